@@ -1,11 +1,11 @@
 #include "support/city_race_kinds.h"
 
+#include "base/string_hash.h"
 #include "gameplay/gmessages.h"
 #include "support/city_race.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
-#include "base/string_hash.h"
 #include "ui/fe_hash.h"
 
 #include <algorithm>

@@ -393,8 +393,8 @@ std::vector<uint8_t> FileList()
 std::vector<std::string> MemcardScreenPackageNames()
 {
     // "InGameDialog.fng" is the in-game bundle's (support/hud_disc_writer.h).
-    return {"MC_Bootup_GC.fng", "MC_Main_GC.fng", "InGame_MC_Main_GC.fng", "MC_List.fng",         "Keyboard_GC.fng",
-            "Dialog.fng",       "MC_ProfileManager.fng", "MC_Deleteprofile.fng"};
+    return {"MC_Bootup_GC.fng", "MC_Main_GC.fng", "InGame_MC_Main_GC.fng", "MC_List.fng",
+            "Keyboard_GC.fng",  "Dialog.fng",     "MC_ProfileManager.fng", "MC_Deleteprofile.fng"};
 }
 
 std::vector<uint8_t> MemcardScreenBundle()

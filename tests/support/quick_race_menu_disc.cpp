@@ -284,9 +284,7 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
         uint8_t rgb[3];
     } icons[] = {{0xE6313967, {220, 60, 60}},  {0x2A49B5E2, {60, 200, 220}}, {0xF365B5F5, {220, 220, 60}},
                  {0xE9638D3E, {30, 30, 30}}, {0x2521E5EB, {60, 220, 60}},  {0xAAAB31E9, {160, 60, 220}},
-                 {0x3A015595, {220, 60, 160}}, {0x66C9A7B6, {60, 60, 220}},
-                 // The challenge series' pursuit-length challenge.
-                 {CityRaceKindsLayout::kChallengeIconTexture, {240, 120, 20}}};
+                 {0x3A015595, {220, 60, 160}}, {0x66C9A7B6, {60, 60, 220}}};
     std::vector<TextureDesc> textures;
     for (const auto &icon : icons)
     {
@@ -294,6 +292,10 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
         texture.nameHash = icon.hash;
         textures.push_back(texture);
     }
+    // The challenge series' pursuit-length challenge.
+    TextureDesc challenge = SolidTexture("QR_MENU_ICON", 32, 240, 120, 20);
+    challenge.nameHash = CityRaceKindsLayout::kChallengeIconTexture;
+    textures.push_back(challenge);
     return textures;
 }
 } // namespace testsupport

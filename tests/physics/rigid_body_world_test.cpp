@@ -122,6 +122,29 @@ TEST_F(RigidBodyWorldTest, ABoxOneCentimetreIntoTheGroundTakesOneImpulseAndIsPus
     EXPECT_EQ(r.impulseB, 0.0f);
 }
 
+TEST_F(RigidBodyWorldTest, AThinBoxAtRestProbesAQuarterMetreAboveEachCorner)
+{
+    // A box 10 cm thick at rest reaches only 5 cm up from its centre, so each corner's probe is
+    // raised by the floor of 0.25 m, and the collider's search takes a face up to 1 m above that:
+    // a corner sunk deeper than 1.25 m finds no ground.
+    struct Case
+    {
+        float upperDepth; // m of its upper corners under the face; the lower ones 0.1 m deeper
+        int levers;
+    };
+    float x = -6.0f;
+    for (const Case &c : {Case{1.12f, 8}, Case{1.2f, 4}, Case{1.28f, 0}})
+    {
+        SCOPED_TRACE(c.upperDepth);
+        RigidBody *body = Box({x, -c.upperDepth - 0.05f, 0.0f}, {0.0f, 0.0f, 0.0f}, {1.0f, 0.05f, 1.0f});
+        x += 4.0f;
+        ASSERT_NE(body, nullptr);
+        Step();
+        EXPECT_EQ(body->GetState().leversInContact, c.levers);
+        world.Release(body);
+    }
+}
+
 // The standard patch with a deck 2.5 m up beside it.
 class RigidBodyUnderDeckTest : public RigidBodyWorldTest
 {

@@ -24,6 +24,7 @@
 #include "host/os_contexts.h"
 #include "host/os_report.h"
 #include "host/os_time.h"
+#include "host/pad.h"
 #include "host/pad_script.h"
 #include "host/sdl_host.h"
 #include "host/vi.h"
@@ -597,6 +598,11 @@ int CitydriveMain(int argc, char **argv)
         if (MainLoopPass(bGetTicker()))
         {
             closed = HostSDLPumpEvents();
+            // The pads sample on their own alarm, which a loaded host may run only after the next
+            // frame has read them: a key pressed and let go since the last sample would then be
+            // gone by the pump after. Sampling at once puts it in every read until that pump.
+            if (HostSDLAnyKeyPressed())
+                HostPadSampleNow();
             if (++frames == options.frames || closed)
                 break;
         }

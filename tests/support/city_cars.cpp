@@ -484,6 +484,10 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
             PresetCar start = StockPreset(spec->name, "HEROCAREERSTART");
             start.VehicleKey = preset.VehicleKey;
             presets.push_back(start);
+            // The career car a career started with its intro and opening races skipped gets.
+            PresetCar demo = StockPreset(spec->name, "E3_DEMO_CAR");
+            demo.VehicleKey = preset.VehicleKey;
+            presets.push_back(demo);
         }
     }
     WriteCarTypeChunk(w, types);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -365,11 +366,11 @@ struct CopyPrograms
 class HostCopy
 {
   public:
-    HostCopy(const HostGXBackend::CopyJob &job, const CopySetup &setup, const u8 *src)
-        : m_job(job), m_setup(setup), m_src(src), m_rowBytes(size_t(job.srcWidth) * 4)
+    // rows: room for two source rows.
+    HostCopy(const HostGXBackend::CopyJob &job, const CopySetup &setup, const u8 *src, u8 *rows)
+        : m_job(job), m_setup(setup), m_src(src), m_rowBytes(size_t(job.srcWidth) * 4),
+          m_rows{rows, rows + size_t(job.srcWidth) * 4}
     {
-        m_rows[0].resize(m_rowBytes);
-        m_rows[1].resize(m_rowBytes);
     }
 
     void Run(int width, u8 *out)
@@ -382,7 +383,14 @@ class HostCopy
             {
                 const u8 *a = Filtered(2 * y, m_rows[0]);
                 const u8 *b = Filtered(2 * y + 1, m_rows[1]);
-                for (int x = 0; x < width; ++x)
+                // Pairs of columns inside the source, then the ones the right edge repeats in.
+                const int inside = std::min(width, m_job.srcWidth / 2);
+                for (size_t i = 0; i < size_t(inside) * 4; ++i)
+                {
+                    const size_t l = (i & ~size_t(3)) * 2 + (i & 3);
+                    row[i] = u8((a[l] + a[l + 4] + b[l] + b[l + 4]) >> 2);
+                }
+                for (int x = inside; x < width; ++x)
                 {
                     const size_t l = size_t(std::min(2 * x, last)) * 4;
                     const size_t r = size_t(std::min(2 * x + 1, last)) * 4;
@@ -411,17 +419,13 @@ class HostCopy
 
     // Source row y through the vertical filter (rows outside the rectangle read as its edge),
     // alpha as 255 when the EFB keeps none.
-    const u8 *Filtered(int y, std::vector<u8> &into) const
+    const u8 *Filtered(int y, u8 *dst) const
     {
-        u8 *dst = into.data();
         if (!m_setup.filter)
             std::memcpy(dst, Row(y), m_rowBytes);
         else
         {
-            const u8 *a = Row(y - 1), *b = Row(y), *c = Row(y + 1);
-            const u32 w0 = m_job.filter[0], w1 = m_job.filter[1], w2 = m_job.filter[2];
-            for (size_t i = 0; i < m_rowBytes; ++i)
-                dst[i] = u8(std::min((a[i] * w0 + b[i] * w1 + c[i] * w2) >> 6, 255u));
+            MixRows(dst, Row(y - 1), Row(y), Row(y + 1), m_rowBytes, m_job.filter);
         }
         if (m_setup.alphaOpaque)
         {
@@ -432,53 +436,84 @@ class HostCopy
         return dst;
     }
 
+    // Blocks of a fixed length, which the compiler turns into vector code; in 16 bits when the
+    // weights' sum lets no sum of a byte's products overflow them.
+    static void MixRows(u8 *__restrict dst, const u8 *__restrict a, const u8 *__restrict b, const u8 *__restrict c,
+                        size_t bytes, const u8 (&weight)[3])
+    {
+        if (u32(weight[0]) + weight[1] + weight[2] <= 0xFFFF / 255)
+            MixRowsIn<u16>(dst, a, b, c, bytes, weight);
+        else
+            MixRowsIn<u32>(dst, a, b, c, bytes, weight);
+    }
+
+    template <typename Sum>
+    static void MixRowsIn(u8 *__restrict dst, const u8 *__restrict a, const u8 *__restrict b, const u8 *__restrict c,
+                          size_t bytes, const u8 (&weight)[3])
+    {
+        const Sum w0 = weight[0], w1 = weight[1], w2 = weight[2];
+        size_t i = 0;
+        for (; i + 16 <= bytes; i += 16)
+            for (size_t k = i; k < i + 16; ++k)
+                dst[k] = u8(std::min<Sum>(Sum(Sum(Sum(a[k] * w0) + Sum(b[k] * w1) + Sum(c[k] * w2)) >> 6), 255));
+        for (; i < bytes; ++i)
+            dst[i] = u8(std::min<Sum>(Sum(Sum(Sum(a[i] * w0) + Sum(b[i] * w1) + Sum(c[i] * w2)) >> 6), 255));
+    }
+
     static u8 Expand5(u32 v) { return u8((v << 3) | (v >> 2)); }
     static u8 Expand6(u32 v) { return u8((v << 2) | (v >> 4)); }
     static u8 Expand3(u32 v) { return u8((v << 5) | (v << 2) | (v >> 1)); }
 
+    static u8 Intensity(const u8 *p) { return u8((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8); }
+
     // The format's values as the texture unit decodes them (see the copy program's Convert).
     void Convert(u8 *p, int width) const
     {
-        if (m_setup.format == 0 || m_setup.format == 7)
-            return;
-        for (int x = 0; x < width; ++x, p += 4)
+        u8 *end = p + size_t(width) * 4;
+        switch (m_setup.format)
         {
-            const u32 r = p[0], g = p[1], b = p[2], a = p[3];
-            const u8 i = u8((77 * r + 150 * g + 29 * b + 128) >> 8);
-            switch (m_setup.format)
-            {
-                case 1:
-                    p[0] = p[1] = p[2] = p[3] = i;
-                    break;
-                case 2:
-                    p[0] = p[1] = p[2] = u8(a);
-                    break;
-                case 4:
-                    p[0] = p[1] = p[2] = i;
-                    break;
-                case 5:
-                    p[0] = Expand5(r >> 3);
-                    p[1] = Expand6(g >> 2);
-                    p[2] = Expand5(b >> 3);
+            case 1: // I8
+                for (; p != end; p += 4)
+                    p[0] = p[1] = p[2] = p[3] = Intensity(p);
+                break;
+            case 2: // A8
+                for (; p != end; p += 4)
+                    p[0] = p[1] = p[2] = p[3];
+                break;
+            case 4: // IA8
+                for (; p != end; p += 4)
+                    p[0] = p[1] = p[2] = Intensity(p);
+                break;
+            case 5: // RGB565
+                for (; p != end; p += 4)
+                {
+                    p[0] = Expand5(p[0] >> 3);
+                    p[1] = Expand6(p[1] >> 2);
+                    p[2] = Expand5(p[2] >> 3);
                     p[3] = 255;
-                    break;
-                default: // 6
-                    if ((a >> 5) == 7)
+                }
+                break;
+            case 6: // RGB5A3
+                for (; p != end; p += 4)
+                {
+                    if ((p[3] >> 5) == 7)
                     {
-                        p[0] = Expand5(r >> 3);
-                        p[1] = Expand5(g >> 3);
-                        p[2] = Expand5(b >> 3);
+                        p[0] = Expand5(p[0] >> 3);
+                        p[1] = Expand5(p[1] >> 3);
+                        p[2] = Expand5(p[2] >> 3);
                         p[3] = 255;
                     }
                     else
                     {
-                        p[0] = u8((r >> 4) * 17);
-                        p[1] = u8((g >> 4) * 17);
-                        p[2] = u8((b >> 4) * 17);
-                        p[3] = Expand3(a >> 5);
+                        p[0] = u8((p[0] >> 4) * 17);
+                        p[1] = u8((p[1] >> 4) * 17);
+                        p[2] = u8((p[2] >> 4) * 17);
+                        p[3] = Expand3(p[3] >> 5);
                     }
-                    break;
-            }
+                }
+                break;
+            default: // RGBA8 and the display copy keep the pixels
+                break;
         }
     }
 
@@ -486,7 +521,36 @@ class HostCopy
     const CopySetup &m_setup;
     const u8 *m_src;
     size_t m_rowBytes;
-    std::vector<u8> m_rows[2];
+    u8 *m_rows[2];
+};
+
+// Host memory, not the game's pools (operator new serves from those): the copies' scratch has no
+// counterpart on the console.
+class HostScratch
+{
+  public:
+    HostScratch() = default;
+    HostScratch(const HostScratch &) = delete;
+    HostScratch &operator=(const HostScratch &) = delete;
+    ~HostScratch() { std::free(m_bytes); }
+
+    // At least size bytes, or null when the host has none.
+    u8 *Get(size_t size)
+    {
+        if (size > m_size)
+        {
+            void *grown = std::realloc(m_bytes, size);
+            if (!grown)
+                return nullptr;
+            m_bytes = static_cast<u8 *>(grown);
+            m_size = size;
+        }
+        return m_bytes;
+    }
+
+  private:
+    u8 *m_bytes = nullptr;
+    size_t m_size = 0;
 };
 
 bool SoftwareRasteriser()
@@ -894,15 +958,16 @@ class GLBackend final : public HostGXBackend
 
     void CopyOnHost(GLuint texture, const CopyJob &job, const CopySetup &setup, int width)
     {
-        m_hostSource.resize(size_t(job.srcWidth) * job.srcHeight * 4);
-        m_hostResult.resize(size_t(width) * job.rows * 4);
-        if (!ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, m_hostSource.data()))
+        const size_t source = size_t(job.srcWidth) * job.srcHeight * 4;
+        const size_t result = size_t(width) * job.rows * 4;
+        u8 *scratch = m_hostScratch.Get(source + result + size_t(job.srcWidth) * 8);
+        if (!scratch || !ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, scratch))
             return;
-        HostCopy(job, setup, m_hostSource.data()).Run(width, m_hostResult.data());
+        HostCopy(job, setup, scratch, scratch + source + result).Run(width, scratch + source);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, job.rows, GL_RGBA, GL_UNSIGNED_BYTE, m_hostResult.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, job.rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch + source);
     }
 
     void DrawCopy(const CopyProgram &program, const CopyJob &job)
@@ -965,7 +1030,7 @@ class GLBackend final : public HostGXBackend
     CopyPrograms m_copy;
     // On a software rasteriser the colour copies run on the host.
     bool m_hostCopies = SoftwareRasteriser();
-    std::vector<u8> m_hostSource, m_hostResult;
+    HostScratch m_hostScratch;
     bool m_metricOn = false;
     PixMetric m_lastMetric{};
     std::vector<MetricQuery> m_metricQueries;

@@ -334,7 +334,8 @@ TEST_F(GXCopies, HostCopiesMatchTheCopyProgram)
     const u8 kOff[7] = {};
     const u8 kSoft[7] = {8, 8, 10, 12, 10, 8, 8};
     const u8 kSmear[7] = {63, 0, 0, 63, 0, 0, 63};
-    const u8 *filters[] = {kOff, kSoft, kSmear};
+    const u8 kHeavy[7] = {63, 63, 63, 63, 63, 63, 63}; // sums past what 16 bits hold
+    const u8 *filters[] = {kOff, kSoft, kSmear, kHeavy};
     const GXTexFmt formats[] = {GX_TF_I8, GX_CTF_A8, GX_TF_IA8, GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8};
     GXRgbaImage source = GXRandomImage(36, 22, 17);
     for (size_t i = 3; i < source.pixels.size(); i += 12)
@@ -354,7 +355,7 @@ TEST_F(GXCopies, HostCopiesMatchTheCopyProgram)
     for (GXPixelFmt pixels : {GX_PF_RGBA6_Z24, GX_PF_RGB8_Z24})
     {
         GXSetPixelFmt(pixels, GX_ZC_LINEAR);
-        for (int f = 0; f < 3; ++f)
+        for (int f = 0; f < 4; ++f)
         {
             GXSetCopyFilter(GX_FALSE, kPattern, f != 0, filters[f]);
             for (GXTexFmt format : formats)

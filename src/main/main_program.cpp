@@ -21,6 +21,7 @@
 #include "host/gx_context.h"
 #include "host/host_options.h"
 #include "host/os_arena.h"
+#include "host/os_contexts.h"
 #include "host/os_report.h"
 #include "host/os_time.h"
 #include "host/pad_script.h"
@@ -543,6 +544,7 @@ int CitydriveMain(int argc, char **argv)
     bool stepped = options.clock == HostClockMode::Stepped;
     if (stepped)
     {
+        HostSteppedThreadsAsContexts();
         HostSteppedClockStart();
         AXHostFollowSteppedClock();
         if (options.audio == HostAudioOutput::Device)

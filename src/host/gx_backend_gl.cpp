@@ -1,6 +1,7 @@
 #include "host/gx_backend_gl.h"
 
 #include "host/gx_texture.h"
+#include "host/host_allocator.h"
 #include "host/os_report.h"
 
 #include <epoxy/gl.h>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -524,35 +524,6 @@ class HostCopy
     u8 *m_rows[2];
 };
 
-// Host memory, not the game's pools (operator new serves from those): the copies' scratch has no
-// counterpart on the console.
-class HostScratch
-{
-  public:
-    HostScratch() = default;
-    HostScratch(const HostScratch &) = delete;
-    HostScratch &operator=(const HostScratch &) = delete;
-    ~HostScratch() { std::free(m_bytes); }
-
-    // At least size bytes, or null when the host has none.
-    u8 *Get(size_t size)
-    {
-        if (size > m_size)
-        {
-            void *grown = std::realloc(m_bytes, size);
-            if (!grown)
-                return nullptr;
-            m_bytes = static_cast<u8 *>(grown);
-            m_size = size;
-        }
-        return m_bytes;
-    }
-
-  private:
-    u8 *m_bytes = nullptr;
-    size_t m_size = 0;
-};
-
 bool SoftwareRasteriser()
 {
     const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
@@ -960,8 +931,9 @@ class GLBackend final : public HostGXBackend
     {
         const size_t source = size_t(job.srcWidth) * job.srcHeight * 4;
         const size_t result = size_t(width) * job.rows * 4;
-        u8 *scratch = m_hostScratch.Get(source + result + size_t(job.srcWidth) * 8);
-        if (!scratch || !ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, scratch))
+        m_hostScratch.resize(source + result + size_t(job.srcWidth) * 8);
+        u8 *scratch = m_hostScratch.data();
+        if (!ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, scratch))
             return;
         HostCopy(job, setup, scratch, scratch + source + result).Run(width, scratch + source);
         glActiveTexture(GL_TEXTURE0);
@@ -1030,7 +1002,7 @@ class GLBackend final : public HostGXBackend
     CopyPrograms m_copy;
     // On a software rasteriser the colour copies run on the host.
     bool m_hostCopies = SoftwareRasteriser();
-    HostScratch m_hostScratch;
+    std::vector<u8, HostAllocator<u8>> m_hostScratch;
     bool m_metricOn = false;
     PixMetric m_lastMetric{};
     std::vector<MetricQuery> m_metricQueries;

@@ -1,0 +1,85 @@
+#pragma once
+// The career of the synthesised disc, in the quick race's gameplay vault beside its races: the
+// rival ladder's bins, their events in the city, the opening races a new career starts with, the
+// safehouse, the milestones and bounties, and the language's career texts.
+//   bin 16  the opening: the five opening races "16.1.0", "16.2.2", "16.2.3", "16.1.1" and
+//           "16.2.1" in that order, each a sprint alone up the street x = -100 from z = 40 to the
+//           line at z = 200, the player's car driven by its AI from the launch; at the end of the
+//           last one the safehouse introduction begins (its start marker "career_safehouse")
+//   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
+//           and started at its engage trigger; the boss race "15.3.1" against the rival; two
+//           races won, one milestone met and a bounty of kBin15Bounty open the boss race
+//   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"
+// Every race's handlers answer in the quick race's script states (support/quick_race_pack.h),
+// all from one chunk (tests/gameplay/lua/city_career.lua). The bins' milestones count the
+// tracked pursuit length (support/city_race_kinds.h names its type).
+//
+//   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
+//   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
+#include "support/quick_race_pack.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct TextureDesc;
+
+struct CityCareerLayout
+{
+    static constexpr int kOpeningBin = 16;
+    static constexpr int kNumOpeningRaces = 5;
+    static constexpr const char *kOpeningEventIDs[kNumOpeningRaces] = {"16.1.0", "16.2.2", "16.2.3", "16.1.1",
+                                                                       "16.2.1"};
+    static constexpr float kStreetX = -100.0f;
+    static constexpr float kEastStreetX = 100.0f;
+    static constexpr float kInnerLaneOffset = 1.75f; // the inner northbound lane from a street's centre
+    static constexpr float kOuterLaneOffset = 5.25f;
+    static constexpr float kStartZ = 40.0f;
+    static constexpr float kOpeningLineZ = 200.0f;
+    static constexpr float kSprintLineZ = 350.0f;
+    static constexpr float kGateWidth = 20.0f;
+    // The engage triggers stand on the start, this wide (m).
+    static constexpr float kEngageWidth = 20.0f;
+    // The safehouse on the street x = -100 at z = 0, facing north.
+    static constexpr const char *kSafeHouseMarker = "career_safehouse";
+    static constexpr float kSafeHouseZ = 0.0f;
+
+    static constexpr int kFirstRivalBin = 15;
+    static constexpr int kSecondRivalBin = 14;
+    static constexpr int kBin15Bounty = 5000;
+    static constexpr int kBin14Bounty = 10000;
+    static constexpr float kEventCash = 2000.0f;
+    static constexpr float kBossCash = 10000.0f;
+    static constexpr int kEventReputation = 100;
+    static constexpr int kBossReputation = 500;
+    // The milestone of each rival bin: seconds of pursuit, paying its bounty.
+    static constexpr float kMilestoneGoal = 30.0f;
+    static constexpr int kMilestoneBounty = 2500;
+    // The text message a career's first rival bin sends when the career comes into it.
+    static constexpr int kFirstMessage = 20;
+    // The biography's panel (8-bit red, green, blue) and its place from the screen's centre.
+    static constexpr uint8_t kBioPanel[3] = {30, 40, 110};
+    static constexpr float kBioPanelW = 560.0f, kBioPanelH = 360.0f;
+};
+
+// The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
+// of the bins' racers and rivals (at least two).
+QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars);
+
+// The language's career texts by label hash: the rivals' names, aliases, cars, biographies and
+// challenges, the races' names and the text messages.
+std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels();
+
+// The rivals' portraits, tags and backdrops as the portrait streamer names them.
+std::vector<TextureDesc> CareerRivalPortraits();
+
+// The front end's career screens, appended to "FRONTEND\FRONTA.BUN" (written before): the movie
+// screen "FEAnyMovie.fng" (a full-screen movie object) and the rival's biography
+// "SafeHouseRivalBio.fng" (the sheet's title, the rival's portrait and texts over a panel); and
+// the career's movies, "MOVIES\<name>_ENGLISH_pal.vp6" for the safehouse introduction and each
+// rival's. False with error set when a file cannot be read or written.
+bool WriteCareerDiscFiles(const std::string &dir, std::string *error);
+} // namespace testsupport

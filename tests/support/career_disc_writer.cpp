@@ -58,7 +58,8 @@ CollectionDesc &Place(GameplayPackWriter &pack, const std::string &name, const c
 // A sprint north up the street at streetX from the start to the line, its collection "race_<stem>"
 // with the line as its child "race_<stem>/finishline"; the handlers "c<stem>_setup_enter" and so
 // on, which the chunk defines; with outro, "c<stem>_outro" answers the results' end.
-RaceDesc Sprint(GameplayPackWriter &pack, const char *eventID, float streetX, float lineZ, bool outro)
+RaceDesc Sprint(GameplayPackWriter &pack, const char *eventID, float streetX, float lineZ, bool outro,
+                bool scripts)
 {
     const std::string stem = Stem(eventID);
     RaceDesc race(("race_" + stem).c_str(), eventID);
@@ -71,7 +72,7 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *eventID, float streetX, fl
     race.availableQR = false;
     race.neverQR = true;
     Place(pack, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kGateWidth));
-    const std::vector<uint8_t> chunk = LuaChunk(kChunk);
+    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
     const std::string p = "c" + stem;
     const char *owner = race.name.c_str();
     pack.Handler(Q::kBinVault, (p + "_setup_enter").c_str(), Q::kStateInitial, owner,
@@ -105,7 +106,7 @@ void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX
         .Set("TargetActivity", CollectionKey(race.name.c_str()));
 }
 
-RaceBinDesc OpeningBin(GameplayPackWriter &pack)
+RaceBinDesc OpeningBin(GameplayPackWriter &pack, bool scripts)
 {
     RaceBinDesc bin;
     bin.name = "career_bin_16";
@@ -115,7 +116,7 @@ RaceBinDesc OpeningBin(GameplayPackWriter &pack)
     {
         // The last one's end is the safehouse introduction, which needs no answer.
         const bool last = std::string(eventID) == C::kOpeningEventIDs[C::kNumOpeningRaces - 1];
-        RaceDesc race = Sprint(pack, eventID, C::kStreetX, C::kOpeningLineZ, !last);
+        RaceDesc race = Sprint(pack, eventID, C::kStreetX, C::kOpeningLineZ, !last, scripts);
         race.dday = true;
         bin.races.push_back(race);
     }
@@ -132,7 +133,7 @@ RaceBinDesc OpeningBin(GameplayPackWriter &pack)
 // A rival's bin: its events (each with its engage trigger and one racer), its boss race against
 // the rival and the requirements that open the boss race.
 RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets, int bounty,
-                     const std::vector<std::string> &rivalCars)
+                     const std::vector<std::string> &rivalCars, bool scripts)
 {
     RaceBinDesc bin;
     bin.name = "career_bin_" + std::to_string(binNumber);
@@ -145,7 +146,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     {
         char eventID[16];
         std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
-        RaceDesc race = Sprint(pack, eventID, eventStreets[i], C::kSprintLineZ, true);
+        RaceDesc race = Sprint(pack, eventID, eventStreets[i], C::kSprintLineZ, true, scripts);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
         Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i]);
@@ -156,7 +157,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     }
     char bossID[16];
     std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
-    RaceDesc boss = Sprint(pack, bossID, C::kStreetX, C::kSprintLineZ, true);
+    RaceDesc boss = Sprint(pack, bossID, C::kStreetX, C::kSprintLineZ, true, scripts);
     boss.boss = true;
     boss.cash = C::kBossCash;
     boss.reputation = C::kBossReputation;
@@ -204,15 +205,15 @@ void DeclareCareer(GameplayPackWriter &pack)
 }
 } // namespace
 
-QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars)
+QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts)
 {
-    return [rivalCars](GameplayPackWriter &pack, RaceBinDesc &)
+    return [rivalCars, scripts](GameplayPackWriter &pack, RaceBinDesc &)
     {
         DeclareCareer(pack);
-        AddRaceBin(pack, OpeningBin(pack));
+        AddRaceBin(pack, OpeningBin(pack, scripts));
         AddRaceBin(pack, RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, C::kBin15Bounty,
-                                  rivalCars));
-        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX}, C::kBin14Bounty, rivalCars));
+                                  rivalCars, scripts));
+        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX}, C::kBin14Bounty, rivalCars, scripts));
         // The safehouse's gate in free roam, at its marker.
         Place(pack, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));

@@ -66,8 +66,9 @@ struct CityCareerLayout
 };
 
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
-// of the bins' racers and rivals (at least two).
-QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars);
+// of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode
+// (each carries the whole chunk otherwise, most of the pack's size).
+QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts = true);
 
 // The language's career texts by label hash: the rivals' names, aliases, cars, biographies and
 // challenges, the races' names and the text messages.

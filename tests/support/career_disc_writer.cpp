@@ -21,6 +21,7 @@
 #include "support/render_writer.h"
 
 #include <cstdio>
+#include <tuple>
 #include <filesystem>
 
 namespace testsupport
@@ -34,8 +35,8 @@ constexpr float kNorth = CityRaceLayout::kNorth;
 const char *const kChunk = "city_career";
 // The safehouse gate's trigger template, known by key alone.
 const char *const kSafeHouseTemplate = "#326427BB";
-// The quick race's state after the finish (support/quick_race_pack.cpp).
-const char *const kStateFinished = "qr_st_finished";
+// The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
+const char *const kCareerVault = "career";
 
 // "15.1.1" -> "15_1_1": the collection and handler names of the race.
 std::string Stem(const char *eventID)
@@ -47,22 +48,47 @@ std::string Stem(const char *eventID)
     return stem;
 }
 
-CollectionDesc &Place(GameplayPackWriter &pack, const std::string &name, const char *kind, const RacePlace &at)
+CollectionDesc &Place(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
+                      const RacePlace &at)
 {
-    CollectionDesc &c = pack.Collection(Q::kBinVault, name.c_str(), kind)
+    CollectionDesc &c = pack.Collection(vault, name.c_str(), kind)
                             .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
                             .Set("Rotation", at.rotation);
     return at.width > 0.0f ? c.Set("Width", at.width) : c;
 }
 
-// A sprint north up the street at streetX from the start to the line, its collection "race_<stem>"
-// with the line as its child "race_<stem>/finishline"; the handlers "c<stem>_setup_enter" and so
-// on, which the chunk defines; with outro, "c<stem>_outro" answers the results' end.
-RaceDesc Sprint(GameplayPackWriter &pack, const char *eventID, float streetX, float lineZ, bool outro,
-                bool scripts)
+// The two kinds of career race, templates under "race" whose handlers answer for every race of
+// the kind: the opening races and the rivals' events.
+const char *const kOpeningTemplate = "career_opening";
+const char *const kEventTemplate = "career_event";
+
+// The kind's script states and its handlers "<template>_setup_enter" and so on, which the chunk
+// defines, in the vault of its races; "_outro" answers the end of the photo finish.
+void KindHandlers(GameplayPackWriter &pack, const char *vault, const char *kind, bool scripts)
 {
-    const std::string stem = Stem(eventID);
-    RaceDesc race(("race_" + stem).c_str(), eventID);
+    pack.Template(kind, "race");
+    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
+    const std::string p(kind);
+    const std::tuple<const char *, const char *, uint32_t> handlers[] = {
+        {"initial", "_setup_enter", MStateEnter::_GetKind().GetValue()},
+        {"countdown", "_countdown_done", MCountdownDone::_GetKind().GetValue()},
+        {"racing", "_racing_trigger", MTriggerEnter::_GetKind().GetValue()},
+        {"finished", "_outro", MFlowReadyForOutro::_GetKind().GetValue()}};
+    for (const auto &[state, suffix, message] : handlers)
+    {
+        const std::string stateName = p + "_st_" + state;
+        pack.State(vault, stateName.c_str(), state, kind);
+        pack.Handler(vault, (p + suffix).c_str(), stateName.c_str(), kind, message, chunk);
+    }
+}
+
+// A sprint of the kind north up the street at streetX from the start to the line, its collection
+// "race_<stem>" with the line as its child "race_<stem>/finishline".
+RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
+                float lineZ)
+{
+    RaceDesc race(("race_" + Stem(eventID)).c_str(), eventID);
+    race.parent = kind;
     race.type = "p2p";
     race.raceLength = lineZ - C::kStartZ;
     race.start = CityRacePlace(streetX + C::kInnerLaneOffset, C::kStartZ, kNorth);
@@ -71,19 +97,7 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *eventID, float streetX, fl
     race.initiallyUnlocked = false;
     race.availableQR = false;
     race.neverQR = true;
-    Place(pack, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kGateWidth));
-    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
-    const std::string p = "c" + stem;
-    const char *owner = race.name.c_str();
-    pack.Handler(Q::kBinVault, (p + "_setup_enter").c_str(), Q::kStateInitial, owner,
-                 MStateEnter::_GetKind().GetValue(), chunk);
-    pack.Handler(Q::kBinVault, (p + "_countdown_done").c_str(), Q::kStateCountdown, owner,
-                 MCountdownDone::_GetKind().GetValue(), chunk);
-    pack.Handler(Q::kBinVault, (p + "_racing_trigger").c_str(), Q::kStateRacing, owner,
-                 MTriggerEnter::_GetKind().GetValue(), chunk);
-    if (outro)
-        pack.Handler(Q::kBinVault, (p + "_outro").c_str(), kStateFinished, owner,
-                     MFlowReadyForOutro::_GetKind().GetValue(), chunk);
+    Place(pack, vault, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kGateWidth));
     return race;
 }
 
@@ -91,7 +105,7 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *eventID, float streetX, fl
 void Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car, float streetX)
 {
     const std::string start = name + "_start";
-    Place(pack, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, C::kStartZ, kNorth));
+    Place(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, C::kStartZ, kNorth));
     pack.Collection("gpcore", name.c_str(), "character")
         .Set("CarType", AttribValue::String(car.c_str()))
         .Set("ForceStartPosition", CollectionKey(start.c_str()));
@@ -101,44 +115,45 @@ void Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name,
 // The free-roam trigger that offers the race, on its start.
 void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX)
 {
-    Place(pack, race.name + "_engage", "engagetrigger",
+    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger",
           CityRacePlace(streetX, C::kStartZ, kNorth, C::kEngageWidth))
         .Set("TargetActivity", CollectionKey(race.name.c_str()));
 }
 
-RaceBinDesc OpeningBin(GameplayPackWriter &pack, bool scripts)
+// The opening races, in the career's vault: a career sits in bin 16 until they are done, and bin
+// 16 has no record (a new profile's free roam, in bin 16 too, has no bin's vault to load).
+std::vector<RaceDesc> OpeningRaces(GameplayPackWriter &pack)
 {
-    RaceBinDesc bin;
-    bin.name = "career_bin_16";
-    bin.vault = Q::kBinVault;
-    bin.binIndex = C::kOpeningBin;
+    std::vector<RaceDesc> races;
     for (const char *eventID : C::kOpeningEventIDs)
     {
-        // The last one's end is the safehouse introduction, which needs no answer.
-        const bool last = std::string(eventID) == C::kOpeningEventIDs[C::kNumOpeningRaces - 1];
-        RaceDesc race = Sprint(pack, eventID, C::kStreetX, C::kOpeningLineZ, !last, scripts);
+        RaceDesc race = Sprint(pack, kCareerVault, kOpeningTemplate, eventID, C::kStreetX, C::kOpeningLineZ);
         race.dday = true;
-        bin.races.push_back(race);
+        races.push_back(race);
     }
     // The last opening race leaves for the safehouse introduction, which starts the free roam at
-    // the safehouse.
-    RaceDesc &last = bin.races.back();
+    // the safehouse (a marker of the resident vault, there in every bin): the race's child tells
+    // the script so.
+    RaceDesc &last = races.back();
     last.noPostRaceScreen = true;
-    last.children.push_back(last.name + "/" + C::kSafeHouseMarker);
-    Place(pack, last.name + "/" + C::kSafeHouseMarker, "marker",
-          CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kSafeHouseZ, kNorth));
-    return bin;
+    last.children.push_back(C::kSafeHouseMarker);
+    const RacePlace safehouse = CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kSafeHouseZ, kNorth);
+    Place(pack, "gpcore", C::kSafeHouseMarker, "marker", safehouse);
+    return races;
 }
 
 // A rival's bin: its events (each with its engage trigger and one racer), its boss race against
 // the rival and the requirements that open the boss race.
 RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets, int bounty,
-                     const std::vector<std::string> &rivalCars, bool scripts)
+                     const std::vector<std::string> &rivalCars)
 {
     RaceBinDesc bin;
     bin.name = "career_bin_" + std::to_string(binNumber);
-    bin.vault = Q::kBinVault;
+    bin.vault = kCareerVault;
     bin.binIndex = binNumber;
+    bin.baseOpenWorldHeat = C::kRivalBaseHeat;
+    bin.maxOpenWorldHeat = C::kRivalMaxHeat;
+    bin.scaleOpenWorldHeat = 1.0f;
     bin.requiredRacesWon = static_cast<int>(eventStreets.size());
     bin.requiredChallenges = 1;
     bin.requiredBounty = bounty;
@@ -146,7 +161,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     {
         char eventID[16];
         std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
-        RaceDesc race = Sprint(pack, eventID, eventStreets[i], C::kSprintLineZ, true, scripts);
+        RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
         Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i]);
@@ -157,7 +172,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     }
     char bossID[16];
     std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
-    RaceDesc boss = Sprint(pack, bossID, C::kStreetX, C::kSprintLineZ, true, scripts);
+    RaceDesc boss = Sprint(pack, kCareerVault, kEventTemplate, bossID, C::kStreetX, C::kSprintLineZ);
     boss.boss = true;
     boss.cash = C::kBossCash;
     boss.reputation = C::kBossReputation;
@@ -210,12 +225,17 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
     return [rivalCars, scripts](GameplayPackWriter &pack, RaceBinDesc &)
     {
         DeclareCareer(pack);
-        AddRaceBin(pack, OpeningBin(pack, scripts));
-        AddRaceBin(pack, RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, C::kBin15Bounty,
-                                  rivalCars, scripts));
-        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX}, C::kBin14Bounty, rivalCars, scripts));
+        pack.Vault(kCareerVault);
+        KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
+        KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
+        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, C::kBin15Bounty,
+                                     rivalCars);
+        for (const RaceDesc &race : OpeningRaces(pack))
+            first.races.push_back(race);
+        AddRaceBin(pack, first);
+        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX}, C::kBin14Bounty, rivalCars));
         // The safehouse's gate in free roam, at its marker.
-        Place(pack, "career_safehouse_gate", kSafeHouseTemplate,
+        Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
         AddMilestones(pack);
     };

@@ -1,18 +1,21 @@
 #pragma once
-// The career of the synthesised disc, in the quick race's gameplay vault beside its races: the
-// rival ladder's bins, their events in the city, the opening races a new career starts with, the
-// safehouse, the milestones and bounties, and the language's career texts.
-//   bin 16  the opening: the five opening races "16.1.0", "16.2.2", "16.2.3", "16.1.1" and
-//           "16.2.1" in that order, each a sprint alone up the street x = -100 from z = 40 to the
-//           line at z = 200, the player's car driven by its AI from the launch; at the end of the
-//           last one the safehouse introduction begins (its start marker "career_safehouse")
+// The career of the synthesised disc, in the quick race's gameplay pack beside its races, all in
+// the vault "career": the rival ladder's bins, their events in the city, the opening races a new
+// career starts with, the safehouse, the milestones and bounties, and the language's career texts.
+//   opening the five opening races "16.1.0", "16.2.2", "16.2.3", "16.1.1" and "16.2.1" in that
+//           order, each a sprint alone up the street x = -100 from z = 40 to the line at z = 200,
+//           the player's car driven by its AI from the launch; at the end of the last one the
+//           safehouse introduction begins (the free roam's start marker "career_safehouse", in
+//           "gpcore"). A career sits in bin 16 until they are done; bin 16 has no record, so a new
+//           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
 //           and started at its engage trigger; the boss race "15.3.1" against the rival; two
 //           races won, one milestone met and a bounty of kBin15Bounty open the boss race
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"
-// Every race's handlers answer in the quick race's script states (support/quick_race_pack.h),
-// all from one chunk (tests/gameplay/lua/city_career.lua). The bins' milestones count the
-// tracked pursuit length (support/city_race_kinds.h names its type).
+// The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
+// handlers answer for every race of the kind in the kind's own script states, all from one chunk
+// (tests/gameplay/lua/city_career.lua). The bins' milestones count the tracked pursuit length
+// (support/city_race_kinds.h names its type).
 //
 //   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
 //   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
@@ -47,6 +50,8 @@ struct CityCareerLayout
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;
 
+    // The rivals' bins' open-world heat.
+    static constexpr float kRivalBaseHeat = 1.0f, kRivalMaxHeat = 5.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
     static constexpr int kBin15Bounty = 5000;
@@ -66,8 +71,7 @@ struct CityCareerLayout
 };
 
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
-// of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode
-// (each carries the whole chunk otherwise, most of the pack's size).
+// of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.
 QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts = true);
 
 // The language's career texts by label hash: the rivals' names, aliases, cars, biographies and

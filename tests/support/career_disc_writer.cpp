@@ -14,7 +14,6 @@
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fengine.h"
-#include "support/city_race_kinds.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
@@ -35,6 +34,8 @@ constexpr float kNorth = CityRaceLayout::kNorth;
 const char *const kChunk = "city_career";
 // The safehouse gate's trigger template, known by key alone.
 const char *const kSafeHouseTemplate = "#326427BB";
+// A tracked value that counts ("MilestoneType" 1).
+constexpr int kCounterMilestone = 1;
 // The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
 const char *const kCareerVault = "career";
 
@@ -184,8 +185,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     return bin;
 }
 
-// The milestones of the rival bins under the root "milestones": each a pursuit of kMilestoneGoal
-// seconds paying its bounty.
+// The milestones of the rival bins under the root "milestones": cops destroyed in one pursuit,
+// kMilestoneGoal of them in bin 15 and twice as many in bin 14, each paying its bounty.
 void AddMilestones(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
@@ -194,14 +195,15 @@ void AddMilestones(GameplayPackWriter &pack)
     if (cls.Find("Bounty") == nullptr)
         cls.Field("Bounty", "int");
     pack.Template("milestone");
+    pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true);
     std::vector<AttribValue> children;
     for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
     {
         const std::string name = "milestone_" + std::to_string(bin) + "_pursuit";
         pack.Collection("gpcore", name.c_str(), "milestone")
-            .Set("MilestoneName", AttribValue::String(CityRaceKindsLayout::kChallengeMilestone))
+            .Set("MilestoneName", AttribValue::String(C::kMilestoneType))
             .Set("BinIndex", bin)
-            .Set("GoalEasy", C::kMilestoneGoal)
+            .Set("GoalEasy", bin == C::kFirstRivalBin ? C::kMilestoneGoal : 2.0f * C::kMilestoneGoal)
             .Set("Bounty", C::kMilestoneBounty)
             .Set("LocalizationTag", bin);
         children.push_back(CollectionKey(name.c_str()));

@@ -14,8 +14,7 @@
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
-// (tests/gameplay/lua/city_career.lua). The bins' milestones count the tracked pursuit length
-// (support/city_race_kinds.h names its type).
+// (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
 //
 //   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
 //   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
@@ -60,8 +59,9 @@ struct CityCareerLayout
     static constexpr float kBossCash = 10000.0f;
     static constexpr int kEventReputation = 100;
     static constexpr int kBossReputation = 500;
-    // The milestone of each rival bin: seconds of pursuit, paying its bounty.
-    static constexpr float kMilestoneGoal = 30.0f;
+    // The milestone of each rival bin: cops destroyed in one pursuit, paying its bounty.
+    static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
+    static constexpr float kMilestoneGoal = 2.0f;
     static constexpr int kMilestoneBounty = 2500;
     // The text message a career's first rival bin sends when the career comes into it.
     static constexpr int kFirstMessage = 20;

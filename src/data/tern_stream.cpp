@@ -31,10 +31,12 @@ constexpr uintptr_t kAlign = 32;
 std::atomic<uint32_t> requestidcounter{0};
 
 // A read that completes before its callback is installed is handed back to the thread issuing it
-// (FILESYS_callbackop then calls the callback at once): the issuer goes on in its loop instead of
-// recursing once per read block.
-thread_local STREAMHEADERtag *tIssuing = nullptr;
-thread_local bool tDoneAtOnce = false;
+// (FILESYS_callbackop then calls the callback at once). Kept in the stream, by console thread: the
+// issuer may wait inside the call while another thread issues a read of its own.
+const void *Issuer(const Stream *s)
+{
+    return __atomic_load_n(&s->issuer, __ATOMIC_ACQUIRE);
+}
 
 class StreamLock
 {
@@ -253,9 +255,9 @@ ReadNext ReadStep(Stream *s, int n, bool done)
 void ReadCallback(int id, int, void *userdata)
 {
     Stream *s = static_cast<Stream *>(userdata);
-    if (tIssuing == s)
+    if (Issuer(s) == OSGetCurrentThread())
     {
-        tDoneAtOnce = true;
+        s->doneAtOnce = true;
         return;
     }
     StreamLock lock(s);
@@ -387,11 +389,11 @@ void RestartStream(Stream *s, int priority)
             return;
         }
         s->fop = id;
-        tIssuing = s;
-        tDoneAtOnce = false;
+        s->doneAtOnce = false;
+        __atomic_store_n(&s->issuer, static_cast<const void *>(OSGetCurrentThread()), __ATOMIC_RELEASE);
         FILESYS_callbackop(id, ReadCallback);
-        tIssuing = nullptr;
-        if (!tDoneAtOnce)
+        __atomic_store_n(&s->issuer, static_cast<const void *>(nullptr), __ATOMIC_RELEASE);
+        if (!s->doneAtOnce)
             return;
         int n = FILESYS_completeop(id);
         s->fop = 0;

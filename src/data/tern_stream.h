@@ -118,6 +118,10 @@ struct STREAMHEADERtag
     int fop;
     int readsize;
     int readblocksize;
+    // The thread installing the read's callback, and whether the read was done by then: that
+    // thread goes on with it in its loop instead of recursing once per read block.
+    const void *issuer;
+    bool doneAtOnce;
 };
 
 typedef TAPSTRUCTtag *STREAMHANDLE;

@@ -3,6 +3,7 @@
 #include "host/gx_backend.h"
 #include "host/gx_backend_gl.h"
 #include "host/gx_png.h"
+#include "host/host_allocator.h"
 #include "host/os_report.h"
 #include "host/sdl_host.h"
 
@@ -225,7 +226,7 @@ void WriteFrame(const HostGXVideoRequest &request, HostGXBackend &backend, u32 f
         return;
     if (!backend.DisplayBufferDrawn(xfb))
         OSReport("GX: frame %u is written from a frame that was not drawn (--draw written)\n", frame);
-    std::vector<u8> rgba(size_t(width) * height * 4, 0);
+    std::vector<u8, HostAllocator<u8>> rgba(size_t(width) * height * 4, 0);
     if (!black && !backend.ReadDisplayBuffer(xfb, width, height, rgba.data()))
         std::fill(rgba.begin(), rgba.end(), u8(0));
     for (size_t i = 3; i < rgba.size(); i += 4)

@@ -1,5 +1,7 @@
 #include "host/gx_png.h"
 
+#include "host/host_allocator.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -24,7 +26,7 @@ bool WriteRows(FILE *file, int width, int height, const u8 *rgba)
     if (!png)
         return false;
     png_infop info = png_create_info_struct(png);
-    std::vector<u8> row(size_t(width) * 3);
+    std::vector<u8, HostAllocator<u8>> row(size_t(width) * 3);
     if (!info || setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);

@@ -2,6 +2,7 @@
 
 #include "host/gx_copy.h"
 #include "host/gx_tex_decode.h"
+#include "host/host_allocator.h"
 #include "host/os_report.h"
 
 #include <cstdlib>
@@ -12,32 +13,6 @@
 
 namespace
 {
-// Host-side storage: decoded textures have no counterpart on the console, so they stay out of the
-// game's memory pools (which the global new serves).
-template <typename T>
-struct HostAllocator
-{
-    using value_type = T;
-    HostAllocator() = default;
-    template <typename U>
-    HostAllocator(const HostAllocator<U> &)
-    {
-    }
-    T *allocate(size_t n)
-    {
-        void *p = malloc(n * sizeof(T));
-        if (p == nullptr)
-            OSPanic(__FILE__, __LINE__, "GX: out of host memory for %zu texture cache bytes", n * sizeof(T));
-        return static_cast<T *>(p);
-    }
-    void deallocate(T *p, size_t) { free(p); }
-    template <typename U>
-    bool operator==(const HostAllocator<U> &) const
-    {
-        return true;
-    }
-};
-
 struct CacheKey
 {
     u32 image;

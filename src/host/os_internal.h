@@ -114,6 +114,14 @@ inline bool HostDeliverCompletedTransfers()
     return disc || aram;
 }
 
+// Under the stepped clock the console threads the stepping thread starts run as contexts of that
+// one host thread. A context's wait runs the others until check(arg) holds (or returns early: the
+// caller checks again); the host thread sleeps only when no context can go on.
+bool HostOnContextHost();
+void HostContextWait(bool (*check)(const void *), const void *arg);
+// What a context's check reads has changed (any thread may call it).
+void HostContextPoke();
+
 // One turn of a blocking wait, between two looks at what it waits for: a cancelled OS thread ends
 // here; otherwise wait() sleeps, without the interrupt lock if the caller held it.
 template <class Wait>
@@ -162,7 +170,16 @@ void HostBlockOn(std::condition_variable &cv, std::unique_lock<std::mutex> &lock
                       {
                           HostSteppedBlocked(epoch);
                           HostSchedFlushWakeups();
-                          cv.wait(lock);
+                          if (HostOnContextHost())
+                          {
+                              lock.unlock();
+                              HostContextWait([](const void *at)
+                                              { return HostSchedEpoch() != *static_cast<const u64 *>(at); },
+                                              &epoch);
+                              lock.lock();
+                          }
+                          else
+                              cv.wait(lock);
                           HostSteppedUnblocked();
                       });
     }

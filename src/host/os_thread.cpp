@@ -1,5 +1,7 @@
 #include "host/os_thread.h"
 
+#include "host/asan.h"
+#include "host/os_contexts.h"
 #include "host/os_internal.h"
 #include "host/os_report.h"
 
@@ -8,6 +10,14 @@
 #include <new>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+
+#if HOST_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace
 {
@@ -125,6 +135,7 @@ void Wake(WaitRecord *record)
         tHeld[tNumHeld++] = record->wake;
     else
         record->wake->notify_one();
+    HostContextPoke();
 }
 
 // --- The stepped clock's quiet waiters ---
@@ -156,8 +167,15 @@ u64 QuietGeneration()
     return Quiet().generation;
 }
 
+void ContextWaitQuiet(u64 generation);
+
 void WaitQuietChange(std::condition_variable &cv, u64 generation, std::chrono::microseconds timeout)
 {
+    if (&cv == &Quiet().waiters && HostOnContextHost())
+    {
+        ContextWaitQuiet(generation);
+        return;
+    }
     QuietWaits &quiet = Quiet();
     std::unique_lock<std::mutex> lock(quiet.mutex);
     cv.wait_for(lock, timeout, [&] { return quiet.generation != generation; });
@@ -171,7 +189,10 @@ void KickQuiet(bool waiters, bool timer)
         ++quiet.generation;
     }
     if (waiters)
+    {
         quiet.waiters.notify_all();
+        HostContextPoke();
+    }
     if (timer)
         quiet.timer.notify_all();
 }
@@ -249,6 +270,253 @@ void *ThreadEntry(void *arg)
     return nullptr;
 }
 
+// --- Contexts of the stepping thread ---
+
+// Thrown to end a context (cancellation or OSExitThread): its stack unwinds to its entry.
+struct ContextExit
+{
+};
+
+struct Context
+{
+    ucontext_t uc{};
+    OSThread *thread = nullptr; // null for the stepping thread's own
+    void *stack = nullptr;
+    size_t stackSize = 0;
+    bool ended = false;
+    // The host thread's per-thread state, as this context left it. The interrupt lock is never
+    // held across a switch: every wait lets go of it.
+    OSThread *current = nullptr;
+    int slot = -1;
+    int wakeSlot = -1;
+    int wakeupScopes = 0;
+    int numHeld = 0;
+    std::condition_variable *held[kMaxHeldWakeups] = {};
+#if HOST_ASAN
+    void *fakeStack = nullptr;
+    const void *asanBottom = nullptr;
+    size_t asanSize = 0;
+#endif
+};
+
+constexpr size_t kContextStack = size_t(8) << 20;
+constexpr size_t kGuardPage = 4096;
+// Static, as the global new takes a pool's mutex, which is an OS mutex.
+constexpr int kMaxContexts = kMaxCounted;
+Context gContextStore[kMaxContexts];
+bool gContextStoreUsed[kMaxContexts];
+thread_local bool tContextHost = false;
+bool gContextsWanted = false;
+// The stepping thread's contexts in the order they take turns, its own first; touched only there.
+Context *gContexts[kMaxContexts];
+int gNumContexts = 0;
+int gContextAt = 0;
+Context *gSwitchedFrom = nullptr; // the context that switched to the one running
+// Changes a waiting context's check may be looking for, counted by HostContextPoke.
+std::atomic<u64> gPoke{0};
+// Contexts in a row that found their checks false since the poke count was gStreakPoke: once
+// every live context has, none can go on until another host thread changes something.
+int gIdleStreak = 0;
+u64 gStreakPoke = 0;
+std::atomic<bool> gHostAsleep{false}; // the stepping thread sleeps on HostSleep
+struct HostSleep
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+};
+HostSleep &Sleep()
+{
+    alignas(HostSleep) static unsigned char storage[sizeof(HostSleep)];
+    static HostSleep *sleep = new (storage) HostSleep;
+    return *sleep;
+}
+
+void SaveLocals(Context *c)
+{
+    c->current = tCurrent;
+    c->slot = tSlot;
+    c->wakeSlot = tWakeSlot;
+    c->wakeupScopes = tWakeupScopes;
+    c->numHeld = tNumHeld;
+    for (int i = 0; i < tNumHeld; ++i)
+        c->held[i] = tHeld[i];
+}
+
+void RestoreLocals(const Context *c)
+{
+    tCurrent = c->current;
+    tSlot = c->slot;
+    tWakeSlot = c->wakeSlot;
+    tWakeupScopes = c->wakeupScopes;
+    tNumHeld = c->numHeld;
+    for (int i = 0; i < c->numHeld; ++i)
+        tHeld[i] = c->held[i];
+}
+
+Context *NewContext()
+{
+    for (int i = 0; i < kMaxContexts; ++i)
+        if (!gContextStoreUsed[i])
+        {
+            gContextStoreUsed[i] = true;
+            gContextStore[i] = Context{};
+            return &gContextStore[i];
+        }
+    return nullptr;
+}
+
+void FreeContext(Context *c)
+{
+    if (c->stack)
+    {
+#if HOST_ASAN
+        __lsan_unregister_root_region(static_cast<char *>(c->stack) + kGuardPage, c->stackSize - kGuardPage);
+#endif
+        munmap(c->stack, c->stackSize);
+    }
+    gContextStoreUsed[c - gContextStore] = false;
+}
+
+// Gives back the stacks of the contexts that ended, once the running one is another.
+void ReapEnded()
+{
+    Context *self = gContexts[gContextAt];
+    int kept = 0;
+    for (int i = 0; i < gNumContexts; ++i)
+    {
+        Context *c = gContexts[i];
+        if (c->ended && c != self)
+        {
+            FreeContext(c);
+            continue;
+        }
+        if (c == self)
+            gContextAt = kept;
+        gContexts[kept++] = c;
+    }
+    gNumContexts = kept;
+}
+
+// Tells the sanitizer the switch into self is done, and learns the stack of the context it came from.
+void ArrivedFrom(Context *self)
+{
+#if HOST_ASAN
+    __sanitizer_finish_switch_fiber(self ? self->fakeStack : nullptr, &gSwitchedFrom->asanBottom,
+                                    &gSwitchedFrom->asanSize);
+#else
+    (void)self;
+#endif
+}
+
+// Switches to the next context that has not ended; returns when this one is switched back to.
+void SwitchToNext()
+{
+    Context *from = gContexts[gContextAt];
+    const int n = gNumContexts;
+    int to = gContextAt;
+    for (int i = 1; i <= n; ++i)
+    {
+        int j = (gContextAt + i) % n;
+        if (!gContexts[j]->ended)
+        {
+            to = j;
+            break;
+        }
+    }
+    if (to == gContextAt)
+        return;
+    SaveLocals(from);
+    gContextAt = to;
+    gSwitchedFrom = from;
+    Context *next = gContexts[to];
+#if HOST_ASAN
+    // An ended context's own fake stack goes with it.
+    __sanitizer_start_switch_fiber(from->ended ? nullptr : &from->fakeStack, next->asanBottom, next->asanSize);
+#endif
+    swapcontext(&from->uc, &next->uc);
+    ArrivedFrom(from);
+    RestoreLocals(from);
+    ReapEnded();
+}
+
+int LiveContexts()
+{
+    int live = 0;
+    for (int i = 0; i < gNumContexts; ++i)
+        live += gContexts[i]->ended ? 0 : 1;
+    return live;
+}
+
+void ContextEntry()
+{
+    Context *self = gContexts[gContextAt];
+    ArrivedFrom(nullptr);
+    tCurrent = self->thread;
+    tSlot = -1;
+    tWakeSlot = -1;
+    tWakeupScopes = 0;
+    tNumHeld = 0;
+    ReapEnded();
+    try
+    {
+        ThreadEntry(self->thread);
+    }
+    catch (const ContextExit &)
+    {
+    }
+    self = gContexts[gContextAt];
+    self->ended = true;
+    SwitchToNext();
+    std::abort(); // an ended context is never switched back to
+}
+
+// Not under the scheduler lock: the stack's mapping may take a while.
+bool StartContext(OSThread *thread)
+{
+    if (gNumContexts == 0)
+    {
+        Context *own = NewContext(); // the stepping thread's own
+        gContexts[gNumContexts++] = own;
+        gContextAt = 0;
+    }
+    if (gNumContexts >= kMaxContexts)
+        return false;
+    Context *c = NewContext();
+    if (!c)
+        return false;
+    c->thread = thread;
+    c->stackSize = kContextStack;
+    c->stack = mmap(nullptr, c->stackSize, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (c->stack == MAP_FAILED)
+    {
+        c->stack = nullptr;
+        FreeContext(c);
+        return false;
+    }
+    // An overflow faults on the guard instead of writing into the next mapping.
+    mprotect(c->stack, kGuardPage, PROT_NONE);
+#if HOST_ASAN
+    // Pointers held only by a context that is waiting still count for the leak check.
+    __lsan_register_root_region(static_cast<char *>(c->stack) + kGuardPage, c->stackSize - kGuardPage);
+    c->asanBottom = c->stack;
+    c->asanSize = c->stackSize;
+#endif
+    getcontext(&c->uc);
+    c->uc.uc_stack.ss_sp = c->stack;
+    c->uc.uc_stack.ss_size = c->stackSize;
+    c->uc.uc_link = nullptr;
+    makecontext(&c->uc, ContextEntry, 0);
+    gContexts[gNumContexts++] = c;
+    return true;
+}
+
+// True when thread is the context running on the calling host thread.
+bool RunsAsContext(const OSThread *thread)
+{
+    return tContextHost && gNumContexts > 0 && thread && gContexts[gContextAt]->thread == thread;
+}
+
 bool ValidPriority(OSPriority priority)
 {
     return priority >= OS_PRIORITY_MIN && priority <= OS_PRIORITY_MAX;
@@ -277,8 +545,60 @@ bool HostThreadCancelPending()
 
 void HostThreadCancelPoint()
 {
-    if (HostThreadCancelPending())
-        pthread_exit(nullptr);
+    if (!HostThreadCancelPending())
+        return;
+    if (RunsAsContext(tCurrent))
+        throw ContextExit{};
+    pthread_exit(nullptr);
+}
+
+void HostSteppedThreadsAsContexts()
+{
+    gContextsWanted = true;
+}
+
+bool HostOnContextHost()
+{
+    return tContextHost && gNumContexts > 1;
+}
+
+void HostContextPoke()
+{
+    gPoke.fetch_add(1);
+    if (gHostAsleep.load())
+    {
+        std::lock_guard<std::mutex> lock(Sleep().mutex);
+        Sleep().wake.notify_all();
+    }
+}
+
+void HostContextWait(bool (*check)(const void *), const void *arg)
+{
+    const u64 poke = gPoke.load();
+    if (check(arg))
+    {
+        gIdleStreak = 0;
+        return;
+    }
+    if (poke != gStreakPoke)
+    {
+        gStreakPoke = poke;
+        gIdleStreak = 0;
+    }
+    if (++gIdleStreak <= LiveContexts())
+    {
+        SwitchToNext();
+        return;
+    }
+    // No context can go on: the host thread sleeps until another thread changes something.
+    {
+        std::unique_lock<std::mutex> lock(Sleep().mutex);
+        gHostAsleep.store(true);
+        if (gPoke.load() == poke)
+            Sleep().wake.wait_for(lock, kQuietFallback);
+        gHostAsleep.store(false);
+    }
+    gIdleStreak = 0;
 }
 
 BOOL OSCreateThread(OSThread *thread, void *(*func)(void *), void *param, void *stack, u32 stackSize,
@@ -297,6 +617,15 @@ BOOL OSCreateThread(OSThread *thread, void *(*func)(void *), void *param, void *
         thread->priority = priority;
         thread->func = func;
         thread->param = param;
+    }
+    if (gContextsWanted && tContextHost && gSteppedOn.load())
+    {
+        if (StartContext(thread))
+            return 1;
+        OSReport("OSCreateThread: no room for another context of the stepping thread\n");
+        std::lock_guard<std::mutex> lock(HostSchedMutex());
+        thread->state = 0;
+        return 0;
     }
     pthread_attr_t hostAttr;
     pthread_attr_init(&hostAttr);
@@ -366,6 +695,8 @@ void OSExitThread(void *val)
         std::lock_guard<std::mutex> lock(HostSchedMutex());
         thread->val = val;
     }
+    if (RunsAsContext(thread))
+        throw ContextExit{};
     pthread_exit(nullptr);
 }
 
@@ -499,8 +830,22 @@ void HostSchedWait(const void *key, std::unique_lock<std::mutex> &lock)
         HostSchedFlushWakeups();
         lock.lock();
     }
-    while (record.linked)
-        record.wake->wait(lock);
+    if (HostOnContextHost())
+        while (record.linked)
+        {
+            lock.unlock();
+            HostContextWait(
+                [](const void *r)
+                {
+                    std::lock_guard<std::mutex> look(HostSchedMutex());
+                    return !static_cast<const WaitRecord *>(r)->linked;
+                },
+                &record);
+            lock.lock();
+        }
+    else
+        while (record.linked)
+            record.wake->wait(lock);
     HostSteppedUnblocked();
 }
 
@@ -526,6 +871,7 @@ void HostWakeNotify(std::condition_variable &cv)
 {
     gWakeEpoch.fetch_add(1);
     cv.notify_all();
+    HostContextPoke();
 }
 
 bool HostSteppedOn()
@@ -563,6 +909,7 @@ void HostSteppedCountCaller()
     gBlockedAt[tSlot].store(0);
     if (!gSteppedOn.exchange(true))
     {
+        tContextHost = true;
         // The thread that starts the clock.
         gCounted.fetch_add(1);
         OSGetCurrentThread()->hostCounted = true;
@@ -679,3 +1026,11 @@ void HostSteppedWaitQuiet()
     if (held)
         HostInterruptsAcquire();
 }
+
+namespace
+{
+void ContextWaitQuiet(u64 generation)
+{
+    HostContextWait([](const void *g) { return QuietGeneration() != *static_cast<const u64 *>(g); }, &generation);
+}
+} // namespace

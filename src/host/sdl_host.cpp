@@ -161,6 +161,13 @@ void HostSDLKeysPressed(bool *pressed, int count)
         pressed[key] = presses.lastPump.test(static_cast<size_t>(key));
 }
 
+bool HostSDLAnyKeyPressed()
+{
+    KeyPresses &presses = Presses();
+    std::lock_guard<std::mutex> lock(presses.mutex);
+    return presses.lastPump.any();
+}
+
 void HostSDLWindowOpened()
 {
     gWindowOpen.store(true, std::memory_order_release);

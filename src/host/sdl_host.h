@@ -25,6 +25,8 @@ bool HostSDLPumpEvents();
 // pump took, whether or not they are still held: they stay pressed until the next pump. Any thread:
 // the pads read them at each sample.
 void HostSDLKeysPressed(bool *pressed, int count);
+// True when the last pump took a key press.
+bool HostSDLAnyKeyPressed();
 
 // The video layer says that the program's window is open (it stays open until the program ends);
 // the keyboard is a pad from then on. Any thread.

@@ -21,8 +21,10 @@
 #include "host/gx_context.h"
 #include "host/host_options.h"
 #include "host/os_arena.h"
+#include "host/os_contexts.h"
 #include "host/os_report.h"
 #include "host/os_time.h"
+#include "host/pad.h"
 #include "host/pad_script.h"
 #include "host/sdl_host.h"
 #include "host/vi.h"
@@ -332,6 +334,28 @@ void ReportPursuit(ISimable *car)
              kEnds[AICopManager::GetLastPlayerPursuitEnd()]);
 }
 
+// The career's police record as the rap sheet reads it: the stable's pursuits and infractions,
+// the pursuit records' career totals and best bounty, and the strikes on the car driven.
+void ReportRapSheet(UserProfile &profile)
+{
+    FEPlayerCarDB &stable = profile.PlayersCarStable;
+    const HighScoresDatabase &scores = profile.HighScores;
+    const CareerPursuitScores &totals = scores.CareerPursuitDetails;
+    OSReport("citydrive: rap sheet %d evaded, %d busted, %d infractions unserved, %d served, "
+             "pursuits %.2f s, %d cops, cost to state %d, top bounty %d\n",
+             stable.GetTotalEvadedPursuits(), stable.GetTotalBustedPursuits(), stable.GetTotalNumInfractions(true),
+             stable.GetTotalNumInfractions(false),
+             static_cast<double>(Timer(totals.GetValue(PD_PURUSIT_LENGTH)).GetSeconds()),
+             totals.GetValue(PD_COPS_INVOLVED), totals.GetValue(PD_COST_TO_STATE),
+             scores.TopEvadedPursuitScores[0].Bounty);
+    const FECarRecord *car = stable.GetCarRecordByHandle(profile.TheCareerSettings.CurrentCar);
+    const FECareerRecord *record = car != nullptr ? stable.GetCareerRecordByHandle(car->CareerHandle) : nullptr;
+    if (record != nullptr)
+        OSReport("citydrive: career car %d of %d strikes, %s\n", record->GetTimesBusted(),
+                 static_cast<int>(record->TheImpoundData.MaxBusted),
+                 record->TheImpoundData.IsImpounded() ? "impounded" : "not impounded");
+}
+
 // The first profile's career, once one is started: its bin on the rivals' ladder, its cash and
 // the stable's bounty.
 void ReportCareer()
@@ -342,6 +366,7 @@ void ReportCareer()
     const CareerSettings &career = profile->TheCareerSettings;
     OSReport("citydrive: career bin %d, cash %u, bounty %u\n", static_cast<int>(career.GetCurrentBin()), career.GetCash(),
              profile->PlayersCarStable.GetTotalBounty());
+    ReportRapSheet(*profile);
 }
 
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
@@ -543,6 +568,7 @@ int CitydriveMain(int argc, char **argv)
     bool stepped = options.clock == HostClockMode::Stepped;
     if (stepped)
     {
+        HostSteppedThreadsAsContexts();
         HostSteppedClockStart();
         AXHostFollowSteppedClock();
         if (options.audio == HostAudioOutput::Device)
@@ -595,6 +621,11 @@ int CitydriveMain(int argc, char **argv)
         if (MainLoopPass(bGetTicker()))
         {
             closed = HostSDLPumpEvents();
+            // The pads sample on their own alarm, which a loaded host may run only after the next
+            // frame has read them: a key pressed and let go since the last sample would then be
+            // gone by the pump after. Sampling at once puts it in every read until that pump.
+            if (HostSDLAnyKeyPressed())
+                HostPadSampleNow();
             if (++frames == options.frames || closed)
                 break;
         }

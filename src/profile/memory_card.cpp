@@ -60,6 +60,24 @@ MemoryCardMessage::MemoryCardMessage(const char16_t *text, uint32_t numOptions, 
         copy(mOptions[i], kOptionUnits, options != nullptr ? options[i] : nullptr);
 }
 
+// A request to the library may be answered within the call: a capture marks the call's end, and a
+// replay plays the answers recorded up to that mark in the call's place, the library given nothing.
+template <typename F>
+void MemoryCard::CallLibrary(F &&call)
+{
+    if (Joylog::IsReplaying())
+    {
+        while (gMemcardCallbacks.ReplayJoyOp() != MJ_None)
+        {
+        }
+        return;
+    }
+    if (m_pIMemcard != nullptr)
+        call(*m_pIMemcard);
+    if (Joylog::IsCapturing())
+        gMemcardCallbacks.CaptureJoyOp(MJ_None);
+}
+
 MemoryCard::MemoryCard() : m_pImp(new MemoryCardImp)
 {
     LoadCardImages();
@@ -287,15 +305,17 @@ void MemoryCard::BootupCheck(const char *name)
     const bool load = name != nullptr && m_bAutoLoading && m_MemOp == MO_Load;
     InitCommand(load ? MO_Load : MO_BootUp);
     const char *entries[1] = {m_Filename};
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->BootupCheck(m_BootupParams, load ? 1u : 0u, load ? entries : nullptr, load ? gContentName : nullptr);
+    CallLibrary(
+        [&](TernmcIface::MemcardInterface &library) {
+            library.BootupCheck(m_BootupParams, load ? 1u : 0u, load ? entries : nullptr,
+                                load ? gContentName : nullptr);
+        });
 }
 
 void MemoryCard::CheckCard(int)
 {
     InitCommand(MO_CheckCard);
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->CheckCard(TernmcIface::CARD_UNKNOWN);
+    CallLibrary([&](TernmcIface::MemcardInterface &library) { library.CheckCard(TernmcIface::CARD_UNKNOWN); });
 }
 
 void MemoryCard::Save(const char *name)
@@ -322,8 +342,8 @@ void MemoryCard::Save(const char *name)
     FEDatabase->SaveUserProfileToBuffer(m_pBuffer, int(m_DataSize));
     // The header is stored in the card's (big-endian) order, as the save buffer is.
     ProfileSave::WriteSaveHeader(reinterpret_cast<unsigned char *>(m_Header), m_DataSize);
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->Save(m_Filename, m_Header, m_pBuffer, *m_pImp->m_SaveReq.mSaveInfo, nullptr);
+    CallLibrary([&](TernmcIface::MemcardInterface &library)
+                { library.Save(m_Filename, m_Header, m_pBuffer, *m_pImp->m_SaveReq.mSaveInfo, nullptr); });
 }
 
 void MemoryCard::Load(const char *name)
@@ -358,8 +378,8 @@ void MemoryCard::Load(const char *name)
         gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
         return;
     }
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->Load(m_Filename, nullptr, 0, nullptr, 0, gContentName, nullptr, nullptr);
+    CallLibrary([&](TernmcIface::MemcardInterface &library)
+                { library.Load(m_Filename, nullptr, 0, nullptr, 0, gContentName, nullptr, nullptr); });
 }
 
 bool MemoryCard::LoadThroughBootupCheck()
@@ -369,12 +389,6 @@ bool MemoryCard::LoadThroughBootupCheck()
     m_bAutoLoading = true;
     BootupCheck(m_Filename);
     return true;
-}
-
-TernmcIface::MemcardInterface *MemoryCard::Library() const
-{
-    // A replay's recorded answers stand in for the library: it is given no requests then.
-    return Joylog::IsReplaying() ? nullptr : m_pIMemcard;
 }
 
 void MemoryCard::Delete(const char *name)
@@ -387,8 +401,7 @@ void MemoryCard::Delete(const char *name)
         SetContentName(bounded);
         SetFilename(bounded);
     }
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->Delete(m_Filename, gContentName);
+    CallLibrary([&](TernmcIface::MemcardInterface &library) { library.Delete(m_Filename, gContentName); });
 }
 
 void MemoryCard::List(const char *pattern, const TernmcIface::TitleInfo *titleInfo)
@@ -399,8 +412,8 @@ void MemoryCard::List(const char *pattern, const TernmcIface::TitleInfo *titleIn
     m_EntryCount = 0;
     bSNPrintf(m_Filename, sizeof m_Filename, "%s%s", GetPrefix(), TernmcIface::ALL_ENTRIES);
     InitCommand(MO_List);
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->FindEntries(pattern != nullptr ? pattern : m_Filename, titleInfo);
+    CallLibrary([&](TernmcIface::MemcardInterface &library)
+                { library.FindEntries(pattern != nullptr ? pattern : m_Filename, titleInfo); });
 }
 
 void MemoryCard::StartListingOldSaveFiles()
@@ -430,8 +443,8 @@ void MemoryCard::EndListingOldSaveFiles()
 void MemoryCard::SetMonitor(bool on)
 {
     InitCommand(MO_SetMonitor);
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->SetMonitor(on ? TernmcIface::MONITOR_ON : TernmcIface::MONITOR_OFF);
+    CallLibrary([&](TernmcIface::MemcardInterface &library)
+                { library.SetMonitor(on ? TernmcIface::MONITOR_ON : TernmcIface::MONITOR_OFF); });
 }
 
 void MemoryCard::SetAutoSaveEnabled(bool on)
@@ -455,17 +468,19 @@ void MemoryCard::SetAutoSaveEnabled(bool on)
     else
         m_bDisablingAutoSaveForSave = true;
     InitCommand(MO_AutoSave);
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->SetAutosave(on ? TernmcIface::AUTOSAVE_ENABLE : TernmcIface::AUTOSAVE_DISABLE, 0, nullptr, m_Filename,
-                             TernmcIface::CARD_UNKNOWN);
+    CallLibrary(
+        [&](TernmcIface::MemcardInterface &library)
+        {
+            library.SetAutosave(on ? TernmcIface::AUTOSAVE_ENABLE : TernmcIface::AUTOSAVE_DISABLE, 0, nullptr,
+                                m_Filename, TernmcIface::CARD_UNKNOWN);
+        });
 }
 
 void MemoryCard::MessageDone(TernmcIface::MessageChoices choice)
 {
     if (!m_bWaitingForResponse)
         return;
-    if (TernmcIface::MemcardInterface *library = Library())
-        library->MessageDone(choice);
+    CallLibrary([&](TernmcIface::MemcardInterface &library) { library.MessageDone(choice); });
     m_bWaitingForResponse = false;
 }
 
@@ -644,19 +659,8 @@ void MemoryCard::Tick(int elapsedMs)
         m_bHUDLoaded = false;
         StartAutoSave(false);
     }
-    if (Joylog::IsReplaying())
-    {
-        // The recorded answers stand in for the library, up to the frame's end mark.
-        while (gMemcardCallbacks.ReplayJoyOp() != MJ_None)
-        {
-        }
-    }
-    else if (m_pIMemcard != nullptr)
-    {
-        m_pIMemcard->Update(uint32_t(elapsedMs > 0 ? elapsedMs : 0));
-        if (Joylog::IsCapturing())
-            gMemcardCallbacks.CaptureJoyOp(MJ_None);
-    }
+    CallLibrary([&](TernmcIface::MemcardInterface &library)
+                { library.Update(uint32_t(elapsedMs > 0 ? elapsedMs : 0)); });
     UpdateControllerErrors();
 }
 

@@ -261,7 +261,9 @@ class MemoryCard
     // Opens the card screens modal for the service's own visits (autosave error or overwrite).
     void EnterCardScreens(uint32_t op);
     void UpdateControllerErrors();
-    TernmcIface::MemcardInterface *Library() const;
+    // Runs a request to the library, as a capture or a replay of the card's answers needs it.
+    template <typename F>
+    void CallLibrary(F &&call);
     bool m_bLocaleLoaded = false;
     unsigned char *m_pIconFile = nullptr;
     unsigned char *m_pBannerFile = nullptr;

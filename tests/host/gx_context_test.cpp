@@ -1,3 +1,4 @@
+#include "base/memory_pool.h"
 #include "host/gx_backend.h"
 #include "host/gx_context.h"
 #include "host/gx_png.h"
@@ -282,6 +283,12 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
     VIInit();
     HostTestClockEnable(true);
     VIWaitForRetrace();
+    // The game's pool left without room for a frame's pixels (640 x 480 x 4 bytes), small blocks
+    // still to be had: the frames are the host's own.
+    std::vector<void *> held;
+    constexpr int kRoom = 512 * 1024;
+    for (int largest = bLargestMalloc(MAIN_MEMORY_POOL); largest > kRoom; largest = bLargestMalloc(MAIN_MEMORY_POOL))
+        held.push_back(bMalloc(largest - kRoom / 2, MAIN_MEMORY_POOL));
     for (int frame = 0; frame < 7; ++frame)
     {
         VISetNextFrameBuffer(buffers[frame % 2]);
@@ -289,6 +296,8 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
         VIFlush();
         VIWaitForRetrace();
     }
+    for (void *p : held)
+        bFree(p);
     HostTestClockEnable(false);
     EXPECT_EQ(HostGXShownFrames(), 7u);
     std::vector<std::string> names;

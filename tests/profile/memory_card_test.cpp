@@ -669,6 +669,32 @@ TEST_F(MemoryCardReplay, RecordedAnswersReplayWithoutTheCard)
     EXPECT_FALSE(Joylog::ReplayBrokeOff) << "the frame's answers end at its mark";
 }
 
+// Turning the autosave off is answered within the library's call: the replay plays that answer in
+// the call's place, so what the game records after the call (a random draw) is read in its order.
+TEST_F(MemoryCardReplay, AnAnswerWithinACallReplaysInItsPlace)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(true);
+    card->SetAutoSaveEnabled(false);
+    const unsigned int drawn = Joylog::AddOrGetData(0x610D930Fu, 32, JOYLOG_CHANNEL_RANDOM);
+    card->Tick(16);
+    Stop();
+    Joylog::Shutdown();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(true);
+    card->SetAutoSaveEnabled(false);
+    EXPECT_EQ(Joylog::AddOrGetData(0u, 32, JOYLOG_CHANNEL_RANDOM), drawn);
+    card->Tick(16);
+    EXPECT_FALSE(Joylog::ReplayBrokeOff) << "the call's answer is replayed at the call";
+    Stop();
+}
+
 TEST_F(MemoryCardReplay, OverLongRecordedTextIsBounded)
 {
     testsupport::JoylogWriter writer;

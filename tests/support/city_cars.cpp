@@ -314,16 +314,17 @@ std::vector<uint8_t> SharedTextures()
     return Pack("CARS", "CARS\\TEXTURES.BIN", textures);
 }
 
-// The cars' shadows: a dark patch fading out toward its edges, and a ramp that fades along u.
+// The cars' shadows: a dark patch, solid over the car's footprint and fading out in its outer
+// fifth, and a ramp solid to the hull's edge (u 0.155) that fades out toward u 1.
 std::vector<uint8_t> ShadowTexel(int x, int y)
 {
     const int dx = x * 2 - 15, dy = y * 2 - 15, d = std::max(std::abs(dx), std::abs(dy));
-    return {0, 0, 0, static_cast<uint8_t>(d >= 15 ? 0 : 255 - d * 17)};
+    return {0, 0, 0, static_cast<uint8_t>(d <= 9 ? 255 : 255 * (15 - d) / 6)};
 }
 
 std::vector<uint8_t> RampTexel(int x, int)
 {
-    return {0, 0, 0, static_cast<uint8_t>(255 - x * 17)};
+    return {0, 0, 0, static_cast<uint8_t>(x <= 2 ? 255 : 255 * (15 - x) / 13)};
 }
 
 // The resident brake, glass and shadow textures, as a texture pack chunk.
@@ -336,6 +337,9 @@ std::vector<uint8_t> BrakeTextures()
     pack.textures = {Solid(kBrakeTexture, disc), Solid(kGlassTexture, glass),
                      PictureTexture("CARSHADOW", 16, 16, &ShadowTexel),
                      PictureTexture("SHADOWRAMP", 16, 16, &RampTexel)};
+    // The shadows darken the ground by their texels' alpha; unblended they would be black shapes.
+    for (size_t i = pack.textures.size() - 2; i < pack.textures.size(); ++i)
+        pack.textures[i].alphaBlend = 1;
     return TexturePackChunk(pack);
 }
 
@@ -484,6 +488,10 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
             PresetCar start = StockPreset(spec->name, "HEROCAREERSTART");
             start.VehicleKey = preset.VehicleKey;
             presets.push_back(start);
+            // The career car a career started with its intro and opening races skipped gets.
+            PresetCar demo = StockPreset(spec->name, "E3_DEMO_CAR");
+            demo.VehicleKey = preset.VehicleKey;
+            presets.push_back(demo);
         }
     }
     WriteCarTypeChunk(w, types);

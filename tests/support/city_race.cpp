@@ -30,9 +30,9 @@ RaceDesc Race()
     race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
     race.checkpoints = CityRaceCornerGates();
     race.children = {kLine};
-    // Not open on a new profile: quick play draws the quick race alone.
+    // Open to the quick race: the race-mode menu's circuits.
     race.initiallyUnlocked = false;
-    race.availableQR = false;
+    race.availableQR = true;
     return race;
 }
 
@@ -84,6 +84,7 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
             .Set("Width", line.width);
         AddHandlers(pack);
         bin.races.push_back(Race());
+        bin.worldRaces.push_back(C::kRace);
     };
 }
 

@@ -1,10 +1,12 @@
 #include "support/city_race_kinds.h"
 
+#include "base/string_hash.h"
 #include "gameplay/gmessages.h"
 #include "support/city_race.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
 #include "support/race_writer.h"
+#include "ui/fe_hash.h"
 
 #include <algorithm>
 #include <string>
@@ -32,7 +34,7 @@ RaceDesc StreetRace(const char *name, const char *eventID, const char *type, flo
     race.start = CityRacePlace(K::kInnerLaneX, K::kStartZ, kNorth);
     race.finish = CityRacePlace(K::kStreetX, lineZ, kNorth);
     race.children = {std::string(name) + "/finishline"};
-    // Not open on a new profile: quick play draws the quick race alone.
+    // Not open on a new profile; the kinds the quick race's menus offer open themselves.
     race.initiallyUnlocked = false;
     race.availableQR = false;
     return race;
@@ -113,6 +115,7 @@ uint32_t TimeExpiredKind()
 RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("dr_race", K::kDragEventID, "drag", K::kDragLineZ);
+    race.availableQR = true;
     race.opponents = Rivals(pack, "dr_rival", 1, rivalCars, {K::kOuterLaneX});
     StreetLine(pack, race, K::kDragLineZ);
     Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
@@ -134,7 +137,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
     race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
     race.checkpoints = CityRaceCornerGates();
     race.initiallyUnlocked = false;
-    race.availableQR = false;
+    race.availableQR = true;
     Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
     race.children = {"ko_race/finishline"};
     Handlers(pack, race, "ko", {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()}});
@@ -144,6 +147,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
 RaceDesc Tollbooth(GameplayPackWriter &pack)
 {
     RaceDesc race = StreetRace("tb_race", K::kTollboothEventID, "tollbooth", K::kTollboothLineZ);
+    race.availableQR = true;
     race.timeLimit = K::kTollboothTimeLimit;
     StreetLine(pack, race, K::kTollboothLineZ);
     for (int i = 0; i < K::kTollbooths; ++i)
@@ -155,6 +159,7 @@ RaceDesc Tollbooth(GameplayPackWriter &pack)
 RaceDesc SpeedTrap(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("st_race", K::kSpeedTrapEventID, "speedtrap", K::kSpeedTrapLineZ);
+    race.availableQR = true;
     race.rankByPoints = true;
     race.overtimePenaltyPerSec = K::kOvertimePenaltyPerSec;
     race.opponents = Rivals(pack, "st_rival", K::kSpeedTrapOpponents, rivalCars, {K::kLeftLaneX, K::kFarLeftLaneX});
@@ -196,6 +201,9 @@ RaceDesc Challenge(GameplayPackWriter &pack)
     race.pursuit = true;
     race.copsInRace = true;
     race.challengeSeries = true;
+    // Open in the challenge series from the start; its texts are the series' first.
+    race.initiallyUnlocked = true;
+    race.localizationTag = K::kChallengeTextNumber;
     race.milestone = K::kChallengeMilestone;
     race.threshold = K::kChallengeGoal;
     race.timeLimit = K::kChallengeTimeLimit;
@@ -234,13 +242,41 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
         bin.races.push_back(Checkpoint(pack));
         bin.races.push_back(CashGrab(pack));
         bin.races.push_back(Challenge(pack));
+        // Listed, so that the quick race's track select finds the kinds its race-mode menu offers.
+        for (const char *race : {"dr_race", "ko_race", "tb_race", "st_race"})
+            bin.worldRaces.push_back(race);
+    };
+}
+
+QuickRaceBinExtra ChallengeSeriesBin()
+{
+    return [](GameplayPackWriter &pack, RaceBinDesc &)
+    {
+        RaceBinDesc series;
+        series.name = "bin_19";
+        series.vault = Q::kBinVault; // the races live with the quick race's
+        series.binIndex = K::kChallengeSeriesBin;
+        series.worldRaces = {"ch_race"};
+        AddRaceBin(pack, series);
     };
 }
 
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
 {
     // The time bonus, the hurry warning, knocked out and engine blown are the HUD's and the results'.
-    return {{0x2202B5B9, "EARLY"}, {0x27D2DD45, "GOOD"}, {0x0598B065, "PERFECT"}, {0xDF61B3E5, "OVERREV"}};
+    // The track names the quick race's menus show for the races they offer.
+    return {{0x2202B5B9, "EARLY"},
+            {0x27D2DD45, "GOOD"},
+            {0x0598B065, "PERFECT"},
+            {0xDF61B3E5, "OVERREV"},
+            {FEHashUpper("TRACKNAME_CR_1_0"), "BLOCK CIRCUIT"},
+            {FEHashUpper("TRACKNAME_DR_1_0"), "HARBOUR DRAG"},
+            {FEHashUpper("TRACKNAME_KO_1_0"), "BLOCK KNOCKOUT"},
+            {FEHashUpper("TRACKNAME_TB_1_0"), "HARBOUR TOLL BOOTH"},
+            {FEHashUpper("TRACKNAME_ST_1_0"), "HARBOUR SPEED TRAP"},
+            // The challenge's name and goal in the challenge series.
+            {bStringHash("CHALLENGE_SERIES_DESC_01_HEADER"), "PURSUIT LENGTH"},
+            {bStringHash("CHALLENGE_SERIES_DESC_01"), "KEEP THE COPS ON YOUR TAIL"}};
 }
 
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second)

@@ -17,6 +17,9 @@
 //                        them; the clock's end finishes the player; no rivals
 //   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
 //                        pursuit within 60 s meet the challenge; busted, the player loses
+// Drag, knockout, toll booth and speed trap are open to the quick race from the start and listed
+// in its bin, so that the race-mode menu's track select and quick play's draw find them; the
+// challenge is open in the challenge series (ChallengeSeriesBin).
 // Their handlers answer in the quick race's script states, all from one chunk
 // (tests/gameplay/lua/city_race_kinds.lua):
 //   "initial"   MStateEnter    xx_setup_enter: the field on the grid, the start, the countdown
@@ -28,7 +31,7 @@
 //               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
 //               MNotifyMilestoneProgress, MPerpBusted   ch_milestone_progress, ch_perp_busted
 //
-//   QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), CityRaceKinds(rivals)));
+//   QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), Both(CityRaceKinds(rivals), ChallengeSeriesBin())));
 //
 // Pad scripts for the program tests come from the tests themselves (the gas on A, the gears on
 // the C-stick up and down).
@@ -94,6 +97,11 @@ struct CityRaceKindsLayout
     static constexpr float kChallengeGoal = 20.0f;                       // s of pursuit
     static constexpr float kChallengeTimeLimit = 60.0f;                  // s
     static constexpr float kChallengeLineZ = 400.0f;
+    // The challenge series' bin, whose grid lists the challenge.
+    static constexpr int kChallengeSeriesBin = 19;
+    static constexpr int kChallengeTextNumber = 1; // "CHALLENGE_SERIES_DESC_01" and its header
+    // The grid's icon of a pursuit-length challenge.
+    static constexpr uint32_t kChallengeIconTexture = 0x950FCEBC;
 };
 
 // The races added to the quick race's bin; rivalCars names the rivals' cars (at least three).
@@ -101,8 +109,12 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars);
 
 // The texts the kinds' HUD and results add to the language: the toll booth's time bonus and its
 // warning as the clock runs down, the drag's shift ratings, the knocked-out and engine-blown
-// racers' status; by label hash.
+// racers' status, and the track names of the races the quick race offers; by label hash.
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels();
+
+// The challenge series' bin (kChallengeSeriesBin), listing the challenge "ch.1.0" of CityRaceKinds:
+// the series' grid shows the bin's races.
+QuickRaceBinExtra ChallengeSeriesBin();
 
 // Both extras, first then second.
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second);

@@ -125,6 +125,31 @@ Tile MakeTile(int row, int column)
     return t;
 }
 
+// The city's outer walls: along each side of a tile that is the grid's edge, about the tile's
+// centre, as (a, b) runs whose one-sided front ((b.z - a.z), 0, (a.x - b.x)) faces into the city.
+// The streets end at them, so no road runs on past the last buildings.
+struct EdgeWall
+{
+    UMath::Vector3 a, b;
+};
+
+constexpr float kEdgeWallHeight = 10.0f; // m
+
+std::vector<EdgeWall> EdgeWalls(const Tile &t)
+{
+    const float e = C::kTile * 0.5f;
+    std::vector<EdgeWall> walls;
+    if (t.row == 0)
+        walls.push_back({{e, 0, -e}, {-e, 0, -e}});
+    if (t.row == C::kRows - 1)
+        walls.push_back({{-e, 0, e}, {e, 0, e}});
+    if (t.column == 0)
+        walls.push_back({{-e, 0, -e}, {-e, 0, e}});
+    if (t.column == C::kColumns - 1)
+        walls.push_back({{e, 0, e}, {e, 0, -e}});
+    return walls;
+}
+
 // Texture numbers in each section solid's table.
 enum
 {
@@ -179,6 +204,12 @@ std::vector<uint8_t> TileSolids(const Tile &t)
     for (const auto &q : kQuarters)
         blocks.Box(std::min(q[0] * n, q[0] * f), std::min(q[1] * n, q[1] * f), std::max(q[0] * n, q[0] * f),
                    std::max(q[1] * n, q[1] * f), C::BuildingHeight(t.row, t.column), kWallTexture, kRoofTexture);
+    for (const EdgeWall &w : EdgeWalls(t))
+    {
+        const UMath::Vector3 c[4] = {Track(w.a.x, 0, w.a.z), Track(w.b.x, 0, w.b.z), Track(w.b.x, kEdgeWallHeight, w.b.z),
+                                     Track(w.a.x, kEdgeWallHeight, w.a.z)};
+        blocks.Quad(c, kWallTexture);
+    }
     SolidListDesc list;
     list.filename = "TRACKS\\STREAMQR_" + t.name + ".BIN";
     const std::vector<std::string> textures = {TextureName(t, kCityRoad), TextureName(t, kCityPavement),
@@ -250,6 +281,8 @@ PackDesc TileCollision(const Tile &t)
         for (int i = 0; i < 4; ++i)
             article.barriers.push_back(OneSidedWall(c[i], c[(i + 1) % 4], height, 2));
     }
+    for (const EdgeWall &w : EdgeWalls(t))
+        article.barriers.push_back(OneSidedWall(w.a, w.b, kEdgeWallHeight, 2));
     PackDesc pack(t.number);
     InstanceDesc at;
     at.article = pack.Article(article);
@@ -365,6 +398,10 @@ std::vector<uint8_t> Barriers(const std::vector<Tile> &tiles)
             for (int i = 0; i < 4; ++i)
                 barriers.push_back({c[i], c[(i + 1) % 4], bStringHash("CITY_BLOCKS")});
         }
+    for (const Tile &t : tiles)
+        for (const EdgeWall &w : EdgeWalls(t))
+            barriers.push_back({bVector2(t.cz + w.a.z, -(t.cx + w.a.x)), bVector2(t.cz + w.b.z, -(t.cx + w.b.x)),
+                                bStringHash("CITY_EDGE")});
     return WriteTrackPathBarriers(barriers);
 }
 

@@ -61,11 +61,11 @@ FngScript ColourScript(const char *name, const uint8_t (&rgb)[3])
 class Dialog
 {
   public:
-    explicit Dialog(const std::string &name, const char *fontName)
+    Dialog(const std::string &name, const char *fontName, const char *whiteTexture)
     {
         mPackage.name = name;
         mPackage.fileName = name;
-        mPackage.resources = {{1, "FE_WHITE", 1, 0}, {2, fontName, 2, 0}};
+        mPackage.resources = {{1, whiteTexture, 1, 0}, {2, fontName, 2, 0}};
         FngMessage leave{kLeaveScreen, {}, {}};
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         mPackage.packageResponses.push_back(leave);
@@ -133,9 +133,9 @@ class Dialog
 };
 } // namespace
 
-std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName)
+std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName, const char *whiteTexture)
 {
-    Dialog d(name, fontName);
+    Dialog d(name, fontName, whiteTexture);
     d.Image(kBackgroundIcon, kWhite, kPanelX, kPanelY, kPanelW, kPanelH, 4.0f);
     d.Image(kTitleIcon, kWhite, kPanelX + kPanelW / 2 - 24, kPanelY - kPanelH / 2 + 24, 24, 24, 1.0f);
     d.Image(kButtonFrame, kButtonColour, kPanelX, kButtonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;

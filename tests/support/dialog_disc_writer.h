@@ -29,8 +29,10 @@ constexpr uint8_t kButtonColour[3] = {70, 70, 70};
 constexpr uint8_t kFocusColour[3] = {230, 180, 20};
 } // namespace dialogdisc
 
-// The dialog package's chunk, as the bundle stores it.
-std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName);
+// The dialog package's chunk, as the bundle stores it: its texts in fontName, its panels on the
+// plain white texture whiteTexture (the front end's, or the in-game one for "InGameDialog.fng").
+std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName,
+                                        const char *whiteTexture = "FE_WHITE");
 // The panel textures of the three kinds, for the front end's texture pack.
 std::vector<TextureDesc> DialogIconTextures();
 // The headers', the common captions' and the front end's questions' labels.

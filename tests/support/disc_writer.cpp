@@ -161,7 +161,9 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
-    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, Both(Both(CityRace(rivals), CityRaceKinds(rivals)), CityCareer(rivals))))
+    const QuickRaceBinExtra races =
+        Both(CityRace(rivals), Both(CityRaceKinds(rivals), Both(ChallengeSeriesBin(), CityCareer(rivals))));
+    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, races))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles(), CityCopCarFiles()})

@@ -4,6 +4,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/dialog_disc_writer.h"
 #include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
@@ -484,6 +485,9 @@ TexturePackDesc HudRaceTexturePack()
     const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
     pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
+    // The in-game dialog box's panels by its kind.
+    for (const TextureDesc &texture : DialogIconTextures())
+        pack.textures.push_back(texture);
     return pack;
 }
 
@@ -524,8 +528,12 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         const std::vector<uint8_t> package = FEPlainPackageChunk(fng.Write());
         bundle.insert(bundle.end(), package.begin(), package.end());
     }
-    const std::vector<uint8_t> card = InGameCardScreenChunk();
-    bundle.insert(bundle.end(), card.begin(), card.end());
+    // The dialog box and the card screen over the game: the front end's font is not loaded there,
+    // so both take the HUD's font and the in-game white texture.
+    for (const std::vector<uint8_t> &chunk :
+         {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
+          InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
     ChunkWriter withScenes;
     withScenes.Bytes(bundle.data(), bundle.size());

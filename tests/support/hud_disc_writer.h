@@ -140,7 +140,8 @@ struct TuningLayout
 FngPackage PausePerformanceTuningPackage();
 // The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause.
 ControllerCollections HudControls();
-// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen, the end-of-race
+// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen, the dialog box
+// and the card screen over the game, the end-of-race
 // screens, the screens a pursuit leaves, the arrest cut-scenes' directory and cameras), the arrest
 // scenes' files, "GLOBAL\HUDTEXRACE.BIN",
 // "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's

@@ -155,19 +155,6 @@ class CardPackage
     uint32_t mButtons = 0;
 };
 
-// The dialogs' layout: the title, the message and its shadow, three buttons with their texts, the
-// icon images and the button frame.
-std::vector<uint8_t> MessageScreen(const std::string &name)
-{
-    CardPackage p(name);
-    p.String(kMemcardTitleText, 0, -160).String("message_blurb", 0, -40).String("message_blurb_shadow", 2, -38);
-    for (int i = 0; i < 3; ++i)
-        p.Image(kMemcardButtons[i], -150.0f + 150.0f * i, 120, 120, 32, kButtonFlag)
-            .String(kMemcardButtonTexts[i], -150.0f + 150.0f * i, 120);
-    p.Image(0x0D4F4069u, -200, -160, 32, 32).Image(0xFAC88427u, 200, -160, 32, 32).Image(0x07F9DCA9u, 0, 120, 460, 48);
-    return p.Chunk();
-}
-
 // A card package that is drawn: the front end's white texture and its font (both in the front
 // end's bundle, loaded with this one), coloured panels, texts in the font and buttons whose
 // colour follows the focus.
@@ -176,8 +163,11 @@ class DrawnCardPackage
   public:
     // A shadow lies under its text, the texts over the buttons, all over the panel.
     static constexpr float kTextDepth = 1.0f, kShadowDepth = 1.5f, kButtonDepth = 2.0f, kPanelDepth = 3.0f;
-    explicit DrawnCardPackage(const std::string &name) : mPackage(name)
+    explicit DrawnCardPackage(const std::string &name, const char *fontName = kMemcardFontName,
+                              const char *whiteTexture = "FE_WHITE")
+        : mPackage(name)
     {
+        mResources = {{1, whiteTexture, 1, 0}, {2, fontName, 2, 0}};
         mPackage.Resources(mResources);
     }
     // A group whose children show only between the screen's show and hide messages.
@@ -299,15 +289,16 @@ class DrawnCardPackage
         if (parent != 0)
             object.parent = parent;
     }
-    std::vector<FngResource> mResources = {{1, "FE_WHITE", 1, 0}, {2, kMemcardFontName, 2, 0}};
+    std::vector<FngResource> mResources;
     CardPackage mPackage;
 };
 
 // The card screens (boot, front end, in game): a group shown while the screen is visible, holding
 // the panel, the title, the message and its shadow, and the three buttons with their texts.
-std::vector<uint8_t> CardMessageScreen(const std::string &name)
+std::vector<uint8_t> CardMessageScreen(const std::string &name, const char *fontName = kMemcardFontName,
+                                       const char *whiteTexture = "FE_WHITE")
 {
-    DrawnCardPackage p(name);
+    DrawnCardPackage p(name, fontName, whiteTexture);
     const uint32_t screen = p.ScreenGroup(FEHashUpper("CARD_SCREEN"));
     p.Panel(FEHashUpper("MESSAGE_BACKING"), kMemcardPanel, 235, 0, kMemcardPanelY, kMemcardPanelWidth,
             kMemcardPanelHeight, screen);
@@ -401,8 +392,9 @@ std::vector<uint8_t> FileList()
 
 std::vector<std::string> MemcardScreenPackageNames()
 {
-    return {"MC_Bootup_GC.fng", "MC_Main_GC.fng",   "InGame_MC_Main_GC.fng", "MC_List.fng",         "Keyboard_GC.fng",
-            "Dialog.fng",       "InGameDialog.fng", "MC_ProfileManager.fng", "MC_Deleteprofile.fng"};
+    // "InGameDialog.fng" is the in-game bundle's (support/hud_disc_writer.h).
+    return {"MC_Bootup_GC.fng", "MC_Main_GC.fng", "InGame_MC_Main_GC.fng", "MC_List.fng",
+            "Keyboard_GC.fng",  "Dialog.fng",     "MC_ProfileManager.fng", "MC_Deleteprofile.fng"};
 }
 
 std::vector<uint8_t> MemcardScreenBundle()
@@ -419,8 +411,6 @@ std::vector<uint8_t> MemcardScreenBundle()
             chunk = DialogPackageChunk(name, "FE_TITLE");
         else if (name.rfind("MC_ProfileManager", 0) == 0 || name.rfind("MC_Deleteprofile", 0) == 0)
             chunk = ProfileMenu(name);
-        else if (name.rfind("Dialog", 0) == 0 || name.rfind("InGameDialog", 0) == 0)
-            chunk = MessageScreen(name);
         else
             chunk = CardMessageScreen(name);
         w.Align(4);
@@ -429,9 +419,9 @@ std::vector<uint8_t> MemcardScreenBundle()
     return w.Bytes();
 }
 
-std::vector<uint8_t> InGameCardScreenChunk()
+std::vector<uint8_t> InGameCardScreenChunk(const char *fontName, const char *whiteTexture)
 {
-    return CardMessageScreen("InGame_MC_Main_GC.fng");
+    return CardMessageScreen("InGame_MC_Main_GC.fng", fontName, whiteTexture);
 }
 
 std::vector<uint8_t> MemcardImageTexels(int width, int height)

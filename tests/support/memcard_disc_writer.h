@@ -49,8 +49,9 @@ std::vector<std::string> MemcardScreenPackageNames();
 // The chunks of the screens' packages, each on 4 bytes.
 std::vector<uint8_t> MemcardScreenBundle();
 // The in-game card screen's package chunk, which the in-game bundle also carries: an auto-save in
-// the city asks its questions there, with the front end's bundle unloaded.
-std::vector<uint8_t> InGameCardScreenChunk();
+// the city asks its questions there, with the front end's bundle (and its font) unloaded, so it
+// names the in-game bundle's font and white texture.
+std::vector<uint8_t> InGameCardScreenChunk(const char *fontName, const char *whiteTexture);
 
 // The texels of an RGB5A3 image width x height, big-endian as the graphics chip reads them.
 std::vector<uint8_t> MemcardImageTexels(int width, int height);

@@ -1,10 +1,12 @@
 #include "support/quick_race_menu_disc.h"
 
+#include "support/city_race_kinds.h"
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/render_writer.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
@@ -233,7 +235,10 @@ std::vector<uint8_t> ChallengeSeries()
     {
         const float x = static_cast<float>(kGridX + kGridStep * ((k - 1) % 4) - kGridStep / 2 + kGridStep / 2);
         const float y = static_cast<float>(kGridY + kGridStep * ((k - 1) / 4));
-        p.Image(("EVENT_ICON_" + std::to_string(k)).c_str(), kWhite, x, y, 48, 48, 2.0f);
+        // A button: accept on the grid's current race reaches the screen as its press.
+        p.Image(("EVENT_ICON_" + std::to_string(k)).c_str(), kWhite, x, y, 48, 48, 2.0f)
+            .Flags(static_cast<uint32_t>(FF_IsButton))
+            .Respond(FE_MSG_BUTTON_PRESSED);
         p.Image(("CHECK_" + std::to_string(k)).c_str(), kWhite, x + 16, y + 16, 16, 16).Untextured().Scripts({"APPEAR", "HIDE"});
     }
     p.Text(0x5A856A34, 420, 100).Text(0x2D4D22C8, 460, 100); // the position and the count
@@ -287,6 +292,10 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
         texture.nameHash = icon.hash;
         textures.push_back(texture);
     }
+    // The challenge series' pursuit-length challenge.
+    TextureDesc challenge = SolidTexture("QR_MENU_ICON", 32, 240, 120, 20);
+    challenge.nameHash = CityRaceKindsLayout::kChallengeIconTexture;
+    textures.push_back(challenge);
     return textures;
 }
 } // namespace testsupport

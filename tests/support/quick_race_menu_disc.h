@@ -42,6 +42,6 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages(
 // The labels the screens show, by hash.
 std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels();
 // The quick-race menu's and the race-mode menu's option icons ("MainMenu_Sub.fng"), a colour
-// each, for the front end's texture pack.
+// each, and the challenge series' challenge icon, for the front end's texture pack.
 std::vector<TextureDesc> QuickRaceMenuIconTextures();
 } // namespace testsupport

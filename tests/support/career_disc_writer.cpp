@@ -152,9 +152,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     bin.name = "career_bin_" + std::to_string(binNumber);
     bin.vault = kCareerVault;
     bin.binIndex = binNumber;
-    bin.baseOpenWorldHeat = C::kRivalBaseHeat;
+    // The police answer as they do with no bin.
     bin.maxOpenWorldHeat = C::kRivalMaxHeat;
-    bin.scaleOpenWorldHeat = 1.0f;
     bin.requiredRacesWon = static_cast<int>(eventStreets.size());
     bin.requiredChallenges = 1;
     bin.requiredBounty = bounty;

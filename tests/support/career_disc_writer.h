@@ -49,8 +49,8 @@ struct CityCareerLayout
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;
 
-    // The rivals' bins' open-world heat.
-    static constexpr float kRivalBaseHeat = 1.0f, kRivalMaxHeat = 5.0f;
+    // The rivals' bins' highest open-world heat, the police's range without a bin.
+    static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
     static constexpr int kBin15Bounty = 5000;

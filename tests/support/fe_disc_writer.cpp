@@ -5,6 +5,7 @@
 #include "profile/fe_database_entry.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
+#include "support/career_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_race_kinds.h"
 #include "support/customize_disc_writer.h"
@@ -436,6 +437,18 @@ bool WriteFrontEndMenuAnnouncingReady(const std::string &dir, std::string *error
                error);
 }
 
+namespace
+{
+// The portrait pack: the first rival's portrait and the career rivals'.
+std::vector<TextureDesc> RivalPortraits()
+{
+    std::vector<TextureDesc> textures = {SolidTexture("RIVAL_01", 64, 200, 60, 60)};
+    for (TextureDesc &portrait : CareerRivalPortraits())
+        textures.push_back(portrait);
+    return textures;
+}
+} // namespace
+
 bool WriteFrontEndDisc(const std::string &dir, std::string *error)
 {
     const std::filesystem::path root(dir);
@@ -467,6 +480,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(hash, text);
     for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
+    for (const auto &[hash, text] : CareerRecordLabels())
+        labels.Add(hash, text);
     uint32_t repeated = 0;
     if (labels.RepeatedHash(&repeated))
     {
@@ -487,6 +502,6 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
                                                                                      qrmenus::kTrackMapColour[2])}),
                error) &&
            Put(root / "Global" / "Rivals.bin",
-               StreamedPack("RIVALS", "Global\\Rivals.bin", {SolidTexture("RIVAL_01", 64, 200, 60, 60)}), error);
+               StreamedPack("RIVALS", "Global\\Rivals.bin", RivalPortraits()), error);
 }
 } // namespace testsupport

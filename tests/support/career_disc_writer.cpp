@@ -159,7 +159,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     bin.requiredBounty = bounty;
     for (size_t i = 0; i < eventStreets.size(); ++i)
     {
-        char eventID[16];
+        char eventID[32];
         std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
         RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
         race.cash = C::kEventCash;
@@ -170,7 +170,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
         bin.baselineUnlocks.push_back(race.name);
         bin.races.push_back(race);
     }
-    char bossID[16];
+    char bossID[32];
     std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
     RaceDesc boss = Sprint(pack, kCareerVault, kEventTemplate, bossID, C::kStreetX, C::kSprintLineZ);
     boss.boss = true;

@@ -1,7 +1,10 @@
-// Seeds: a pack of the core vault alone, and one with two bins and a race, each with its class
-// pack and its twin (RAWW and JDLZ).
+// Seeds: a pack of the core vault alone, one with two bins and a race, each with its class pack and
+// its twin (RAWW and JDLZ), and the disc's career: its bins with their boss races and requirements,
+// the engage triggers, the safehouse and the milestones (its handlers without their scripts).
 #include "seeds.h"
+#include "support/career_disc_writer.h"
 #include "support/gameplay_pack_writer.h"
+#include "support/race_writer.h"
 
 namespace gameplay_pack_seeds
 {
@@ -47,6 +50,14 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     streamed.Collection("race_a", "race_a/handler", "messagehandler");
     seeds.push_back(Seed(streamed, false));
     seeds.push_back(Seed(streamed, true));
+
+    GameplayPackWriter career;
+    career.DeclareScriptFields();
+    testsupport::DeclareRaceFields(career);
+    career.Schema().Class("gameplay").Field("CarType", "const char*");
+    testsupport::RaceBinDesc quickRaceBin;
+    testsupport::CityCareer({"car_a", "car_b"}, false)(career, quickRaceBin);
+    seeds.push_back(Seed(career, false));
 }
 
 fuzz::SeedRegistration reg("gameplay_pack", &WriteSeeds);

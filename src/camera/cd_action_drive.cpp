@@ -150,6 +150,7 @@ CDActionDrive::CDActionDrive(CameraAI::Director *director, IPlayer *player)
 
 CDActionDrive::~CDActionDrive()
 {
+    RestoreSimSpeed();
     Vexil::Handler::Destroy(mMsgJumpCut);
     if (mAttachments != nullptr)
         mAttachments->DetachAll();
@@ -167,8 +168,10 @@ Attrib::StringKey CDActionDrive::GetName() const
 
 void CDActionDrive::Reset()
 {
+    RestoreSimSpeed();
     mGear = 0;
     mCinematicMomementTimer = 0.0f;
+    mCinematicMomementTimerInc = false;
     mCinematicMomementTimerInc = false;
     mGameBreakerScale = 0.0f;
     mDampCollisionTime = 0.0f;
@@ -374,13 +377,31 @@ void CDActionDrive::UpdateSlowMotion(float dt)
     else if (amount > 0.0f)
         amount = std::max(amount - dt / kCinematicMomementSeconds, 0.0f);
     if (amount <= kSlowMotionEpsilon)
+    {
+        RestoreSimSpeed();
         return;
+    }
     gCinematicMomementCamera = 1;
     float speed = (1.0f - amount) * (1.0f - kSlowestSimSpeed) + kSlowestSimSpeed;
     if (speed > 0.9f)
         speed = 1.0f;
     if (mMover != nullptr && mMover->GetCamera() != nullptr)
+    {
         mMover->GetCamera()->SetSimTimeMultiplier(speed);
+        mSlowedSim = speed < 1.0f;
+    }
+}
+
+// The view's camera outlives the action (and the world): a slow motion still on when the action
+// ends or resets, as when a photo finish leaves for the front end, would slow the next world's
+// simulation for good.
+void CDActionDrive::RestoreSimSpeed()
+{
+    if (!mSlowedSim)
+        return;
+    mSlowedSim = false;
+    if (mMover != nullptr && mMover->GetCamera() != nullptr)
+        mMover->GetCamera()->SetSimTimeMultiplier(1.0f);
 }
 
 void CDActionDrive::UpdateGameBreaker(float dt)

@@ -76,6 +76,7 @@ class CDActionDrive : public CameraAI::Action,
     void UpdateButtons();
     void UpdatePulse(float dt);
     void UpdateSlowMotion(float dt);
+    void RestoreSimSpeed();
     void UpdateGameBreaker(float dt);
     void UpdatePov();
     void UpdateAnchor(float dt);
@@ -97,6 +98,7 @@ class CDActionDrive : public CameraAI::Action,
     float mPulseTimer;             // s
     float mCinematicMomementTimer; // 0..1, the slow-motion amount
     bool mCinematicMomementTimerInc;
+    bool mSlowedSim = false; // this action has slowed the camera's simulation speed
     int mGear;
     Vexil::_h_HHANDLER__ *mMsgJumpCut;
 };

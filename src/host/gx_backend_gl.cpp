@@ -1,13 +1,16 @@
 #include "host/gx_backend_gl.h"
 
 #include "host/gx_texture.h"
+#include "host/host_allocator.h"
 #include "host/os_report.h"
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -357,6 +360,176 @@ struct CopyPrograms
     }
 };
 
+// The copy program's arithmetic on the host, for the colour formats: a software rasteriser runs
+// it faster here than as a program over every destination pixel. src holds the source rectangle
+// (srcWidth x srcHeight, top row first), out the width x rows destination.
+class HostCopy
+{
+  public:
+    // rows: room for two source rows.
+    HostCopy(const HostGXBackend::CopyJob &job, const CopySetup &setup, const u8 *src, u8 *rows)
+        : m_job(job), m_setup(setup), m_src(src), m_rowBytes(size_t(job.srcWidth) * 4),
+          m_rows{rows, rows + size_t(job.srcWidth) * 4}
+    {
+    }
+
+    void Run(int width, u8 *out)
+    {
+        const int last = m_job.srcWidth - 1;
+        for (int y = 0; y < m_job.rows; ++y)
+        {
+            u8 *row = out + size_t(y) * width * 4;
+            if (m_setup.halve)
+            {
+                const u8 *a = Filtered(2 * y, m_rows[0]);
+                const u8 *b = Filtered(2 * y + 1, m_rows[1]);
+                // Pairs of columns inside the source, then the ones the right edge repeats in.
+                const int inside = std::min(width, m_job.srcWidth / 2);
+                for (size_t i = 0; i < size_t(inside) * 4; ++i)
+                {
+                    const size_t l = (i & ~size_t(3)) * 2 + (i & 3);
+                    row[i] = u8((a[l] + a[l + 4] + b[l] + b[l + 4]) >> 2);
+                }
+                for (int x = inside; x < width; ++x)
+                {
+                    const size_t l = size_t(std::min(2 * x, last)) * 4;
+                    const size_t r = size_t(std::min(2 * x + 1, last)) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        row[x * 4 + c] = u8((a[l + c] + a[r + c] + b[l + c] + b[r + c]) >> 2);
+                }
+            }
+            else
+            {
+                const u8 *a = Filtered((y * int(m_job.rowStep)) >> 8, m_rows[0]);
+                const int inside = std::min(width, m_job.srcWidth);
+                std::memcpy(row, a, size_t(inside) * 4);
+                for (int x = inside; x < width; ++x)
+                    std::memcpy(row + x * 4, a + size_t(last) * 4, 4);
+            }
+            Convert(row, width);
+        }
+    }
+
+  private:
+    const u8 *Row(int y) const
+    {
+        y = std::clamp(y, 0, m_job.srcHeight - 1);
+        return m_src + size_t(y) * m_rowBytes;
+    }
+
+    // Source row y through the vertical filter (rows outside the rectangle read as its edge),
+    // alpha as 255 when the EFB keeps none.
+    const u8 *Filtered(int y, u8 *dst) const
+    {
+        if (!m_setup.filter)
+            std::memcpy(dst, Row(y), m_rowBytes);
+        else
+        {
+            MixRows(dst, Row(y - 1), Row(y), Row(y + 1), m_rowBytes, m_job.filter);
+        }
+        if (m_setup.alphaOpaque)
+        {
+            const u32 sum = m_setup.filter ? 255 * (m_job.filter[0] + m_job.filter[1] + m_job.filter[2]) >> 6 : 255;
+            for (size_t i = 3; i < m_rowBytes; i += 4)
+                dst[i] = u8(std::min(sum, 255u));
+        }
+        return dst;
+    }
+
+    // Blocks of a fixed length, which the compiler turns into vector code; in 16 bits when the
+    // weights' sum lets no sum of a byte's products overflow them.
+    static void MixRows(u8 *__restrict dst, const u8 *__restrict a, const u8 *__restrict b, const u8 *__restrict c,
+                        size_t bytes, const u8 (&weight)[3])
+    {
+        if (u32(weight[0]) + weight[1] + weight[2] <= 0xFFFF / 255)
+            MixRowsIn<u16>(dst, a, b, c, bytes, weight);
+        else
+            MixRowsIn<u32>(dst, a, b, c, bytes, weight);
+    }
+
+    template <typename Sum>
+    static void MixRowsIn(u8 *__restrict dst, const u8 *__restrict a, const u8 *__restrict b, const u8 *__restrict c,
+                          size_t bytes, const u8 (&weight)[3])
+    {
+        const Sum w0 = weight[0], w1 = weight[1], w2 = weight[2];
+        size_t i = 0;
+        for (; i + 16 <= bytes; i += 16)
+            for (size_t k = i; k < i + 16; ++k)
+                dst[k] = u8(std::min<Sum>(Sum(Sum(Sum(a[k] * w0) + Sum(b[k] * w1) + Sum(c[k] * w2)) >> 6), 255));
+        for (; i < bytes; ++i)
+            dst[i] = u8(std::min<Sum>(Sum(Sum(Sum(a[i] * w0) + Sum(b[i] * w1) + Sum(c[i] * w2)) >> 6), 255));
+    }
+
+    static u8 Expand5(u32 v) { return u8((v << 3) | (v >> 2)); }
+    static u8 Expand6(u32 v) { return u8((v << 2) | (v >> 4)); }
+    static u8 Expand3(u32 v) { return u8((v << 5) | (v << 2) | (v >> 1)); }
+
+    static u8 Intensity(const u8 *p) { return u8((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8); }
+
+    // The format's values as the texture unit decodes them (see the copy program's Convert).
+    void Convert(u8 *p, int width) const
+    {
+        u8 *end = p + size_t(width) * 4;
+        switch (m_setup.format)
+        {
+            case 1: // I8
+                for (; p != end; p += 4)
+                    p[0] = p[1] = p[2] = p[3] = Intensity(p);
+                break;
+            case 2: // A8
+                for (; p != end; p += 4)
+                    p[0] = p[1] = p[2] = p[3];
+                break;
+            case 4: // IA8
+                for (; p != end; p += 4)
+                    p[0] = p[1] = p[2] = Intensity(p);
+                break;
+            case 5: // RGB565
+                for (; p != end; p += 4)
+                {
+                    p[0] = Expand5(p[0] >> 3);
+                    p[1] = Expand6(p[1] >> 2);
+                    p[2] = Expand5(p[2] >> 3);
+                    p[3] = 255;
+                }
+                break;
+            case 6: // RGB5A3
+                for (; p != end; p += 4)
+                {
+                    if ((p[3] >> 5) == 7)
+                    {
+                        p[0] = Expand5(p[0] >> 3);
+                        p[1] = Expand5(p[1] >> 3);
+                        p[2] = Expand5(p[2] >> 3);
+                        p[3] = 255;
+                    }
+                    else
+                    {
+                        p[0] = u8((p[0] >> 4) * 17);
+                        p[1] = u8((p[1] >> 4) * 17);
+                        p[2] = u8((p[2] >> 4) * 17);
+                        p[3] = Expand3(p[3] >> 5);
+                    }
+                }
+                break;
+            default: // RGBA8 and the display copy keep the pixels
+                break;
+        }
+    }
+
+    const HostGXBackend::CopyJob &m_job;
+    const CopySetup &m_setup;
+    const u8 *m_src;
+    size_t m_rowBytes;
+    u8 *m_rows[2];
+};
+
+bool SoftwareRasteriser()
+{
+    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    return renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+}
+
 GLenum CullFace(u32 mode)
 {
     // The console's front faces run clockwise on the screen; with the rows stored top first the
@@ -541,6 +714,7 @@ class GLBackend final : public HostGXBackend
     }
 
     const HostGLTarget &EFB() const { return m_efb; }
+    bool &HostCopies() { return m_hostCopies; }
 
     const HostGLTarget *DisplayBuffer(const void *xfb, int width, int height)
     {
@@ -565,7 +739,7 @@ class GLBackend final : public HostGXBackend
             return;
         m_undrawnDisplays[xfb] = !drawing;
         if (drawing)
-            RunCopy(target->framebuffer, job);
+            RunCopy(target->framebuffer, target->colour, job);
     }
 
     bool DisplayBufferDrawn(const void *xfb) const override
@@ -589,7 +763,7 @@ class GLBackend final : public HostGXBackend
         SavedGLState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        RunCopy(m_copy.framebuffer, job);
+        RunCopy(m_copy.framebuffer, texture, job);
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         return texture;
@@ -687,38 +861,39 @@ class GLBackend final : public HostGXBackend
 
   private:
     // Runs the copy program into the bound-to-be frame buffer, then clears the source if asked.
-    void RunCopy(GLuint framebuffer, const CopyJob &job)
+    void RunCopy(GLuint framebuffer, GLuint texture, const CopyJob &job)
     {
         if (job.rows <= 0 || job.srcWidth <= 0 || job.srcHeight <= 0)
             return;
         CopySetup setup;
         setup.format = job.format == kDisplayFormat ? 0 : CopyFormatCode(job.format);
-        setup.filter = job.filterOn;
+        // Weights of 0, 64 and 0 give every row as it stands.
+        setup.filter = job.filterOn && !(job.filter[0] == 0 && job.filter[1] == 64 && job.filter[2] == 0);
         setup.halve = job.halve;
         setup.gamma = setup.format == 0 && job.gamma != 1.0f;
         setup.alphaOpaque = job.alphaOpaque;
-        const CopyProgram *program = m_copy.For(setup);
-        if (!program)
+        int width = job.format == kDisplayFormat && job.srcWidth < job.dstWidth ? job.srcWidth : job.dstWidth;
+        // An RGBA8 copy that keeps every pixel as it stands is the EFB's own bytes: no program.
+        bool plain = (setup.format == 0 || setup.format == 7) && !setup.filter && !setup.halve && !setup.gamma &&
+                     job.rowStep == 256 && width <= job.srcWidth && job.rows <= job.srcHeight;
+        // Depth formats and gamma read as floats: those stay with the program.
+        bool host = !plain && m_hostCopies && setup.format != 3 && setup.format != 8 && !setup.gamma;
+        const CopyProgram *program = plain || host ? nullptr : m_copy.For(setup);
+        if (!plain && !host && !program)
             return;
         SavedGLState saved;
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        int width = job.format == kDisplayFormat && job.srcWidth < job.dstWidth ? job.srcWidth : job.dstWidth;
         glViewport(0, 0, width, job.rows);
         for (GLenum capability :
              {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
             glDisable(capability);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUseProgram(program->program);
-        glUniform4i(program->src, job.srcX, job.srcY, job.srcWidth, job.srcHeight);
-        glUniform1i(program->rowStep, int(job.rowStep));
-        glUniform3i(program->filter, job.filter[0], job.filter[1], job.filter[2]);
-        glUniform1f(program->gamma, job.gamma);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, m_efb.colour);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, m_efb.depth);
-        glBindVertexArray(m_copy.vertexArray);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (plain)
+            CopyPlain(framebuffer, job, width);
+        else if (host)
+            CopyOnHost(texture, job, setup, width);
+        else
+            DrawCopy(*program, job);
         if (job.clear)
         {
             glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
@@ -731,6 +906,55 @@ class GLBackend final : public HostGXBackend
             glClearDepth(double(job.clearZ & kHostGXMaxZ) / kHostGXMaxZ);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
+    }
+
+    // The EFB rectangle's pixels into the bound frame buffer's top left, alpha as 255 when the
+    // EFB keeps none.
+    void CopyPlain(GLuint framebuffer, const CopyJob &job, int width)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_efb.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glBlitFramebuffer(job.srcX, job.srcY, job.srcX + width, job.srcY + job.rows, 0, 0, width, job.rows,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (!job.alphaOpaque)
+            return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, width, job.rows);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
+    }
+
+    void CopyOnHost(GLuint texture, const CopyJob &job, const CopySetup &setup, int width)
+    {
+        const size_t source = size_t(job.srcWidth) * job.srcHeight * 4;
+        const size_t result = size_t(width) * job.rows * 4;
+        m_hostScratch.resize(source + result + size_t(job.srcWidth) * 8);
+        u8 *scratch = m_hostScratch.data();
+        if (!ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, scratch))
+            return;
+        HostCopy(job, setup, scratch, scratch + source + result).Run(width, scratch + source);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, job.rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch + source);
+    }
+
+    void DrawCopy(const CopyProgram &program, const CopyJob &job)
+    {
+        glUseProgram(program.program);
+        glUniform4i(program.src, job.srcX, job.srcY, job.srcWidth, job.srcHeight);
+        glUniform1i(program.rowStep, int(job.rowStep));
+        glUniform3i(program.filter, job.filter[0], job.filter[1], job.filter[2]);
+        glUniform1f(program.gamma, job.gamma);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m_efb.colour);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_efb.depth);
+        glBindVertexArray(m_copy.vertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
     }
 
     GLuint MakeCopyTexture(int width, int height)
@@ -776,6 +1000,9 @@ class GLBackend final : public HostGXBackend
         bool top;        // depth compare before texturing
     };
     CopyPrograms m_copy;
+    // On a software rasteriser the colour copies run on the host.
+    bool m_hostCopies = SoftwareRasteriser();
+    std::vector<u8, HostAllocator<u8>> m_hostScratch;
     bool m_metricOn = false;
     PixMetric m_lastMetric{};
     std::vector<MetricQuery> m_metricQueries;
@@ -960,6 +1187,15 @@ const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height)
     if (!gInForce || &HostGXGetBackend() != gInForce)
         return nullptr;
     return gInForce->DisplayBuffer(xfb, width, height);
+}
+
+bool HostGLSetHostCopies(bool on)
+{
+    if (!gInForce || &HostGXGetBackend() != gInForce)
+        return false;
+    bool was = gInForce->HostCopies();
+    gInForce->HostCopies() = on;
+    return was;
 }
 
 void HostGLMetricDraw(const std::function<void()> &issue)

@@ -28,6 +28,10 @@ const HostGLTarget *HostGLEFB();
 // The display buffer at xfb, made (cleared to black) on first use or when its size changed.
 const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height);
 
+// Whether the colour copies of the back end in force run on the host (its default on a software
+// rasteriser, where that is the cheaper way) or as a GL program; returns the setting it replaces.
+bool HostGLSetHostCopies(bool on);
+
 // Issues the GL draw calls of one draw: while the pixel metric counts (gx_metric.h) the draw is
 // issued twice, to count the pixels passing and entering the depth test. Every draw of the draw
 // path goes through here.

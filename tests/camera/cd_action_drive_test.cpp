@@ -235,6 +235,31 @@ TEST_F(DriveAction, SlowMotionRisesInAQuarterOfItsSecondsToAQuarterSpeed)
     EXPECT_NEAR(drive->GetAnchor()->mZoom, 0.6f, 1e-5f);
 }
 
+// The view's camera outlives the action: a slow motion still on when the action resets, or when
+// it goes with the world (a photo finish that leaves for the front end), must not slow the next
+// world's simulation.
+TEST_F(DriveAction, ASlowMotionEndsWithAResetOrTheActionItself)
+{
+    ASSERT_NE(Start(), nullptr);
+    CameraAI::StartCinematicSlowdown(EVIEW_PLAYER1, 0.5f);
+    CDActionDrive *drive = static_cast<CDActionDrive *>(director->GetAction());
+    for (int i = 0; i < 8; ++i)
+        director->Update(kStep);
+    ASSERT_FLOAT_EQ(camera.GetSimTimeMultiplier(), 0.25f);
+    drive->Reset();
+    EXPECT_FLOAT_EQ(camera.GetSimTimeMultiplier(), 1.0f);
+    drive->Update(kStep); // the action alone, without the director's asking
+    EXPECT_EQ(drive->GetCinematicMomement(), 0.0f) << "the reset clears the rising slow motion";
+    EXPECT_FLOAT_EQ(camera.GetSimTimeMultiplier(), 1.0f);
+
+    // The director still asks for its slowdown: the action slows the simulation again.
+    for (int i = 0; i < 8; ++i)
+        director->Update(kStep);
+    ASSERT_FLOAT_EQ(camera.GetSimTimeMultiplier(), 0.25f);
+    scenario.reset(); // the simulation's end deletes the directors and their actions
+    EXPECT_FLOAT_EQ(camera.GetSimTimeMultiplier(), 1.0f);
+}
+
 TEST_F(DriveAction, AfterAMomentTheNewDriveStartsSlowPulsesAndRecovers)
 {
     CameraAI::Action::Prototype moment(UCrc32("CDActionTrackCar"), &StandInMoment::Construct);

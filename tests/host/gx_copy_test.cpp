@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <vector>
 
@@ -268,6 +269,131 @@ TEST_F(GXCopies, EachCopyFormatReadsBackAsTheDecoderExpects)
         }
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(DrawnTexture(image.data(), kWidth, kHeight, format), decoded);
+    }
+}
+
+// Copies that keep every pixel as it stands (RGBA8 textures, display copies unfiltered or through
+// the pass-through weights) give the EFB's bytes, alpha as 255 when the EFB's format keeps none.
+TEST_F(GXCopies, CopiesThatKeepEveryPixelGiveTheEFBAsItStands)
+{
+    struct Case
+    {
+        const char *name;
+        GXPixelFmt format;
+        bool display;
+        GXBool filterOn;
+        u8 weights[7];
+    };
+    const Case cases[] = {
+        {"texture, alpha kept", GX_PF_RGBA6_Z24, false, GX_FALSE, {}},
+        {"texture, alpha opaque", GX_PF_RGB8_Z24, false, GX_TRUE, {0, 0, 21, 22, 21, 0, 0}},
+        {"display, filter off", GX_PF_RGBA6_Z24, true, GX_FALSE, {}},
+        {"display, pass-through weights, alpha opaque", GX_PF_RGB8_Z24, true, GX_TRUE, {0, 0, 21, 22, 21, 0, 0}},
+    };
+    constexpr u16 kWidth = 24;
+    constexpr u16 kHeight = 10;
+    const GXRgbaImage source = GXRandomImage(kWidth, kHeight, 11);
+    static u8 xfb[16];
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GXSetCopyClear(GXColor{0, 0, 0, 0}, kHostGXMaxZ);
+        HostGXClearEFB();
+        PutEFB(6, 3, source);
+        GXSetPixelFmt(c.format, GX_ZC_LINEAR);
+        GXSetCopyFilter(GX_FALSE, kPattern, c.filterOn, c.weights);
+        std::vector<u8> got(size_t(kWidth) * kHeight * 4);
+        std::vector<u8> image(HostGXTexImageSize(GX_TF_RGBA8, kWidth, kHeight, 1));
+        if (c.display)
+        {
+            GXSetDispCopySrc(6, 3, kWidth, kHeight);
+            GXSetDispCopyDst(kWidth, kHeight);
+            GXSetDispCopyYScale(1.0f);
+            GXSetDispCopyGamma(GX_GM_1_0);
+            GXCopyDisp(xfb, GX_FALSE);
+            ASSERT_TRUE(HostGXGetBackend().ReadDisplayBuffer(xfb, kWidth, kHeight, got.data()));
+        }
+        else
+        {
+            GXSetTexCopySrc(6, 3, kWidth, kHeight);
+            GXSetTexCopyDst(kWidth, kHeight, GX_TF_RGBA8, GX_FALSE);
+            GXCopyTex(image.data(), GX_FALSE);
+            got = DrawnTexture(image.data(), kWidth, kHeight, GX_TF_RGBA8);
+        }
+        std::vector<u8> want = source.pixels;
+        if (c.format != GX_PF_RGBA6_Z24)
+            for (size_t i = 3; i < want.size(); i += 4)
+                want[i] = 255;
+        EXPECT_EQ(got, want);
+    }
+}
+
+// The colour copies the host works out give what the copy program gives, byte for byte.
+TEST_F(GXCopies, HostCopiesMatchTheCopyProgram)
+{
+    const u8 kOff[7] = {};
+    const u8 kSoft[7] = {8, 8, 10, 12, 10, 8, 8};
+    const u8 kSmear[7] = {63, 0, 0, 63, 0, 0, 63};
+    const u8 kHeavy[7] = {63, 63, 63, 63, 63, 63, 63}; // sums past what 16 bits hold
+    const u8 *filters[] = {kOff, kSoft, kSmear, kHeavy};
+    const GXTexFmt formats[] = {GX_TF_I8, GX_CTF_A8, GX_TF_IA8, GX_TF_RGB565, GX_TF_RGB5A3, GX_TF_RGBA8};
+    GXRgbaImage source = GXRandomImage(36, 22, 17);
+    for (size_t i = 3; i < source.pixels.size(); i += 12)
+        source.pixels[i] = 0xF0; // opaque texels among the rest: both halves of RGB5A3
+    PutEFB(4, 6, source);
+    static u8 xfb[16];
+    // The copy's texture as the host and as the program give it.
+    auto both = [](const std::function<std::vector<u8>()> &copy)
+    {
+        bool was = HostGLSetHostCopies(false);
+        std::vector<u8> program = copy();
+        HostGLSetHostCopies(true);
+        std::vector<u8> host = copy();
+        HostGLSetHostCopies(was);
+        return std::make_pair(program, host);
+    };
+    for (GXPixelFmt pixels : {GX_PF_RGBA6_Z24, GX_PF_RGB8_Z24})
+    {
+        GXSetPixelFmt(pixels, GX_ZC_LINEAR);
+        for (int f = 0; f < 4; ++f)
+        {
+            GXSetCopyFilter(GX_FALSE, kPattern, f != 0, filters[f]);
+            for (GXTexFmt format : formats)
+            {
+                for (int halve = 0; halve < 2; ++halve)
+                {
+                    SCOPED_TRACE(testing::Message() << "pixel format " << pixels << ", filter " << f << ", format 0x"
+                                                    << std::hex << int(format) << ", halved " << halve);
+                    // One texel wider than the source: the edge column repeats.
+                    const u16 w = halve ? 18 : 33, h = halve ? 10 : 20;
+                    GXSetTexCopySrc(5, 7, 32, 20);
+                    GXSetTexCopyDst(w, h, format, GXBool(halve));
+                    std::vector<u8> image(HostGXTexImageSize(format, w, h, 1));
+                    auto got = both(
+                        [&]
+                        {
+                            GXCopyTex(image.data(), GX_FALSE);
+                            return DrawnTexture(image.data(), w, h, format);
+                        });
+                    EXPECT_EQ(got.first, got.second);
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "display copy, pixel format " << pixels << ", filter " << f);
+            // Rows stretched: 20 source rows over 23.
+            GXSetDispCopySrc(5, 7, 32, 20);
+            GXSetDispCopyDst(32, 23);
+            GXSetDispCopyYScale(23.0f / 20.0f);
+            GXSetDispCopyGamma(GX_GM_1_0);
+            auto got = both(
+                [&]
+                {
+                    GXCopyDisp(xfb, GX_FALSE);
+                    std::vector<u8> shown(32 * 23 * 4);
+                    EXPECT_TRUE(HostGXGetBackend().ReadDisplayBuffer(xfb, 32, 23, shown.data()));
+                    return shown;
+                });
+            EXPECT_EQ(got.first, got.second);
+        }
     }
 }
 

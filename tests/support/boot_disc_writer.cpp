@@ -61,18 +61,7 @@ FngPackage BootPackage(const char *name, std::vector<std::vector<uint32_t>> star
 
 std::vector<uint8_t> MoviePackage(const MovieScreenData &row)
 {
-    FngPackage p = BootPackage(row.PackageName);
-    p.resources.push_back({2, row.MovieToPlay, RT_Movie, 0});
-    FngObject movie;
-    movie.type = FE_Movie;
-    movie.guid = 2;
-    movie.nameHash = row.ObjectHash;
-    movie.resourceIndex = 1;
-    const uint8_t white[3] = {255, 255, 255};
-    movie.data = ObjectWords(white, 0, 0, 640, 480);
-    movie.scripts.push_back(FngScript().Name("INIT").Header(kInitScript, 0, 0, 0));
-    p.objects.push_back(movie);
-    return FEPlainPackageChunk(p.Write());
+    return MovieScreenPackage(row.PackageName, row.MovieToPlay, row.ObjectHash);
 }
 
 std::vector<uint8_t> SplashPackage()
@@ -104,6 +93,22 @@ bool Put(const std::filesystem::path &path, const std::vector<uint8_t> &bytes, s
     return ok;
 }
 } // namespace
+
+std::vector<uint8_t> MovieScreenPackage(const char *package, const char *movieName, uint32_t objectHash)
+{
+    FngPackage p = BootPackage(package);
+    p.resources.push_back({2, movieName, RT_Movie, 0});
+    FngObject movie;
+    movie.type = FE_Movie;
+    movie.guid = 2;
+    movie.nameHash = objectHash;
+    movie.resourceIndex = 1;
+    const uint8_t white[3] = {255, 255, 255};
+    movie.data = ObjectWords(white, 0, 0, 640, 480);
+    movie.scripts.push_back(FngScript().Name("INIT").Header(kInitScript, 0, 0, 0));
+    p.objects.push_back(movie);
+    return FEPlainPackageChunk(p.Write());
+}
 
 std::vector<uint8_t> BootMovieFile()
 {

@@ -25,6 +25,9 @@ constexpr int kSplashBandHeight = 80;
 constexpr const char *kMovieNames[3] = {"logo", "psa", "attract_movie"};
 } // namespace bootdisc
 
+// A package that shows one movie full-screen on a movie object known by objectHash, its input on,
+// accept and start handed to its screen.
+std::vector<uint8_t> MovieScreenPackage(const char *package, const char *movieName, uint32_t objectHash);
 // The movie file's bytes.
 std::vector<uint8_t> BootMovieFile();
 // Appends the packages to the bundle (written before) and writes the movies under dir; false with

@@ -6,6 +6,7 @@
 #include "support/boot_disc_writer.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
+#include "support/career_disc_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
@@ -160,7 +161,8 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
-    const QuickRaceBinExtra races = Both(CityRace(rivals), Both(CityRaceKinds(rivals), ChallengeSeriesBin()));
+    const QuickRaceBinExtra races =
+        Both(CityRace(rivals), Both(CityRaceKinds(rivals), Both(ChallengeSeriesBin(), CityCareer(rivals))));
     for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, races))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
@@ -238,6 +240,6 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / kFrontEndPadScript, FrontEndPadScript(), error) &&
            WriteFile(root / kPursuitPadScript, PursuitPadScript(), error) && WriteCustomizeDiscFiles(dir, error) &&
            WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
-           WriteCitySound(root, error);
+           WriteCitySound(root, error) && WriteCareerDiscFiles(dir, error);
 }
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include "profile/fe_database_entry.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
+#include "support/career_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_race_kinds.h"
 #include "support/customize_disc_writer.h"
@@ -17,6 +18,7 @@
 #include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/mesh_writer.h"
+#include "support/quad_mesh.h"
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
 #include "support/pursuit_screens_disc_writer.h"
@@ -35,8 +37,10 @@
 #include "ui/fengine.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -308,61 +312,20 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
     }
     return w.Bytes();
 }
-// --- The garage: two backdrop solids in render axes (z up) about the turntable, each a quad drawn
-// from both sides with one strip a side, one byte per index (position, colour, coordinate).
-class BackdropSolid
+// --- The garage: two backdrop solids in render axes (z up) about the turntable, each quad one
+// strip (the renderer culls no faces: it shows from both sides).
+SolidDesc BackdropSolid(const std::string &name, const std::string &texture,
+                        std::initializer_list<std::array<UMath::Vector3, 4>> quads)
 {
-  public:
-    BackdropSolid &Quad(const float (&c)[4][3])
-    {
-        const int first = mVertices;
-        const int order[4] = {0, 1, 3, 2};
-        for (int v = 0; v < 4; ++v)
-        {
-            for (int a = 0; a < 3; ++a)
-            {
-                const float p = c[order[v]][a];
-                PutBEFloat(mDesc.positions, p);
-                mDesc.boxMin[a] = std::min(mDesc.boxMin[a], p);
-                mDesc.boxMax[a] = std::max(mDesc.boxMax[a], p);
-            }
-            PutBE16(mDesc.uvs, static_cast<uint16_t>((v & 1) << 12));
-            PutBE16(mDesc.uvs, static_cast<uint16_t>((v >> 1) << 12));
-        }
-        mVertices += 4;
-        const int sides[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
-        for (const auto &side : sides)
-        {
-            MeshStripDesc strip;
-            strip.format = 1;
-            strip.numVerts = 4;
-            for (int v : side)
-                strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
-            mDesc.strips.push_back(strip);
-        }
-        return *this;
-    }
-    SolidDesc Solid(const std::string &name, const std::string &texture)
-    {
-        PutBE32(mDesc.colours, 0x808080FFu); // 1.0 in the half range
-        PutBE32(mDesc.normals, 0x00004000u);
-        SolidDesc solid;
-        solid.name = name;
-        solid.textures = {texture};
-        solid.geometry = std::make_shared<MeshSolidDesc>(mDesc);
-        return solid;
-    }
-
-  private:
-    MeshSolidDesc mDesc = []
-    {
-        MeshSolidDesc d;
-        for (int a = 0; a < 3; ++a)
-            d.boxMin[a] = 1e9f, d.boxMax[a] = -1e9f;
-        return d;
-    }();
-    int mVertices = 0;
-};
+    QuadMesh mesh;
+    for (const auto &quad : quads)
+        mesh.Quad(quad.data(), 0);
+    SolidDesc solid;
+    solid.name = name;
+    solid.textures = {texture};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
 
 // The backdrop file: its textures, then its solids.
 std::vector<uint8_t> Backdrop()
@@ -375,13 +338,14 @@ std::vector<uint8_t> Backdrop()
     SolidListDesc list;
     list.filename = kGarageBackdropFile;
     const float f = 30.0f;
-    list.solids = {BackdropSolid().Quad({{-f, -f, 0}, {f, -f, 0}, {f, f, 0}, {-f, f, 0}})
-                       .Solid("BACKDROP_FLOOR", "BACKDROP_FLOOR_TEX"),
-                   BackdropSolid().Quad({{-f, -f, 0}, {-f, f, 0}, {-f, f, 20}, {-f, -f, 20}})
-                       .Quad({{-f, f, 0}, {f, f, 0}, {f, f, 20}, {-f, f, 20}})
-                       .Quad({{f, f, 0}, {f, -f, 0}, {f, -f, 20}, {f, f, 20}})
-                       .Quad({{f, -f, 0}, {-f, -f, 0}, {-f, -f, 20}, {f, -f, 20}})
-                       .Solid("BACKDROP_WALLS", "BACKDROP_WALL_TEX")};
+    using V = UMath::Vector3;
+    list.solids = {BackdropSolid("BACKDROP_FLOOR", "BACKDROP_FLOOR_TEX",
+                                 {{V{-f, -f, 0}, V{f, -f, 0}, V{f, f, 0}, V{-f, f, 0}}}),
+                   BackdropSolid("BACKDROP_WALLS", "BACKDROP_WALL_TEX",
+                                 {{V{-f, -f, 0}, V{-f, f, 0}, V{-f, f, 20}, V{-f, -f, 20}},
+                                  {V{-f, f, 0}, V{f, f, 0}, V{f, f, 20}, V{-f, f, 20}},
+                                  {V{f, f, 0}, V{f, -f, 0}, V{f, -f, 20}, V{f, f, 20}},
+                                  {V{f, -f, 0}, V{-f, -f, 0}, V{-f, -f, 20}, V{f, -f, 20}}})};
     std::vector<uint8_t> bytes = TexturePackChunk(pack);
     // The solid list's data keeps its 128-byte alignment from the file's start: an empty chunk
     // fills up to it.
@@ -473,6 +437,18 @@ bool WriteFrontEndMenuAnnouncingReady(const std::string &dir, std::string *error
                error);
 }
 
+namespace
+{
+// The portrait pack: the first rival's portrait and the career rivals'.
+std::vector<TextureDesc> RivalPortraits()
+{
+    std::vector<TextureDesc> textures = {SolidTexture("RIVAL_01", 64, 200, 60, 60)};
+    for (TextureDesc &portrait : CareerRivalPortraits())
+        textures.push_back(portrait);
+    return textures;
+}
+} // namespace
+
 bool WriteFrontEndDisc(const std::string &dir, std::string *error)
 {
     const std::filesystem::path root(dir);
@@ -504,6 +480,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(hash, text);
     for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
+    for (const auto &[hash, text] : CareerRecordLabels())
+        labels.Add(hash, text);
     uint32_t repeated = 0;
     if (labels.RepeatedHash(&repeated))
     {
@@ -524,6 +502,6 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
                                                                                      qrmenus::kTrackMapColour[2])}),
                error) &&
            Put(root / "Global" / "Rivals.bin",
-               StreamedPack("RIVALS", "Global\\Rivals.bin", {SolidTexture("RIVAL_01", 64, 200, 60, 60)}), error);
+               StreamedPack("RIVALS", "Global\\Rivals.bin", RivalPortraits()), error);
 }
 } // namespace testsupport

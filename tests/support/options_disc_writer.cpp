@@ -326,7 +326,11 @@ std::vector<uint8_t> ReputationOverview(const char *font)
     b.Image(0x7FE4020F, 100, 200, 64, 32, FEOBJ_HIDDEN);
     for (uint32_t hidden : {0x47B22FCAu, 0x72AD598Cu, 0x34D4433Bu, 0x55F6AA1Au})
         b.Image(hidden, 1, 1, 1, 1, FEOBJ_HIDDEN);
-    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4, kPadBack});
+    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4});
+    // Back leaves at once, as the sub-menu's does: the sheet's own exit waits for its end.
+    FngMessage back{kPadBack, {}, {}};
+    back.Command(MR_PostMessageToGame).Param(kPadBack).Command(MR_PostMessageToGame).Param(kExitComplete);
+    b.package.packageResponses.push_back(back);
     b.LeaveAtOnce();
     return b.Chunk();
 }

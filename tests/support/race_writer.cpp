@@ -140,6 +140,8 @@ void SetFlags(CollectionDesc &c, const RaceDesc &race)
     };
     for (const auto &[name, on] : flags)
         c.Set(name, on ? 1 : 0);
+    if (race.noPostRaceScreen)
+        c.Set("NoPostRaceScreen", 1);
 }
 
 void SetNumbers(CollectionDesc &c, const RaceDesc &race)

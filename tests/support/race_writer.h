@@ -86,6 +86,7 @@ struct RaceDesc
          initiallyUnlocked = false, dday = false, boss = false, markerRace = false, pursuit = false, looping = false,
          rankByPoints = false, rankByDistance = false, neverQR = false, challengeSeries = false, collectors = false,
          catchUp = false, rollingStart = false, checkpointsVisible = false, epicPursuit = false;
+    bool noPostRaceScreen = false; // set only when true (NoPostRaceScreen)
 };
 
 struct RaceBinDesc

@@ -1,0 +1,84 @@
+-- The career's races on the disc, one chunk for the handlers of both kinds: each handler runs the
+-- function of its own name. Every race is a sprint up its street that sets up and counts down as
+-- the quick race does. An opening race drives the player's car by its AI and goes back to the
+-- career manager, which runs the next one; the last one, which has the safehouse's marker among
+-- its children, starts the safehouse introduction instead. An event shows its results in the
+-- street.
+
+local function SetUp(activity)
+    Game.SetRaceActivity(activity)
+    Game.InitRacers(activity.racestart)
+    Game.WarpPlayerToTrigger(activity.racestart)
+    Game.StartRace(activity)
+    Game.SetAllStaging(true)
+    EShowRaceCountdown()
+    ChangeState("countdown")
+end
+
+-- The clocks start and every racer is sent to the line.
+local function Launch(activity)
+    Game.SetAllStaging(false)
+    Game.StartRaceTimers()
+    Game.NotifyCountdownDone()
+    for n = 1, Game.GetNumRacers() do
+        Game.SetRacerGoal(n, activity.finishline)
+    end
+    ChangeState("racing")
+end
+
+-- A racer at the line finishes; the player's finish ends the race: the photo finish, or nothing
+-- more in a race without its screen (the last opening race).
+local function AtLine(activity, message)
+    local racer = message.Element
+    if racer == nil or activity.finishline ~= message.Sender then
+        return false
+    end
+    local n = Game.GetRacerIndex(racer)
+    if n < 1 then
+        return false
+    end
+    Game.NotifyRaceFinished(racer)
+    if not Game.RacerIsHuman(n) then
+        return false
+    end
+    Game.EnterPostRaceFlow()
+    ChangeState("finished")
+    return true
+end
+
+function career_opening_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function career_opening_countdown_done(activity, message, vars)
+    Launch(activity)
+    Game.ForceAIControl(0)
+end
+
+function career_opening_racing_trigger(activity, message, vars)
+    if AtLine(activity, message) and activity.career_safehouse ~= nil then
+        Game.DoSafeHouseIntro(activity.career_safehouse)
+    end
+end
+
+function career_opening_outro(activity, message, vars)
+    if activity.career_safehouse == nil then
+        Game.JumpToSafeHouse()
+    end
+end
+
+function career_event_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function career_event_countdown_done(activity, message, vars)
+    Launch(activity)
+end
+
+function career_event_racing_trigger(activity, message, vars)
+    AtLine(activity, message)
+end
+
+function career_event_outro(activity, message, vars)
+    EShowResults(0, false)
+end

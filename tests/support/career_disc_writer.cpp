@@ -1,0 +1,413 @@
+#include "support/career_disc_writer.h"
+
+#include "base/string_hash.h"
+#include "gameplay/gmessages.h"
+#include "menus/in_game_screens_entry.h"
+#include "support/boot_disc_writer.h"
+#include "support/city_race.h"
+#include "support/customize_disc_writer.h"
+#include "support/fe_package_chunk_writer.h"
+#include "support/fng_writer.h"
+#include "support/hud_package_builder.h"
+#include "ui/fe_joy_pad.h"
+#include "ui/fe_message_queue.h"
+#include "ui/fe_message_response.h"
+#include "ui/fe_object.h"
+#include "ui/fengine.h"
+#include "support/gameplay_pack_writer.h"
+#include "support/lua_chunks.h"
+#include "support/race_writer.h"
+#include "support/render_writer.h"
+
+#include <cstdio>
+#include <tuple>
+#include <filesystem>
+
+namespace testsupport
+{
+namespace
+{
+using C = CityCareerLayout;
+using Q = QuickRaceLayout;
+
+constexpr float kNorth = CityRaceLayout::kNorth;
+const char *const kChunk = "city_career";
+// The safehouse gate's trigger template, known by key alone.
+const char *const kSafeHouseTemplate = "#326427BB";
+// A tracked value that counts ("MilestoneType" 1).
+constexpr int kCounterMilestone = 1;
+// The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
+const char *const kCareerVault = "career";
+
+// "15.1.1" -> "15_1_1": the collection and handler names of the race.
+std::string Stem(const char *eventID)
+{
+    std::string stem(eventID);
+    for (char &c : stem)
+        if (c == '.')
+            c = '_';
+    return stem;
+}
+
+CollectionDesc &Place(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
+                      const RacePlace &at)
+{
+    CollectionDesc &c = pack.Collection(vault, name.c_str(), kind)
+                            .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
+                            .Set("Rotation", at.rotation);
+    return at.width > 0.0f ? c.Set("Width", at.width) : c;
+}
+
+// The two kinds of career race, templates under "race" whose handlers answer for every race of
+// the kind: the opening races and the rivals' events.
+const char *const kOpeningTemplate = "career_opening";
+const char *const kEventTemplate = "career_event";
+
+// The kind's script states and its handlers "<template>_setup_enter" and so on, which the chunk
+// defines, in the vault of its races; "_outro" answers the end of the photo finish.
+void KindHandlers(GameplayPackWriter &pack, const char *vault, const char *kind, bool scripts)
+{
+    pack.Template(kind, "race");
+    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
+    const std::string p(kind);
+    const std::tuple<const char *, const char *, uint32_t> handlers[] = {
+        {"initial", "_setup_enter", MStateEnter::_GetKind().GetValue()},
+        {"countdown", "_countdown_done", MCountdownDone::_GetKind().GetValue()},
+        {"racing", "_racing_trigger", MTriggerEnter::_GetKind().GetValue()},
+        {"finished", "_outro", MFlowReadyForOutro::_GetKind().GetValue()}};
+    for (const auto &[state, suffix, message] : handlers)
+    {
+        const std::string stateName = p + "_st_" + state;
+        pack.State(vault, stateName.c_str(), state, kind);
+        pack.Handler(vault, (p + suffix).c_str(), stateName.c_str(), kind, message, chunk);
+    }
+}
+
+// A sprint of the kind north up the street at streetX from the start to the line, its collection
+// "race_<stem>" with the line as its child "race_<stem>/finishline".
+RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
+                float lineZ)
+{
+    RaceDesc race(("race_" + Stem(eventID)).c_str(), eventID);
+    race.parent = kind;
+    race.type = "p2p";
+    race.raceLength = lineZ - C::kStartZ;
+    race.start = CityRacePlace(streetX + C::kInnerLaneOffset, C::kStartZ, kNorth);
+    race.finish = CityRacePlace(streetX, lineZ, kNorth);
+    race.children = {race.name + "/finishline"};
+    race.initiallyUnlocked = false;
+    race.availableQR = false;
+    race.neverQR = true;
+    Place(pack, vault, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kGateWidth));
+    return race;
+}
+
+// One racer against the player, driving car, beside it in the outer lane.
+void Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car, float streetX)
+{
+    const std::string start = name + "_start";
+    Place(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, C::kStartZ, kNorth));
+    pack.Collection("gpcore", name.c_str(), "character")
+        .Set("CarType", AttribValue::String(car.c_str()))
+        .Set("ForceStartPosition", CollectionKey(start.c_str()));
+    race.opponents.push_back(name);
+}
+
+// The free-roam trigger that offers the race, on its start.
+void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX)
+{
+    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger",
+          CityRacePlace(streetX, C::kStartZ, kNorth, C::kEngageWidth))
+        .Set("TargetActivity", CollectionKey(race.name.c_str()));
+}
+
+// The opening races, in the career's vault: a career sits in bin 16 until they are done, and bin
+// 16 has no record (a new profile's free roam, in bin 16 too, has no bin's vault to load).
+std::vector<RaceDesc> OpeningRaces(GameplayPackWriter &pack)
+{
+    std::vector<RaceDesc> races;
+    for (const char *eventID : C::kOpeningEventIDs)
+    {
+        RaceDesc race = Sprint(pack, kCareerVault, kOpeningTemplate, eventID, C::kStreetX, C::kOpeningLineZ);
+        race.dday = true;
+        races.push_back(race);
+    }
+    // The last opening race leaves for the safehouse introduction, which starts the free roam at
+    // the safehouse (a marker of the resident vault, there in every bin): the race's child tells
+    // the script so.
+    RaceDesc &last = races.back();
+    last.noPostRaceScreen = true;
+    last.children.push_back(C::kSafeHouseMarker);
+    const RacePlace safehouse = CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kSafeHouseZ, kNorth);
+    Place(pack, "gpcore", C::kSafeHouseMarker, "marker", safehouse);
+    return races;
+}
+
+// A rival's bin: its events (each with its engage trigger and one racer), its boss race against
+// the rival and the requirements that open the boss race.
+RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets, int bounty,
+                     const std::vector<std::string> &rivalCars)
+{
+    RaceBinDesc bin;
+    bin.name = "career_bin_" + std::to_string(binNumber);
+    bin.vault = kCareerVault;
+    bin.binIndex = binNumber;
+    // The police answer as they do with no bin.
+    bin.maxOpenWorldHeat = C::kRivalMaxHeat;
+    bin.requiredRacesWon = static_cast<int>(eventStreets.size());
+    bin.requiredChallenges = 1;
+    bin.requiredBounty = bounty;
+    for (size_t i = 0; i < eventStreets.size(); ++i)
+    {
+        char eventID[32];
+        std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
+        RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
+        race.cash = C::kEventCash;
+        race.reputation = C::kEventReputation;
+        Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i]);
+        EngageTrigger(pack, race, eventStreets[i]);
+        bin.worldRaces.push_back(race.name);
+        bin.baselineUnlocks.push_back(race.name);
+        bin.races.push_back(race);
+    }
+    char bossID[32];
+    std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
+    RaceDesc boss = Sprint(pack, kCareerVault, kEventTemplate, bossID, C::kStreetX, C::kSprintLineZ);
+    boss.boss = true;
+    boss.cash = C::kBossCash;
+    boss.reputation = C::kBossReputation;
+    Opponent(pack, boss, "rival_" + std::to_string(binNumber), rivalCars.at(static_cast<size_t>(binNumber) % 2),
+             C::kStreetX);
+    EngageTrigger(pack, boss, C::kStreetX);
+    bin.bossRaces.push_back(boss.name);
+    bin.races.push_back(boss);
+    return bin;
+}
+
+// The milestones of the rival bins under the root "milestones": cops destroyed in one pursuit,
+// kMilestoneGoal of them in bin 15 and twice as many in bin 14, each paying its bounty.
+void AddMilestones(GameplayPackWriter &pack)
+{
+    ClassDesc &cls = pack.Schema().Class("gameplay");
+    if (cls.Find("GoalEasy") == nullptr)
+        cls.Field("GoalEasy", "float");
+    if (cls.Find("Bounty") == nullptr)
+        cls.Field("Bounty", "int");
+    pack.Template("milestone");
+    pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true);
+    std::vector<AttribValue> children;
+    for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
+    {
+        const std::string name = "milestone_" + std::to_string(bin) + "_pursuit";
+        pack.Collection("gpcore", name.c_str(), "milestone")
+            .Set("MilestoneName", AttribValue::String(C::kMilestoneType))
+            .Set("BinIndex", bin)
+            .Set("GoalEasy", bin == C::kFirstRivalBin ? C::kMilestoneGoal : 2.0f * C::kMilestoneGoal)
+            .Set("Bounty", C::kMilestoneBounty)
+            .Set("LocalizationTag", bin);
+        children.push_back(CollectionKey(name.c_str()));
+    }
+    pack.Collection("gpcore", "milestones").SetArray("Children", children);
+}
+
+void DeclareCareer(GameplayPackWriter &pack)
+{
+    ClassDesc &cls = pack.Schema().Class("gameplay");
+    for (const char *key : {"ForceStartPosition", "TargetActivity"})
+        if (cls.Find(key) == nullptr)
+            cls.Field(key, "GCollectionKey");
+    pack.Template("engagetrigger", "trigger");
+    pack.Template(kSafeHouseTemplate, "trigger");
+}
+} // namespace
+
+QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts)
+{
+    return [rivalCars, scripts](GameplayPackWriter &pack, RaceBinDesc &)
+    {
+        DeclareCareer(pack);
+        pack.Vault(kCareerVault);
+        KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
+        KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
+        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, C::kBin15Bounty,
+                                     rivalCars);
+        for (const RaceDesc &race : OpeningRaces(pack))
+            first.races.push_back(race);
+        AddRaceBin(pack, first);
+        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX}, C::kBin14Bounty, rivalCars));
+        // The safehouse's gate in free roam, at its marker.
+        Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
+              CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
+        AddMilestones(pack);
+    };
+}
+
+namespace
+{
+struct RivalText
+{
+    int bin;
+    const char *name, *aka, *car, *bio, *challenge, *strength;
+};
+const RivalText kRivals[] = {
+    {C::kFirstRivalBin, "MARA VOSS", "VOSS", "THE RED COUPE", "RUNS THE DOCKS AFTER DARK", "BEAT VOSS DOWNTOWN",
+     "HANDLING"},
+    {C::kSecondRivalBin, "DEX HOLLOW", "HOLLOW", "THE BLUE SEDAN", "NEVER LOST A STREET RACE", "OUTRUN HOLLOW",
+     "TOP SPEED"},
+};
+
+struct MessageText
+{
+    int number;
+    const char *from, *subject, *text;
+};
+const MessageText kMessages[] = {
+    {C::kFirstMessage, "MIA", "WELCOME", "THE CITY IS YOURS TO WIN"},
+    {C::kFirstMessage + 1, "MIA", "FIRST RIVAL", "WIN TWO RACES TO MEET VOSS"},
+};
+
+uint32_t Hash(const char *format, int n)
+{
+    char label[64];
+    std::snprintf(label, sizeof(label), format, n);
+    return bStringHash(label);
+}
+} // namespace
+
+std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
+{
+    std::vector<std::pair<uint32_t, std::string>> labels;
+    for (const RivalText &r : kRivals)
+    {
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_NAME", r.bin), r.name);
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_AKA", r.bin), r.aka);
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_CAR", r.bin), r.car);
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_BIO", r.bin), r.bio);
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_CHALLENGE", r.bin), r.challenge);
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_STRENGTH", r.bin), r.strength);
+    }
+    for (const MessageText &m : kMessages)
+    {
+        labels.emplace_back(Hash("SMS_MESSAGE_%d", m.number), m.text);
+        labels.emplace_back(Hash("SMS_FROM_%d", m.number), m.from);
+        labels.emplace_back(Hash("SMS_SUBJECT_%d", m.number), m.subject);
+        labels.emplace_back(Hash("SMS_MESSAGE_%d_SUBJECT", m.number), m.subject);
+    }
+    // The races' names, "TRACKNAME_15_1_1" and so on, as the race sheets look them up.
+    const char *const kTrackNames[][2] = {{"16_1_0", "FIRST NIGHT"}, {"16_2_2", "THE DOCKS"},  {"16_2_3", "OLD TOWN"},
+                                          {"16_1_1", "THE BRIDGE"},  {"16_2_1", "LAST CALL"},  {"15_1_1", "WEST SIDE"},
+                                          {"15_1_2", "EAST SIDE"},   {"15_3_1", "VOSS RUN"},   {"14_1_1", "HARBOUR"},
+                                          {"14_3_1", "HOLLOW RUN"}};
+    for (const auto &[stem, name] : kTrackNames)
+        labels.emplace_back(bStringHash(("TRACKNAME_" + std::string(stem)).c_str()), name);
+    return labels;
+}
+
+std::vector<TextureDesc> CareerRivalPortraits()
+{
+    std::vector<TextureDesc> textures;
+    for (const RivalText &r : kRivals)
+    {
+        char name[32];
+        for (const char *suffix : {"", "_GRAF", "_BG", "_IG", "_IG_GRAF", "_IG_BG"})
+        {
+            std::snprintf(name, sizeof(name), "RIVAL_%02d%s", r.bin, suffix);
+            const uint8_t shade = static_cast<uint8_t>(r.bin == C::kFirstRivalBin ? 200 : 60);
+            textures.push_back(SolidTexture(name, 64, shade, 60, static_cast<uint8_t>(260 - shade)));
+        }
+    }
+    return textures;
+}
+
+namespace
+{
+constexpr uint32_t kPadButton0 = 0xC519BFBF; // "PAD_BUTTON0"
+constexpr uint32_t kPadButton4 = 0xC519BFC3; // "PAD_BUTTON4"
+constexpr uint32_t kSheetTitle = 0x242657CE;
+const char *const kFontName = "FE_TITLE";
+const char *const kSafeHouseIntroMovie = "storyfmv_saf25";
+
+// A text printed from its left end.
+void LeftText(hudpkg::Builder &b, const char *name, uint32_t hash, float x, float y)
+{
+    b.Text(name, x, y, 0);
+    b.Hash(hash);
+    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
+}
+
+// The biography: its master turns the pads on; the title, the rival's name, alias, car and
+// strength beside the portrait, the biography below, all over the panel.
+std::vector<uint8_t> RivalBioPackage()
+{
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    hudpkg::Builder b;
+    b.package.name = "SafeHouseRivalBio.fng";
+    b.package.fileName = "SafeHouseRivalBio.fng";
+    b.package.resources = {{1, kFontName, 2, 0}, {2, "FE_WHITE", 1, 0}};
+    b.Image("BIO_MASTER", 1, kWhite, 0, 0, 1, 1, 0);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.package.objects.back().scripts[0] =
+        FngScript().Name("INIT").Header(hudpkg::kInitScript, 1, 0, 0).Events(
+            {{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
+    for (uint32_t pad : {FE_MSG_PAD_ACCEPT, FE_MSG_PAD_BACK, kPadButton0, kPadButton4})
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
+    const float left = -C::kBioPanelW / 2 + 20, top = -C::kBioPanelH / 2 + 20;
+    LeftText(b, "SHEET_TITLE", kSheetTitle, left, top);
+    for (const auto &[name, hash] : {std::pair<const char *, uint32_t>{"RIVAL_PICTURE", 0xC1F62308u},
+                                     {"RIVAL_TAG", 0xF5A2A087u}, {"RIVAL_BACKGROUND", 0x2CBE1DD0u}})
+    {
+        b.Image(name, 1, kWhite, left + 64, top + 110, 128, 128, 0);
+        b.Hash(hash);
+    }
+    const std::pair<const char *, uint32_t> texts[] = {{"RIVAL_NAME", 0x7AC3D0C9u},
+                                                       {"RIVAL_AKA", 0xB1F2748Du},
+                                                       {"RIVAL_CAR", 0xCB5BF41Au},
+                                                       {"RIVAL_STRENGTH", 0xA6F07BF3u}};
+    float y = top + 50;
+    for (const auto &[name, hash] : texts)
+    {
+        LeftText(b, name, hash, left + 150, y);
+        y += 30;
+    }
+    LeftText(b, "RIVAL_BIO", 0x27E1D6D8u, left, top + 200);
+    // Behind the texts and pictures (they lie at depth 1).
+    b.Image("BIO_PANEL", 1, C::kBioPanel, 0, 0, C::kBioPanelW, C::kBioPanelH, 0);
+    constexpr size_t kPositionZ = 9;
+    b.package.objects.back().data[kPositionZ] = hudpkg::Bits(4.0f);
+    return FEPlainPackageChunk(b.package.Write());
+}
+
+bool PutFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes, std::string *error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (f && std::fclose(f) != 0)
+        ok = false;
+    if (!ok)
+        *error = "cannot write " + path.string();
+    return ok;
+}
+} // namespace
+
+bool WriteCareerDiscFiles(const std::string &dir, std::string *error)
+{
+    const std::vector<std::vector<uint8_t>> packages = {
+        MovieScreenPackage("FEAnyMovie.fng", kSafeHouseIntroMovie, kMovieObjectHash), RivalBioPackage()};
+    if (!AppendFrontEndPackages(dir, packages, error))
+        return false;
+    const std::vector<uint8_t> movie = BootMovieFile();
+    std::vector<std::string> names = {kSafeHouseIntroMovie};
+    for (const RivalText &r : kRivals)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "blacklist_%02d", r.bin);
+        names.push_back(name);
+    }
+    for (const std::string &name : names)
+        if (!PutFile(std::filesystem::path(dir) / "MOVIES" / (name + "_ENGLISH_pal.vp6"), movie, error))
+            return false;
+    return true;
+}
+} // namespace testsupport

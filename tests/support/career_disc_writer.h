@@ -1,0 +1,90 @@
+#pragma once
+// The career of the synthesised disc, in the quick race's gameplay pack beside its races, all in
+// the vault "career": the rival ladder's bins, their events in the city, the opening races a new
+// career starts with, the safehouse, the milestones and bounties, and the language's career texts.
+//   opening the five opening races "16.1.0", "16.2.2", "16.2.3", "16.1.1" and "16.2.1" in that
+//           order, each a sprint alone up the street x = -100 from z = 40 to the line at z = 200,
+//           the player's car driven by its AI from the launch; at the end of the last one the
+//           safehouse introduction begins (the free roam's start marker "career_safehouse", in
+//           "gpcore"). A career sits in bin 16 until they are done; bin 16 has no record, so a new
+//           profile's free roam has no bin, as without a career.
+//   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
+//           and started at its engage trigger; the boss race "15.3.1" against the rival; two
+//           races won, one milestone met and a bounty of kBin15Bounty open the boss race
+//   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"
+// The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
+// handlers answer for every race of the kind in the kind's own script states, all from one chunk
+// (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
+//
+//   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
+//   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
+#include "support/quick_race_pack.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct TextureDesc;
+
+struct CityCareerLayout
+{
+    static constexpr int kOpeningBin = 16;
+    static constexpr int kNumOpeningRaces = 5;
+    static constexpr const char *kOpeningEventIDs[kNumOpeningRaces] = {"16.1.0", "16.2.2", "16.2.3", "16.1.1",
+                                                                       "16.2.1"};
+    static constexpr float kStreetX = -100.0f;
+    static constexpr float kEastStreetX = 100.0f;
+    static constexpr float kInnerLaneOffset = 1.75f; // the inner northbound lane from a street's centre
+    static constexpr float kOuterLaneOffset = 5.25f;
+    static constexpr float kStartZ = 40.0f;
+    static constexpr float kOpeningLineZ = 200.0f;
+    static constexpr float kSprintLineZ = 350.0f;
+    static constexpr float kGateWidth = 20.0f;
+    // The engage triggers stand on the start, this wide (m).
+    static constexpr float kEngageWidth = 20.0f;
+    // The safehouse on the street x = -100 at z = 0, facing north.
+    static constexpr const char *kSafeHouseMarker = "career_safehouse";
+    static constexpr float kSafeHouseZ = 0.0f;
+
+    // The rivals' bins' highest open-world heat, the police's range without a bin.
+    static constexpr float kRivalMaxHeat = 10.0f;
+    static constexpr int kFirstRivalBin = 15;
+    static constexpr int kSecondRivalBin = 14;
+    static constexpr int kBin15Bounty = 5000;
+    static constexpr int kBin14Bounty = 10000;
+    static constexpr float kEventCash = 2000.0f;
+    static constexpr float kBossCash = 10000.0f;
+    static constexpr int kEventReputation = 100;
+    static constexpr int kBossReputation = 500;
+    // The milestone of each rival bin: cops destroyed in one pursuit, paying its bounty.
+    static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
+    static constexpr float kMilestoneGoal = 2.0f;
+    static constexpr int kMilestoneBounty = 2500;
+    // The text message a career's first rival bin sends when the career comes into it.
+    static constexpr int kFirstMessage = 20;
+    // The biography's panel (8-bit red, green, blue) and its place from the screen's centre.
+    static constexpr uint8_t kBioPanel[3] = {30, 40, 110};
+    static constexpr float kBioPanelW = 560.0f, kBioPanelH = 360.0f;
+};
+
+// The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
+// of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.
+QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts = true);
+
+// The language's career texts by label hash: the rivals' names, aliases, cars, biographies and
+// challenges, the races' names and the text messages.
+std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels();
+
+// The rivals' portraits, tags and backdrops as the portrait streamer names them.
+std::vector<TextureDesc> CareerRivalPortraits();
+
+// The front end's career screens, appended to "FRONTEND\FRONTA.BUN" (written before): the movie
+// screen "FEAnyMovie.fng" (a full-screen movie object) and the rival's biography
+// "SafeHouseRivalBio.fng" (the sheet's title, the rival's portrait and texts over a panel); and
+// the career's movies, "MOVIES\<name>_ENGLISH_pal.vp6" for the safehouse introduction and each
+// rival's. False with error set when a file cannot be read or written.
+bool WriteCareerDiscFiles(const std::string &dir, std::string *error);
+} // namespace testsupport

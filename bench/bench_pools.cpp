@@ -10,6 +10,7 @@
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/slot_pool.h"
+#include "host/host_allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,30 +26,7 @@ namespace
 // The harness's own arrays (traces of several megabytes, the live set's pointers) come from the C
 // library, so that they neither share pool 0 with the blocks measured nor spread them out.
 template <typename T>
-struct HarnessAllocator
-{
-    using value_type = T;
-    HarnessAllocator() = default;
-    template <typename U>
-    HarnessAllocator(const HarnessAllocator<U> &)
-    {
-    }
-    T *allocate(size_t n)
-    {
-        void *p = malloc(n * sizeof(T));
-        if (!p)
-            abort();
-        return static_cast<T *>(p);
-    }
-    void deallocate(T *p, size_t) { free(p); }
-    template <typename U>
-    bool operator==(const HarnessAllocator<U> &) const
-    {
-        return true;
-    }
-};
-template <typename T>
-using HarnessVector = std::vector<T, HarnessAllocator<T>>;
+using HarnessVector = std::vector<T, HostAllocator<T>>;
 
 constexpr int kTraceLength = 1 << 20;
 constexpr int kMinSize = 16;

@@ -172,7 +172,6 @@ void CDActionDrive::Reset()
     mGear = 0;
     mCinematicMomementTimer = 0.0f;
     mCinematicMomementTimerInc = false;
-    mCinematicMomementTimerInc = false;
     mGameBreakerScale = 0.0f;
     mDampCollisionTime = 0.0f;
     mGroundCollisionTime = 0.0f;

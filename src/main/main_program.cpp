@@ -45,6 +45,7 @@
 #include "ui/feng.h"
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -369,8 +370,6 @@ void ReportCareer()
     ReportRapSheet(*profile);
 }
 
-constexpr double kPi = 3.14159265358979;
-
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -413,7 +412,7 @@ void ReportGameState()
         {
             UMath::Vector3 forward;
             body->GetForwardVector(forward);
-            heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * (180.0 / kPi);
+            heading = std::atan2(static_cast<double>(forward.x), static_cast<double>(forward.z)) * (180.0 / M_PI);
         }
         OSReport("citydrive: player 1 car at (%.1f, %.1f, %.1f), %.1f m/s, heading %.1f degrees\n",
                  static_cast<double>(at.x), static_cast<double>(at.y), static_cast<double>(at.z),

@@ -600,7 +600,7 @@ float AIPerpVehicle::VehicleHitCost(const Sim::Collision::Info &cinfo, ISimable 
 void AIPerpVehicle::ReportWitnessedInfraction(unsigned int infraction) const
 {
     if (mPursuit == nullptr || !mPursuit->IsPerpInSight() || !mPursuit->IsPlayerPursuit() ||
-        mPursuit->GetMinDistanceToTarget() >= kInfractionCopDistance)
+        mPursuit->GetMinDistanceToTarget() >= GInfractionManager::kInfractionCopDistance)
         return;
     if (GInfractionManager *infractions = GInfractionManager::Get())
         infractions->ReportInfraction(static_cast<GInfractionManager::InfractionType>(infraction));

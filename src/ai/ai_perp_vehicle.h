@@ -34,7 +34,6 @@ class AIPerpVehicle : public AIVehiclePid, public IPerpetrator, public ICause, p
     static constexpr float kCostStep = 50.0f;             // costs are whole multiples of it, at least one
     static constexpr float kMinDamageSpeed = 4.0f;        // m/s closing speed below which a hit counts for nothing
     static constexpr float kFullDamageSpeedRange = 26.0f; // m/s above kMinDamageSpeed for the full cost
-    static constexpr float kInfractionCopDistance = 25.0f; // m: a cop this close witnesses an infraction
     static constexpr float kGlueSampleTime = 1.0f;          // s between glue error samples
     static constexpr float kSlowCarGlueBoost = 0.5f;        // extra glue error for a player car of low top speed
     static constexpr float kSpeedTrapGlueScale = 0.5f;      // catch-up skill scale in a speed-trap race
@@ -105,6 +104,7 @@ class AIPerpVehicle : public AIVehiclePid, public IPerpetrator, public ICause, p
     // The collision steps: the cost of hitting a vehicle, and its side effects on the victim.
     float VehicleHitCost(const Sim::Collision::Info &cinfo, ISimable *from, ISimable *to, bool directHit,
                          bool &intentionalHit);
+    // An offence counts when a cop of the player's pursuit sees it from close by.
     void ReportWitnessedInfraction(unsigned int infraction) const;
 
     float mHeat;

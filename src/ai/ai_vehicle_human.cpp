@@ -267,11 +267,6 @@ void AIVehicleHuman::UpdateDragSteering()
 // A cop of the player's pursuit close by sees the car leave the legal road.
 void AIVehicleHuman::UpdateOffRoad()
 {
-    const IPursuit *pursuit = mPursuit;
-    if (pursuit == nullptr || !pursuit->IsPerpInSight() || !pursuit->IsPlayerPursuit())
-        return;
-    if (GetFutureRoad()->IsOnLegalRoad() || pursuit->GetMinDistanceToTarget() >= kOffRoadCopDistance)
-        return;
-    if (GInfractionManager *infractions = GInfractionManager::Get())
-        infractions->ReportInfraction(GInfractionManager::kInfraction_OffRoad);
+    if (mPursuit != nullptr && !GetFutureRoad()->IsOnLegalRoad())
+        ReportWitnessedInfraction(GInfractionManager::kInfraction_OffRoad);
 }

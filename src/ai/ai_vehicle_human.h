@@ -26,7 +26,6 @@ class AIVehicleHuman : public AIVehicleRacecar, public IHumanAI
     static constexpr float kNavResetDistance = 70.0f;   // m behind which the navigator is re-seated
     static constexpr float kOutOfBoundsLimit = 2.0f;    // beyond it a better road is looked for
     static constexpr float kDragSteeringSpeed = 1.0f;   // m/s below which the player steers a drag car
-    static constexpr float kOffRoadCopDistance = 25.0f; // m: a cop this close sees the car leave the road
     static constexpr float kMaxStoredHeat = 5.0f;       // the highest heat the career keeps
 
     static Behavior *Construct(const BehaviorParams &params);

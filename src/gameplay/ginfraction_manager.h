@@ -23,6 +23,9 @@ class GInfractionManager
     // Makes the one instance, all zero (again, when one exists).
     static void Init();
     static void Shutdown();
+    // An offence counts only when the pursuit's nearest cop is closer than this (m).
+    static constexpr float kInfractionCopDistance = 25.0f;
+
     static GInfractionManager *Get() { return mObj; }
     static bool Exists() { return mObj != nullptr; }
 

@@ -44,8 +44,6 @@ class LocalPlayer : public Sim::Entity, public IPlayer, public Sim::Collision::I
     // angle of the nose (radians).
     static constexpr float kRadarRange = 300.0f;
     static constexpr float kRadarHalfAngle = 0.785398163f; // pi / 4
-    // Infractions are seen only with a cop nearer than this (m).
-    static constexpr float kInfractionCopDistance = 25.0f;
     // The generic-message script that shows a neighbourhood's name.
     static constexpr unsigned int kNeighbourhoodMessageScript = 0xA19BB14Cu;
 

@@ -384,7 +384,7 @@ void ReportSpeedInfractions(const LocalPlayer::HudCar &car)
 {
     GInfractionManager *manager = GInfractionManager::Get();
     if (manager == nullptr || !car.inPursuit ||
-        !(car.pursuit->GetMinDistanceToTarget() < LocalPlayer::kInfractionCopDistance))
+        !(car.pursuit->GetMinDistanceToTarget() < GInfractionManager::kInfractionCopDistance))
         return;
     const float speed = car.vehicle->GetSpeed(); // m/s, compared with the limits as they stand
     ReportOnRise(*manager, speed > TWEAK_RacingLimit, manager->mRacing, GInfractionManager::kInfraction_Racing);

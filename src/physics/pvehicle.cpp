@@ -815,7 +815,7 @@ void PVehicle::CheckOffWorld()
     {
         float height = 0.0f;
         WCollisionMgr world(0, kGroundPrimitives);
-        mOffWorld = !world.GetWorldHeightAtPointRigorous(GetPosition(), height, nullptr);
+        mOffWorld = !world.GetWorldHeightAtPointRigorous(GetPosition(), height, nullptr) || WheelsOverNoGround() > 1;
         return;
     }
     if (!IsNullSurface(GetWPos().GetSurface()))
@@ -834,6 +834,30 @@ void PVehicle::CheckOffWorld()
         if (IsNullSurface(mSuspension->GetWheelRoadSurface(i).GetConstCollection()))
             ++wheelsOff;
     mOffWorld = wheelsOff > 1;
+}
+
+// Without a running suspension the wheels' points are asked of the world as the centre is. A
+// car whose centre has come back over loaded ground with its tail still over a section not
+// loaded would otherwise return to full physics there and fall over the world's edge; two
+// wheels keep it off the world, as they do with the suspension running.
+unsigned int PVehicle::WheelsOverNoGround() const
+{
+    if (mSuspension == nullptr || mCollisionBody == nullptr)
+        return 0;
+    const UMath::Matrix4 &orientation = mCollisionBody->GetMatrix4();
+    const UMath::Vector3 &position = GetPosition();
+    WCollisionMgr world(0, kGroundPrimitives);
+    unsigned int wheelsOff = 0;
+    for (unsigned int i = 0; i < mSuspension->GetNumWheels(); ++i)
+    {
+        UMath::Vector3 point;
+        VU0_MATRIX3x4_vect3mult(mSuspension->GetWheelLocalPos(i), orientation, point);
+        VU0_v3add(point, position, point);
+        float height = 0.0f;
+        if (!world.GetWorldHeightAtPointRigorous(point, height, nullptr))
+            ++wheelsOff;
+    }
+    return wheelsOff;
 }
 
 void PVehicle::PauseModeBehaviors(bool pause)

@@ -250,6 +250,7 @@ class PVehicle : public PhysicsObject,
     void DoStaging();
     void UpdateLocalVelocities();
     void CheckOffWorld();
+    unsigned int WheelsOverNoGround() const;
     // A vehicle has nothing to do when its body starts or stops modeling.
     void OnEnableModeling() {}
     void OnDisableModeling() {}

@@ -255,6 +255,18 @@ TEST_F(VehicleStepTest, OffWorldTakesTwoWheelsOverTheNullSurface)
     car->PauseBehavior(suspensionMechanic, true);
     car->OnTaskSimulate(kDT);
     EXPECT_TRUE(car->IsOffWorld());
+
+    // With the centre over the ground at the flat's east edge (x 40), the wheels' points decide
+    // as the wheels do: one beyond the edge keeps the car on the world, two put it off.
+    Body(car)->mPosition = UMath::Vector3{36.0f, 1.0f, 0.0f};
+    suspension->local[1].x = 5.0f;
+    car->PauseBehavior(suspensionMechanic, true);
+    car->OnTaskSimulate(kDT);
+    EXPECT_FALSE(car->IsOffWorld());
+    suspension->local[3].x = 5.0f;
+    car->PauseBehavior(suspensionMechanic, true);
+    car->OnTaskSimulate(kDT);
+    EXPECT_TRUE(car->IsOffWorld());
 }
 
 TEST_F(VehicleStepTest, AirborneIsPostedOnceForAHuman)

@@ -12,6 +12,7 @@
 #include "support/hud_drag_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
 #include "support/pursuit_screens_disc_writer.h"
 #include "support/typeface_writer.h"
@@ -383,7 +384,9 @@ FngPackage PausePerformanceTuningPackage()
 
 ControllerCollections HudControls()
 {
-    const std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    // Down on the pad opens the reputation sheet over free roam.
+    hud.push_back({"HUDACTION_PAD_DOWN", "DDown", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 
@@ -533,6 +536,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     for (const std::vector<uint8_t> &chunk :
          {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
           InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk : InGameRepSheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
     ChunkWriter withScenes;

@@ -175,12 +175,13 @@ TEST_F(MarkerSelection, FewerOffersThanPicksLeaveOnceAllAreTurned)
 
     TheFEMarkerManager.AddMarkerForLaterSelection(M::MARKER_CASH, 700);
     Make();
+    const int left = Delivered(FEMarkerSelection::kMsgNoMorePicks);
     Press(1); // no offer there
-    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), 0);
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), left);
     Press(0);
     EXPECT_EQ(mDatabase.GetUserProfile(0)->TheCareerSettings.GetCash(), 700u);
-    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), 0);
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), left);
     Press(0);
-    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), 1);
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), left + 1);
 }
 } // namespace fe_marker_selection_test

@@ -348,13 +348,15 @@ void RivalPictures(Builder &b, float x, float y)
         b.Image(picture, x, y, 96, 96);
 }
 
-// An image of one colour by its centre in screen pixels.
+// An image of one colour by its centre in screen pixels, behind the rest (which lie at depth 1).
 FngObject &Panel(Builder &b, uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h)
 {
+    constexpr size_t kPositionZ = 9;
     FngObject &panel = b.Image(hash, x, y, w, h);
     panel.data[0] = rgb[2];
     panel.data[1] = rgb[1];
     panel.data[2] = rgb[0];
+    panel.data[kPositionZ] = FngFloatBits(4.0f);
     return panel;
 }
 

@@ -111,7 +111,8 @@ local kLadder = {
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
 -- bin's requirements are met.
 function career_ladder_setup_enter(activity, message, vars)
-    for _, rival in ipairs(kLadder) do
+    for n = 1, #kLadder do
+        local rival = kLadder[n]
         local boss = activity[rival.boss]
         if boss ~= nil and not Game.IsRaceCompleted(boss) then
             if Bin.GetNumRacesWon(rival.bin) >= rival.races and

@@ -294,7 +294,7 @@ struct MessageText
 };
 const MessageText kMessages[] = {
     {C::kFirstMessage, "MIA", "WELCOME", "THE CITY IS YOURS TO WIN"},
-    {C::kFirstMessage + 1, "MIA", "FIRST RIVAL", "WIN TWO RACES TO MEET VOSS"},
+    {C::kFirstMessage + 1, "MIA", "FIRST RIVAL", "VOSS WAITS ON THE EAST SIDE"},
 };
 
 uint32_t Hash(const char *format, int n)

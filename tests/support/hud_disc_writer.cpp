@@ -385,9 +385,8 @@ FngPackage PausePerformanceTuningPackage()
 ControllerCollections HudControls()
 {
     std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
-    // In free roam the pad's left opens the world map and its right the phone.
+    // In free roam the pad's left opens the world map.
     hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
-    hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 

@@ -225,9 +225,10 @@ std::vector<uint8_t> MailboxChunk(const char *fontName, const char *whiteTexture
     b.Hash(0x0D6FD6F9);
     b.ShowsBy({"HIGHLIGHT", "SHOW"}, {}, true);
     // The rows, over the list's backing, which an empty list hides.
-    Square(b, "LIST_BACKING", kWhite, 320, L::kFirstRowY + 2.5f * L::kRowStep + 10.0f, 480, 6.0f * L::kRowStep);
+    static constexpr uint8_t kBackingRGB[3] = {40, 55, 100};
+    Square(b, "LIST_BACKING", kBackingRGB, 320, L::kFirstRowY + 2.5f * L::kRowStep + 10.0f, 480, 6.0f * L::kRowStep);
     b.Hash(0x07890734);
-    b.package.objects.back().data[3] = 30;
+    b.ShowsBy({}, {}, false);
     for (int n = 1; n <= 6; ++n)
     {
         const std::string row = std::to_string(n);

@@ -385,8 +385,9 @@ FngPackage PausePerformanceTuningPackage()
 ControllerCollections HudControls()
 {
     std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
-    // In free roam the pad's left opens the world map.
+    // In free roam the pad's left opens the world map and its right the phone.
     hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
+    hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 

@@ -168,6 +168,10 @@ bool SoftResetHeld(int port)
 // Step 1: the controllers, read directly until the input module has the global data it needs.
 void ReadControllers()
 {
+    // While an input recording waits on its own file (at other points in a capture than in its
+    // replay) the front end takes no input at all: nothing read then would repeat.
+    if (Joylog::IsPaused())
+        return;
     // This pass runs on the ticker, as often as the waits around it last, so with an input recording
     // its frames of the input module would not repeat: the recording's frames are the frame loop's
     // alone, and the queues fill there.

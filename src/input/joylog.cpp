@@ -38,6 +38,7 @@ bool Joylog::ReplayBrokeOff = false;
 int Joylog::ReplayStopPosition = -1;
 int Joylog::ReplayFileSize = 0;
 bool Joylog::CapturingFlag = false;
+bool Joylog::PausedFlag = false;
 JoylogBuffer *Joylog::pReplayingBuffer = nullptr;
 JoylogBuffer *Joylog::pCapturingBuffer = nullptr;
 int Joylog::ReadAheadBufferSize = 0;
@@ -87,22 +88,26 @@ bool sPrintHookInstalled = false;
 bool sExitHandlerRegistered = false;
 
 // The recording's own file access waits on the file system, whose tasks (the disc-error check)
-// read the controllers and so reach the recording again. Capture and replay are off while it
-// runs: the nested frame reads the devices live, records nothing and consumes no entry, and
-// nothing rewrites or frees the window under the access. Afterwards whichever was on is on again,
-// unless the recording was shut down or restarted meanwhile.
+// read the controllers and tick the card and so reach the recording again. Capture and replay are
+// off while it runs and the recording says it is paused: the nested pass reads no input and gets
+// no card answer (a capture writes and its replay reads the file at other points, so nothing taken
+// then would repeat), records nothing and consumes no entry, and nothing rewrites or frees the
+// window under the access. Afterwards whichever was on is on again, unless the recording was shut
+// down or restarted meanwhile.
 class RecordingPause
 {
   public:
     RecordingPause()
-        : mReplaying(Joylog::ReplayingFlag), mCapturing(Joylog::CapturingFlag), mReplay(Joylog::pReplayingBuffer),
-          mCapture(Joylog::pCapturingBuffer)
+        : mReplaying(Joylog::ReplayingFlag), mCapturing(Joylog::CapturingFlag), mPaused(Joylog::PausedFlag),
+          mReplay(Joylog::pReplayingBuffer), mCapture(Joylog::pCapturingBuffer)
     {
+        Joylog::PausedFlag = mPaused || mReplaying || mCapturing;
         Joylog::ReplayingFlag = false;
         Joylog::CapturingFlag = false;
     }
     ~RecordingPause()
     {
+        Joylog::PausedFlag = mPaused;
         if (Joylog::pReplayingBuffer == mReplay && Joylog::pCapturingBuffer == mCapture)
         {
             Joylog::ReplayingFlag = mReplaying;
@@ -115,6 +120,7 @@ class RecordingPause
   private:
     bool mReplaying;
     bool mCapturing;
+    bool mPaused;
     JoylogBuffer *mReplay;
     JoylogBuffer *mCapture;
 };

@@ -112,6 +112,9 @@ class Joylog
 
     static bool IsCapturing() { return CapturingFlag; }
     static bool IsReplaying() { return ReplayingFlag; }
+    // Capture or replay waits on the recording's own file (both flags are off meanwhile): what runs
+    // then takes no input and no card answer, since it would not repeat.
+    static bool IsPaused() { return PausedFlag; }
     static void StopReplaying();
     // The run no longer does what the recording did: the replay ends here, and ReplayBrokeOff
     // tells the closing report that it did not run to its end.
@@ -158,6 +161,7 @@ class Joylog
     static bool ReplayBrokeOff; // set when the replay ended early, until the next Init
     static int ReplayStopPosition; // where the replay stopped reading; -1 while it reads on
     static bool CapturingFlag;
+    static bool PausedFlag;
     static JoylogBuffer *pReplayingBuffer;
     static JoylogBuffer *pCapturingBuffer;
     static int ReadAheadBufferSize;

@@ -67,15 +67,42 @@ void MemoryCard::CallLibrary(F &&call)
 {
     if (Joylog::IsReplaying())
     {
-        while (gMemcardCallbacks.ReplayJoyOp() != MJ_None)
-        {
-        }
+        PlayRecordedAnswers();
         return;
     }
     if (m_pIMemcard != nullptr)
         call(*m_pIMemcard);
+    EndLibraryCall();
+}
+
+void MemoryCard::PlayRecordedAnswers()
+{
+    while (gMemcardCallbacks.ReplayJoyOp() != MJ_None)
+    {
+    }
+}
+
+void MemoryCard::EndLibraryCall()
+{
+    // The busy state changes only within a call, so the state after each call is all a replay needs.
+    const bool busy = m_pIMemcard != nullptr && !m_pIMemcard->IsResettable();
+    if (busy != m_bLibraryBusy)
+        gMemcardCallbacks.LibraryBusyChanged(busy);
     if (Joylog::IsCapturing())
         gMemcardCallbacks.CaptureJoyOp(MJ_None);
+}
+
+void MemoryCard::FailWithoutLibrary()
+{
+    // The service's own failure is recorded as the library's answers are, so that a replay plays
+    // it in its place rather than reading its values from the answers that follow.
+    if (Joylog::IsReplaying())
+    {
+        PlayRecordedAnswers();
+        return;
+    }
+    gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
+    EndLibraryCall();
 }
 
 MemoryCard::MemoryCard() : m_pImp(new MemoryCardImp)
@@ -336,7 +363,7 @@ void MemoryCard::Save(const char *name)
     if (m_pBuffer == nullptr || FEDatabase == nullptr)
     {
         // No room for the buffer: the save fails as the library would report it.
-        gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
+        FailWithoutLibrary();
         return;
     }
     FEDatabase->SaveUserProfileToBuffer(m_pBuffer, int(m_DataSize));
@@ -375,7 +402,7 @@ void MemoryCard::Load(const char *name)
         return;
     if (m_pBuffer == nullptr)
     {
-        gMemcardCallbacks.Failed(TernmcIface::RESULT_FAILED, TernmcIface::STATUS_CARD_ERROR);
+        FailWithoutLibrary();
         return;
     }
     CallLibrary([&](TernmcIface::MemcardInterface &library)
@@ -536,8 +563,7 @@ bool MemoryCard::IsCardBusy()
     const MemoryCard *card = s_pThis;
     if (card == nullptr)
         return false;
-    const bool libraryBusy = card->m_pIMemcard != nullptr && !card->m_pIMemcard->IsResettable();
-    return libraryBusy || card->IsAutoSaveIconVisible() || (card->m_bInAutoSave && !card->m_bWaitingForResponse);
+    return card->m_bLibraryBusy || card->IsAutoSaveIconVisible() || (card->m_bInAutoSave && !card->m_bWaitingForResponse);
 }
 
 // --- Autosave ---
@@ -651,6 +677,10 @@ bool MemoryCard::IsAutoSaveIconVisible() const
 
 void MemoryCard::Tick(int elapsedMs)
 {
+    // The disc-error pass ticks the card while an input recording waits on its own file, which a
+    // capture and its replay do at other points: an answer then would not repeat.
+    if (Joylog::IsPaused())
+        return;
     if (m_MemOp == MO_NONE && m_ReqOp != MO_NONE)
         ProcessTask();
     if (m_bAutoSaveRequested && m_bHUDLoaded && IsClearForAutoSave())

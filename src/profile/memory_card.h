@@ -218,6 +218,9 @@ class MemoryCard
     bool m_bMemcardScreenExiting = false;
     // Set by Failed when it runs a load or delete again, so that a second failure reports.
     bool m_bRetriedAfterFailure = false;
+    // The library cannot be reset (a write is under way), as of its last call; in a replay, as the
+    // recording has it.
+    bool m_bLibraryBusy = false;
 
     MemoryCardMessage *m_PendingMessage = nullptr;
     TernmcIface::GameInfo *m_pGameInfo = nullptr;
@@ -264,6 +267,10 @@ class MemoryCard
     // Runs a request to the library, as a capture or a replay of the card's answers needs it.
     template <typename F>
     void CallLibrary(F &&call);
+    void PlayRecordedAnswers();
+    void EndLibraryCall();
+    // A failure the service reports itself (no buffer for the request), recorded as an answer.
+    void FailWithoutLibrary();
     bool m_bLocaleLoaded = false;
     unsigned char *m_pIconFile = nullptr;
     unsigned char *m_pBannerFile = nullptr;

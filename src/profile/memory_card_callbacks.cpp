@@ -652,6 +652,12 @@ void MemcardCallbacks::SetMonitorDone(CardStatus status, MonitorState state)
 
 // --- Recording and replay ---
 
+void MemcardCallbacks::LibraryBusyChanged(bool busy)
+{
+    CaptureJoyOp(MJ_LibraryBusy);
+    Card().m_bLibraryBusy = JLogBool(busy);
+}
+
 void MemcardCallbacks::CaptureJoyOp(MemoryCardJoyLoggableEvents event)
 {
     if (Joylog::IsCapturing())
@@ -736,6 +742,9 @@ void MemcardCallbacks::EmulateMemoryCardLibrary(int event)
             break;
         case MJ_SetMonitorDone:
             SetMonitorDone(STATUS_OK, MONITOR_ON);
+            break;
+        case MJ_LibraryBusy:
+            LibraryBusyChanged(false);
             break;
         default:
             break; // MJ_None, or a number outside the table

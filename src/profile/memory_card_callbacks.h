@@ -31,7 +31,10 @@ enum MemoryCardJoyLoggableEvents
     MJ_SetAutosaveDone = 16,
     MJ_LoadReady = 17,
     MJ_SetMonitorDone = 18,
-    MJ_NumEvents = 19,
+    // Not an answer: the library's busy state after a call, recorded when it changes, since the
+    // service polls it between calls (a reset or the disc-error pass waits on it).
+    MJ_LibraryBusy = 19,
+    MJ_NumEvents = 20,
 };
 
 // The game messages the answers queue for the card screens.
@@ -77,6 +80,10 @@ class MemcardCallbacks : public TernmcIface::IGameInterface
     void SetMonitorDone(TernmcIface::CardStatus status, TernmcIface::MonitorState state) override;
     // Not recorded: a replay cannot repeat a card change.
     void CardChanged(TernmcIface::TaskResult result, TernmcIface::CardStatus status) override;
+
+    // The library's busy state after a call, on the service: recorded while capturing, read from
+    // the recording in a replay (the library then gets no calls and never becomes busy).
+    void LibraryBusyChanged(bool busy);
 
     // Recording: the event number (8 bits) while capturing.
     void CaptureJoyOp(MemoryCardJoyLoggableEvents event);

@@ -143,7 +143,12 @@ class ScriptedCardLibrary : public Ternmc::Interface
             Ternmc::gInterface->Release();
         mMutex->Release();
     }
-    void SetSaving(bool saving) { mLibrary->GetImpl()->mIsResettable = !saving; }
+    // A save starts and ends within a call of the library: the service sees it after one.
+    void SetSaving(bool saving)
+    {
+        mLibrary->GetImpl()->mIsResettable = !saving;
+        mCard.Tick(0);
+    }
     uint32_t elapsedMs = 0;
 
     const Ternmc::Message *GetMessage(uint32_t ms) override
@@ -388,6 +393,29 @@ TEST_F(DiscErrorTask, WhileARecordingRunsThePassLeavesTheInputModuleToTheFrameLo
     io->EnableUpdating(false);
     EXPECT_EQ(afterPass, 0);
     EXPECT_EQ(afterFrame, 2) << "the frame loop's update ends its frame with a mark";
+}
+
+// A capture writes its file, and its replay reads it, at other points of the run: while the
+// recording waits on its own file the pass takes no pad action and does not tick the busy card,
+// and once the recording goes on it does both again.
+TEST_F(DiscErrorTask, WhileTheRecordingWaitsOnItsFileThePassTakesNoInputAndTicksNoCard)
+{
+    ActionQueue *queue = joyInput.GetQueue(0);
+    queue->IO_SetConnected(true);
+    queue->ReceiveAction(ActionData{FRONTENDACTION_ACCEPT, 0, 1.0f});
+    library.SetSaving(true);
+    const uint32_t elapsed = library.elapsedMs;
+    Joylog::PausedFlag = true;
+    DVDErrorTask(nullptr, 0);
+    Joylog::PausedFlag = false;
+    EXPECT_FALSE(queue->IsEmpty());
+    EXPECT_EQ(joyInput.GetJoyPadMask(0), 0u);
+    EXPECT_EQ(library.elapsedMs, elapsed);
+    DVDErrorTask(nullptr, 0);
+    EXPECT_TRUE(queue->IsEmpty());
+    EXPECT_EQ(joyInput.GetJoyPadMask(0), 0x10u);
+    EXPECT_EQ(library.elapsedMs, elapsed + 16u);
+    library.SetSaving(false);
 }
 
 TEST_F(DiscErrorTask, FreezesOnCoverOpenAndResumesOnceTheDriveIsIdle)

@@ -1,6 +1,7 @@
 #include "gameplay/g_race_status.h"
 
 #include "attrib/attrib_key.h"
+#include "gameplay/gactivity.h"
 #include "base/message.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gcharacter.h"
@@ -14,6 +15,7 @@
 #include "support/event_queue.h"
 #include "support/ai_fixture.h"
 #include "support/race_writer.h"
+#include "support/report_log.h"
 #include "track/rain.h"
 #include "track/world_model.h"
 
@@ -450,6 +452,55 @@ TEST_F(RaceStatusTest, TheWorldLoadsRaceStatusEntersTheCareersBinAndRoams)
     GRaceStatus::Shutdown();
     EXPECT_FALSE(GRaceStatus::Exists());
     FEDatabase = nullptr;
+}
+
+// Bins whose collections are activities of "gpcore": bin 1's vault loads; bin 2's, as the file
+// holds it, asks for a larger table than was measured and fails to load.
+GameplayPackWriter ActivityBinsPack(uint32_t bin2TableReserve)
+{
+    GameplayPackWriter pack(testsupport::GameplayPackOptions{.binsAreActivities = true});
+    for (int i = 1; i <= 2; ++i)
+    {
+        RaceBinDesc bin;
+        bin.name = "bin_" + std::to_string(i);
+        bin.vault = "bin" + std::to_string(i);
+        bin.binIndex = i;
+        testsupport::AddRaceBin(pack, bin);
+    }
+    pack.Collection("bin1", "bin1/marker", "marker");
+    testsupport::CollectionDesc &state = pack.Collection("bin2", "bin2/state", "state");
+    if (bin2TableReserve)
+        state.TableReserve(bin2TableReserve);
+    return pack;
+}
+
+TEST_F(RaceStatusTest, EnteringABinStartsItsActivityOnlyWhenItsVaultLoads)
+{
+    const GameplayPackWriter measured = ActivityBinsPack(0);
+    PutFiles(ActivityBinsPack(40).Pack(), measured.Lzc());
+    LoadClasses(measured);
+    StartUp();
+    GManager &manager = *GManager::Get();
+    manager.BeginGameplay();
+    const auto binActivity = [](const char *name)
+    { return GRuntimeInstance::FindObject<GActivity>(Attrib::StringToKey(name)); };
+    ASSERT_NE(binActivity("bin_1"), nullptr);
+    ASSERT_NE(binActivity("bin_2"), nullptr);
+    ASSERT_FALSE(binActivity("bin_1")->IsRunning());
+
+    mStatus = std::make_unique<GRaceStatus>(nullptr);
+    mStatus->EnterBin(1);
+    EXPECT_EQ(mStatus->GetCurrentBin(), Db().GetBinNumber(1));
+    EXPECT_TRUE(Vault("bin1")->IsLoaded());
+    EXPECT_TRUE(binActivity("bin_1")->IsRunning());
+
+    testsupport::ReportLog log;
+    mStatus->EnterBin(2);
+    EXPECT_EQ(mStatus->GetCurrentBin(), Db().GetBinNumber(2));
+    EXPECT_FALSE(Vault("bin2")->IsLoaded());
+    EXPECT_FALSE(binActivity("bin_2")->IsRunning()) << "a bin without its vault has nothing to run with";
+    mStatus.reset();
+    manager.EndGameplay();
 }
 
 // Asks as the named cache does.

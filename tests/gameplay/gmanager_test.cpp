@@ -273,10 +273,11 @@ TEST_F(GManagerPackTest, ObjectsAreConnectedAgainAfterAStreamedLoadAndAfterAFail
     m->EndGameplay();
 }
 
-// The script's hook runs no race whose vault cannot be loaded: it would run without its objects.
-TEST_F(GManagerPackTest, TheRunHookStartsNoRaceWhoseVaultFailsToLoad)
+// The script's hook loads a race's vault before it runs the race, and runs no race whose vault
+// cannot be loaded: it would run without its objects.
+TEST_F(GManagerPackTest, TheRunHookStartsARaceOnlyOnceItsVaultLoads)
 {
-    // The file's race vault asks for a larger table than was measured.
+    // The file's race vault asks for a larger table than was measured when reserve is given.
     auto withRaceState = [](uint32_t reserve)
     {
         GameplayPackWriter pack = StreamingPack();
@@ -285,21 +286,30 @@ TEST_F(GManagerPackTest, TheRunHookStartsNoRaceWhoseVaultFailsToLoad)
             state.TableReserve(reserve);
         return pack;
     };
-    const GameplayPackWriter measured = withRaceState(0);
-    PutFiles(withRaceState(40).Pack(), measured.Lzc());
-    LoadClasses(measured);
-    StartUp();
-    GManager *m = GManager::Get();
-    m->BeginGameplay();
-    ASSERT_TRUE(Load("bin1"));
-    GActivity *race = Activity("race_a");
-    ASSERT_NE(race, nullptr);
-    ASSERT_FALSE(race->IsRunning());
-    testsupport::ReportLog log;
-    Activity_Run(race);
-    EXPECT_FALSE(Vault("race_a")->IsLoaded());
-    EXPECT_FALSE(race->IsRunning());
-    m->EndGameplay();
+    for (const uint32_t reserve : {0u, 40u})
+    {
+        SCOPED_TRACE(reserve);
+        const GameplayPackWriter measured = withRaceState(0);
+        PutFiles(withRaceState(reserve).Pack(), measured.Lzc());
+        LoadClasses(measured);
+        StartUp();
+        GManager *m = GManager::Get();
+        m->BeginGameplay();
+        ASSERT_TRUE(Load("bin1"));
+        GActivity *race = Activity("race_a");
+        ASSERT_NE(race, nullptr);
+        ASSERT_FALSE(race->IsRunning());
+        ASSERT_FALSE(Vault("race_a")->IsLoaded());
+        testsupport::ReportLog log;
+        Activity_Run(race);
+        const bool loads = reserve == 0;
+        EXPECT_EQ(Vault("race_a")->IsLoaded(), loads);
+        EXPECT_EQ(race->IsRunning(), loads);
+        m->EndGameplay();
+        GRaceDatabase::Shutdown();
+        GManager::Shutdown();
+        mClasses.reset();
+    }
 }
 
 TEST_F(GManagerPackTest, ARestartOnReloadMakesTheRaceTheStartUpCareerRaceOnce)

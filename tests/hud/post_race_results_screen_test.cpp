@@ -145,6 +145,37 @@ TEST_F(ResultsTest, AKnockedOutRacersUntimedLapsShowTheKnockOut)
     EXPECT_EQ(Text(kResults, PostRaceResultsScreen::kRacerName), "RIVAL");
 }
 
+// Each trap's placings follow the speeds there, not the places the racers held as they passed it.
+TEST_F(ResultsTest, ASpeedTrapRacesLapViewPlacesEachTrapBySpeed)
+{
+    Metric(true);
+    Race(GRace::kRaceType_SpeedTrap, GRace::kRaceContext_QuickRace, {"ME", "RIVAL", "THIRD"}, 0);
+    mStatus->nSpeedTraps = 2;
+    const float speeds[3][2] = {{40.0f, 42.5f}, {39.0f, 39.0f}, {38.0f, 39.5f}}; // m/s
+    const int crossedInPlace[3][2] = {{3, 2}, {2, 3}, {3, 3}};
+    for (unsigned int i = 0; i < 3; ++i)
+        for (int t = 0; t < 2; ++t)
+        {
+            Racer(i).mSpeedTrapSpeed[t] = speeds[i][t];
+            Racer(i).mSpeedTrapPosition[t] = crossedInPlace[i][t];
+        }
+    MakeResults();
+    Send(kPadButton4);
+    Send(kPadButton4);
+    ASSERT_EQ(results->mPostRaceScreenMode, POSTRACESCREENMODE_LAPSTATS);
+    const char *placings[3][2] = {{"1", "1"}, {"2", "3"}, {"3", "2"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results->mIndexOfCurrentRacer, i);
+        ASSERT_EQ(results->RacerStats[i].GetNumStats(), 2);
+        EXPECT_EQ(Cell(2, 1), placings[i][0]);
+        EXPECT_EQ(Cell(2, 2), placings[i][1]);
+        Send(kPadRTrigger);
+    }
+    EXPECT_EQ(Cell(3, 2), "153") << "42.5 m/s in km/h";
+}
+
 TEST_F(ResultsTest, ATollBoothRaceOpensOnItsLapsAndNeverShowsTheTable)
 {
     Race(GRace::kRaceType_Tollbooth, GRace::kRaceContext_QuickRace, {"ME"}, 0);

@@ -250,11 +250,13 @@ struct ControllerTask
     {
         ++sRuns;
         sSawRecording += Joylog::IsCapturing() || Joylog::IsReplaying();
+        sSawPause += Joylog::IsPaused();
         Joylog::AddData(-1, 8, JOYLOG_CHANNEL_JOYEVENTS);
         Joylog::GetData(8, JOYLOG_CHANNEL_JOYEVENTS);
     }
     static inline int sRuns = 0;
     static inline int sSawRecording = 0;
+    static inline int sSawPause = 0;
 };
 
 // Capture, shut down, replay the capture twice over restarts, all in one process: the window's
@@ -264,13 +266,17 @@ TEST_F(JoylogTest, FileTasksDuringTheRecordingsOwnFileAccessSeeItPaused)
 {
     const int count = 12000; // 36,000 bytes: two window writes, three refills
     ControllerTask task;
-    ControllerTask::sRuns = ControllerTask::sSawRecording = 0;
+    ControllerTask::sRuns = ControllerTask::sSawRecording = ControllerTask::sSawPause = 0;
     Joylog::Init();
     ASSERT_TRUE(Joylog::IsCapturing());
+    const int runsBefore = ControllerTask::sRuns;
+    const int pausesBefore = ControllerTask::sSawPause;
     for (int i = 0; i < count; ++i)
         Joylog::AddData(i * 7, 16, JOYLOG_CHANNEL_TIMESTEP);
     const int capturedRuns = ControllerTask::sRuns;
     EXPECT_GT(capturedRuns, 0) << "the window writes waited on the file system";
+    EXPECT_EQ(ControllerTask::sSawPause - pausesBefore, capturedRuns - runsBefore)
+        << "the task knows the recording waits on its file";
     EXPECT_TRUE(Joylog::IsCapturing());
     Joylog::Shutdown();
     JoylogWriter w;
@@ -285,17 +291,22 @@ TEST_F(JoylogTest, FileTasksDuringTheRecordingsOwnFileAccessSeeItPaused)
         Joylog::Init();
         ASSERT_TRUE(Joylog::IsReplaying()) << "run " << run;
         int wrong = 0;
+        const int pausesBefore = ControllerTask::sSawPause;
+        const int runsBeforeReading = ControllerTask::sRuns;
         for (int i = 0; i < count; ++i)
         {
             wrong += Joylog::GetData(16, JOYLOG_CHANNEL_TIMESTEP) != ((i * 7) & 0xFFFF);
             wrong += i < count - 1 && !Joylog::IsReplaying();
         }
+        EXPECT_EQ(ControllerTask::sSawPause - pausesBefore, ControllerTask::sRuns - runsBeforeReading)
+            << "run " << run;
         EXPECT_EQ(wrong, 0) << "run " << run;
         EXPECT_FALSE(Joylog::IsReplaying());
         EXPECT_GT(ControllerTask::sRuns, before) << "the refills waited on the file system";
         Joylog::Shutdown();
     }
     EXPECT_EQ(ControllerTask::sSawRecording, 0);
+    EXPECT_FALSE(Joylog::IsPaused());
 }
 
 TEST_F(JoylogTest, ReplaySkipsPrintEntriesTransparently)

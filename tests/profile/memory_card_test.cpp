@@ -480,8 +480,11 @@ TEST_F(MemoryCardService, IsBusyWhileTheLibraryCannotResetOrAnAutosaveRuns)
     EXPECT_TRUE(MemoryCard::IsCardBusy());
     card->m_bAutoSaveIconShowing = false;
     card->m_pIMemcard->GetImpl()->mIsResettable = false;
-    EXPECT_TRUE(MemoryCard::IsCardBusy());
+    card->Tick(16);
+    EXPECT_TRUE(MemoryCard::IsCardBusy()) << "as of the library's last call";
     card->m_pIMemcard->GetImpl()->mIsResettable = true;
+    card->Tick(16);
+    EXPECT_FALSE(MemoryCard::IsCardBusy());
 }
 
 TEST_F(MemoryCardService, AutoSavePolicy)
@@ -692,6 +695,89 @@ TEST_F(MemoryCardReplay, AnAnswerWithinACallReplaysInItsPlace)
     EXPECT_EQ(Joylog::AddOrGetData(0u, 32, JOYLOG_CHANNEL_RANDOM), drawn);
     card->Tick(16);
     EXPECT_FALSE(Joylog::ReplayBrokeOff) << "the call's answer is replayed at the call";
+    Stop();
+}
+
+// Between calls the game polls the library's busy state, and the disc-error pass ticks the card
+// once more while it is busy: the replay, whose library gets no calls and never becomes busy, takes
+// the state from the recording and ticks as the capture did.
+TEST_F(MemoryCardReplay, TheLibrarysBusyStateReplaysBetweenCalls)
+{
+    const bool resettable[] = {true, false, false, true, true};
+    std::vector<bool> busy;
+    std::vector<unsigned int> drawn;
+    auto frame = [&]
+    {
+        busy.push_back(MemoryCard::IsCardBusy());
+        if (busy.back())
+            card->Tick(16);
+        card->Tick(16);
+        drawn.push_back(Joylog::AddOrGetData(0x610D930Fu + unsigned(drawn.size()), 32, JOYLOG_CHANNEL_RANDOM));
+    };
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(true);
+    for (bool state : resettable)
+    {
+        card->m_pIMemcard->GetImpl()->mIsResettable = state;
+        frame();
+    }
+    EXPECT_EQ(busy, (std::vector<bool>{false, false, true, true, false})) << "as of the library's last call";
+    const std::vector<bool> liveBusy = busy;
+    const std::vector<unsigned int> liveDrawn = drawn;
+    Stop();
+    Joylog::Shutdown();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    busy.clear();
+    drawn.clear();
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(true);
+    for (size_t i = 0; i < std::size(resettable); ++i)
+        frame();
+    EXPECT_EQ(busy, liveBusy);
+    EXPECT_EQ(drawn, liveDrawn);
+    EXPECT_FALSE(Joylog::ReplayBrokeOff);
+    Stop();
+}
+
+// A save with no room for its buffer fails without the library: the replay plays that failure in
+// its place, and what the game records after it is read in its order.
+TEST_F(MemoryCardReplay, TheServicesOwnFailureReplaysInItsPlace)
+{
+    cFrontendDatabase *const database = FEDatabase;
+    auto saveWithoutDatabase = [&]
+    {
+        card->m_pFEScreen = &screen;
+        FEDatabase = nullptr;
+        card->Save("Rei");
+        FEDatabase = database;
+        card->m_pFEScreen = nullptr;
+        return Joylog::AddOrGetData(0x610D930Fu, 32, JOYLOG_CHANNEL_RANDOM);
+    };
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false);
+    const unsigned int drawn = saveWithoutDatabase();
+    const std::vector<uint32_t> live = Messages();
+    ASSERT_TRUE(Has(live, Msg::kSaveFailed));
+    const uint16_t error = card->m_SpecialError;
+    Stop();
+    Joylog::Shutdown();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(false);
+    EXPECT_EQ(saveWithoutDatabase(), drawn);
+    EXPECT_EQ(Messages(), live);
+    EXPECT_EQ(card->m_SpecialError, error);
+    EXPECT_FALSE(Joylog::ReplayBrokeOff);
     Stop();
 }
 

@@ -12,7 +12,7 @@ AttribValue CollectionKey(const char *collectionName)
     return AttribValue(Attrib::StringToKey(collectionName));
 }
 
-GameplayPackWriter::GameplayPackWriter()
+GameplayPackWriter::GameplayPackWriter(const GameplayPackOptions &options)
 {
     mSchema.AddCommonTypes();
     mSchema.Type("GCollectionKey", 4);
@@ -30,8 +30,9 @@ GameplayPackWriter::GameplayPackWriter()
         .Field("ResetWhenPursuitStarts", "bool")
         .Field("LocalizationTag", "unsigned int")
         .Field("CollectionName", "const char*");
-    for (const char *name : {"activity", "character", "messagehandler", "marker", "state", "trigger", "race_bin"})
+    for (const char *name : {"activity", "character", "messagehandler", "marker", "state", "trigger"})
         Template(name, nullptr);
+    Template("race_bin", options.binsAreActivities ? "activity" : nullptr);
     Template("race", "activity");
 }
 

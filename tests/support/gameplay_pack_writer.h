@@ -40,10 +40,18 @@ AttribValue CollectionKey(const char *collectionName);
 // The value of a blob attribute holding a copy of bytes.
 AttribValue Blob(const std::vector<uint8_t> &bytes);
 
+struct GameplayPackOptions
+{
+    // "race_bin" under "activity": each bin's collection is then an activity of "gpcore" too, the
+    // one the race status starts as it enters the bin.
+    bool binsAreActivities = false;
+};
+
 class GameplayPackWriter
 {
   public:
-    GameplayPackWriter();
+    GameplayPackWriter() : GameplayPackWriter(GameplayPackOptions{}) {}
+    explicit GameplayPackWriter(const GameplayPackOptions &options);
 
     VaultSchema &Schema() { return mSchema; }
     // The vault of that name (made empty, transient, when new).

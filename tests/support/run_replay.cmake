@@ -2,7 +2,8 @@
 # own, then compares the two:
 #   cmake -DWRITER=<disc writer> -DPROGRAM=<citydrive> -DEDITOR=<citydrive_joylog_edit> -DDISC=<dir>
 #         -DOUT=<dir> -DFRAMES=<n> "-DARGS=<option;...>" "-DCAPTURE_ARGS=<option;...>"
-#         [-DINPUT_TEXT=<text>] [-DEDIT=cut|change:<ACTION>] [-DTIMEOUT=<s>] -P run_replay.cmake
+#         [-DINPUT_TEXT=<text>] [-DEDIT=cut|change:<ACTION>] [-DTIMEOUT=<s>] [-DDISC_OPTION=<option>]
+#         [-DCARD_HOLDS=<text;...>] -P run_replay.cmake
 # Both runs are headless with --frames FRAMES and ARGS (@DIR@ stands for the run's own folder, so
 # "--video;png:@DIR@/frames" writes its frames there); the capture also takes CAPTURE_ARGS (its
 # input: INPUT_TEXT, "|" between lines, is written to input.txt in its folder) and --record
@@ -16,7 +17,11 @@
 #   change:ACTION   the first recorded ACTION with a value is recorded as 0: the replay stops at the
 #                   checksums of one of the three frames after it, the vehicles' sum being wrong (said
 #                   with --debug-print): a steer moves the car a step later
-# Neither run leaves a recording it was not asked for.
+# Neither run leaves a recording it was not asked for. DISC_OPTION is one more option for the disc
+# writer. With CARD_HOLDS each run has an empty memory-card folder of its own (@CARD@ in ARGS, card/
+# in the run's folder): the capture's slot A image holds each text after it, and the replay, whose
+# card answers come from the recording, holds none of them (only the blank image the host puts in an
+# empty folder).
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
@@ -24,7 +29,10 @@ file(REMOVE_RECURSE "${OUT}")
 set(capture_dir "${OUT}/capture")
 set(replay_dir "${OUT}/replay")
 file(MAKE_DIRECTORY "${capture_dir}/frames" "${replay_dir}/frames")
-citydrive_write_disc("${WRITER}" "${DISC}")
+citydrive_write_disc("${WRITER}" "${DISC}" ${DISC_OPTION})
+if(CARD_HOLDS)
+    file(MAKE_DIRECTORY "${capture_dir}/card" "${replay_dir}/card")
+endif()
 if(INPUT_TEXT)
     string(REPLACE "|" "\n" input "${INPUT_TEXT}")
     file(WRITE "${capture_dir}/input.txt" "${input}\n")
@@ -34,6 +42,7 @@ endif()
 # lines).
 function(run_in prefix dir options)
     string(REPLACE "@DIR@" "${dir}" options "${options}")
+    string(REPLACE "@CARD@" "${dir}/card" options "${options}")
     citydrive_run_limit(limit)
     execute_process(COMMAND "${PROGRAM}" --disc "${DISC}" --headless --frames ${FRAMES} ${options}
                     WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
@@ -95,6 +104,20 @@ endif()
 left_in("${capture_dir}" capture_left)
 left_in("${replay_dir}" replay_left)
 list(FILTER capture_left EXCLUDE REGEX "^(capture\\.jlg|input\\.txt|frames/.*)$")
+if(CARD_HOLDS)
+    list(FILTER capture_left EXCLUDE REGEX "^card/slot-a\\.card$")
+    list(FILTER replay_left EXCLUDE REGEX "^card/slot-a\\.card$")
+    foreach(text IN LISTS CARD_HOLDS)
+        file(STRINGS "${capture_dir}/card/slot-a.card" found REGEX "${text}" LIMIT_COUNT 1)
+        if(NOT found)
+            message(FATAL_ERROR "the capture's card does not hold \"${text}\"")
+        endif()
+        file(STRINGS "${replay_dir}/card/slot-a.card" found REGEX "${text}" LIMIT_COUNT 1)
+        if(found)
+            message(FATAL_ERROR "the replay wrote \"${text}\" to its card")
+        endif()
+    endforeach()
+endif()
 list(FILTER replay_left EXCLUDE REGEX "^(replay\\.jlg|frames/.*)$")
 if(capture_left OR replay_left)
     message(FATAL_ERROR "the runs left files they were not asked for: ${capture_left} ${replay_left}")

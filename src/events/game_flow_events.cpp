@@ -21,6 +21,7 @@
 #include "hud/fade_screen.h"
 #include "hud/fe_eng_hud.h"
 #include "hud/game_won_screen.h"
+#include "hud/post_race_pursuit_screen.h"
 #include "main/camera_shake.h"
 #include "main/game_flow.h"
 #include "menus/in_game_screens_entry.h"
@@ -157,6 +158,10 @@ void EQuitToFE::ActAtDrain()
 {
     if (!Racing() || FEDatabase == nullptr)
         return;
+    // No pursuit goes on once the world is left. The HUD sets the flag each frame, so without this
+    // the last race's pursuit held into the next world's first frames, where the reputation sheet
+    // that ends a beaten rival's flow refused to open.
+    PostRacePursuitScreen::mPursuitData.mPursuitIsActive = false;
     cFrontendDatabase &db = *FEDatabase;
     const bool lan = (db.FEGameMode & eFE_GAME_MODE_LAN) != 0;
     const eGarageType garage = static_cast<eGarageType>(fGarageType);

@@ -4,6 +4,7 @@
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
 #include "base/bprintf.h"
+#include "base/string_hash.h"
 #include "camera/camera_mover.h"
 #include "core/debug.h"
 #include "core/file_hd_device.h"
@@ -43,6 +44,7 @@
 #include "sim/sim.h"
 #include "track/track_streamer.h"
 #include "ui/feng.h"
+#include "ui/language.h"
 
 #include <cerrno>
 #include <cmath>
@@ -357,6 +359,21 @@ void ReportRapSheet(UserProfile &profile)
                  record->TheImpoundData.IsImpounded() ? "impounded" : "not impounded");
 }
 
+// The rivals the career has beaten (every bin above the current one, from 15 down) and the last of
+// them by name; nothing before the first is beaten.
+void ReportRivalsBeaten(const CareerSettings &career)
+{
+    constexpr int kFirstRivalBin = 15;
+    const int bin = career.HasBeatenCareer() ? 0 : static_cast<int>(career.GetCurrentBin());
+    const int beaten = bin < kFirstRivalBin ? kFirstRivalBin - bin : 0;
+    if (beaten == 0)
+        return;
+    char label[40];
+    bSNPrintf(label, sizeof(label), "BLACKLIST_RIVAL_%02d_NAME", bin + 1);
+    const char *name = GetLocalizedString(bStringHash(label));
+    OSReport("citydrive: career rivals beaten %d, last rival %d %s\n", beaten, bin + 1, name != nullptr ? name : "");
+}
+
 // The first profile's career, once one is started: its bin on the rivals' ladder, its cash and
 // the stable's bounty.
 void ReportCareer()
@@ -367,6 +384,7 @@ void ReportCareer()
     const CareerSettings &career = profile->TheCareerSettings;
     OSReport("citydrive: career bin %d, cash %u, bounty %u\n", static_cast<int>(career.GetCurrentBin()), career.GetCash(),
              profile->PlayersCarStable.GetTotalBounty());
+    ReportRivalsBeaten(career);
     ReportRapSheet(*profile);
 }
 

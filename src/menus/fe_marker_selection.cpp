@@ -274,7 +274,10 @@ void FEMarkerSelection::NotificationMessage(uint32_t msg, FEObject *object, uint
     {
         case kMsgButtonPressed:
         {
-            if (GetNumSelected() >= kNumPicks)
+            // Fewer offers than picks would keep the player here for good: once every offer is
+            // turned, the next press leaves as it does after the last pick.
+            const int picks = NumVisibleMarkers < kNumPicks ? NumVisibleMarkers : kNumPicks;
+            if (GetNumSelected() >= picks)
             {
                 if (cFEng *feng = cFEng::Get())
                     feng->QueuePackageMessage(kMsgNoMorePicks, package, nullptr);
@@ -287,7 +290,7 @@ void FEMarkerSelection::NotificationMessage(uint32_t msg, FEObject *object, uint
                 FEngSetScript(object, kScriptTurn, true);
             entry.Selected = true;
             Grant(entry);
-            if (GetNumSelected() == kNumPicks)
+            if (GetNumSelected() == picks)
             {
                 SetLabel(package, kPrompt, kPromptDone);
                 SetLabel(package, kPromptShadow, kPromptDone);

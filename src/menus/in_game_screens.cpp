@@ -332,6 +332,9 @@ void FEAnyMovieScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, u
 
 void FEAnyMovieScreen::DismissMovie()
 {
+    if (mDismissed)
+        return;
+    mDismissed = true;
     cFEng *feng = cFEng::Get();
     if (ReturnToPackageName[0] == '\0')
     {

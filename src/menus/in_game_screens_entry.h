@@ -141,6 +141,9 @@ class FEAnyMovieScreen : public MenuScreen
     SubTitler mSubtitler;
     bool bHidGarage = false;
     bool bAllowingControllerErrors = false;
+    // The movie is dismissed once: after a beaten rival it stays up while free roam loads, and a
+    // later skip press or end of the movie must not move the rival flow on a second time.
+    bool mDismissed = false;
 };
 
 // The front end's tutorial movie screen.

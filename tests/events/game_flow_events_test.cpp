@@ -9,6 +9,7 @@
 #include "gameplay/race_database_entry.h"
 #include "hud/fade_screen.h"
 #include "hud/fe_eng_hud.h"
+#include "hud/post_race_pursuit_screen.h"
 #include "main/event_queue.h"
 #include "main/game_flow.h"
 #include "menus/in_game_screens_entry.h"
@@ -281,6 +282,24 @@ TEST_F(GameFlowEvents, OutsideARaceQuittingOnlyFades)
     new EReloadGame(nullptr);
     EventManager::RunEvents();
     EXPECT_EQ(Count("FadeScreen.fng"), 1);
+}
+
+// The HUD's pursuit flag is the last race's: once the world is left no pursuit goes on, so the next
+// world's reputation sheet is not refused before its HUD has run.
+TEST_F(GameFlowEvents, QuittingEndsThePursuitThePauseAndSheetsRead)
+{
+    Build();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    Status("16.2.0", GRace::kRaceContext_Career);
+    PursuitData &record = PostRacePursuitScreen::mPursuitData;
+    const PursuitData saved = record;
+    record.mPursuitIsActive = true;
+    record.mNumCopsDestroyed = 3;
+    new EQuitToFE(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
+    EventManager::RunEvents();
+    EXPECT_FALSE(record.mPursuitIsActive);
+    EXPECT_EQ(record.mNumCopsDestroyed, 3) << "the results stay for the screens that show them";
+    record = saved;
 }
 
 TEST_F(GameFlowEvents, QuittingFromThePauseMenuTellsTheDatabase)

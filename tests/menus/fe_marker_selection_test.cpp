@@ -163,4 +163,25 @@ TEST_F(MarkerSelection, ASingleOfferStaysInView)
         mFE.Clear();
     }
 }
+// With fewer offers than picks the screen still lets the player go: the press after the last
+// offer is turned (at once with none) leaves as after the second pick.
+TEST_F(MarkerSelection, FewerOffersThanPicksLeaveOnceAllAreTurned)
+{
+    Make();
+    Press(0);
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), 1) << "no offers";
+    screen.reset();
+    mFE.Clear();
+
+    TheFEMarkerManager.AddMarkerForLaterSelection(M::MARKER_CASH, 700);
+    Make();
+    const int left = Delivered(FEMarkerSelection::kMsgNoMorePicks);
+    Press(1); // no offer there
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), left);
+    Press(0);
+    EXPECT_EQ(mDatabase.GetUserProfile(0)->TheCareerSettings.GetCash(), 700u);
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), left);
+    Press(0);
+    EXPECT_EQ(Delivered(FEMarkerSelection::kMsgNoMorePicks), left + 1);
+}
 } // namespace fe_marker_selection_test

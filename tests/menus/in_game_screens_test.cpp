@@ -255,6 +255,10 @@ TEST_F(MovieScreens, StoryMoviesGoToTheirReturnPackageOrBackOrOnWithTheRivalFlow
     EXPECT_EQ(uiRepSheetRivalFlow::Get()->GetStage(), uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
     EXPECT_STREQ(TheGameFlowManager.pSingleFunctionName, "UnloadingFrontEnd");
     EXPECT_EQ(mFE.Top(), "FEAnyMovie.fng");
+    // A skip press or the movie's end while it waits there moves the flow on no further.
+    Send(screen, FE_MSG_PAD_ACCEPT);
+    Send(screen, kMovieFinishedMessage);
+    EXPECT_EQ(uiRepSheetRivalFlow::Get()->GetStage(), uiRepSheetRivalFlow::BACK_TO_FREE_ROAM);
     TheGameFlowManager.pSingleFunction = nullptr;
     TheGameFlowManager.pSingleFunctionName = nullptr;
     TheGameFlowManager.SetState(savedState);

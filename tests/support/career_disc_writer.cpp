@@ -62,6 +62,11 @@ CollectionDesc &Place(GameplayPackWriter &pack, const char *vault, const std::st
 // the kind: the opening races and the rivals' events.
 const char *const kOpeningTemplate = "career_opening";
 const char *const kEventTemplate = "career_event";
+// The rivals' races, whose handlers drive the player's car by its AI as the opening races do.
+const char *const kBossTemplate = "career_boss";
+// The free roam's rival ladder: an activity that opens the current rival's boss race once the
+// bin's requirements are met.
+const char *const kLadderTemplate = "career_ladder";
 
 // The kind's script states and its handlers "<template>_setup_enter" and so on, which the chunk
 // defines, in the vault of its races; "_outro" answers the end of the photo finish.
@@ -143,10 +148,15 @@ std::vector<RaceDesc> OpeningRaces(GameplayPackWriter &pack)
     return races;
 }
 
+struct RivalRequirements
+{
+    int racesWon, challenges, bounty;
+};
+
 // A rival's bin: its events (each with its engage trigger and one racer), its boss race against
 // the rival and the requirements that open the boss race.
-RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets, int bounty,
-                     const std::vector<std::string> &rivalCars)
+RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets,
+                     const RivalRequirements &asks, const std::vector<std::string> &rivalCars)
 {
     RaceBinDesc bin;
     bin.name = "career_bin_" + std::to_string(binNumber);
@@ -154,9 +164,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     bin.binIndex = binNumber;
     // The police answer as they do with no bin.
     bin.maxOpenWorldHeat = C::kRivalMaxHeat;
-    bin.requiredRacesWon = static_cast<int>(eventStreets.size());
-    bin.requiredChallenges = 1;
-    bin.requiredBounty = bounty;
+    bin.requiredRacesWon = asks.racesWon;
+    bin.requiredChallenges = asks.challenges;
+    bin.requiredBounty = asks.bounty;
     for (size_t i = 0; i < eventStreets.size(); ++i)
     {
         char eventID[32];
@@ -172,13 +182,13 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     }
     char bossID[32];
     std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
-    RaceDesc boss = Sprint(pack, kCareerVault, kEventTemplate, bossID, C::kStreetX, C::kSprintLineZ);
+    RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, bossID, C::kBossStreetX, C::kSprintLineZ);
     boss.boss = true;
     boss.cash = C::kBossCash;
     boss.reputation = C::kBossReputation;
     Opponent(pack, boss, "rival_" + std::to_string(binNumber), rivalCars.at(static_cast<size_t>(binNumber) % 2),
-             C::kStreetX);
-    EngageTrigger(pack, boss, C::kStreetX);
+             C::kBossStreetX);
+    EngageTrigger(pack, boss, C::kBossStreetX);
     bin.bossRaces.push_back(boss.name);
     bin.races.push_back(boss);
     return bin;
@@ -210,6 +220,25 @@ void AddMilestones(GameplayPackWriter &pack)
     pack.Collection("gpcore", "milestones").SetArray("Children", children);
 }
 
+// The free roam's ladder activity, started with every free roam of a rival's bin: its script
+// finds the first rival not beaten among its children (the boss races in ladder order) and opens
+// that rival's boss race once the bin's requirements are met.
+void RivalLadder(GameplayPackWriter &pack, bool scripts)
+{
+    pack.Template(kLadderTemplate, "activity");
+    const std::string state = std::string(kLadderTemplate) + "_st_initial";
+    pack.State(kCareerVault, state.c_str(), "initial", kLadderTemplate);
+    pack.Handler(kCareerVault, (std::string(kLadderTemplate) + "_setup_enter").c_str(), state.c_str(), kLadderTemplate,
+                 MStateEnter::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+    std::vector<AttribValue> bosses;
+    for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
+        bosses.push_back(CollectionKey(("race_" + std::to_string(bin) + "_3_1").c_str()));
+    pack.Collection(kCareerVault, "career_ladder_roam", kLadderTemplate)
+        .Set("AutoStart", 1)
+        .Set("FreeRoamOnly", 1)
+        .SetArray("Children", bosses);
+}
+
 void DeclareCareer(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
@@ -229,12 +258,14 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         pack.Vault(kCareerVault);
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
-        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, C::kBin15Bounty,
-                                     rivalCars);
+        KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
+        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, {0, 0, 0}, rivalCars);
         for (const RaceDesc &race : OpeningRaces(pack))
             first.races.push_back(race);
         AddRaceBin(pack, first);
-        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX}, C::kBin14Bounty, rivalCars));
+        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX},
+                                  {C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty}, rivalCars));
+        RivalLadder(pack, scripts);
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
@@ -263,7 +294,7 @@ struct MessageText
 };
 const MessageText kMessages[] = {
     {C::kFirstMessage, "MIA", "WELCOME", "THE CITY IS YOURS TO WIN"},
-    {C::kFirstMessage + 1, "MIA", "FIRST RIVAL", "WIN TWO RACES TO MEET VOSS"},
+    {C::kFirstMessage + 1, "MIA", "FIRST RIVAL", "VOSS WAITS ON THE EAST SIDE"},
 };
 
 uint32_t Hash(const char *format, int n)

@@ -9,9 +9,12 @@
 //           "gpcore"). A career sits in bin 16 until they are done; bin 16 has no record, so a new
 //           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
-//           and started at its engage trigger; the boss race "15.3.1" against the rival; two
-//           races won, one milestone met and a bounty of kBin15Bounty open the boss race
-//   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"
+//           and started at its engage trigger; the boss race "15.3.1" against the rival up the
+//           street x = kBossStreetX, which asks nothing of the bin, so the free roam opens it at once
+//   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
+//           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
+// The boss races drive the player's car by its AI; the free roam's ladder activity
+// ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
 // (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
@@ -53,8 +56,11 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
-    static constexpr int kBin15Bounty = 5000;
+    static constexpr int kBin14RacesWon = 1;
+    static constexpr int kBin14Challenges = 1;
     static constexpr int kBin14Bounty = 10000;
+    // The boss races' street, the city's easternmost, far from the safehouse's.
+    static constexpr float kBossStreetX = 200.0f;
     static constexpr float kEventCash = 2000.0f;
     static constexpr float kBossCash = 10000.0f;
     static constexpr int kEventReputation = 100;

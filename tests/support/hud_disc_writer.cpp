@@ -12,9 +12,11 @@
 #include "support/hud_drag_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
+#include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
 #include "support/pursuit_screens_disc_writer.h"
 #include "support/typeface_writer.h"
+#include "support/world_map_disc_writer.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
 #include "ui/fe_hash.h"
@@ -383,7 +385,12 @@ FngPackage PausePerformanceTuningPackage()
 
 ControllerCollections HudControls()
 {
-    const std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    // In free roam the pad's left opens the world map, its right the phone and its down the
+    // reputation sheet.
+    hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
+    hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
+    hud.push_back({"HUDACTION_PAD_DOWN", "DDown", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 
@@ -533,6 +540,10 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     for (const std::vector<uint8_t> &chunk :
          {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
           InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk : WorldMapAndPhoneChunks(HudLayout::kFontName, PauseLayout::kIconTexture))
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk : InGameRepSheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
     ChunkWriter withScenes;

@@ -64,11 +64,11 @@ std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, 
 class Builder
 {
   public:
-    Builder(const char *name, const char *fontName)
+    Builder(const char *name, const char *fontName, const char *whiteTexture = "FE_WHITE")
     {
         package.name = name;
         package.fileName = name;
-        package.resources = {{1, "FE_WHITE", 1, 0}, {2, fontName, 2, 0}};
+        package.resources = {{1, whiteTexture, 1, 0}, {2, fontName, 2, 0}};
     }
     FngObject &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data)
     {
@@ -281,10 +281,10 @@ std::vector<uint8_t> Jukebox(const char *font)
 // the sheet's title, the rival's texts, the requirement figures with their marks, the bounty and
 // cash lines, the rival's pictures and the stamp (hidden until it streams in), the scroll arrows
 // and the challenge's objects. The pad's moves go on to the screen; "LEAVE_SCREEN" ends at once.
-std::vector<uint8_t> ReputationOverview(const char *font)
+std::vector<uint8_t> ReputationOverview(const char *name, const char *font, const char *white = "FE_WHITE")
 {
     using namespace careerdisc;
-    Builder b("SafehouseReputationOverview.fng", font);
+    Builder b(name, font, white);
     b.Master();
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
@@ -334,12 +334,95 @@ std::vector<uint8_t> ReputationOverview(const char *font)
     b.LeaveAtOnce();
     return b.Chunk();
 }
+
+// The name hash of an object numbered from 1, as the screens look it up ("BUTTON_1").
+uint32_t Numbered(const char *stem, int k)
+{
+    return bStringHash((stem + std::to_string(k)).c_str());
+}
+
+// The rivals' pictures (portrait, tag, backdrop) as the rival streamer fills them.
+void RivalPictures(Builder &b, float x, float y)
+{
+    for (uint32_t picture : {0xC1F62308u, 0xF5A2A087u, 0x2CBE1DD0u})
+        b.Image(picture, x, y, 96, 96);
+}
+
+// An image of one colour by its centre in screen pixels, behind the rest (which lie at depth 1).
+FngObject &Panel(Builder &b, uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h)
+{
+    constexpr size_t kPositionZ = 9;
+    FngObject &panel = b.Image(hash, x, y, w, h);
+    panel.data[0] = rgb[2];
+    panel.data[1] = rgb[1];
+    panel.data[2] = rgb[0];
+    panel.data[kPositionZ] = FngFloatBits(4.0f);
+    return panel;
+}
+
+// The rival challenge: the rival's pictures and the defeated stamp with its backdrop (hidden until
+// the stamp streams in), the first challenge race's icon, kind, name and the rival's best time,
+// the bounty and cash lines, over the sheet's panel. Accept and back go on to the screen.
+std::vector<uint8_t> RivalChallenge(const char *name, const char *font, const char *white = "FE_WHITE")
+{
+    using namespace careerdisc;
+    Builder b(name, font, white);
+    b.Master();
+    Panel(b, FEHashUpper("CHALLENGE_PANEL"), kChallengePanel, 320, 240, kChallengePanelW, kChallengePanelH);
+    RivalPictures(b, 140, 200);
+    b.Image(0x26869897, 140, 200, 96, 48, FEOBJ_HIDDEN);
+    b.Image(0x7FE4020F, 140, 200, 96, 48, FEOBJ_HIDDEN);
+    b.Image(Numbered("EVENT_ICON_", 1), 260, kChallengeRaceY + 8, 16, 16);
+    b.Text(Numbered("EVENT NAME_", 1), 280, kChallengeRaceY);
+    b.Text(Numbered("DATA_", 1), 280, kChallengeRaceY + kOverviewRow);
+    b.Text(Numbered("RIVAL_BEST_DATA_", 1), 280, kChallengeRaceY + 2 * kOverviewRow);
+    b.Text(0xB514E2D8, kHeaderX, kBountyLineY);
+    b.Text(0xF91A59F6, kHeaderX, kBountyLineY + kOverviewRow);
+    b.Pads({kPadAccept, kPadBack});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
+
+// The reward marker selection: six cards in a row (the offers, face down until turned), the
+// highlighted card's name and blurb, the picks left and the rival's line, the prompt and the
+// beaten rival's pictures. A card's press goes on to the screen; "LEAVE_SCREEN" ends at once.
+std::vector<uint8_t> MarkerSelection(const char *font)
+{
+    using namespace careerdisc;
+    Builder b("SafehouseMarkers.fng", font);
+    b.Master();
+    Panel(b, FEHashUpper("MARKERS_PANEL"), kMarkersPanel, 320, 240, kChallengePanelW, kChallengePanelH);
+    RivalPictures(b, 140, 160);
+    for (int k = 1; k <= kMarkerCards; ++k)
+    {
+        FngObject &card = b.Image(Numbered("BUTTON_", k), 120.0f + 80.0f * static_cast<float>(k - 1),
+                                  kMarkerCardsY, 48, 64, static_cast<uint32_t>(FF_IsButton));
+        card.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
+    }
+    b.package.buttonCount = kMarkerCards;
+    // The prompt, the card's name and blurb, the picks left and the rival's line, in rows.
+    const uint32_t texts[] = {0xBDB541B3u, 0x4960F369u, 0xEB0A8ABDu, 0x38DEAC6Bu, 0xD6C0E097u};
+    for (int row = 0; row < 5; ++row)
+        b.Text(texts[row], kHeaderX, static_cast<float>(kMarkerTextsY + kOverviewRow * row));
+    b.Pads({kPadLeft, kPadRight});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
 } // namespace
+
+std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture)
+{
+    return {ReputationOverview("InGameReputationOverview.fng", fontName, whiteTexture),
+            RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture)};
+}
 
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
 {
     for (const std::vector<uint8_t> &chunk : {OptionsMenu(fontName), OptionsPage(fontName), ControllerPage(fontName),
-                                              Credits(fontName), Jukebox(fontName), ReputationOverview(fontName)})
+                                              Credits(fontName), Jukebox(fontName),
+                                              ReputationOverview("SafehouseReputationOverview.fng", fontName),
+                                              RivalChallenge("SafehouseRivalChallenge.fng", fontName),
+                                              MarkerSelection(fontName)})
     {
         bundle.Align(4);
         bundle.Bytes(chunk.data(), chunk.size());

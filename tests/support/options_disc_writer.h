@@ -54,6 +54,18 @@ constexpr int kCashDataY = 140;
 constexpr int kOverviewFiguresY = 100;
 constexpr int kOverviewRow = 20;
 constexpr int kBountyLineY = 380;
+// The rival challenge ("SafehouseRivalChallenge.fng", "InGameRivalChallenge.fng"): the rival's
+// pictures left of the first challenge race's kind, name and rival's best time (rows from
+// kChallengeRaceY), over the sheet's panel of its own colour, centred.
+constexpr uint8_t kChallengePanel[3] = {110, 30, 40};
+constexpr float kChallengePanelW = 560.0f, kChallengePanelH = 360.0f;
+constexpr int kChallengeRaceY = 180;
+// The reward marker selection ("SafehouseMarkers.fng"): its cards in a row, 80 apart from x = 120,
+// the texts in rows below (prompt, card name, blurb, picks left, rival's line), over its panel.
+constexpr uint8_t kMarkersPanel[3] = {30, 90, 50};
+constexpr int kMarkerCards = 6;
+constexpr float kMarkerCardsY = 280.0f;
+constexpr int kMarkerTextsY = 330;
 // The option names: the manager's new-career name is the longer one over a started career.
 constexpr const char *kResumeText = "RESUME CAREER";
 constexpr const char *kNewText = "NEW CAREER";
@@ -81,6 +93,9 @@ constexpr IconColour kIcons[] = {
 
 // The packages, appended to the front end's bundle (each 4-aligned).
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName);
+// The in-game reputation overview and rival challenge ("InGameReputationOverview.fng",
+// "InGameRivalChallenge.fng"), as the front end's, in the in-game bundle's font and white texture.
+std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture);
 // The labels of the options menu and the gameplay page, in the title font's capitals.
 void AddOptionsLabels(LanguageChunkWriter &labels);
 // The career options' icons, for the front end's texture pack.

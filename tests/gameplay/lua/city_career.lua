@@ -82,3 +82,45 @@ end
 function career_event_outro(activity, message, vars)
     EShowResults(0, false)
 end
+
+-- A rival's race is an event whose player's car its AI drives, as in the opening races.
+function career_boss_setup_enter(activity, message, vars)
+    SetUp(activity)
+end
+
+function career_boss_countdown_done(activity, message, vars)
+    Launch(activity)
+    Game.ForceAIControl(0)
+end
+
+function career_boss_racing_trigger(activity, message, vars)
+    AtLine(activity, message)
+end
+
+function career_boss_outro(activity, message, vars)
+    EShowResults(0, false)
+end
+
+-- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
+-- before that race opens: races won, milestones met and bounty, as the bins' records give them.
+local kLadder = {
+    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
+    {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
+}
+
+-- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
+-- bin's requirements are met.
+function career_ladder_setup_enter(activity, message, vars)
+    for n = 1, #kLadder do
+        local rival = kLadder[n]
+        local boss = activity[rival.boss]
+        if boss ~= nil and not Game.IsRaceCompleted(boss) then
+            if Bin.GetNumRacesWon(rival.bin) >= rival.races and
+                Bin.GetNumChallengesPassed(rival.bin) >= rival.challenges and
+                Game.GetPlayerBounty() >= rival.bounty then
+                Game.UnlockRace(boss)
+            end
+            return
+        end
+    end
+end

@@ -1,5 +1,6 @@
 #include "host/gx_backend_gl.h"
 
+#include "host/gx_combiner.h"
 #include "host/gx_texture.h"
 #include "host/host_allocator.h"
 #include "host/os_report.h"
@@ -566,10 +567,16 @@ void ApplyRaster(const GXState &state, bool floatViewport)
         glCullFace(CullFace(r.cullMode));
         glFrontFace(GL_CCW);
     }
-    // With the compare off the hardware writes no depth either, whatever the update flag says.
-    glEnable(GL_DEPTH_TEST);
+    // With the compare off the hardware writes no depth either, whatever the update flag says; a
+    // compare that always passes and writes nothing is left to GL as no depth test, so that the
+    // driver reads no depth for it.
+    const bool writes = r.depthTest && r.depthUpdate;
+    if (r.depthTest && (writes || (r.depthFunc & 7) != GX_ALWAYS))
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
     glDepthFunc(r.depthTest ? GLenum(GL_NEVER + (r.depthFunc & 7)) : GL_ALWAYS);
-    glDepthMask(r.depthTest && r.depthUpdate ? GL_TRUE : GL_FALSE);
+    glDepthMask(writes ? GL_TRUE : GL_FALSE);
     GLboolean colour = r.colourUpdate ? GL_TRUE : GL_FALSE;
     glColorMask(colour, colour, colour, r.alphaUpdate ? GL_TRUE : GL_FALSE);
     glDisable(GL_COLOR_LOGIC_OP);

@@ -382,12 +382,31 @@ bool UsesIndStage(const HostGXProgramKey &key, int ind)
     return false;
 }
 
-std::string Uv(int coord)
+// Whether the coordinate's third component is 1 at every vertex: a 2x4 transform without
+// normalising or a post-transform, a coordinate made from a colour, or a copy of one of those.
+bool UnitQ(const HostGXProgramKey &key, int coord)
+{
+    if (coord == kKeyNone)
+        return true;
+    const HostGXProgramKey::Gen &g = key.gen[coord];
+    if (g.type == kKeyGenCopy)
+        return g.src == kKeyNone || (g.src < coord && UnitQ(key, g.src));
+    if (g.type == GX_TG_SRTG)
+        return true;
+    return g.type == GX_TG_MTX2x4 && !g.normalize && !g.post;
+}
+
+// The texture coordinate at a fragment; one whose third component is 1 everywhere is not divided
+// by it, so the interpolated third component's rounding does not move it.
+std::string Uv(const HostGXProgramKey &key, int coord)
 {
     if (coord == kKeyNone)
         return "vec2(0.0)";
     char text[64];
-    std::snprintf(text, sizeof(text), "(vTex%d.xy / (vTex%d.z != 0.0 ? vTex%d.z : 1.0))", coord, coord, coord);
+    if (UnitQ(key, coord))
+        std::snprintf(text, sizeof(text), "vTex%d.xy", coord);
+    else
+        std::snprintf(text, sizeof(text), "(vTex%d.xy / (vTex%d.z != 0.0 ? vTex%d.z : 1.0))", coord, coord, coord);
     return text;
 }
 
@@ -414,7 +433,7 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
     }
     if (!st.indirect)
     {
-        out("        vec2 uv = %s;\n", Uv(st.coord).c_str());
+        out("        vec2 uv = %s;\n", Uv(key, st.coord).c_str());
         if (carry)
             out("        tevCoord = uv * vec2(textureSize(uMap%d, 0));\n", st.map);
         out("        ivec4 tex = Unorm8(texture(uMap%d, uv))%s;\n", st.map, Swizzle(st.texSwap).c_str());
@@ -422,7 +441,7 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
     }
     // Indirect: the coordinate in texels, wrapped, moved by the indirect offset.
     out("        vec2 size = vec2(textureSize(uMap%d, 0));\n", st.map);
-    out("        vec2 tc = %s * size;\n", Uv(st.coord).c_str());
+    out("        vec2 tc = %s * size;\n", Uv(key, st.coord).c_str());
     std::string ws = Wrap(st.indWrapS, 'x');
     std::string wt = Wrap(st.indWrapT, 'y');
     out("        tc = vec2(%s, %s);\n", ws.c_str(), wt.c_str());
@@ -548,7 +567,7 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         // Unscaled, the lookup is the one a stage makes at the same coordinate, and the compiler
         // shares it.
         const HostGXProgramKey::Ind &ind = key.ind[i];
-        std::string uv = Uv(ind.coord);
+        std::string uv = Uv(key, ind.coord);
         if (ind.scaleS || ind.scaleT)
             uv += " / vec2(" + std::to_string(1u << ind.scaleS) + ".0, " + std::to_string(1u << ind.scaleT) + ".0)";
         out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s));\n", i, ind.map, uv.c_str());

@@ -1109,18 +1109,26 @@ TEST_F(GXCombinerPixels, ReducedPixelFormatsDropTheirLowBits)
     }
 }
 
-TEST_F(GXCombinerPixels, MatricesComeFromTheStateOrFromTheVertex)
+// Map 0: a strip of four colours (red, green, blue, yellow) sampled nearest, s repeating; the
+// returned bytes back the texture object.
+std::vector<u8> StripMap0(GXTexObj *obj)
 {
-    // Map 0: a strip of four colours; coordinate 0 through texture matrix 0, which moves s by a half.
     testsupport::GXRgbaImage strip;
     strip.width = 4;
     strip.height = 1;
     strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
     std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    GXInitTexObj(obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
+    GXInitTexObjLOD(obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+    GXLoadTexObj(obj, GX_TEXMAP0);
+    return image;
+}
+
+TEST_F(GXCombinerPixels, MatricesComeFromTheStateOrFromTheVertex)
+{
+    // Map 0: the strip; coordinate 0 through texture matrix 0, which moves s by a half.
     GXTexObj obj;
-    GXInitTexObj(&obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
-    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
-    GXLoadTexObj(&obj, GX_TEXMAP0);
+    const std::vector<u8> image = StripMap0(&obj);
     ReplaceWithMap0();
     Mtx shift;
     PSMTXTrans(shift, 0.5f, 0, 0);
@@ -1164,15 +1172,8 @@ TEST_F(GXCombinerPixels, MatricesComeFromTheStateOrFromTheVertex)
 
 TEST_F(GXCombinerPixels, NormalCoordinatesAreNormalisedThenPostTransformed)
 {
-    testsupport::GXRgbaImage strip;
-    strip.width = 4;
-    strip.height = 1;
-    strip.pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255};
-    std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
     GXTexObj obj;
-    GXInitTexObj(&obj, image.data(), 4, 1, GX_TF_RGBA8, GX_REPEAT, GX_CLAMP, 0);
-    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
-    GXLoadTexObj(&obj, GX_TEXMAP0);
+    const std::vector<u8> image = StripMap0(&obj);
     ReplaceWithMap0();
     Mtx identity;
     PSMTXIdentity(identity);
@@ -1185,5 +1186,41 @@ TEST_F(GXCombinerPixels, NormalCoordinatesAreNormalisedThenPostTransformed)
     const float normal[3] = {2, 0, 0};
     Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, -0.5f, 0.0f, normal);
     EXPECT_TRUE(Near(At(108, 108), GXColor{255, 255, 0, 255}, 0));
+}
+
+// A coordinate is divided by its third component where that may differ from 1: a 3x4 transform's
+// and a post-transformed one's; a 2x4 transform's third row is never read.
+TEST_F(GXCombinerPixels, CoordinatesAreDividedByAThirdComponentThatMayDifferFromOne)
+{
+    GXTexObj obj;
+    const std::vector<u8> image = StripMap0(&obj);
+    // s = 0.625 (texel 2) at every position, a third component of 2 where a matrix gives one.
+    Mtx constant = {{0, 0, 0, 0.625f}, {0, 0, 0, 0.5f}, {0, 0, 0, 2}};
+    Mtx post = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 2}};
+    struct Case
+    {
+        const char *name;
+        u32 type;
+        u32 post;
+        GXColor want;
+    };
+    const Case cases[] = {
+        {"3x4: s / 2 is texel 1", GX_TG_MTX3x4, GX_PTIDENTITY, {0, 255, 0, 255}},
+        {"2x4 post-transformed: s / 2 is texel 1", GX_TG_MTX2x4, GX_PTTEXMTX1, {0, 255, 0, 255}},
+        {"2x4: s as it stands, texel 2", GX_TG_MTX2x4, GX_PTIDENTITY, {0, 0, 255, 255}},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HostGXResetState();
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        ReplaceWithMap0();
+        GXLoadTexMtxImm(constant, GX_TEXMTX1, c.type == GX_TG_MTX3x4 ? GX_MTX3x4 : GX_MTX2x4);
+        GXLoadTexMtxImm(post, GX_PTTEXMTX1, GX_MTX3x4);
+        GXSetTexCoordGen2(GX_TEXCOORD0, GXTexGenType(c.type), GX_TG_POS, GX_TEXMTX1, 0, c.post);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        EXPECT_TRUE(Near(At(108, 108), c.want, 0));
+    }
 }
 } // namespace

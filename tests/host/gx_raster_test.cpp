@@ -193,6 +193,25 @@ TEST_F(GXRasterPixels, RasterStateShapesWhatADrawWrites)
              GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
          },
          false, {255, 0, 0, 255}, {{320, 240, {255, 0, 0, 255}}}},
+        {"a compare that always passes draws over a nearer depth and keeps it", black,
+         []
+         {
+             Rect(0, 0, 640, 480, -5, {0, 0, 255, 255});
+             // Farther than the red rectangle: had its depth been written, the red one would pass.
+             GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+             Rect(0, 0, 640, 480, -20, {0, 255, 0, 255});
+             GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+         },
+         false, {255, 0, 0, 255}, {{320, 240, {0, 255, 0, 255}}}},
+        {"a compare that always passes with updates on writes its depth", black,
+         []
+         {
+             Rect(0, 0, 640, 480, -5, {0, 0, 255, 255});
+             GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+             Rect(0, 0, 640, 480, -20, {0, 255, 0, 255});
+             GXSetZMode(GX_TRUE, GX_LESS, GX_TRUE);
+         },
+         false, {255, 0, 0, 255}, {{320, 240, {255, 0, 0, 255}}}},
         {"depth compare off draws through a nearer depth", black,
          []
          {

@@ -232,6 +232,28 @@ TEST_F(HudTest, OneHudActionIsTakenAFrameAndTheRestDropped)
     EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 1);
 }
 
+// A press made while a screen paused the game (the HUD not updated, then shown again) answered
+// that screen: the HUD drops it, and takes the next one.
+TEST_F(HudTest, PressesMadeWhileTheHudShowedNothingAreDropped)
+{
+    Build();
+    ASSERT_TRUE(LoadResources());
+    Race(GRace::kRaceType_None, false, GRace::kRaceContext_Career);
+    ActionQueue *queue = hud->GetActionQueue();
+    hud->Update(&player, 0.0f);
+    ASSERT_TRUE(hud->IsHudVisible());
+    FEManager::mPauseRequests = 1;
+    hud->Update(&player, 0.0f);
+    ASSERT_FALSE(hud->IsHudVisible());
+    EXPECT_TRUE(queue->ReceiveAction({HUDACTION_PAD_RIGHT, 0, 1.0f}));
+    FEManager::mPauseRequests = 0;
+    hud->Update(&player, 0.0f);
+    EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 0);
+    EXPECT_TRUE(queue->ReceiveAction({HUDACTION_PAD_RIGHT, 0, 1.0f}));
+    hud->Update(&player, 0.0f);
+    EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 1);
+}
+
 // A requested auto-save waits for the HUD: a shown HUD marks itself loaded after its elements,
 // a hidden one or one with nothing requested leaves the card alone.
 TEST_F(HudTest, AShownHudLetsARequestedAutoSaveRun)

@@ -26,6 +26,7 @@
 #include "support/render_writer.h"
 #include "support/typeface_writer.h"
 #include "support/vault_writer.h"
+#include "support/world_map_disc_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
@@ -361,6 +362,17 @@ std::vector<uint8_t> Backdrop()
     return bytes;
 }
 
+// The track maps: the city's, the quick race's and the world map's region-unlock maps.
+std::vector<TextureDesc> TrackMapTextures()
+{
+    std::vector<TextureDesc> textures = {SolidTexture("TRACK_MAP", 64, 90, 90, 200),
+                                         SolidTexture(qrmenus::kTrackMapTexture, 64, qrmenus::kTrackMapColour[0],
+                                                      qrmenus::kTrackMapColour[1], qrmenus::kTrackMapColour[2])};
+    for (TextureDesc &texture : WorldMapTextures())
+        textures.push_back(std::move(texture));
+    return textures;
+}
+
 // One texture-map pack and one rival portrait pack, streamed as the menus stream them.
 std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vector<TextureDesc> textures)
 {
@@ -482,6 +494,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(hash, text);
     for (const auto &[hash, text] : CareerRecordLabels())
         labels.Add(hash, text);
+    for (const auto &[hash, text] : WorldMapLabels())
+        labels.Add(hash, text);
     uint32_t repeated = 0;
     if (labels.RepeatedHash(&repeated))
     {
@@ -495,11 +509,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&
            Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdropFile(), error) &&
            Put(root / "TRACKS" / "L2RA" / "TrackMaps.bin",
-               StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", {SolidTexture("TRACK_MAP", 64, 90, 90, 200),
-                                                                        SolidTexture(qrmenus::kTrackMapTexture, 64,
-                                                                                     qrmenus::kTrackMapColour[0],
-                                                                                     qrmenus::kTrackMapColour[1],
-                                                                                     qrmenus::kTrackMapColour[2])}),
+               StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", TrackMapTextures()),
                error) &&
            Put(root / "Global" / "Rivals.bin",
                StreamedPack("RIVALS", "Global\\Rivals.bin", RivalPortraits()), error);

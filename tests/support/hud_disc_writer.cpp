@@ -15,6 +15,7 @@
 #include "support/post_race_disc_writer.h"
 #include "support/pursuit_screens_disc_writer.h"
 #include "support/typeface_writer.h"
+#include "support/world_map_disc_writer.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
 #include "ui/fe_hash.h"
@@ -383,7 +384,10 @@ FngPackage PausePerformanceTuningPackage()
 
 ControllerCollections HudControls()
 {
-    const std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
+    // In free roam the pad's left opens the world map and its right the phone.
+    hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
+    hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 
@@ -533,6 +537,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     for (const std::vector<uint8_t> &chunk :
          {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
           InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk : WorldMapAndPhoneChunks(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
     ChunkWriter withScenes;

@@ -138,7 +138,8 @@ struct TuningLayout
     static constexpr uint8_t kBaseRGB[3] = {70, 70, 70};
 };
 FngPackage PausePerformanceTuningPackage();
-// The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause.
+// The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause, the pad's left
+// the world map and its right the phone.
 ControllerCollections HudControls();
 // "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen, the dialog box
 // and the card screen over the game, the end-of-race

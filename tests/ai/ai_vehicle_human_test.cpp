@@ -1,5 +1,6 @@
 #include "ai/ai_vehicle_human.h"
 
+#include "ai/ai_target.h"
 #include "ai/iperpetrator.h"
 #include "events/event_catalogue.h"
 #include "gameplay/g_race_status.h"
@@ -13,6 +14,7 @@
 #include "sim/isimable.h"
 #include "support/event_queue.h"
 #include "support/ai_scenario.h"
+#include "world/path_finder.h"
 #include "world/road_nav.h"
 #include "world/road_network.h"
 
@@ -48,6 +50,8 @@ class AIVehicleHumanTest : public ::testing::Test
     {
         race.reset();
         scenario.reset();
+        if (PathFinder::Get() != nullptr)
+            PathFinder::Get()->Release();
         eFrameCounter = savedFrame;
     }
 
@@ -197,6 +201,37 @@ TEST_F(AIVehicleHumanTest, DragSteeringNeedsADragRaceAndOneMetrePerSecond)
     EXPECT_TRUE(ai->IsDragSteering());
     EXPECT_FALSE(ai->IsPlayerSteering());
     EXPECT_TRUE(ai->ChangeDragLanes(false));
+}
+
+// While the player drives in a race the drive navigator follows the route to the car's target, so
+// the car measures its distance to go: the race's completion and places come from it.
+TEST_F(AIVehicleHumanTest, ThePlayersCarMeasuresItsDistanceToTheTarget)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const int behind = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
+    const int ahead = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 45.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_NE(Human(behind), nullptr);
+    ASSERT_NE(Human(ahead), nullptr);
+    PathFinder::Construct(Sim::Param());
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    for (int car : {behind, ahead})
+        Human(car)->GetTarget()->Aquire(UMath::Vector3{-1.75f, 0.0f, 190.0f}, kNorth);
+    scenario->Step(20);
+    // On the grid, before the race is under way, no route is looked for.
+    EXPECT_EQ(Human(behind)->GetDriveToNav()->GetNavType(), WRoadNav::kTypeDirection);
+    EXPECT_EQ(Human(behind)->GetPathDistanceRemaining(), 0.0f);
+
+    race->mActivelyRacing = true;
+    scenario->Step(20);
+    for (int car : {behind, ahead})
+    {
+        SCOPED_TRACE(car);
+        EXPECT_EQ(Human(car)->GetDriveToNav()->GetNavType(), WRoadNav::kTypePath);
+        EXPECT_NEAR(Human(car)->GetPathDistanceRemaining(), 190.0f - Human(car)->GetPosition().z, 5.0f);
+    }
+    EXPECT_GT(Human(behind)->GetPathDistanceRemaining(), Human(ahead)->GetPathDistanceRemaining() + 20.0f);
 }
 
 struct HeatCase

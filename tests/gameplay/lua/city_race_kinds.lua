@@ -24,6 +24,8 @@ end
 local function Launch(goal)
     Game.SetAllStaging(false)
     Game.StartRaceTimers()
+    -- Under way: the players' cars follow the route to their goals and measure what is left of it.
+    RaceStatus:SetActivelyRacing(true)
     Game.NotifyCountdownDone()
     for n = 1, Game.GetNumRacers() do
         Game.SetRacerGoal(n, goal)

@@ -3,6 +3,8 @@
 function qr_countdown_done(activity, message, vars)
     Game.SetAllStaging(false)
     Game.StartRaceTimers()
+    -- Under way: the players' cars follow the route to their goals and measure what is left of it.
+    RaceStatus:SetActivelyRacing(true)
     Game.NotifyCountdownDone()
     local goal = activity.finishline
     for n = 1, Game.GetNumRacers() do

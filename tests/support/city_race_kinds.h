@@ -17,6 +17,8 @@
 //                        them; the clock's end finishes the player; no rivals
 //   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
 //                        pursuit within 60 s meet the challenge; busted, the player loses
+//   "ch.1.1" challenge   the same, but 90 s of pursuit within 150 s: a player who stays on the
+//                        grid is busted long before
 // Drag, knockout, toll booth and speed trap are open to the quick race from the start and listed
 // in its bin, so that the race-mode menu's track select and quick play's draw find them; the
 // challenge is open in the challenge series (ChallengeSeriesBin).
@@ -97,6 +99,12 @@ struct CityRaceKindsLayout
     static constexpr float kChallengeGoal = 20.0f;                       // s of pursuit
     static constexpr float kChallengeTimeLimit = 60.0f;                  // s
     static constexpr float kChallengeLineZ = 400.0f;
+    // The longer pursuit: cops on the player as in the first, but a goal a car left standing
+    // cannot reach, for it is busted first.
+    static constexpr const char *kLongChallengeEventID = "ch.1.1";
+    static constexpr float kLongChallengeGoal = 90.0f;       // s of pursuit
+    static constexpr float kLongChallengeTimeLimit = 150.0f; // s
+    static constexpr int kLongChallengeTextNumber = 2;       // "CHALLENGE_SERIES_DESC_02" and its header
     // The challenge series' bin, whose grid lists the challenge.
     static constexpr int kChallengeSeriesBin = 19;
     static constexpr int kChallengeTextNumber = 1; // "CHALLENGE_SERIES_DESC_01" and its header

@@ -261,7 +261,7 @@ QuickRaceBinExtra ChallengeSeriesBin()
         series.name = "bin_19";
         series.vault = Q::kBinVault; // the races live with the quick race's
         series.binIndex = K::kChallengeSeriesBin;
-        series.worldRaces = {"ch_race"};
+        series.worldRaces = {"ch_race", "ch_long_race"};
         AddRaceBin(pack, series);
     };
 }

@@ -36,6 +36,8 @@
 #include "main/scheduler.h"
 #include "main/timer.h"
 #include "physics/irigidbody.h"
+#include "physics/ivehicle.h"
+#include "physics/vehicle_class.h"
 #include "police/ai_cop_manager.h"
 #include "police/ipursuit.h"
 #include "profile/fe_database_entry.h"
@@ -388,6 +390,37 @@ void ReportCareer()
     ReportRapSheet(*profile);
 }
 
+// How the cars lie at the end: the player's car by its up vector, and, in a world, the cop cars
+// on the road (the helicopter is none) counted by their attitude.
+void ReportAttitudes(const ISimable *car)
+{
+    const IRigidBody *body = car != nullptr ? car->GetRigidBody() : nullptr;
+    if (body != nullptr)
+    {
+        UMath::Vector3 up;
+        body->GetUpVector(up);
+        OSReport("citydrive: player 1 car up (%.2f, %.2f, %.2f), %s\n", static_cast<double>(up.x),
+                 static_cast<double>(up.y), static_cast<double>(up.z), MainCarLieName(MainCarAttitude(up.y)));
+    }
+    if (!Sim::Exists())
+        return;
+    int cops = 0;
+    int lying[3] = {}; // by MainCarLie
+    for (IVehicle *cop : IVehicle::GetList(VEHICLE_AICOPS))
+    {
+        const ISimable *simable = cop->IsActive() ? cop->GetSimable() : nullptr;
+        const IRigidBody *copBody = simable != nullptr ? simable->GetRigidBody() : nullptr;
+        if (copBody == nullptr || cop->GetVehicleClass() == VehicleClass::CHOPPER)
+            continue;
+        UMath::Vector3 up;
+        copBody->GetUpVector(up);
+        ++cops;
+        ++lying[MainCarAttitude(up.y)];
+    }
+    OSReport("citydrive: cops on their wheels %d of %d, %d on their sides, %d on their roofs\n", lying[0], cops,
+             lying[1], lying[2]);
+}
+
 // Where a run stopped: the game flow and, in a world, how far the simulation got.
 void ReportGameState()
 {
@@ -438,6 +471,7 @@ void ReportGameState()
     }
     else
         OSReport("citydrive: player 1 has no car\n");
+    ReportAttitudes(player != nullptr ? player->GetSimable() : nullptr);
     ReportPursuit(player != nullptr ? player->GetSimable() : nullptr);
     // Where the streaming stood: the zone that drives loading and the sections it brought in.
     const char *zone = TheTrackStreamer.GetCurrentZoneName();
@@ -463,6 +497,22 @@ void ReportRecording(const HostOptions &options, bool replayed)
              Joylog::ReplayFileSize, options.replayFile.c_str(), how);
 }
 } // namespace
+
+MainCarLie MainCarAttitude(float upY)
+{
+    constexpr float kUpright = 0.7f; // about 45 degrees either way from level
+    if (upY > kUpright)
+        return MAIN_ON_ITS_WHEELS;
+    if (upY < -kUpright)
+        return MAIN_ON_ITS_ROOF;
+    return MAIN_ON_ITS_SIDE;
+}
+
+const char *MainCarLieName(MainCarLie lie)
+{
+    static const char *const kNames[] = {"on its wheels", "on its side", "on its roof"};
+    return kNames[lie];
+}
 
 int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out, int size)
 {

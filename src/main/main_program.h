@@ -32,3 +32,16 @@ int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out,
 // trap's speed and placing with the point total, a checkpoint race's points, a cash grab's cash,
 // whether a challenge was met; a sprint and a circuit add no score. Written and counted as MainFormatRacerLine.
 int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, char *out, int size);
+
+// How a car lies, from its body's up vector's height (upY, the world's y of the unit up vector):
+// on its wheels while the roof faces up (upY > 0.7), on its roof while it faces down (upY < -0.7),
+// on its side between. The closing report says it of the player's car and counts the cops by it.
+enum MainCarLie
+{
+    MAIN_ON_ITS_WHEELS = 0,
+    MAIN_ON_ITS_SIDE = 1,
+    MAIN_ON_ITS_ROOF = 2,
+};
+MainCarLie MainCarAttitude(float upY);
+// "on its wheels", "on its side", "on its roof".
+const char *MainCarLieName(MainCarLie lie);

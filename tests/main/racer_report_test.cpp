@@ -165,3 +165,19 @@ TEST(RacerReportScoreBuffer, ShortBufferIsCutAndTerminated)
     EXPECT_EQ(written, 15);
 }
 } // namespace
+
+// The closing report's attitude of a car, by the height of its body's up vector: the thresholds
+// lie at 0.7 either way, the borders themselves on the side.
+TEST(CarAttitudeReport, SaysWheelsSideOrRoofByTheUpVector)
+{
+    const struct
+    {
+        float upY;
+        const char *expected;
+    } kCases[] = {
+        {1.0f, "on its wheels"},  {0.7001f, "on its wheels"}, {0.7f, "on its side"},   {0.0f, "on its side"},
+        {-0.7f, "on its side"},   {-0.7001f, "on its roof"},  {-1.0f, "on its roof"},
+    };
+    for (const auto &c : kCases)
+        EXPECT_STREQ(MainCarLieName(MainCarAttitude(c.upY)), c.expected) << "up y " << c.upY;
+}

@@ -295,6 +295,8 @@ FngPackage HudPursuitPackage()
     for (int i = 0; i < 4; ++i)
         image(("DPAD_" + std::to_string(i)).c_str(), kDirections[i], 10, {"APPEAR", "LEAVE"}, engage);
     image("EventIcon", FEHashUpper("EventIcon"), 10, {"APPEAR", "LEAVE", "BLINK", "HIDE"});
+    // Once it has appeared the icon blinks: the HUD takes a blinking icon for the player in the trigger.
+    b.package.objects.back().scripts[1].Chain(FEHashUpper("BLINK"));
     const uint32_t sponsor = group("PHONE_LOGO", 0xDA8141D4, {"APPEAR", "LEAVE", "HIDE"});
     image("PHONE_LOGO_IMAGE", FEHashUpper("PHONE_LOGO_IMAGE"), 10, {}, sponsor);
     return b.package;
@@ -387,10 +389,12 @@ ControllerCollections HudControls()
 {
     std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
     // In free roam the pad's left opens the world map, its right the phone and its down the
-    // reputation sheet.
+    // reputation sheet; its up engages what the car stands in (an event's trigger) or shows the
+    // race's results.
     hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
     hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
     hud.push_back({"HUDACTION_PAD_DOWN", "DDown", kPress, 0.0f, 0.0f});
+    hud.push_back({"HUDACTION_ENGAGE_EVENT", "DUp", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 
@@ -539,7 +543,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     // so both take the HUD's font and the in-game white texture.
     for (const std::vector<uint8_t> &chunk :
          {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
-          InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
+          InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture),
+          EngageEventDialogChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : WorldMapAndPhoneChunks(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());

@@ -417,8 +417,8 @@ void ReportCareer()
     OSReport("citydrive: career bin %d, cash %u, bounty %u\n", static_cast<int>(career.GetCurrentBin()), career.GetCash(),
              profile->PlayersCarStable.GetTotalBounty());
     ReportRivalsBeaten(career);
-    ReportBinProgress(static_cast<int>(career.GetCurrentBin()));
     ReportRapSheet(*profile);
+    ReportBinProgress(static_cast<int>(career.GetCurrentBin()));
 }
 
 // Where a run stopped: the game flow and, in a world, how far the simulation got.

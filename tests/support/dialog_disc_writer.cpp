@@ -203,8 +203,8 @@ std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *wh
 
 std::vector<std::pair<uint32_t, std::string>> EngageEventLabels()
 {
-    return {{0x61D1C5A5, "POLICE"}, {0x73C615A3, "NO POLICE"}, {0x472AA00A, "NO TIME"},
-            {0x8569A26A, "KM"},     {0x867DCFD9, "MI"}};
+    // The distance units come with the world map's labels.
+    return {{0x61D1C5A5, "POLICE"}, {0x73C615A3, "NO POLICE"}, {0x472AA00A, "NO TIME"}};
 }
 
 std::vector<TextureDesc> DialogIconTextures()

@@ -49,7 +49,7 @@ struct EngageDialogLayout
 
 // The engage-event dialog's chunk, its texts in fontName and its panels on whiteTexture.
 std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *whiteTexture);
-// Its labels: police or none, no best time, the distance units.
+// Its labels: police or none, no best time (the distance units are the world map's).
 std::vector<std::pair<uint32_t, std::string>> EngageEventLabels();
 
 // The dialog package's chunk, as the bundle stores it: its texts in fontName, its panels on the

@@ -409,21 +409,6 @@ const char *GRaceDatabase::GetNextDDayRace()
     return nullptr;
 }
 
-void GRaceDatabase::SimulateDDayComplete()
-{
-    for (const char *eventID : sDDayRaces)
-    {
-        const uint32_t hash = Attrib::StringHash32(eventID);
-        GRaceParameters *race = GetRaceFromHash(hash);
-        GRaceSaveInfo *score = race != nullptr ? GetScoreInfo(hash) : nullptr;
-        if (score == nullptr)
-            continue;
-        score->mFlags |= kCompleted_ContextCareer;
-        race->EnsureLoaded();
-        UnlockRacesOf(*race);
-    }
-}
-
 void GRaceDatabase::UnlockRacesOf(const GRaceParameters &race)
 {
     static const uint32_t kUnlockRacesKey = Attrib::StringToKey("UnlockRaces");

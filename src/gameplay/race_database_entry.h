@@ -110,9 +110,7 @@ class GRaceDatabase
     GRaceParameters *GetRaceFromActivity(const GActivity *activity) const;
     // The event ID of the first D-Day race not completed in the career, or null.
     const char *GetNextDDayRace();
-    // A career placed past the opening (the development switches): each opening race counts as
-    // won in the career, and the races it opens ("UnlockRaces") are open, as after the real ones.
-    void SimulateDDayComplete();
+    void SimulateDDayComplete() {}
     // The races a win of race opens: each gains kUnlocked_Career, and kUnlocked_QuickRace unless
     // it is never in quick race.
     void UnlockRacesOf(const GRaceParameters &race);

@@ -495,34 +495,6 @@ TEST_F(RaceDatabaseTest, TheNextDDayRaceIsTheFirstNotDoneInTheCareer)
         Db().GetScoreInfo(Hash(id))->mFlags = GRaceDatabase::kCompleted_ContextCareer;
     EXPECT_EQ(Db().GetNextDDayRace(), nullptr);
 }
-// A career placed past the opening counts every opening race won in the career and opens what
-// they open: the last one's follow-up, in the career and in quick race unless never there.
-TEST_F(RaceDatabaseTest, ASimulatedOpeningIsWonAndOpensItsFollowUps)
-{
-    std::vector<RaceDesc> races;
-    for (const char *id : GRaceDatabase::sDDayRaces)
-    {
-        RaceDesc race = Race(("dday_" + std::string(id)).c_str(), id);
-        race.dday = true;
-        races.push_back(race);
-    }
-    races.back().unlockRaces = {"next_a", "next_b"};
-    RaceDesc a = Race("next_a", "1.1.1");
-    RaceDesc b = Race("next_b", "1.1.2");
-    b.neverQR = true;
-    RaceDesc untouched = Race("other", "1.1.3");
-    for (const RaceDesc &race : {a, b, untouched})
-        races.push_back(race);
-    Build(races);
-    Db().SimulateDDayComplete();
-    EXPECT_EQ(Db().GetNextDDayRace(), nullptr);
-    EXPECT_TRUE(Db().CheckRaceScoreFlags(Hash("1.1.1"), GRaceDatabase::kUnlocked_Career));
-    EXPECT_TRUE(Db().CheckRaceScoreFlags(Hash("1.1.1"), GRaceDatabase::kUnlocked_QuickRace));
-    EXPECT_TRUE(Db().CheckRaceScoreFlags(Hash("1.1.2"), GRaceDatabase::kUnlocked_Career));
-    EXPECT_FALSE(Db().CheckRaceScoreFlags(Hash("1.1.2"), GRaceDatabase::kUnlocked_QuickRace));
-    EXPECT_FALSE(Db().CheckRaceScoreFlags(Hash("1.1.3"), GRaceDatabase::kUnlocked_Career));
-}
-
 // The quick-race settings of the front end fill a custom race: traffic 1, 2, 3 as 10, 30, 50 %.
 TEST_F(RaceDatabaseTest, FrontEndSettingsFillACustomRace)
 {

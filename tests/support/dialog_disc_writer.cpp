@@ -131,6 +131,15 @@ class Dialog
         button.responses = {lit, unlit, FngMessage::ToGameWithSound(kButtonPressed)};
         ++mButtons;
     }
+    // The screen starts with the button of this hash current, so that accept presses it.
+    void FirstCurrent(uint32_t hash)
+    {
+        for (const FngObject &object : mPackage.objects)
+            if (object.nameHash == hash)
+                mPackage.objects.front().scripts.front().Events(
+                    {{kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, kInputSwitch, 0},
+                     {FE_MSG_SET_CURRENT_BUTTON, object.guid, 0}});
+    }
     std::vector<uint8_t> Chunk()
     {
         mPackage.buttonCount = mButtons;
@@ -198,6 +207,7 @@ std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *wh
         d.Button(buttons[i], x, E::kButtonY);
         d.Caption(captions[i], x, E::kButtonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
     }
+    d.FirstCurrent(kEngageAccept);
     return d.Chunk();
 }
 

@@ -335,10 +335,6 @@ void FEngHud::SetHudFeatures(unsigned long long features)
     for (const Entry &e : order)
         if (e.element != nullptr && (changed & e.bits) != 0)
             e.element->Toggle(features);
-    // Presses made while the HUD showed nothing answered the screen over it (the pause menu, the
-    // card screen's questions): the HUD shown again never acts on them.
-    if (CurrentHudFeatures == 0 && features != 0 && mActionQ != nullptr)
-        mActionQ->Flush();
     CurrentHudFeatures = features;
 }
 

@@ -583,8 +583,7 @@ int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, c
             text.Add(", cash %.0f", static_cast<double>(racer.GetPointTotal()));
             break;
         case GRace::kRaceType_Challenge:
-            if (racer.GetChallengeComplete())
-                text.Add(", challenge met");
+            text.Add(racer.GetChallengeComplete() ? ", challenge met" : ", challenge not met");
             break;
         default:
             break;

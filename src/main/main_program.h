@@ -30,5 +30,5 @@ int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out,
 // blown, totalled, busted, did not finish), in every kind, and the kind's score: a knockout's best
 // lap (bestLap, s) and the lap it was knocked out in, the time left at each toll booth, each speed
 // trap's speed and placing with the point total, a checkpoint race's points, a cash grab's cash,
-// a challenge met; a sprint and a circuit add no score. Written and counted as MainFormatRacerLine.
+// whether a challenge was met; a sprint and a circuit add no score. Written and counted as MainFormatRacerLine.
 int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, char *out, int size);

@@ -120,7 +120,13 @@ AStarSearch::AStarSearch(WRoadNav *nav, const UMath::Vector3 &goal, const UMath:
     }
     nGoalSegment = goalNav.fSegmentInd;
     nav->SetPathGoal(static_cast<unsigned short>(nGoalSegment), goalNav.fSegTime);
-    if (nav->IsSegmentInCookieTrail(nGoalSegment, false))
+    // The trail runs from the car up to the navigator, so its newest cookies lie on the
+    // navigator's own segment: a goal further along that segment is still ahead of the trail and
+    // needs its route (the root node reaches it at once), or the car would measure no way to it.
+    const bool aheadOnOwnSegment =
+        nGoalSegment == nav->fSegmentInd &&
+        RoadMath::Dot(RoadMath::Sub(goal, nav->fPosition), nav->fForwardVector) > 0.0f;
+    if (nav->IsSegmentInCookieTrail(nGoalSegment, false) && !aheadOnOwnSegment)
     {
         nState = ASTAR_FULL_WAY;
         return;

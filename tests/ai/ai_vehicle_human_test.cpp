@@ -204,34 +204,41 @@ TEST_F(AIVehicleHumanTest, DragSteeringNeedsADragRaceAndOneMetrePerSecond)
 }
 
 // While the player drives in a race the drive navigator follows the route to the car's target, so
-// the car measures its distance to go: the race's completion and places come from it.
+// the car measures its distance to go: the race's completion and places come from it. The car at
+// z = 70 has its navigator past the side street, on the target's own segment short of the target.
 TEST_F(AIVehicleHumanTest, ThePlayersCarMeasuresItsDistanceToTheTarget)
 {
     scenario = AIScenario::ChaseRoute();
     ASSERT_TRUE(scenario->IsReady());
-    const int behind = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 20.0f}, kNorth, DRIVER_HUMAN);
-    const int ahead = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, 45.0f}, kNorth, DRIVER_HUMAN);
-    ASSERT_NE(Human(behind), nullptr);
-    ASSERT_NE(Human(ahead), nullptr);
+    const float kTargetZ = 190.0f;
+    std::vector<int> cars;
+    for (float z : {20.0f, 45.0f, 70.0f})
+        cars.push_back(scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, z}, kNorth, DRIVER_HUMAN));
+    for (int car : cars)
+        ASSERT_NE(Human(car), nullptr);
     PathFinder::Construct(Sim::Param());
     race = std::make_unique<GRaceStatus>(nullptr);
     race->mPlayMode = GRaceStatus::kPlayMode_Racing;
-    for (int car : {behind, ahead})
-        Human(car)->GetTarget()->Aquire(UMath::Vector3{-1.75f, 0.0f, 190.0f}, kNorth);
+    for (int car : cars)
+        Human(car)->GetTarget()->Aquire(UMath::Vector3{-1.75f, 0.0f, kTargetZ}, kNorth);
     scenario->Step(20);
     // On the grid, before the race is under way, no route is looked for.
-    EXPECT_EQ(Human(behind)->GetDriveToNav()->GetNavType(), WRoadNav::kTypeDirection);
-    EXPECT_EQ(Human(behind)->GetPathDistanceRemaining(), 0.0f);
+    EXPECT_EQ(Human(cars[0])->GetDriveToNav()->GetNavType(), WRoadNav::kTypeDirection);
+    EXPECT_EQ(Human(cars[0])->GetPathDistanceRemaining(), 0.0f);
 
     race->mActivelyRacing = true;
     scenario->Step(20);
-    for (int car : {behind, ahead})
+    const WRoadNav *past = Human(cars[2])->GetDriveToNav();
+    ASSERT_GT(past->GetPosition().z, testsupport::ChaseLayout::kSideStreetZ);
+    ASSERT_LT(past->GetPosition().z, kTargetZ);
+    for (int car : cars)
     {
         SCOPED_TRACE(car);
         EXPECT_EQ(Human(car)->GetDriveToNav()->GetNavType(), WRoadNav::kTypePath);
-        EXPECT_NEAR(Human(car)->GetPathDistanceRemaining(), 190.0f - Human(car)->GetPosition().z, 5.0f);
+        EXPECT_NEAR(Human(car)->GetPathDistanceRemaining(), kTargetZ - Human(car)->GetPosition().z, 5.0f);
     }
-    EXPECT_GT(Human(behind)->GetPathDistanceRemaining(), Human(ahead)->GetPathDistanceRemaining() + 20.0f);
+    EXPECT_GT(Human(cars[0])->GetPathDistanceRemaining(), Human(cars[1])->GetPathDistanceRemaining() + 20.0f);
+    EXPECT_GT(Human(cars[1])->GetPathDistanceRemaining(), Human(cars[2])->GetPathDistanceRemaining() + 20.0f);
 }
 
 struct HeatCase

@@ -356,9 +356,11 @@ TEST_F(RaceFlowTest, QuickRaceRunsFromLoadingToThePhotoFinish)
     // The countdown's end, then the drive through both gates and the finish line.
     CountDownAndDrive();
 
-    // Both gates timed, the finish ranked and timed, the photo finish opened for the winner.
+    // Both gates counted and timed (numbered from 1, as the count of gates hit follows them), the
+    // finish ranked and timed, the photo finish opened for the winner.
     const unsigned int index = static_cast<unsigned int>(player - race->GetRacerInfo(0u));
-    for (int i = 0; i < L::kCheckpoints; ++i)
+    EXPECT_EQ(player->GetChecksHitThisLap(), L::kCheckpoints);
+    for (int i = 1; i <= L::kCheckpoints; ++i)
         EXPECT_GT(race->GetCheckpointTime(0, static_cast<unsigned int>(i), index), 0.0f) << "checkpoint " << i;
     EXPECT_EQ(RaceState(), "finished");
     EXPECT_TRUE(player->IsFinishedRacing());

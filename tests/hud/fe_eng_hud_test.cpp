@@ -232,9 +232,9 @@ TEST_F(HudTest, OneHudActionIsTakenAFrameAndTheRestDropped)
     EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 1);
 }
 
-// A press made while a screen paused the game (the HUD not updated, then shown again) answered
-// that screen: the HUD drops it, and takes the next one.
-TEST_F(HudTest, PressesMadeWhileTheHudShowedNothingAreDropped)
+// A press made while a screen over the game hides the HUD answered that screen: the HUD pops it
+// without acting on it, and takes the next one once it shows again.
+TEST_F(HudTest, PressesMadeWhileTheHudShowsNothingAreDropped)
 {
     Build();
     ASSERT_TRUE(LoadResources());
@@ -246,6 +246,8 @@ TEST_F(HudTest, PressesMadeWhileTheHudShowedNothingAreDropped)
     hud->Update(&player, 0.0f);
     ASSERT_FALSE(hud->IsHudVisible());
     EXPECT_TRUE(queue->ReceiveAction({HUDACTION_PAD_RIGHT, 0, 1.0f}));
+    hud->Update(&player, 0.0f);
+    EXPECT_TRUE(queue->IsEmpty());
     FEManager::mPauseRequests = 0;
     hud->Update(&player, 0.0f);
     EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 0);

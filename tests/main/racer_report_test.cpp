@@ -145,7 +145,9 @@ const RacerScoreCase kRacerScores[] = {
      ", cash 1500"},
     {"challenge_met", GRace::kRaceType_Challenge, 0.0f, [](GRacerInfo &r) { r.ChallengeComplete(); },
      ", challenge met"},
-    {"challenge_busted", GRace::kRaceType_Challenge, 0.0f, [](GRacerInfo &r) { r.mBusted = true; }, ", busted"},
+    {"challenge_busted", GRace::kRaceType_Challenge, 0.0f, [](GRacerInfo &r) { r.mBusted = true; },
+     ", busted, challenge not met"},
+    {"challenge_not_met", GRace::kRaceType_Challenge, 0.0f, nullptr, ", challenge not met"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RacerReportScore, ::testing::ValuesIn(kRacerScores),

@@ -1,5 +1,6 @@
 #include "attrib/attrib_key.h"
 #include "base/umath.h"
+#include "input/action_id.h"
 #include "input/action_queue.h"
 #include "input/ifeedback.h"
 #include "main/scheduler.h"
@@ -11,11 +12,13 @@
 #include "sim/sim_subsystem.h"
 #include "sim/sim_task.h"
 #include "sim/sim_test_objects.h"
+#include "support/disc_writer.h"
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -396,4 +399,41 @@ TEST(SimSystem, PausingAndResumingInputClearsLocalPlayersOnce)
     EXPECT_FALSE(driving.IsEnabled());
     EXPECT_EQ(effects.size(), 4u);
     EXPECT_EQ(remoteCar.mCleared, 0);
+}
+
+// On the player's disc the driving and HUD mappings stand still with the game and the front end's
+// does not: the press that resumes from the pause menu (Start, the HUD's pause request too) is
+// dropped from the HUD's queue, and never reaches it, so the menu is not opened again.
+TEST(SimSystem, ThePlayersDiscPausesTheDrivingAndHudMappingsWithTheGame)
+{
+    SimHarness sim{testsupport::SimTaskOrder(), testsupport::SimSubSystemNames(), &testsupport::AddPadControls};
+    ASSERT_TRUE(sim.IsLoaded());
+    sim.Init();
+    const struct
+    {
+        const char *name;
+        bool paused;
+    } mappings[] = {{"drive", true}, {"drive_analog", true}, {"hud", true}, {"hud_analog", true}, {"fe", false}};
+    std::vector<std::unique_ptr<ActionQueue>> queues;
+    for (const auto &m : mappings)
+    {
+        queues.push_back(std::make_unique<ActionQueue>(0, Attrib::StringToKey(m.name), m.name, false));
+        ASSERT_TRUE(queues.back()->ReceiveAction({HUDACTION_PAUSEREQUEST, 0, 1.0f})) << m.name;
+    }
+
+    sim.Kernel()->mPauseInput = true;
+    sim.Step(1);
+    for (size_t i = 0; i < queues.size(); ++i)
+    {
+        EXPECT_EQ(queues[i]->IsEnabled(), !mappings[i].paused) << mappings[i].name;
+        EXPECT_EQ(queues[i]->IsEmpty(), mappings[i].paused) << mappings[i].name;
+    }
+
+    sim.Kernel()->mPauseInput = false;
+    sim.Step(1);
+    for (size_t i = 0; i < queues.size(); ++i)
+    {
+        EXPECT_TRUE(queues[i]->IsEnabled()) << mappings[i].name;
+        EXPECT_EQ(queues[i]->IsEmpty(), mappings[i].paused) << mappings[i].name;
+    }
 }

@@ -194,22 +194,24 @@ RaceDesc CashGrab(GameplayPackWriter &pack)
     return race;
 }
 
-// A pursuit for its goal: the tracked pursuit length in seconds, within the time limit.
-RaceDesc Challenge(GameplayPackWriter &pack)
+// A pursuit for its goal: the tracked pursuit length in seconds (goal), within the time limit;
+// texts names the series' texts it shows, handlers the prefix of its handlers (one set a race).
+RaceDesc Challenge(GameplayPackWriter &pack, const char *name, const char *eventID, const char *handlers, int texts,
+                   float goal, float timeLimit)
 {
-    RaceDesc race = StreetRace("ch_race", K::kChallengeEventID, "challenge", K::kChallengeLineZ);
+    RaceDesc race = StreetRace(name, eventID, "challenge", K::kChallengeLineZ);
     race.pursuit = true;
     race.copsInRace = true;
     race.challengeSeries = true;
-    // Open in the challenge series from the start; its texts are the series' first.
+    // Open in the challenge series from the start.
     race.initiallyUnlocked = true;
-    race.localizationTag = K::kChallengeTextNumber;
+    race.localizationTag = texts;
     race.milestone = K::kChallengeMilestone;
-    race.threshold = K::kChallengeGoal;
-    race.timeLimit = K::kChallengeTimeLimit;
+    race.threshold = goal;
+    race.timeLimit = timeLimit;
     race.forceHeat = 2;
     StreetLine(pack, race, K::kChallengeLineZ);
-    Handlers(pack, race, "ch",
+    Handlers(pack, race, handlers,
              {{"milestone_progress", MNotifyMilestoneProgress::_GetKind().GetValue()},
               {"perp_busted", MPerpBusted::_GetKind().GetValue()},
               {"time_expired", TimeExpiredKind()}},
@@ -241,7 +243,10 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
         bin.races.push_back(SpeedTrap(pack, rivalCars));
         bin.races.push_back(Checkpoint(pack));
         bin.races.push_back(CashGrab(pack));
-        bin.races.push_back(Challenge(pack));
+        bin.races.push_back(Challenge(pack, "ch_race", K::kChallengeEventID, "ch", K::kChallengeTextNumber,
+                                      K::kChallengeGoal, K::kChallengeTimeLimit));
+        bin.races.push_back(Challenge(pack, "ch_long_race", K::kLongChallengeEventID, "chl",
+                                      K::kLongChallengeTextNumber, K::kLongChallengeGoal, K::kLongChallengeTimeLimit));
         // Listed, so that the quick race's track select finds the kinds its race-mode menu offers.
         for (const char *race : {"dr_race", "ko_race", "tb_race", "st_race"})
             bin.worldRaces.push_back(race);
@@ -256,7 +261,7 @@ QuickRaceBinExtra ChallengeSeriesBin()
         series.name = "bin_19";
         series.vault = Q::kBinVault; // the races live with the quick race's
         series.binIndex = K::kChallengeSeriesBin;
-        series.worldRaces = {"ch_race"};
+        series.worldRaces = {"ch_race", "ch_long_race"};
         AddRaceBin(pack, series);
     };
 }
@@ -276,7 +281,9 @@ std::vector<std::pair<uint32_t, std::string>> RaceKindLabels()
             {FEHashUpper("TRACKNAME_ST_1_0"), "HARBOUR SPEED TRAP"},
             // The challenge's name and goal in the challenge series.
             {bStringHash("CHALLENGE_SERIES_DESC_01_HEADER"), "PURSUIT LENGTH"},
-            {bStringHash("CHALLENGE_SERIES_DESC_01"), "KEEP THE COPS ON YOUR TAIL"}};
+            {bStringHash("CHALLENGE_SERIES_DESC_01"), "KEEP THE COPS ON YOUR TAIL"},
+            {bStringHash("CHALLENGE_SERIES_DESC_02_HEADER"), "LONG PURSUIT"},
+            {bStringHash("CHALLENGE_SERIES_DESC_02"), "KEEP THEM ON YOUR TAIL FOR LONGER"}};
 }
 
 QuickRaceBinExtra Both(QuickRaceBinExtra first, QuickRaceBinExtra second)

@@ -16,10 +16,13 @@
 //   "cg.1.0" cash grab   the same street, a bag of 500 at z = 100, 160, 220 and 280, 10 s to grab
 //                        them; the clock's end finishes the player; no rivals
 //   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
-//                        pursuit within 60 s meet the challenge; busted, the player loses
+//                        pursuit within 60 s meet the challenge; busted, the player loses: the
+//                        arrest's cut-scene plays, and its end brings the lost race's pause menu
+//   "ch.1.1" challenge   the same, but 90 s of pursuit within 150 s: a player who stays on the
+//                        grid is busted long before
 // Drag, knockout, toll booth and speed trap are open to the quick race from the start and listed
 // in its bin, so that the race-mode menu's track select and quick play's draw find them; the
-// challenge is open in the challenge series (ChallengeSeriesBin).
+// challenges are open in the challenge series (ChallengeSeriesBin).
 // Their handlers answer in the quick race's script states, all from one chunk
 // (tests/gameplay/lua/city_race_kinds.lua):
 //   "initial"   MStateEnter    xx_setup_enter: the field on the grid, the start, the countdown
@@ -30,6 +33,7 @@
 //               MNotifyKnockedOut       ko_knocked_out: a racer out counts nothing more
 //               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
 //               MNotifyMilestoneProgress, MPerpBusted   ch_milestone_progress, ch_perp_busted
+//               (the longer challenge's handlers are chl_, with its own goal)
 //
 //   QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), Both(CityRaceKinds(rivals), ChallengeSeriesBin())));
 //
@@ -97,6 +101,12 @@ struct CityRaceKindsLayout
     static constexpr float kChallengeGoal = 20.0f;                       // s of pursuit
     static constexpr float kChallengeTimeLimit = 60.0f;                  // s
     static constexpr float kChallengeLineZ = 400.0f;
+    // The longer pursuit: cops on the player as in the first, but a goal a car left standing
+    // cannot reach, for it is busted first.
+    static constexpr const char *kLongChallengeEventID = "ch.1.1";
+    static constexpr float kLongChallengeGoal = 90.0f;       // s of pursuit
+    static constexpr float kLongChallengeTimeLimit = 150.0f; // s
+    static constexpr int kLongChallengeTextNumber = 2;       // "CHALLENGE_SERIES_DESC_02" and its header
     // The challenge series' bin, whose grid lists the challenge.
     static constexpr int kChallengeSeriesBin = 19;
     static constexpr int kChallengeTextNumber = 1; // "CHALLENGE_SERIES_DESC_01" and its header
@@ -112,8 +122,8 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars);
 // racers' status, and the track names of the races the quick race offers; by label hash.
 std::vector<std::pair<uint32_t, std::string>> RaceKindLabels();
 
-// The challenge series' bin (kChallengeSeriesBin), listing the challenge "ch.1.0" of CityRaceKinds:
-// the series' grid shows the bin's races.
+// The challenge series' bin (kChallengeSeriesBin), listing the challenges "ch.1.0" and "ch.1.1" of
+// CityRaceKinds: the series' grid shows the bin's races.
 QuickRaceBinExtra ChallengeSeriesBin();
 
 // Both extras, first then second.

@@ -96,6 +96,16 @@ bool WriteStartupDisc(const std::string &dir, std::string *error)
            WriteFile(root / "GLOBAL" / "GLOBALB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error);
 }
 
+void AddPadControls(VaultSchema &schema, VaultDesc &db)
+{
+    ControllerCollections collections = DrivingControls();
+    collections.merge(FrontEndControls());
+    collections.merge(HudControls());
+    // The driving and HUD mappings stand still while the game is paused, so that a press that
+    // answers a screen over the game (Start resuming from the pause menu) is not acted on after.
+    AddControllerCollections(schema, db, collections, {"drive", "drive_analog", "hud", "hud_analog"});
+}
+
 namespace
 {
 // The track the start-up race loads (SkipFETrackNumber's default) and its region's name.
@@ -131,15 +141,6 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     w.Bytes(tracks.data(), tracks.size());
     WriteLoadingScreenChunks(w);
     return w.Bytes();
-}
-
-// The pad's driving mappings, which the players' input reads, the front end's and the HUD's.
-void AddPadControls(VaultSchema &schema, VaultDesc &db)
-{
-    ControllerCollections collections = DrivingControls();
-    collections.merge(FrontEndControls());
-    collections.merge(HudControls());
-    AddControllerCollections(schema, db, collections, {"drive", "drive_analog"});
 }
 
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings

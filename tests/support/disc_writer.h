@@ -12,6 +12,13 @@
 
 namespace testsupport
 {
+class VaultSchema;
+class VaultDesc;
+
+// The pad's mappings in "db": the players' driving, the front end's and the HUD's ("controller"
+// collections), the driving and HUD ones paused with the simulation's input.
+void AddPadControls(VaultSchema &schema, VaultDesc &db);
+
 // The start-up vault packs, as written to the disc: "db" ("GLOBAL\ATTRIBUTES.BIN"), "frontend"
 // ("GLOBAL\FE_ATTRIB.BIN") and "gameplay" ("GLOBAL\GAMEPLAY.BIN"); empty for another name.
 std::vector<uint8_t> StartupVaultPack(const std::string &vault);

@@ -8,9 +8,10 @@
 //   "initial"   MStateEnter   qr_setup_enter: SetRaceActivity, InitRacers, WarpPlayerToTrigger,
 //                             StartRace, SetAllStaging, EShowRaceCountdown, then "countdown"
 //   "countdown" MCountdownDone qr_countdown_done: the timers start, the cars launch, each racer
-//                             sent to the finish line, then "racing"
-//   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached, or at the finish line
-//                             NotifyRaceFinished and, for the player, EnterPostRaceFlow
+//                             sent to the first gate, then "racing"
+//   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached (gates counted from 1)
+//                             and the racer sent on to the next gate or the finish line, or at the
+//                             finish line NotifyRaceFinished and, for the player, EnterPostRaceFlow
 //
 //   std::unique_ptr<AIScenario> s = std::make_unique<AIScenario>(WideRoadMap(), QuickRaceCars(),
 //       [&](VaultSchema &schema, VaultDesc &db) { gameplay = AddQuickRace(schema, db); });

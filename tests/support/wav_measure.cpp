@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 
@@ -50,6 +51,73 @@ double Goertzel(const std::vector<double> &x, double hz, int rate)
         s1 = s0;
     }
     return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+// In place, a power-of-two length; inverse without the 1/n.
+void Fft(std::vector<std::complex<double>> &a, bool inverse)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    // Each twiddle from its own cosine and sine: a recurrence's error grows with the length.
+    std::vector<std::complex<double>> twiddle(n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        twiddle[k] = std::polar(1.0, (inverse ? 2.0 : -2.0) * kPi * static_cast<double>(k) / static_cast<double>(n));
+    for (size_t len = 2; len <= n; len <<= 1)
+        for (size_t i = 0; i < n; i += len)
+            for (size_t k = 0; k < len / 2; ++k)
+            {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * twiddle[k * (n / len)];
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+}
+
+// e^(i pi m^2 / d), the phase taken modulo 2 pi in integers so that it stays exact for long spans.
+std::complex<double> Chirp(size_t m, size_t d)
+{
+    const uint64_t square = static_cast<uint64_t>(m) * m % (2 * static_cast<uint64_t>(d));
+    return std::polar(1.0, kPi * static_cast<double>(square) / static_cast<double>(d));
+}
+
+// What Goertzel gives at each of count frequencies firstHz + j * rate / d, all in one pass: the
+// chirp z-transform, a convolution of the signal with a chirp over one power-of-two FFT.
+std::vector<double> Powers(const std::vector<double> &x, double firstHz, size_t d, size_t count, int rate)
+{
+    std::vector<double> out(count);
+    if (count == 0 || x.empty())
+        return out;
+    size_t m = 1;
+    while (m < x.size() + count - 1)
+        m <<= 1;
+    std::vector<std::complex<double>> y(m), h(m);
+    const double cycles = firstHz / rate;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        double turn = cycles * static_cast<double>(i);
+        turn -= std::floor(turn);
+        y[i] = x[i] * std::polar(1.0, -2.0 * kPi * turn) * std::conj(Chirp(i, d));
+    }
+    for (size_t i = 0; i < count; ++i)
+        h[i] = Chirp(i, d);
+    for (size_t i = 1; i < x.size(); ++i)
+        h[m - i] = Chirp(i, d);
+    Fft(y, false);
+    Fft(h, false);
+    for (size_t i = 0; i < m; ++i)
+        y[i] *= h[i];
+    Fft(y, true);
+    const double scale = 1.0 / static_cast<double>(m);
+    for (size_t j = 0; j < count; ++j)
+        out[j] = std::norm(y[j] * scale);
+    return out;
 }
 } // namespace
 
@@ -122,10 +190,15 @@ double BandEnergy(const WavSignal &s, size_t start, size_t frames, double lowHz,
     const std::vector<double> x = Mono(s, start, frames, true);
     if (x.empty())
         return 0.0;
+    // The window's bins from the first at or above lowHz to the last at or below highHz.
     const double bin = static_cast<double>(s.rate) / static_cast<double>(x.size());
+    const double first = std::ceil(lowHz / bin) * bin;
+    size_t count = 0;
+    for (double hz = first; hz <= highHz; hz += bin)
+        ++count;
     double sum = 0.0;
-    for (double hz = std::ceil(lowHz / bin) * bin; hz <= highHz; hz += bin)
-        sum += Goertzel(x, hz, s.rate);
+    for (double p : Powers(x, first, x.size(), count, s.rate))
+        sum += p;
     return sum / (static_cast<double>(x.size()) * static_cast<double>(x.size()));
 }
 
@@ -134,19 +207,22 @@ double PeakFrequency(const WavSignal &s, size_t start, size_t frames, double low
     const std::vector<double> x = Mono(s, start, frames, true);
     if (x.empty())
         return 0.0;
-    // Bins at a quarter of the window's resolution, then a parabola through the best three.
+    // Bins at a quarter of the window's resolution, then a parabola through the best three; the
+    // powers start a step below lowHz and end a step above the last, for the parabola's sides.
     const double step = static_cast<double>(s.rate) / static_cast<double>(x.size()) / 4.0;
-    double best = 0.0, bestHz = 0.0;
+    size_t count = 0;
     for (double hz = lowHz; hz <= highHz; hz += step)
-    {
-        const double p = Goertzel(x, hz, s.rate);
-        if (p > best)
-            best = p, bestHz = hz;
-    }
+        ++count;
+    const std::vector<double> p = Powers(x, lowHz - step, 4 * x.size(), count + 2, s.rate);
+    double best = 0.0;
+    size_t at = 0;
+    for (size_t j = 1; j <= count; ++j)
+        if (p[j] > best)
+            best = p[j], at = j;
     if (best <= 0.0)
         return 0.0;
-    const double a = std::sqrt(Goertzel(x, bestHz - step, s.rate)), b = std::sqrt(best),
-                 c = std::sqrt(Goertzel(x, bestHz + step, s.rate));
+    const double bestHz = lowHz + static_cast<double>(at - 1) * step;
+    const double a = std::sqrt(p[at - 1]), b = std::sqrt(best), c = std::sqrt(p[at + 1]);
     const double d = a - 2.0 * b + c;
     return d < 0.0 ? bestHz + 0.5 * (a - c) / d * step : bestHz;
 }

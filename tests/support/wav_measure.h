@@ -2,7 +2,7 @@
 // Measures sound output for tests: a WAV file as the host's WAV writer writes it (RIFF, 16-bit
 // PCM), read with its header's sizes kept so that tests can hold them against its length, and
 // measures over a span of frames of the channels' mean: RMS, energy in a frequency band and the
-// strongest frequency in a band (Goertzel over a Hann window, refined between bins).
+// strongest frequency in a band (the spectrum of a Hann window, refined between bins).
 //
 //   testsupport::WavSignal wav;  std::string error;
 //   ASSERT_TRUE(testsupport::ReadWav("/tmp/race.wav", &wav, &error)) << error;

@@ -254,7 +254,7 @@ TEST_F(PathFinderTest, AGoalInsideTheCookieTrailEndsWithAnEmptyPath)
         nav.SetNavType(WRoadNav::kTypePath);
         const unsigned short old[] = {1, 2};
         nav.SetPath(old, 2);
-        ASSERT_TRUE(nav.FindPath(V(-90, 0, -62), nullptr, allowed));
+        ASSERT_TRUE(nav.FindPath(V(-90, 0, -72), nullptr, allowed));
         AStarSearch *search = finder.Pending(&nav);
         search->Service(1000.0f);
         EXPECT_EQ(search->GetServices(), 1);
@@ -271,6 +271,29 @@ TEST_F(PathFinderTest, AGoalInsideTheCookieTrailEndsWithAnEmptyPath)
             EXPECT_EQ(nav.GetNavType(), WRoadNav::kTypeDirection);
         }
         finder.Cancel(&nav);
+    }
+}
+
+// The trail's newest cookies lie on the navigator's own segment: a goal further along it is ahead
+// of the trail, and its route is that segment alone.
+TEST_F(PathFinderTest, AGoalAheadOnTheNavigatorsOwnSegmentIsRoutedThere)
+{
+    ASSERT_TRUE(Load(grid.roads));
+    Finder();
+    const unsigned char allowed[4] = {1, 1, 1, 1};
+    for (WRoadNav::EPathType type : {WRoadNav::kPathPlayer, WRoadNav::kPathRaceRoute})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        WRoadNavWithCookies nav;
+        PlaceOnGrid(nav, type);
+        nav.IncNavPosition(15.0f, kNorth, 0.0f);
+        const int own = nav.GetSegmentInd();
+        const float navZ = nav.GetPosition().z;
+        ASSERT_TRUE(nav.FindPathNow(V(-90, 0, -62), &kNorth, allowed));
+        EXPECT_EQ(nav.GetNavType(), WRoadNav::kTypePath);
+        ASSERT_EQ(nav.GetNumPathSegments(), 1);
+        EXPECT_EQ(nav.GetPathSegment(0), own);
+        EXPECT_NEAR(nav.GetPathDistanceRemaining(), -62.0f - navZ, 0.5f);
     }
 }
 

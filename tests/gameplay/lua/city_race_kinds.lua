@@ -308,9 +308,21 @@ function cg_time_expired(activity, message, vars)
 end
 
 -- Challenge: the cops are set on the player once the countdown is over. Kept in pursuit until the
--- tracked pursuit length reaches kChallengeGoal, the player has met the challenge; busted, or out
--- of time (the race status stops the clock while the pursuit cools down), it is lost.
+-- tracked pursuit length reaches the race's goal, the player has met the challenge; busted, or out
+-- of time (the race status stops the clock while the pursuit cools down), it is lost. The races'
+-- goals are written here, as the laps are.
 local kChallengeGoal = 20.0
+local kLongChallengeGoal = 90.0
+
+local function ChallengeProgress(message, goal)
+    if message.MilestoneName ~= "pursuit_length" or message.ValueReached < goal then
+        return
+    end
+    Game.ChallengeComplete(Game.GetPlayerElement(0))
+    Game.ChallengeCompleted()
+    Game.NotifyRaceFinished(nil)
+    Results()
+end
 
 function ch_setup_enter(activity, message, vars)
     SetUp(activity)
@@ -322,21 +334,27 @@ function ch_countdown_done(activity, message, vars)
 end
 
 function ch_milestone_progress(activity, message, vars)
-    if message.MilestoneName ~= "pursuit_length" or message.ValueReached < kChallengeGoal then
-        return
-    end
-    Game.ChallengeComplete(Game.GetPlayerElement(0))
-    Game.ChallengeCompleted()
-    Game.NotifyRaceFinished(nil)
-    Results()
+    ChallengeProgress(message, kChallengeGoal)
 end
 
+-- Busted, the race is lost; the arrest's cut-scene plays and its end brings the pause menu that
+-- follows a lost race, so no screen is shown here (one shown now would pause the world before the
+-- arrest).
 function ch_perp_busted(activity, message, vars)
-    Game.ShowLosingPostRaceScreen()
     ChangeState("finished")
 end
 
 function ch_time_expired(activity, message, vars)
     Game.ShowLosingPostRaceScreen()
     ChangeState("finished")
+end
+
+-- The longer challenge: the same rules and its own goal.
+chl_setup_enter = ch_setup_enter
+chl_countdown_done = ch_countdown_done
+chl_perp_busted = ch_perp_busted
+chl_time_expired = ch_time_expired
+
+function chl_milestone_progress(activity, message, vars)
+    ChallengeProgress(message, kLongChallengeGoal)
 end

@@ -1,5 +1,7 @@
--- A racer in a gate: a checkpoint (numbered from 0 for the race status) or the finish line, where
--- the player's finish ends the race and opens the post-race flow.
+-- A racer in a gate: a checkpoint, where the racer is sent on to the next gate (after the last,
+-- to the finish line), or the finish line, where the player's finish ends the race and opens the
+-- post-race flow. A racer's goal is its next gate, so the distance to go it measures is the one
+-- to its next checkpoint, as its share of the race is counted.
 function qr_racing_trigger(activity, message, vars)
     local racer = message.Element
     if racer == nil then
@@ -8,7 +10,12 @@ function qr_racing_trigger(activity, message, vars)
     local checkpoints = activity.Checkpoint
     for i = 1, checkpoints.Count do
         if checkpoints[i] == message.Sender then
-            Game.NotifyCheckpointReached(racer, i - 1)
+            -- Counted from 1: the record's count of checkpoints this lap follows it.
+            Game.NotifyCheckpointReached(racer, i)
+            local n = Game.GetRacerIndex(racer)
+            if n >= 1 then
+                Game.SetRacerGoal(n, i < checkpoints.Count and checkpoints[i + 1] or activity.finishline)
+            end
             return
         end
     end

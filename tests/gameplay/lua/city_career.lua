@@ -83,7 +83,8 @@ end
 
 -- The race is over once its results are up: the street is free roam again under them.
 function career_event_outro(activity, message, vars)
-    EShowResults(0, false)
+    -- While still racing: the results table over the street, its race won or not.
+    Game.ShowLosingPostRaceScreen()
     RaceStatus:SetRoaming()
 end
 

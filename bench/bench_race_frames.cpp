@@ -20,7 +20,9 @@
 //   Draws/Vertices    primitives and vertices submitted per frame, and texture copies (the
 //                     environment map's faces and sphere among them)
 //   Sections*         sections activated and moved by the track streamer; CarsLoaded at the peak
-//   SwitchesPerFrame  the process's context switches (voluntary and involuntary, getrusage) a frame
+//   SwitchesPerFrame  the process's context switches (voluntary and involuntary, getrusage) a frame;
+//                     VoluntarySwitchesPerFrame the waits' own (the involuntary ones are the OS's
+//                     pre-emption, which a loaded machine adds)
 //   Drawn*            the drawn child's mean frame and switches over its window, the undrawn mean over
 //                     the same first frames, and the drawn-to-undrawn ratio
 //   Memory: the main pool's least free bytes and largest block, the track-streaming pool's and the
@@ -97,6 +99,7 @@ struct Run
     int frames = 0;
     int frameLimit = 0; // the window ends after this many racing frames; 0: at the last finish
     long switchesStart = 0, switches = 0;
+    long voluntaryStart = 0, voluntary = 0;
     float simStart = 0.0f, simEnd = 0.0f;
     double waitAtCall = 0.0; // the stepped clock's retrace waits when the running call began
     u32 drawsStart = 0, verticesStart = 0, copiesStart = 0;
@@ -112,12 +115,12 @@ struct Run
 };
 Run gRun;
 
-// The whole process's context switches so far, every thread's.
-long ContextSwitches()
+// The whole process's context switches so far, every thread's; the voluntary ones alone when asked.
+long ContextSwitches(bool voluntaryOnly = false)
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_nvcsw + usage.ru_nivcsw;
+    return voluntaryOnly ? usage.ru_nvcsw : usage.ru_nvcsw + usage.ru_nivcsw;
 }
 
 // The mean of the first count frames of the window, in milliseconds.
@@ -176,6 +179,7 @@ void SampleRace()
     {
         gRun.racing = true;
         gRun.switchesStart = ContextSwitches();
+        gRun.voluntaryStart = ContextSwitches(true);
         gRun.simStart = Sim::GetTime();
         gRun.drawsStart = counts.draws;
         gRun.verticesStart = counts.vertices;
@@ -187,6 +191,7 @@ void SampleRace()
     {
         gRun.racing = false;
         gRun.switches = ContextSwitches() - gRun.switchesStart;
+        gRun.voluntary = ContextSwitches(true) - gRun.voluntaryStart;
         gRun.done = true;
         gRun.simEnd = Sim::GetTime();
         gRun.drawsStart = counts.draws - gRun.drawsStart;
@@ -274,6 +279,7 @@ void Report(benchmark::State &state)
     state.counters["FrameMeanMs"] = frameSum * 1000.0 / frames;
     state.counters["FrameP99Ms"] = Percentile(r.frameMs, 0.99);
     state.counters["SwitchesPerFrame"] = double(r.switches) / frames;
+    state.counters["VoluntarySwitchesPerFrame"] = double(r.voluntary) / frames;
     // A cost that grows with the run (lists never emptied, caches that only grow) shows as a last
     // tenth of the frames dearer than the first.
     const size_t tenth = r.frameMs.size() / 10;
@@ -308,8 +314,10 @@ void Report(benchmark::State &state)
     std::printf("frames: mean %.3f ms, p99 %.3f ms; first tenth %.3f ms, last tenth %.3f ms\n",
                 frameSum * 1000.0 / frames, Percentile(r.frameMs, 0.99), state.counters["FrameFirstTenthMs"].value,
                 state.counters["FrameLastTenthMs"].value);
-    std::printf("context switches: %.1f a frame (%ld over the racing frames, every thread's)\n",
-                double(r.switches) / frames, r.switches);
+    std::printf("context switches: %.1f a frame (%ld over the racing frames, every thread's): %.1f voluntary, "
+                "%.1f involuntary\n",
+                double(r.switches) / frames, r.switches, double(r.voluntary) / frames,
+                double(r.switches - r.voluntary) / frames);
     std::printf("main-loop calls (share of the racing frames' wall time):\n");
     std::map<std::string, double> rest = r.calls;
     double reported = 0.0;
@@ -410,8 +418,9 @@ int DrawnChild(const std::string &disc)
     std::filesystem::remove_all(folder);
     if (status != 0 || gRun.frames == 0)
         return status != 0 ? status : 1;
-    std::printf("%s %d mean %.6f ms, %.3f switches a frame\n", kDrawnLine, gRun.frames,
-                MeanOfFirst(gRun.frameMs, gRun.frameMs.size()), double(gRun.switches) / gRun.frames);
+    std::printf("%s %d mean %.6f ms, %.3f switches a frame, %.3f voluntary\n", kDrawnLine, gRun.frames,
+                MeanOfFirst(gRun.frameMs, gRun.frameMs.size()), double(gRun.switches) / gRun.frames,
+                double(gRun.voluntary) / gRun.frames);
     std::fflush(stdout);
     return 0;
 }
@@ -421,6 +430,7 @@ struct DrawnFigures
     int frames = 0;
     double meanMs = 0.0;
     double switchesPerFrame = 0.0;
+    double voluntaryPerFrame = 0.0;
 };
 
 // Runs this program again as the drawn child on disc; false when it failed or said nothing.
@@ -439,8 +449,8 @@ bool RunDrawnChild(const std::string &disc, DrawnFigures *out)
     const size_t prefix = std::strlen(kDrawnLine);
     while (std::fgets(line, sizeof(line), child) != nullptr)
         if (std::strncmp(line, kDrawnLine, prefix) == 0)
-            found = std::sscanf(line + prefix, "%d mean %lf ms, %lf", &out->frames, &out->meanMs,
-                                &out->switchesPerFrame) == 3;
+            found = std::sscanf(line + prefix, "%d mean %lf ms, %lf switches a frame, %lf", &out->frames,
+                                &out->meanMs, &out->switchesPerFrame, &out->voluntaryPerFrame) == 4;
     return pclose(child) == 0 && found;
 }
 
@@ -451,11 +461,12 @@ void ReportDrawn(benchmark::State &state, const DrawnFigures &drawn)
     state.counters["DrawnFrames"] = drawn.frames;
     state.counters["DrawnFrameMeanMs"] = drawn.meanMs;
     state.counters["DrawnSwitchesPerFrame"] = drawn.switchesPerFrame;
+    state.counters["DrawnVoluntarySwitchesPerFrame"] = drawn.voluntaryPerFrame;
     state.counters["UndrawnSameFramesMeanMs"] = undrawn;
     state.counters["DrawnToUndrawn"] = ratio;
     std::printf("drawn (headless GL, no PNG), the first %d racing frames: mean %.3f ms, %.1f context switches a "
-                "frame; undrawn over the same frames %.3f ms; drawn to undrawn %.1fx\n",
-                drawn.frames, drawn.meanMs, drawn.switchesPerFrame, undrawn, ratio);
+                "frame (%.1f voluntary); undrawn over the same frames %.3f ms; drawn to undrawn %.1fx\n",
+                drawn.frames, drawn.meanMs, drawn.switchesPerFrame, drawn.voluntaryPerFrame, undrawn, ratio);
 }
 
 void BM_RaceFrames(benchmark::State &state)

@@ -13,5 +13,5 @@ esac
 test_build=build/test
 configure_test_build() {
     cmake -S . -B "$test_build" -G Ninja -DCITYDRIVE_SANITIZE=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@" >/dev/null
 }

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 class GLBackend;
@@ -386,11 +390,7 @@ class HostCopy
                 const u8 *b = Filtered(2 * y + 1, m_rows[1]);
                 // Pairs of columns inside the source, then the ones the right edge repeats in.
                 const int inside = std::min(width, m_job.srcWidth / 2);
-                for (size_t i = 0; i < size_t(inside) * 4; ++i)
-                {
-                    const size_t l = (i & ~size_t(3)) * 2 + (i & 3);
-                    row[i] = u8((a[l] + a[l + 4] + b[l] + b[l + 4]) >> 2);
-                }
+                HalvePairs(row, a, b, inside);
                 for (int x = inside; x < width; ++x)
                 {
                     const size_t l = size_t(std::min(2 * x, last)) * 4;
@@ -431,10 +431,84 @@ class HostCopy
         if (m_setup.alphaOpaque)
         {
             const u32 sum = m_setup.filter ? 255 * (m_job.filter[0] + m_job.filter[1] + m_job.filter[2]) >> 6 : 255;
-            for (size_t i = 3; i < m_rowBytes; i += 4)
-                dst[i] = u8(std::min(sum, 255u));
+            SetAlpha(dst, m_rowBytes / 4, u8(std::min(sum, 255u)));
         }
         return dst;
+    }
+
+    // out's pixels as the means of column pairs of rows a and b, each channel's sum of four
+    // truncated.
+    static void HalvePairs(u8 *__restrict out, const u8 *__restrict a, const u8 *__restrict b, int pixels)
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 2 <= pixels; x += 2)
+        {
+            const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + size_t(x) * 8));
+            const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + size_t(x) * 8));
+            // Source pixels 0 and 1, then 2 and 3, as 16-bit channels of both rows summed.
+            const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+            const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+            const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(lo, _mm_srli_si128(lo, 8)),
+                                                    _mm_add_epi16(hi, _mm_srli_si128(hi, 8)));
+            const __m128i mean = _mm_srli_epi16(sums, 2);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + size_t(x) * 4), _mm_packus_epi16(mean, mean));
+        }
+#endif
+        for (; x < pixels; ++x)
+            for (int c = 0; c < 4; ++c)
+            {
+                const size_t l = size_t(x) * 8 + c;
+                out[x * 4 + c] = u8((a[l] + a[l + 4] + b[l] + b[l + 4]) >> 2);
+            }
+    }
+
+    static void SetAlpha(u8 *p, size_t pixels, u8 alpha)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+        const __m128i put = _mm_set1_epi32(int(u32(alpha) << 24));
+        for (; i + 4 <= pixels; i += 4)
+        {
+            __m128i *at = reinterpret_cast<__m128i *>(p + i * 4);
+            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep), put));
+        }
+#endif
+        for (; i < pixels; ++i)
+            p[i * 4 + 3] = alpha;
+    }
+
+    // Each pixel's intensity in all four channels (I8).
+    static void ToIntensity(u8 *p, size_t pixels)
+    {
+        size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i weights = _mm_setr_epi16(77, 150, 29, 0, 77, 150, 29, 0);
+        const __m128i half = _mm_set1_epi32(128);
+        for (; i + 4 <= pixels; i += 4)
+        {
+            __m128i *at = reinterpret_cast<__m128i *>(p + i * 4);
+            const __m128i v = _mm_loadu_si128(at);
+            // 77 r + 150 g and 29 b for each pixel, then their sum in both of its lanes.
+            __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights);
+            __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights);
+            lo = _mm_add_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+            hi = _mm_add_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+            lo = _mm_srli_epi32(_mm_add_epi32(lo, half), 8);
+            hi = _mm_srli_epi32(_mm_add_epi32(hi, half), 8);
+            // Lanes hold i0 i0 i1 i1 and i2 i2 i3 i3: to bytes, then each byte doubled.
+            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(lo, hi), zero);
+            _mm_storeu_si128(at, _mm_unpacklo_epi8(bytes, bytes));
+        }
+#endif
+        for (; i < pixels; ++i)
+        {
+            u8 *q = p + i * 4;
+            q[0] = q[1] = q[2] = q[3] = Intensity(q);
+        }
     }
 
     // Blocks of a fixed length, which the compiler turns into vector code; in 16 bits when the
@@ -474,8 +548,7 @@ class HostCopy
         switch (m_setup.format)
         {
             case 1: // I8
-                for (; p != end; p += 4)
-                    p[0] = p[1] = p[2] = p[3] = Intensity(p);
+                ToIntensity(p, size_t(width));
                 break;
             case 2: // A8
                 for (; p != end; p += 4)

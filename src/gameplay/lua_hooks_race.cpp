@@ -726,25 +726,6 @@ void Game_NotifyRacePlacement(GRuntimeInstance *raceActivity, ISimable *simable,
 
 namespace
 {
-void UnlockFollowUpRaces(const GRaceParameters &parms)
-{
-    GRaceDatabase *db = GRaceDatabase::mObj;
-    const Attrib::Gen::gameplay *record = parms.GetGameplayObj();
-    if (db == nullptr || record == nullptr)
-        return;
-    for (unsigned int i = 0; i < ListLength(*record, "UnlockRaces"); ++i)
-    {
-        const uint32_t key = KeyAttribute(*record, "UnlockRaces", i);
-        GRaceParameters *next = key != 0 ? db->GetRaceFromKey(key) : nullptr;
-        GRaceSaveInfo *score = next != nullptr ? db->GetScoreInfo(next->GetEventHash()) : nullptr;
-        if (score == nullptr)
-            continue;
-        score->mFlags |= GRaceDatabase::kUnlocked_Career;
-        if (!next->GetNeverInQuickRace())
-            score->mFlags |= GRaceDatabase::kUnlocked_QuickRace;
-    }
-}
-
 // The first win of the race in this race status pays player k (0 or 1).
 void PayWinner(GRaceStatus &race, int k)
 {
@@ -765,8 +746,8 @@ void PayWinner(GRaceStatus &race, int k)
         AdjustStableHeat_EventWin(k);
         AdjustStableImpound_EventWin(k);
     }
-    if (!wonBefore)
-        UnlockFollowUpRaces(*parms);
+    if (!wonBefore && db != nullptr)
+        db->UnlockRacesOf(*parms);
 }
 
 void FinishPlayer(GRaceStatus &race, GRacerInfo &racer, ISimable &object)

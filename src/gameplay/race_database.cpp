@@ -409,6 +409,26 @@ const char *GRaceDatabase::GetNextDDayRace()
     return nullptr;
 }
 
+void GRaceDatabase::UnlockRacesOf(const GRaceParameters &race)
+{
+    static const uint32_t kUnlockRacesKey = Attrib::StringToKey("UnlockRaces");
+    const Attrib::Gen::gameplay *record = race.GetGameplayObj();
+    if (record == nullptr)
+        return;
+    for (unsigned int i = 0; i < record->Get(kUnlockRacesKey).GetLength(); ++i)
+    {
+        const uint32_t key =
+            *static_cast<const uint32_t *>(Attrib::Gen::ReadAttribute(*record, kUnlockRacesKey, i, sizeof(uint32_t)));
+        GRaceParameters *next = key != 0 ? GetRaceFromKey(key) : nullptr;
+        GRaceSaveInfo *score = next != nullptr ? GetScoreInfo(next->GetEventHash()) : nullptr;
+        if (score == nullptr)
+            continue;
+        score->mFlags |= kUnlocked_Career;
+        if (!next->GetNeverInQuickRace())
+            score->mFlags |= kUnlocked_QuickRace;
+    }
+}
+
 // --- Bins ---------------------------------------------------------------------------------------
 
 GRaceBin *GRaceDatabase::GetBinNumber(int binNumber) const

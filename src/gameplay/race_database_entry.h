@@ -111,6 +111,9 @@ class GRaceDatabase
     // The event ID of the first D-Day race not completed in the career, or null.
     const char *GetNextDDayRace();
     void SimulateDDayComplete() {}
+    // The races a win of race opens: each gains kUnlocked_Career, and kUnlocked_QuickRace unless
+    // it is never in quick race.
+    void UnlockRacesOf(const GRaceParameters &race);
 
     // Bins.
     unsigned int GetBinCount() const { return mBinCount; }

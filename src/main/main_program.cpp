@@ -376,6 +376,38 @@ void ReportRivalsBeaten(const CareerSettings &career)
     OSReport("citydrive: career rivals beaten %d, last rival %d %s\n", beaten, bin + 1, name != nullptr ? name : "");
 }
 
+// A race of the bin the player has run: won in the career or not, and its score record (the best
+// result is a time for the races this career has, so it is read as one; speeds in m/s).
+void ReportBinRace(GRaceDatabase &db, uint32_t eventHash)
+{
+    const GRaceParameters *race = db.GetRaceFromHash(eventHash);
+    const GRaceSaveInfo *score = race != nullptr ? db.GetScoreInfo(eventHash) : nullptr;
+    if (score == nullptr || (score->mTopSpeed == 0 && score->mAverageSpeed == 0))
+        return;
+    constexpr double kHundredths = 0.01;
+    const bool won = (score->mFlags & GRaceDatabase::kCompleted_ContextCareer) != 0;
+    OSReport("citydrive: career race %s %s, best time %.2f s, top speed %.2f, average speed %.2f\n",
+             race->GetEventID(), won ? "won" : "not won", static_cast<double>(score->mHighScores.mBestTime),
+             score->mTopSpeed * kHundredths, score->mAverageSpeed * kHundredths);
+}
+
+// The bin's progress towards its boss race: races won and challenges met of those it asks for,
+// and the score records of its races that have been run.
+void ReportBinProgress(int binNumber)
+{
+    GRaceDatabase *db = GRaceDatabase::mObj;
+    const GRaceBin *bin = db != nullptr ? db->GetBinNumber(binNumber) : nullptr;
+    if (bin == nullptr)
+        return;
+    OSReport("citydrive: career bin %d progress, %u of %d races won, %u of %d challenges\n", binNumber,
+             bin->GetAwardedRaceWins(), bin->GetRequiredRaceWins(), bin->GetCompletedChallenges(),
+             bin->GetRequiredChallenges());
+    for (unsigned int i = 0; i < bin->GetWorldRaceCount(); ++i)
+        ReportBinRace(*db, bin->GetWorldRaceHash(i));
+    for (unsigned int i = 0; i < bin->GetBossRaceCount(); ++i)
+        ReportBinRace(*db, bin->GetBossRaceHash(i));
+}
+
 // The first profile's career, once one is started: its bin on the rivals' ladder, its cash and
 // the stable's bounty.
 void ReportCareer()
@@ -388,6 +420,7 @@ void ReportCareer()
              profile->PlayersCarStable.GetTotalBounty());
     ReportRivalsBeaten(career);
     ReportRapSheet(*profile);
+    ReportBinProgress(static_cast<int>(career.GetCurrentBin()));
 }
 
 // How the cars lie at the end: the player's car by its up vector, and, in a world, the cop cars

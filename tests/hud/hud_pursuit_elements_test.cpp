@@ -487,4 +487,39 @@ TEST_F(PursuitElements, TheZonesActionLeavesForItsScreen)
     zone.RequestEventInfoDialog(0);
     EXPECT_EQ(testsupport::CountQueuedEvents("ERequestEventInfoDialog"), 0) << "no race trigger: nothing";
 }
+
+// The player's own HUD package, as the disc has it: its event icon chains from "APPEAR" to
+// "BLINK", which is what tells the engage button that the car stands in a trigger.
+class PlayersHudZone : public HudTest
+{
+  protected:
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        cFEng::Get()->PushNoControlPackage(testsupport::HudLayout::kPackage, 102);
+    }
+    void TearDown() override
+    {
+        cFEng::Get()->PopNoControlPackage(testsupport::HudLayout::kPackage);
+        HudTest::TearDown();
+    }
+    FEObject *Obj(unsigned int hash) { return FEngFindObject(testsupport::HudLayout::kPackage, hash); }
+};
+
+TEST_F(PlayersHudZone, TheEventIconBlinksOnceItHasAppeared)
+{
+    MenuZoneTrigger zone(nullptr, testsupport::HudLayout::kPackage, 0);
+    FEObject *icon = Obj(FEHashUpper("EventIcon"));
+    ASSERT_NE(icon, nullptr);
+    zone.EnterTrigger("safehouse");
+    EXPECT_TRUE(FEngIsScriptSet(icon, APPEAR));
+    EXPECT_TRUE(FEngIsScriptSet(Obj(0x0A729B1B), APPEAR)) << "the up direction";
+    EXPECT_FALSE(zone.IsPlayerInsideTrigger()) << "not before the icon has appeared";
+    icon->pCurrentScript->CurTime = icon->pCurrentScript->Length + 1;
+    mFE.Service();
+    EXPECT_TRUE(zone.IsPlayerInsideTrigger());
+    zone.ExitTrigger();
+    EXPECT_TRUE(FEngIsScriptSet(icon, LEAVE));
+    EXPECT_FALSE(zone.IsPlayerInsideTrigger());
+}
 } // namespace

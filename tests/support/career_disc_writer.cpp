@@ -118,11 +118,12 @@ void Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name,
     race.opponents.push_back(name);
 }
 
-// The free-roam trigger that offers the race, on its start.
+// The free-roam trigger that offers the race, on its start: an upright cylinder, so that the
+// player can stop in it and take the offer.
 void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX)
 {
-    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger",
-          CityRacePlace(streetX, C::kStartZ, kNorth, C::kEngageWidth))
+    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger", CityRacePlace(streetX, C::kStartZ, kNorth))
+        .Set("Radius", C::kEngageRadius)
         .Set("TargetActivity", CollectionKey(race.name.c_str()));
 }
 
@@ -239,12 +240,43 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
         .SetArray("Children", bosses);
 }
 
+// The career's free roam, an activity of the career's vault that starts with every free roam in a
+// rival's bin: it keeps the engage triggers of the rivals' races on and answers them and the
+// engage-event dialog (tests/gameplay/lua/city_free_roam.lua).
+const char *const kFreeRoamTemplate = "career_roam";
+const char *const kFreeRoamChunk = "city_free_roam";
+
+void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, bool scripts)
+{
+    pack.Template(kFreeRoamTemplate, "activity");
+    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kFreeRoamChunk) : std::vector<uint8_t>{};
+    const char *const state = "career_roam_st_initial";
+    pack.State(kCareerVault, state, "initial", kFreeRoamTemplate);
+    const std::pair<const char *, uint32_t> handlers[] = {
+        {"career_roam_trigger_enter", MTriggerEnter::_GetKind().GetValue()},
+        {"career_roam_trigger_exit", MTriggerExit::_GetKind().GetValue()},
+        {"career_roam_accept", MAcceptEnterCareerEvent::_GetKind().GetValue()}};
+    for (const auto &[name, message] : handlers)
+        pack.Handler(kCareerVault, name, state, kFreeRoamTemplate, message, chunk);
+    std::vector<AttribValue> triggers;
+    for (const RaceBinDesc &bin : bins)
+        for (const RaceDesc &race : bin.races)
+            if (!race.dday)
+                triggers.push_back(CollectionKey((race.name + "_engage").c_str()));
+    pack.Collection(kCareerVault, "career_free_roam", kFreeRoamTemplate)
+        .Set("AutoStart", 1)
+        .Set("FreeRoamOnly", 1)
+        .SetArray("Children", triggers);
+}
+
 void DeclareCareer(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
     for (const char *key : {"ForceStartPosition", "TargetActivity"})
         if (cls.Find(key) == nullptr)
             cls.Field(key, "GCollectionKey");
+    if (cls.Find("Radius") == nullptr)
+        cls.Field("Radius", "float");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
 }
@@ -260,12 +292,17 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, {0, 0, 0}, rivalCars);
-        for (const RaceDesc &race : OpeningRaces(pack))
+        std::vector<RaceDesc> opening = OpeningRaces(pack);
+        // The end of the opening opens the first rival's events.
+        opening.back().unlockRaces = first.worldRaces;
+        for (const RaceDesc &race : opening)
             first.races.push_back(race);
         AddRaceBin(pack, first);
-        AddRaceBin(pack, RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX},
-                                  {C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty}, rivalCars));
+        const RaceBinDesc second = RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX},
+                                            {C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty}, rivalCars);
+        AddRaceBin(pack, second);
         RivalLadder(pack, scripts);
+        FreeRoam(pack, {first, second}, scripts);
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));

@@ -46,8 +46,8 @@ struct CityCareerLayout
     static constexpr float kOpeningLineZ = 200.0f;
     static constexpr float kSprintLineZ = 350.0f;
     static constexpr float kGateWidth = 20.0f;
-    // The engage triggers stand on the start, this wide (m).
-    static constexpr float kEngageWidth = 20.0f;
+    // The engage triggers stand on the start, upright cylinders of this radius (m).
+    static constexpr float kEngageRadius = 10.0f;
     // The safehouse on the street x = -100 at z = 0, facing north.
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;

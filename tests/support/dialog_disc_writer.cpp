@@ -36,6 +36,17 @@ constexpr uint32_t kButtonFrame = 0x07F9DCA9;
 constexpr uint32_t kInfoIcon = 0x1A7AFE27;
 constexpr uint32_t kAlertIcon = 0x6948E2B3;
 constexpr uint32_t kConfirmIcon = 0x39949433;
+// The engage-event dialog's objects: the panel, the race's icon and map, its kind and track, the
+// data rows (laps, distance, police, best time, average and top speed, cash) and the answers.
+constexpr uint32_t kEngagePanel = 0x5B2E7A10;
+constexpr uint32_t kEngageRaceIcon = 0xAD9E232A;
+constexpr uint32_t kEngageTrackMap = 0x0F365871;
+constexpr uint32_t kEngageEventName = 0xA01B9361;
+constexpr uint32_t kEngageTrackName = 0xF601F2D4;
+constexpr uint32_t kEngageRows[EngageDialogLayout::kNumRows] = {0x644AB208, 0xBCE13923, 0x762F1D7A, 0x8FD41BB4,
+                                                               0x35D1AB83, 0xDE9145FB, 0x45276F1F};
+constexpr uint32_t kEngageAccept = 0xD72F002A;
+constexpr uint32_t kEngageDecline = 0x694B896E;
 constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
 constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
 // The pad reaches the screen: its moves, back, start and accept.
@@ -91,10 +102,25 @@ class Dialog
             text.tags.push_back(fng::StringMaxWidth(maxWidth));
         return text;
     }
-    // The focused button is lit; a press reaches the screen.
-    void Button(uint32_t hash, float x)
+    // A multi-image by its centre: its texture layers' corners and its own turn follow the image's.
+    FngObject &MultiImage(uint32_t hash, const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
     {
-        FngObject &button = Image(hash, kButtonColour, x, kButtonY, kButtonW, kButtonH, 2.0f);
+        FngObject &image = Image(hash, rgb, x, y, w, h, z);
+        image.type = FE_MultiImage;
+        for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.0f})
+            image.data.push_back(FngFloatBits(f));
+        return image;
+    }
+    // A text that reads the same whatever the screen does, by its top-left (or centre, centred).
+    void Caption(const char *text, float x, float y, uint32_t format = 0)
+    {
+        Text(FEHashUpper((std::string(text) + "_CAPTION").c_str()), x, y, format).tags[1] =
+            fng::StringText(std::u16string(text, text + std::char_traits<char>::length(text)));
+    }
+    // The focused button is lit; a press reaches the screen.
+    void Button(uint32_t hash, float x, float y = kButtonY)
+    {
+        FngObject &button = Image(hash, kButtonColour, x, y, kButtonW, kButtonH, 2.0f);
         button.flags = static_cast<uint32_t>(FF_IsButton);
         button.scripts.push_back(ColourScript("HIGHLIGHT", kFocusColour));
         button.scripts.push_back(ColourScript("UNHIGHLIGHT", kButtonColour));
@@ -104,6 +130,15 @@ class Dialog
         unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
         button.responses = {lit, unlit, FngMessage::ToGameWithSound(kButtonPressed)};
         ++mButtons;
+    }
+    // The screen starts with the button of this hash current, so that accept presses it.
+    void FirstCurrent(uint32_t hash)
+    {
+        for (const FngObject &object : mPackage.objects)
+            if (object.nameHash == hash)
+                mPackage.objects.front().scripts.front().Events(
+                    {{kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, kInputSwitch, 0},
+                     {FE_MSG_SET_CURRENT_BUTTON, object.guid, 0}});
     }
     std::vector<uint8_t> Chunk()
     {
@@ -147,6 +182,39 @@ std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fon
         d.Text(kButtonTexts[i], static_cast<float>(kButtonX[i]), kButtonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
     }
     return d.Chunk();
+}
+
+std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *whiteTexture)
+{
+    using E = EngageDialogLayout;
+    Dialog d("EngageEventDialog.fng", fontName, whiteTexture);
+    d.Image(kEngagePanel, E::kPanelColour, kPanelX, kPanelY, E::kPanelW, E::kPanelH, 4.0f);
+    d.Image(kEngageRaceIcon, kWhite, E::kIconX, E::kIconY, E::kIconSize, E::kIconSize, 1.0f);
+    d.MultiImage(kEngageTrackMap, kWhite, E::kMapX, E::kMapY, E::kMapSize, E::kMapSize, 1.0f);
+    d.Text(kEngageEventName, E::kLeftX, E::kTitleY, 0);
+    d.Text(kEngageTrackName, E::kLeftX, E::kTitleY + E::kRowStep, 0);
+    for (int i = 0; i < E::kNumRows; ++i)
+    {
+        const float y = static_cast<float>(E::kFirstRowY + i * E::kRowStep);
+        d.Caption(E::kRowCaptions[i], E::kLeftX, y);
+        d.Text(kEngageRows[i], E::kDataX, y, 0);
+    }
+    const uint32_t buttons[2] = {kEngageAccept, kEngageDecline};
+    const char *const captions[2] = {"ACCEPT", "DECLINE"};
+    for (int i = 0; i < 2; ++i)
+    {
+        const float x = static_cast<float>(E::kButtonX[i]);
+        d.Button(buttons[i], x, E::kButtonY);
+        d.Caption(captions[i], x, E::kButtonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
+    }
+    d.FirstCurrent(kEngageAccept);
+    return d.Chunk();
+}
+
+std::vector<std::pair<uint32_t, std::string>> EngageEventLabels()
+{
+    // The distance units come with the world map's labels.
+    return {{0x61D1C5A5, "POLICE"}, {0x73C615A3, "NO POLICE"}, {0x472AA00A, "NO TIME"}};
 }
 
 std::vector<TextureDesc> DialogIconTextures()

@@ -29,6 +29,29 @@ constexpr uint8_t kButtonColour[3] = {70, 70, 70};
 constexpr uint8_t kFocusColour[3] = {230, 180, 20};
 } // namespace dialogdisc
 
+// The engage-event dialog ("EngageEventDialog.fng", in the in-game bundle): over its panel the
+// race's kind and track, a row each of caption and value, the race-kind icon and the track map
+// on the right, and the accept and decline buttons (accept focused first). Screen pixels.
+struct EngageDialogLayout
+{
+    static constexpr int kPanelW = 520, kPanelH = 340; // about the screen's centre
+    static constexpr uint8_t kPanelColour[3] = {40, 30, 90};
+    static constexpr int kLeftX = 80, kDataX = 280;     // the captions' and the values' left ends
+    static constexpr int kTitleY = 86, kFirstRowY = 150, kRowStep = 24;
+    static constexpr int kNumRows = 7;
+    static constexpr const char *kRowCaptions[kNumRows] = {"LAPS",      "DISTANCE",  "POLICE", "BEST TIME",
+                                                           "AVG SPEED", "TOP SPEED", "CASH"};
+    static constexpr int kIconX = 520, kIconY = 110, kIconSize = 40;
+    static constexpr int kMapX = 500, kMapY = 230, kMapSize = 100;
+    static constexpr int kButtonY = 380;
+    static constexpr int kButtonX[2] = {230, 410};
+};
+
+// The engage-event dialog's chunk, its texts in fontName and its panels on whiteTexture.
+std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *whiteTexture);
+// Its labels: police or none, no best time (the distance units are the world map's).
+std::vector<std::pair<uint32_t, std::string>> EngageEventLabels();
+
 // The dialog package's chunk, as the bundle stores it: its texts in fontName, its panels on the
 // plain white texture whiteTexture (the front end's, or the in-game one for "InGameDialog.fng").
 std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName,

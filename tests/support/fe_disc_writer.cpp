@@ -490,6 +490,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         labels.Add(hash, text);
     for (const auto &[hash, text] : DialogLabels())
         labels.Add(hash, text);
+    for (const auto &[hash, text] : EngageEventLabels())
+        labels.Add(hash, text);
     for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : CareerRecordLabels())

@@ -137,6 +137,40 @@ void AddMilestoneBoard(Builder &b)
     b.ShownGroup("MILESTONE_ICON_GROUP", 0, {"APPEAR"}, true);
     b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
 }
+
+// The last object hidden at rest and by "LEAVE" and "HIDE", shown by the scripts named in shows.
+void HiddenUntil(Builder &b, std::vector<const char *> shows)
+{
+    b.ShowsBy(std::move(shows), {}, true);
+    b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
+}
+
+// The free roam's engage prompt up at the top middle: the event icon (the place's or the race
+// kind's texture) over the pad's four directions, of which the one to press shows; and the phone's
+// logo beside them. Each appears by "APPEAR" and goes by "LEAVE"; the icon, once it has appeared,
+// blinks, and a blinking icon is what tells the HUD the player stands in a trigger.
+void AddEngagePrompt(Builder &b)
+{
+    using L = HudLayout;
+    const uint32_t engage = b.Group("Engage_Mechanic", 0, {"APPEAR", "LEAVE"});
+    static const uint32_t kDirections[] = {0x0A729B1B, 0x717C82AE, 0x7180B901, 0xA206A0B4};
+    static const float kAt[][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}}; // up, down, left, right
+    for (int i = 0; i < 4; ++i)
+    {
+        b.Image("DPAD_" + std::to_string(i), 1, L::kPadRGB, L::kPadX + kAt[i][0] * L::kPadSize,
+                L::kPadY + kAt[i][1] * L::kPadSize, L::kPadSize, L::kPadSize, engage);
+        b.Hash(kDirections[i]);
+        HiddenUntil(b, {"APPEAR"});
+    }
+    b.Image("EventIcon", 1, kWhiteRGB, L::kEventIconX, L::kEventIconY, L::kEventIconSize, L::kEventIconSize, 0);
+    HiddenUntil(b, {"APPEAR", "BLINK"});
+    constexpr size_t kAppear = 2; // after "INIT" and "HIDE"
+    b.package.objects.back().scripts[kAppear].Chain(FEHashUpper("BLINK"));
+    const uint32_t phone = b.Group("PHONE_LOGO", 0, {});
+    b.Hash(0xDA8141D4);
+    HiddenUntil(b, {"APPEAR"});
+    b.Image("PHONE_LOGO_IMAGE", 1, kWhiteRGB, L::kPadX + 3.0f * L::kPadSize, L::kPadY, L::kPadSize, L::kPadSize, phone);
+}
 } // namespace
 
 float HudLayout::LineStep()
@@ -295,6 +329,8 @@ FngPackage HudPursuitPackage()
     for (int i = 0; i < 4; ++i)
         image(("DPAD_" + std::to_string(i)).c_str(), kDirections[i], 10, {"APPEAR", "LEAVE"}, engage);
     image("EventIcon", FEHashUpper("EventIcon"), 10, {"APPEAR", "LEAVE", "BLINK", "HIDE"});
+    // Once it has appeared the icon blinks: the HUD takes a blinking icon for the player in the trigger.
+    b.package.objects.back().scripts[1].Chain(FEHashUpper("BLINK"));
     const uint32_t sponsor = group("PHONE_LOGO", 0xDA8141D4, {"APPEAR", "LEAVE", "HIDE"});
     image("PHONE_LOGO_IMAGE", FEHashUpper("PHONE_LOGO_IMAGE"), 10, {}, sponsor);
     return b.package;
@@ -387,10 +423,12 @@ ControllerCollections HudControls()
 {
     std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
     // In free roam the pad's left opens the world map, its right the phone and its down the
-    // reputation sheet.
+    // reputation sheet; its up engages what the car stands in (an event's trigger) or shows the
+    // race's results.
     hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
     hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
     hud.push_back({"HUDACTION_PAD_DOWN", "DDown", kPress, 0.0f, 0.0f});
+    hud.push_back({"HUDACTION_ENGAGE_EVENT", "DUp", kPress, 0.0f, 0.0f});
     return {{"hud", hud}, {"hud_analog", hud}};
 }
 
@@ -451,6 +489,7 @@ FngPackage HudSingleRacePackage()
     // Shown by either of its two scripts (4:3 and wide screen) once the car has faced the wrong way.
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
+    AddEngagePrompt(b);
     return b.package;
 }
 
@@ -539,7 +578,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     // so both take the HUD's font and the in-game white texture.
     for (const std::vector<uint8_t> &chunk :
          {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
-          InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
+          InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture),
+          EngageEventDialogChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : WorldMapAndPhoneChunks(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());

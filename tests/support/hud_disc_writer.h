@@ -56,6 +56,11 @@ struct HudLayout
     static constexpr float kMilestoneX = -300.0f, kMilestonePanelW = 200.0f;
     static constexpr uint8_t kMilestonePanelRGB[3] = {30, 40, 120};
     static float LineStep();
+    // The free roam's engage prompt: the pad's directions kPadSize square about (kPadX, kPadY),
+    // the one to press shown in kPadRGB, and the event icon kEventIconSize square above them.
+    static constexpr float kPadX = 0.0f, kPadY = -150.0f, kPadSize = 16.0f;
+    static constexpr uint8_t kPadRGB[3] = {250, 200, 40};
+    static constexpr float kEventIconX = 0.0f, kEventIconY = -196.0f, kEventIconSize = 24.0f;
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";

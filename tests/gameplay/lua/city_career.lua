@@ -2,8 +2,8 @@
 -- function of its own name. Every race is a sprint up its street that sets up and counts down as
 -- the quick race does. An opening race drives the player's car by its AI and goes back to the
 -- career manager, which runs the next one; the last one, which has the safehouse's marker among
--- its children, starts the safehouse introduction instead. An event shows its results in the
--- street.
+-- its children, starts the safehouse introduction instead. An event, started from its engage
+-- trigger in free roam, shows its results in the street and leaves the street to free roam.
 
 local function SetUp(activity)
     Game.SetRaceActivity(activity)
@@ -81,8 +81,11 @@ function career_event_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
+-- The race is over once its results are up: the street is free roam again under them.
 function career_event_outro(activity, message, vars)
-    EShowResults(0, false)
+    -- While still racing: the results table over the street, its race won or not.
+    Game.ShowLosingPostRaceScreen()
+    RaceStatus:SetRoaming()
 end
 
 -- A rival's race is an event whose player's car its AI drives, as in the opening races.

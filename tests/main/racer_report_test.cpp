@@ -175,8 +175,8 @@ TEST(CarAttitudeReport, SaysWheelsSideOrRoofByTheUpVector)
         float upY;
         const char *expected;
     } kCases[] = {
-        {1.0f, "on its wheels"},  {0.7001f, "on its wheels"}, {0.7f, "on its side"},   {0.0f, "on its side"},
-        {-0.7f, "on its side"},   {-0.7001f, "on its roof"},  {-1.0f, "on its roof"},
+        {1.0f, "on its wheels"}, {0.7001f, "on its wheels"}, {0.7f, "on its side"},  {0.0f, "on its side"},
+        {-0.7f, "on its side"},  {-0.7001f, "on its roof"},  {-1.0f, "on its roof"},
     };
     for (const auto &c : kCases)
         EXPECT_STREQ(MainCarLieName(MainCarAttitude(c.upY)), c.expected) << "up y " << c.upY;

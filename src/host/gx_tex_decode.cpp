@@ -392,10 +392,14 @@ u64 HostGXHashBytes(const void *data, u32 size)
     };
     for (; size >= 32; size -= 32, p += 32)
     {
-        u64 w[4];
-        memcpy(w, p, 32);
+        // Word by word: under the address sanitizer a 32-byte copy becomes a checked library
+        // call, an 8-byte one stays a load; every capture of the frame is hashed.
         for (int i = 0; i < 4; ++i)
-            lane[i] = mix(lane[i], w[i]);
+        {
+            u64 w;
+            memcpy(&w, p + 8 * i, 8);
+            lane[i] = mix(lane[i], w);
+        }
     }
     u64 h = lane[0];
     for (int i = 1; i < 4; ++i)

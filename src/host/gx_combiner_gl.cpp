@@ -9,6 +9,8 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace
@@ -26,6 +28,7 @@ struct Program
     bool made = false;   // compiled and linked, or refused
     bool failed = false; // the driver refused it; drawn with the fallback
     u8 maps = 0;         // maps sampled, one bit each
+    bool table = false;  // reads the indirect lookup table
     Uniforms u{};
 };
 
@@ -41,6 +44,32 @@ struct SamplerState
     s16 lodBias = 0;
 };
 
+constexpr int kTableWidth = 256; // every value of the offset's byte
+constexpr int kTableRows = 16;   // a row for each stage
+constexpr int kTableUnit = GX_MAX_TEXMAP; // the unit after the maps'
+
+// What a row of the lookup table was made from: the texture (a copy from the EFB is made again at
+// every draw, as it changes under the same name), its sampling, the matrix rows, the offset's
+// bias and its one component. Compared as bytes: zeroed before it is filled.
+struct TableRow
+{
+    GLuint texture;
+    u32 version;
+    SamplerState sampler;
+    u8 column;
+    u8 reusable;
+    float rows[2][3];
+    s32 bias[3];
+};
+
+struct Tables
+{
+    GLuint program = 0;
+    GLint uMap = -1, uRows = -1, uBias = -1, uColumn = -1;
+    GLuint texture = 0, framebuffer = 0, vertexArray = 0;
+    TableRow rows[kTableRows] = {}; // reusable 0: not made
+};
+
 struct Cache
 {
     std::unordered_map<HostGXProgramKey, Program, KeyHash> programs;
@@ -52,6 +81,7 @@ struct Cache
     SamplerState samplerState[GX_MAX_TEXMAP];
     GLuint white = 0;
     std::unordered_map<GLuint, u32> textureVersions; // GL texture -> cache entry version uploaded
+    Tables tables;
     bool glMade = false;
 };
 
@@ -110,6 +140,12 @@ void Locate(Program &p)
     u.fogColour = glGetUniformLocation(n, "uFogColour");
     u.zTexBias = glGetUniformLocation(n, "uZTexBias");
     glUseProgram(n);
+    GLint table = glGetUniformLocation(n, "uIndTable");
+    if (table >= 0)
+    {
+        glUniform1i(table, kTableUnit);
+        p.table = true;
+    }
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
     {
         char name[8] = {'u', 'M', 'a', 'p', char('0' + m), 0};
@@ -282,17 +318,9 @@ void LoadFragmentValues(const Program &p, const GXState &state)
         const GXState::Indirect &ind = state.indirect;
         float mtx[6][3];
         for (int m = 0; m < 3; ++m)
-        {
-            // Elements hold 10 fraction bits in [-1, 1); the exponent scales the whole matrix.
-            float scaleBy = std::ldexp(1.0f, ind.mtxScale[m]);
             for (int r = 0; r < 2; ++r)
                 for (int c = 0; c < 3; ++c)
-                {
-                    float fixed = std::nearbyint(ind.mtx[m][r][c] * 1024.0f);
-                    fixed = fixed < -1024.0f ? -1024.0f : fixed > 1023.0f ? 1023.0f : fixed;
-                    mtx[m * 2 + r][c] = fixed / 1024.0f * scaleBy;
-                }
-        }
+                    mtx[m * 2 + r][c] = HostGXIndMtxValue(ind, m, r, c);
         glUniform3fv(u.indMtx, 6, &mtx[0][0]);
     }
     if (u.alphaRef >= 0)
@@ -397,17 +425,23 @@ GLint MinFilter(u8 filter, bool mips)
     }
 }
 
+SamplerState SamplingOf(const GXTexObj &obj, bool mips)
+{
+    SamplerState s;
+    s.wrapS = obj.wrapS;
+    s.wrapT = obj.wrapT;
+    s.minFilter = u8(MinFilter(obj.minFilter, mips) & 0xFF);
+    s.magFilter = obj.magFilter;
+    s.minLod = obj.minLod;
+    s.maxLod = obj.maxLod;
+    s.lodBias = obj.lodBias;
+    return s;
+}
+
 void SetSampler(int unit, const GXTexObj &obj, bool mips)
 {
     Cache &cache = TheCache();
-    SamplerState want;
-    want.wrapS = obj.wrapS;
-    want.wrapT = obj.wrapT;
-    want.minFilter = u8(MinFilter(obj.minFilter, mips) & 0xFF);
-    want.magFilter = obj.magFilter;
-    want.minLod = obj.minLod;
-    want.maxLod = obj.maxLod;
-    want.lodBias = obj.lodBias;
+    const SamplerState want = SamplingOf(obj, mips);
     SamplerState &have = cache.samplerState[unit];
     GLuint s = cache.samplers[unit];
     glBindSampler(GLuint(unit), s);
@@ -423,28 +457,225 @@ void SetSampler(int unit, const GXTexObj &obj, bool mips)
     glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, obj.lodBias / 256.0f);
 }
 
-void BindMaps(u8 maps)
+// The GL texture map m draws with, uploaded first when its pixels changed (on the active unit);
+// version is the upload's, and reusable false for a copy from the EFB.
+struct MapTexture
+{
+    GLuint name;
+    u32 version;
+    bool mips;
+    bool reusable;
+};
+
+MapTexture TextureOf(int m)
 {
     Cache &cache = TheCache();
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
+    if (t && t->copyTexture)
+        return MapTexture{t->copyTexture, 0, false, false}; // a copy from the EFB, kept by the back end
+    if (t && t->pixels)
+        return MapTexture{Upload(*t), t->version, t->levels > 1, true};
+    return MapTexture{cache.white, 0, false, true};
+}
+
+void BindMaps(u8 maps)
+{
     const HostGXTextureState &texState = HostGXGetTextureState();
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
     {
         if (!(maps & (1 << m)))
             continue;
-        const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
-        GLuint name = cache.white;
-        bool mips = false;
         glActiveTexture(GLenum(GL_TEXTURE0 + m)); // an upload binds on this unit too
-        if (t && t->copyTexture)
-            name = t->copyTexture; // a copy from the EFB, kept by the back end
-        else if (t && t->pixels)
-        {
-            name = Upload(*t);
-            mips = t->levels > 1;
-        }
-        glBindTexture(GL_TEXTURE_2D, name);
-        SetSampler(m, texState.maps[m], mips);
+        MapTexture t = TextureOf(m);
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        SetSampler(m, texState.maps[m], t.mips);
     }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// --- The indirect lookup table
+
+bool gTablesOn = true;
+
+// A lookup at a coordinate that is a function of one byte reads the table only where the result
+// does not depend on the level of detail either: one level, filtered alike either way.
+bool Tabulable(int map)
+{
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(map));
+    if (t && !t->copyTexture && t->pixels && t->levels > 1)
+        return false;
+    const GXTexObj &obj = HostGXGetTextureState().maps[map];
+    return MinFilter(obj.minFilter, false) == (obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+}
+
+void KeepTabulable(HostGXProgramKey *key)
+{
+    for (int s = 0; s < key->numStages; ++s)
+    {
+        HostGXProgramKey::Stage &st = key->stage[s];
+        if (st.indTable && (!gTablesOn || !Tabulable(st.map)))
+            st.indTable = 0;
+    }
+}
+
+// Each entry x of a row is the stage's lookup at the offset whose one component is x, in the
+// same arithmetic as the fragment stage's sampled lookup, so that the row holds its bytes.
+const char *kTableVertex = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char *kTableFragment = R"(#version 330 core
+uniform sampler2D uMap;
+uniform vec3 uRows[2];
+uniform ivec3 uBias;
+uniform int uColumn;
+out vec4 oColour;
+void main()
+{
+    int index = int(gl_FragCoord.x);
+    ivec3 stu = ivec3(equal(ivec3(uColumn), ivec3(0, 1, 2))) * index;
+    stu += uBias;
+    vec2 size = vec2(textureSize(uMap, 0));
+    vec2 tc = vec2(0.0, 0.0);
+    tc += vec2(dot(uRows[0], vec3(stu)), dot(uRows[1], vec3(stu)));
+    oColour = texture(uMap, tc / size);
+}
+)";
+
+bool MakeTableObjects(Tables &t)
+{
+    if (t.program)
+        return true;
+    t.program = HostGLLinkProgram(kTableVertex, kTableFragment, "GX: combiner: lookup table");
+    if (!t.program)
+        return false;
+    t.uMap = glGetUniformLocation(t.program, "uMap");
+    t.uRows = glGetUniformLocation(t.program, "uRows");
+    t.uBias = glGetUniformLocation(t.program, "uBias");
+    t.uColumn = glGetUniformLocation(t.program, "uColumn");
+    glGenTextures(1, &t.texture);
+    glActiveTexture(GLenum(GL_TEXTURE0 + kTableUnit));
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTableWidth, kTableRows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glGenFramebuffers(1, &t.framebuffer);
+    GLint was = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &was);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(was));
+    glGenVertexArrays(1, &t.vertexArray);
+    return true;
+}
+
+// The draw's GL state, kept while rows are made and put back after: the caller may have set its
+// frame buffer and raster state already.
+class TablePassState
+{
+  public:
+    TablePassState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_framebuffer);
+        glGetFloatv(GL_VIEWPORT, m_viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vertexArray);
+        glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
+        for (int i = 0; i < kCapabilities; ++i)
+        {
+            m_enabled[i] = glIsEnabled(kCapability[i]);
+            glDisable(kCapability[i]);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    ~TablePassState()
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_framebuffer));
+        if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array"))
+            glViewportIndexedf(0, m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        else
+            glViewport(GLint(m_viewport[0]), GLint(m_viewport[1]), GLsizei(m_viewport[2]), GLsizei(m_viewport[3]));
+        glUseProgram(GLuint(m_program));
+        glBindVertexArray(GLuint(m_vertexArray));
+        glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
+        for (int i = 0; i < kCapabilities; ++i)
+            if (m_enabled[i])
+                glEnable(kCapability[i]);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    TablePassState(const TablePassState &) = delete;
+    TablePassState &operator=(const TablePassState &) = delete;
+
+  private:
+    static constexpr int kCapabilities = 7;
+    static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
+                                                          GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
+    GLint m_framebuffer = 0, m_program = 0, m_vertexArray = 0;
+    GLfloat m_viewport[4] = {};
+    GLboolean m_colourMask[4] = {};
+    GLboolean m_enabled[kCapabilities] = {};
+};
+
+// Makes the rows of the key's table stages that are not made from the same inputs already.
+bool MakeTables(const HostGXProgramKey &key, const GXState &state)
+{
+    Tables &t = TheCache().tables;
+    if (!MakeTableObjects(t))
+        return false;
+    const HostGXTextureState &texState = HostGXGetTextureState();
+    std::unique_ptr<TablePassState> saved;
+    for (int s = 0; s < key.numStages; ++s)
+    {
+        const HostGXProgramKey::Stage &st = key.stage[s];
+        if (!st.indTable)
+            continue;
+        glActiveTexture(GLenum(GL_TEXTURE0 + st.map)); // an upload binds on this unit too
+        const MapTexture texture = TextureOf(st.map);
+        TableRow want;
+        std::memset(static_cast<void *>(&want), 0, sizeof(want));
+        want.texture = texture.name;
+        want.version = texture.version;
+        want.sampler = SamplingOf(texState.maps[st.map], false);
+        want.column = u8(st.indTable - 1);
+        want.reusable = texture.reusable ? 1 : 0;
+        const int m = st.indMtx - GX_ITM_0;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                want.rows[r][c] = HostGXIndMtxValue(state.indirect, m, r, c);
+        for (int c = 0; c < 3; ++c)
+            want.bias[c] = (st.indBias & (1 << c)) ? (st.indFormat == GX_ITF_8 ? -128 : 1) : 0;
+        if (want.reusable && std::memcmp(&want, &t.rows[s], sizeof(want)) == 0)
+            continue;
+        if (!saved)
+            saved = std::make_unique<TablePassState>();
+        std::memcpy(static_cast<void *>(&t.rows[s]), &want, sizeof(want));
+        ++TheCache().stats.tableRows;
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        SetSampler(st.map, texState.maps[st.map], false);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
+        glViewport(0, s, kTableWidth, 1);
+        glUseProgram(t.program);
+        glUniform1i(t.uMap, st.map);
+        glUniform3fv(t.uRows, 2, &want.rows[0][0]);
+        glUniform3iv(t.uBias, 1, want.bias);
+        glUniform1i(t.uColumn, want.column);
+        glBindVertexArray(t.vertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    return true;
+}
+
+void BindTable()
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + kTableUnit));
+    glBindTexture(GL_TEXTURE_2D, TheCache().tables.texture);
+    glBindSampler(GLuint(kTableUnit), 0);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -485,8 +716,11 @@ bool HostGXCombinerBind(HostGXAttribMask present)
     const GXState &state = HostGXState();
     HostGXProgramKey key;
     HostGXMakeProgramKey(state, present, &key);
+    const bool gl = GLInForce();
+    if (gl)
+        KeepTabulable(&key);
     Program *p = Lookup(key);
-    if (!GLInForce())
+    if (!gl)
         return true; // the null back end draws nothing
     MakeGLObjects();
     if (!p->made)
@@ -495,10 +729,14 @@ bool HostGXCombinerBind(HostGXAttribMask present)
         p = Fallback(present);
     if (!p)
         return false;
+    if (p->table && !MakeTables(key, state))
+        return false;
     glUseProgram(p->name);
     LoadVertexValues(*p, state);
     LoadFragmentValues(*p, state);
     BindMaps(p->maps);
+    if (p->table)
+        BindTable();
     return true;
 }
 
@@ -509,6 +747,13 @@ HostGXProgramSource HostGXCombinerSource(HostGXAttribMask present)
     HostGXProgramSource source;
     HostGXGenerateProgram(key, &source);
     return source;
+}
+
+bool HostGXSetCombinerTables(bool on)
+{
+    bool was = gTablesOn;
+    gTablesOn = on;
+    return was;
 }
 
 HostGXCombinerStats HostGXGetCombinerStats()
@@ -529,6 +774,8 @@ void HostGXResetCombiner()
     }
     cache.programs.clear();
     cache.last = nullptr;
+    std::memset(static_cast<void *>(cache.tables.rows), 0, sizeof(cache.tables.rows));
+    gTablesOn = true;
     cache.stats = HostGXCombinerStats{};
     HostGXResetCombinerReports();
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -22,6 +23,32 @@ struct Uniforms
     GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias;
 };
 
+// The program's uniforms, as the values it was given are kept.
+enum Slot
+{
+    kSlotMtx,
+    kSlotNrm,
+    kSlotProj,
+    kSlotPosIdx,
+    kSlotGenMtx,
+    kSlotPost,
+    kSlotAmb,
+    kSlotMat,
+    kSlotLightClr,
+    kSlotLightPos,
+    kSlotLightDir,
+    kSlotLightA,
+    kSlotLightK,
+    kSlotReg,
+    kSlotKonst,
+    kSlotIndMtx,
+    kSlotAlphaRef,
+    kSlotFog,
+    kSlotFogColour,
+    kSlotZTexBias,
+    kSlots
+};
+
 struct Program
 {
     GLuint name = 0;
@@ -30,7 +57,9 @@ struct Program
     u8 maps = 0;         // maps sampled, one bit each
     bool table = false;  // reads the indirect lookup table
     Uniforms u{};
+    std::vector<u8> given[kSlots]; // each uniform's bytes as last uploaded
 };
+
 
 struct KeyHash
 {
@@ -199,7 +228,18 @@ void Make(const HostGXProgramKey &key, Program &p)
 
 // --- Values
 
-void LoadVertexValues(const Program &p, const GXState &state)
+// Uploads a uniform only when its bytes differ from those the program holds: GL keeps uniforms
+// per program, and each upload has the driver copy the program's constants again at the draw.
+template <typename Upload> void Give(Program &p, Slot slot, const void *bytes, size_t size, Upload upload)
+{
+    std::vector<u8> &given = p.given[slot];
+    if (given.size() == size && std::memcmp(given.data(), bytes, size) == 0)
+        return;
+    given.assign(static_cast<const u8 *>(bytes), static_cast<const u8 *>(bytes) + size);
+    upload();
+}
+
+void LoadVertexValues(Program &p, const GXState &state)
 {
     const Uniforms &u = p.u;
     const GXState::Matrices &m = state.matrices;
@@ -213,11 +253,13 @@ void LoadVertexValues(const Program &p, const GXState &state)
             }
     for (int r = 0; r < 3; ++r)
         rows[60 + r][r] = 1.0f;
-    glUniform4fv(u.mtx, 64, &rows[0][0]);
+    Give(p, kSlotMtx, rows, sizeof(rows), [&] { glUniform4fv(u.mtx, 64, &rows[0][0]); });
     if (u.nrm >= 0)
-        glUniform3fv(u.nrm, 30, &m.nrm[0][0][0]);
-    glUniformMatrix4fv(u.proj, 1, GL_TRUE, &m.projection[0][0]);
-    glUniform1i(u.posIdx, GLint(m.currentPosMtx));
+        Give(p, kSlotNrm, m.nrm, sizeof(m.nrm), [&] { glUniform3fv(u.nrm, 30, &m.nrm[0][0][0]); });
+    Give(p, kSlotProj, m.projection, sizeof(m.projection),
+         [&] { glUniformMatrix4fv(u.proj, 1, GL_TRUE, &m.projection[0][0]); });
+    const GLint posIdx = GLint(m.currentPosMtx);
+    Give(p, kSlotPosIdx, &posIdx, sizeof(posIdx), [&] { glUniform1i(u.posIdx, posIdx); });
     const GXState::TexGens &tg = state.texGens;
     if (u.genMtx >= 0)
     {
@@ -232,8 +274,8 @@ void LoadVertexValues(const Program &p, const GXState &state)
                 for (int c = 0; c < 4; ++c)
                     post[n * 3 + r][c] = identity ? (r == c ? 1.0f : 0.0f) : tg.post[(id - GX_PTTEXMTX0) / 3][r][c];
         }
-        glUniform1iv(u.genMtx, 8, genMtx);
-        glUniform4fv(u.post, 24, &post[0][0]);
+        Give(p, kSlotGenMtx, genMtx, sizeof(genMtx), [&] { glUniform1iv(u.genMtx, 8, genMtx); });
+        Give(p, kSlotPost, post, sizeof(post), [&] { glUniform4fv(u.post, 24, &post[0][0]); });
     }
     auto colour = [](GXColor c, float *out)
     {
@@ -248,8 +290,8 @@ void LoadVertexValues(const Program &p, const GXState &state)
         colour(state.channels.amb[i], amb[i]);
         colour(state.channels.mat[i], mat[i]);
     }
-    glUniform4fv(u.amb, 2, &amb[0][0]);
-    glUniform4fv(u.mat, 2, &mat[0][0]);
+    Give(p, kSlotAmb, amb, sizeof(amb), [&] { glUniform4fv(u.amb, 2, &amb[0][0]); });
+    Give(p, kSlotMat, mat, sizeof(mat), [&] { glUniform4fv(u.mat, 2, &mat[0][0]); });
     if (u.lightClr < 0)
         return;
     float clr[8][4], pos[8][3], dir[8][3], a[8][3], k[8][3];
@@ -265,11 +307,11 @@ void LoadVertexValues(const Program &p, const GXState &state)
             k[l][i] = light.k[i];
         }
     }
-    glUniform4fv(u.lightClr, 8, &clr[0][0]);
-    glUniform3fv(u.lightPos, 8, &pos[0][0]);
-    glUniform3fv(u.lightDir, 8, &dir[0][0]);
-    glUniform3fv(u.lightA, 8, &a[0][0]);
-    glUniform3fv(u.lightK, 8, &k[0][0]);
+    Give(p, kSlotLightClr, clr, sizeof(clr), [&] { glUniform4fv(u.lightClr, 8, &clr[0][0]); });
+    Give(p, kSlotLightPos, pos, sizeof(pos), [&] { glUniform3fv(u.lightPos, 8, &pos[0][0]); });
+    Give(p, kSlotLightDir, dir, sizeof(dir), [&] { glUniform3fv(u.lightDir, 8, &dir[0][0]); });
+    Give(p, kSlotLightA, a, sizeof(a), [&] { glUniform3fv(u.lightA, 8, &a[0][0]); });
+    Give(p, kSlotLightK, k, sizeof(k), [&] { glUniform3fv(u.lightK, 8, &k[0][0]); });
 }
 
 // The hardware's fog parameters: the eye distance from the screen depth zs is
@@ -294,7 +336,7 @@ void FogParams(const GXState::Fog &fog, float out[3])
     out[2] = fog.startZ / range;
 }
 
-void LoadFragmentValues(const Program &p, const GXState &state)
+void LoadFragmentValues(Program &p, const GXState &state)
 {
     const Uniforms &u = p.u;
     const GXState::Tev &tev = state.tev;
@@ -310,9 +352,9 @@ void LoadFragmentValues(const Program &p, const GXState &state)
         konst[i][2] = tev.konst[i].b;
         konst[i][3] = tev.konst[i].a;
     }
-    glUniform4iv(u.reg, 4, &reg[0][0]);
+    Give(p, kSlotReg, reg, sizeof(reg), [&] { glUniform4iv(u.reg, 4, &reg[0][0]); });
     if (u.konst >= 0)
-        glUniform4iv(u.konst, 4, &konst[0][0]);
+        Give(p, kSlotKonst, konst, sizeof(konst), [&] { glUniform4iv(u.konst, 4, &konst[0][0]); });
     if (u.indMtx >= 0)
     {
         const GXState::Indirect &ind = state.indirect;
@@ -321,20 +363,27 @@ void LoadFragmentValues(const Program &p, const GXState &state)
             for (int r = 0; r < 2; ++r)
                 for (int c = 0; c < 3; ++c)
                     mtx[m * 2 + r][c] = HostGXIndMtxValue(ind, m, r, c);
-        glUniform3fv(u.indMtx, 6, &mtx[0][0]);
+        Give(p, kSlotIndMtx, mtx, sizeof(mtx), [&] { glUniform3fv(u.indMtx, 6, &mtx[0][0]); });
     }
     if (u.alphaRef >= 0)
-        glUniform2i(u.alphaRef, state.alphaCompare.ref0, state.alphaCompare.ref1);
+    {
+        const GLint ref[2] = {state.alphaCompare.ref0, state.alphaCompare.ref1};
+        Give(p, kSlotAlphaRef, ref, sizeof(ref), [&] { glUniform2iv(u.alphaRef, 1, ref); });
+    }
     if (u.fog >= 0)
     {
         float fog[3];
         FogParams(state.fog, fog);
-        glUniform3fv(u.fog, 1, fog);
-        GXColor c = state.fog.colour;
-        glUniform3f(u.fogColour, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+        Give(p, kSlotFog, fog, sizeof(fog), [&] { glUniform3fv(u.fog, 1, fog); });
+        const GXColor c = state.fog.colour;
+        const float fogColour[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+        Give(p, kSlotFogColour, fogColour, sizeof(fogColour), [&] { glUniform3fv(u.fogColour, 1, fogColour); });
     }
     if (u.zTexBias >= 0)
-        glUniform1i(u.zTexBias, GLint(state.raster.zTexBias));
+    {
+        const GLint bias = GLint(state.raster.zTexBias);
+        Give(p, kSlotZTexBias, &bias, sizeof(bias), [&] { glUniform1i(u.zTexBias, bias); });
+    }
 }
 
 // --- Textures
@@ -344,7 +393,12 @@ void EvictTexture(u32 backendHandle)
     if (!GLInForce() || backendHandle == 0)
         return;
     GLuint name = backendHandle;
-    TheCache().textureVersions.erase(name);
+    Cache &cache = TheCache();
+    cache.textureVersions.erase(name);
+    // A texture made later may get the name again, at a version the table saw.
+    for (TableRow &row : cache.tables.rows)
+        if (row.texture == name)
+            row.reusable = 0;
     glDeleteTextures(1, &name);
 }
 
@@ -709,6 +763,14 @@ Program *Fallback(HostGXAttribMask present)
         Make(key, *p);
     return p->failed ? nullptr : p;
 }
+
+// The key's program, made on first use; the fallback where the driver refused it.
+Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
+{
+    if (!p->made)
+        Make(key, *p);
+    return p->failed ? Fallback(present) : p;
+}
 } // namespace
 
 bool HostGXCombinerBind(HostGXAttribMask present)
@@ -723,13 +785,15 @@ bool HostGXCombinerBind(HostGXAttribMask present)
     if (!gl)
         return true; // the null back end draws nothing
     MakeGLObjects();
-    if (!p->made)
-        Make(key, *p);
-    if (p->failed)
-        p = Fallback(present);
+    p = Ready(key, p, present);
+    if (p && p->table && !MakeTables(key, state))
+    {
+        // Without the table's own program the lookups are sampled per fragment.
+        gTablesOn = false;
+        KeepTabulable(&key);
+        p = Ready(key, Lookup(key), present);
+    }
     if (!p)
-        return false;
-    if (p->table && !MakeTables(key, state))
         return false;
     glUseProgram(p->name);
     LoadVertexValues(*p, state);

@@ -1224,6 +1224,36 @@ TEST_F(GXCombinerPixels, CoordinatesAreDividedByAThirdComponentThatMayDifferFrom
     }
 }
 
+// Two programs drawn in turn, each with values another draw set meanwhile: a program's values are
+// the ones in force at its draw, whatever it was given before.
+TEST_F(GXCombinerPixels, EachDrawTakesTheValuesInForceWhateverItsProgramHeld)
+{
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST);
+    const GXColor first = {10, 20, 30, 255}, second = {40, 50, 60, 255};
+    struct Turn
+    {
+        GXTevAlphaArg alpha; // the second program reads the konst alpha, the first the vertex's
+        GXColor konst;
+        float shift; // the quad moved right by this many pixels through the position matrix
+    };
+    const Turn turns[] = {{GX_CA_RASA, first, 0}, {GX_CA_KONST, second, 0}, {GX_CA_RASA, second, 0},
+                          {GX_CA_RASA, first, 32}, {GX_CA_RASA, first, 0}};
+    for (const Turn &t : turns)
+    {
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, t.alpha);
+        GXSetTevKColor(GX_KCOLOR0, t.konst);
+        float mtx[3][4] = {{1, 0, 0, 2.0f * t.shift / kHostEFBWidth}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(mtx, GX_PNMTX0);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        const int x = 108 + int(t.shift);
+        EXPECT_TRUE(Near(At(x, 108), t.konst, 0)) << "shift " << t.shift;
+        EXPECT_TRUE(Near(At(x - 16, 108), GXColor{0, 0, 0, 0}, 0)) << "shift " << t.shift;
+    }
+}
+
 // --- The arithmetic against a model of it
 
 // One blend of the hardware on 8-bit a, b and c: d + (1 - c) a + c b (or d minus the blend), plus

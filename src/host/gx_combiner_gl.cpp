@@ -93,6 +93,7 @@ struct TableRow
 
 struct Tables
 {
+    bool on = true; // HostGXSetCombinerTables
     GLuint program = 0;
     GLint uMap = -1, uRows = -1, uBias = -1, uColumn = -1;
     GLuint texture = 0, framebuffer = 0, vertexArray = 0;
@@ -549,8 +550,6 @@ void BindMaps(u8 maps)
 
 // --- The indirect lookup table
 
-bool gTablesOn = true;
-
 // A lookup at a coordinate that is a function of one byte reads the table only where the result
 // does not depend on the level of detail either: one level, filtered alike either way.
 bool Tabulable(int map)
@@ -567,7 +566,7 @@ void KeepTabulable(HostGXProgramKey *key)
     for (int s = 0; s < key->numStages; ++s)
     {
         HostGXProgramKey::Stage &st = key->stage[s];
-        if (st.indTable && (!gTablesOn || !Tabulable(st.map)))
+        if (st.indTable && (!TheCache().tables.on || !Tabulable(st.map)))
             st.indTable = 0;
     }
 }
@@ -789,7 +788,7 @@ bool HostGXCombinerBind(HostGXAttribMask present)
     if (p && p->table && !MakeTables(key, state))
     {
         // Without the table's own program the lookups are sampled per fragment.
-        gTablesOn = false;
+        TheCache().tables.on = false;
         KeepTabulable(&key);
         p = Ready(key, Lookup(key), present);
     }
@@ -815,8 +814,9 @@ HostGXProgramSource HostGXCombinerSource(HostGXAttribMask present)
 
 bool HostGXSetCombinerTables(bool on)
 {
-    bool was = gTablesOn;
-    gTablesOn = on;
+    Tables &tables = TheCache().tables;
+    bool was = tables.on;
+    tables.on = on;
     return was;
 }
 
@@ -839,7 +839,7 @@ void HostGXResetCombiner()
     cache.programs.clear();
     cache.last = nullptr;
     std::memset(static_cast<void *>(cache.tables.rows), 0, sizeof(cache.tables.rows));
-    gTablesOn = true;
+    cache.tables.on = true;
     cache.stats = HostGXCombinerStats{};
     HostGXResetCombinerReports();
 }

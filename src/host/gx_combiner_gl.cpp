@@ -23,7 +23,7 @@ struct Uniforms
     GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias;
 };
 
-// The program's uniforms, as the values it was given are kept.
+// A program's uniforms, each with the bytes it was last given kept beside it.
 enum Slot
 {
     kSlotMtx,
@@ -60,7 +60,6 @@ struct Program
     std::vector<u8> given[kSlots]; // each uniform's bytes as last uploaded
 };
 
-
 struct KeyHash
 {
     size_t operator()(const HostGXProgramKey &key) const { return HostGXHashProgramKey(key); }
@@ -73,8 +72,8 @@ struct SamplerState
     s16 lodBias = 0;
 };
 
-constexpr int kTableWidth = 256; // every value of the offset's byte
-constexpr int kTableRows = 16;   // a row for each stage
+constexpr int kTableWidth = 256;          // every value of the offset's byte
+constexpr int kTableRows = 16;            // a row for each stage
 constexpr int kTableUnit = GX_MAX_TEXMAP; // the unit after the maps'
 
 // What a row of the lookup table was made from: the texture (a copy from the EFB is made again at
@@ -231,7 +230,8 @@ void Make(const HostGXProgramKey &key, Program &p)
 
 // Uploads a uniform only when its bytes differ from those the program holds: GL keeps uniforms
 // per program, and each upload has the driver copy the program's constants again at the draw.
-template <typename Upload> void Give(Program &p, Slot slot, const void *bytes, size_t size, Upload upload)
+template <typename Upload>
+void Give(Program &p, Slot slot, const void *bytes, size_t size, Upload upload)
 {
     std::vector<u8> &given = p.given[slot];
     if (given.size() == size && std::memcmp(given.data(), bytes, size) == 0)
@@ -667,8 +667,8 @@ class TablePassState
 
   private:
     static constexpr int kCapabilities = 7;
-    static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
-                                                          GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
+    static constexpr GLenum kCapability[kCapabilities] = {
+        GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
     GLint m_framebuffer = 0, m_program = 0, m_vertexArray = 0;
     GLfloat m_viewport[4] = {};
     GLboolean m_colourMask[4] = {};

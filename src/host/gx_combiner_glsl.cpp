@@ -10,8 +10,8 @@
 
 #include <climits>
 #include <cstdarg>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {

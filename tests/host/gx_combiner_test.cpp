@@ -1238,8 +1238,11 @@ TEST_F(GXCombinerPixels, EachDrawTakesTheValuesInForceWhateverItsProgramHeld)
         GXColor konst;
         float shift; // the quad moved right by this many pixels through the position matrix
     };
-    const Turn turns[] = {{GX_CA_RASA, first, 0}, {GX_CA_KONST, second, 0}, {GX_CA_RASA, second, 0},
-                          {GX_CA_RASA, first, 32}, {GX_CA_RASA, first, 0}};
+    const Turn turns[] = {{GX_CA_RASA, first, 0},
+                          {GX_CA_KONST, second, 0},
+                          {GX_CA_RASA, second, 0},
+                          {GX_CA_RASA, first, 32},
+                          {GX_CA_RASA, first, 0}};
     for (const Turn &t : turns)
     {
         GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, t.alpha);
@@ -1277,7 +1280,7 @@ TEST_F(GXCombinerPixels, RandomStagesFollowTheModelAtTheEndsOfTheirRanges)
 {
     const int regValues[] = {-1024, -129, -1, 0, 1, 127, 128, 255, 256, 1023};
     const u8 bytes[] = {0, 1, 127, 128, 129, 254, 255};
-    const u8 colourArgs[] = {GX_CC_CPREV, GX_CC_APREV, GX_CC_C0,   GX_CC_A0,   GX_CC_C1,   GX_CC_C2,
+    const u8 colourArgs[] = {GX_CC_CPREV, GX_CC_APREV, GX_CC_C0,    GX_CC_A0,  GX_CC_C1,   GX_CC_C2,
                              GX_CC_RASC,  GX_CC_RASA,  GX_CC_KONST, GX_CC_ONE, GX_CC_HALF, GX_CC_ZERO};
     const u8 alphaArgs[] = {GX_CA_APREV, GX_CA_A0, GX_CA_A1, GX_CA_A2, GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO};
     const int biasValue[3] = {0, 128, -128};
@@ -1355,8 +1358,8 @@ TEST_F(GXCombinerPixels, RandomStagesFollowTheModelAtTheEndsOfTheirRanges)
             };
             int c[3];
             for (int k = 0; k < 3; ++k)
-                c[k] = TevModel(colourIn(ci[0], k), colourIn(ci[1], k), colourIn(ci[2], k), colourIn(ci[3], k),
-                                csub, biasValue[cbias], cscale, cclamp);
+                c[k] = TevModel(colourIn(ci[0], k), colourIn(ci[1], k), colourIn(ci[2], k), colourIn(ci[3], k), csub,
+                                biasValue[cbias], cscale, cclamp);
             const int a = TevModel(alphaIn(ai[0]), alphaIn(ai[1]), alphaIn(ai[2]), alphaIn(ai[3]), asub,
                                    biasValue[abias], ascale, aclamp);
             for (int k = 0; k < 3; ++k)
@@ -1401,8 +1404,8 @@ class GXCombinerTables : public GXCombinerPixels
         rampImage = testsupport::GXEncodeChain(GX_TF_RGBA8, levels);
         GXInitTexObj(&rampObj, rampImage.data(), u16(ramp.width), u16(ramp.height), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP,
                      mipmapped ? 1 : 0);
-        GXInitTexObjLOD(&rampObj, mipmapped ? GX_LIN_MIP_LIN : GX_LINEAR, GX_LINEAR, 0, mipmapped ? 1.0f : 0.0f, 0,
-                        0, 0, GX_ANISO_1);
+        GXInitTexObjLOD(&rampObj, mipmapped ? GX_LIN_MIP_LIN : GX_LINEAR, GX_LINEAR, 0, mipmapped ? 1.0f : 0.0f, 0, 0,
+                        0, GX_ANISO_1);
         GXInvalidateTexAll(); // the ramp's bytes may have changed at the same address
     }
 
@@ -1429,10 +1432,8 @@ class GXCombinerTables : public GXCombinerPixels
         const float second[2][3] = {{0.0f, 0.0f, 0.137f}, {0.0f, 0.0f, 0.061f}};
         GXSetIndTexMtx(GX_ITM_0, first, -2);
         GXSetIndTexMtx(GX_ITM_1, second, -3);
-        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, format, bias, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0,
-                         GX_ITBA_OFF);
-        GXSetTevIndirect(GX_TEVSTAGE1, GX_INDTEXSTAGE0, format, bias, GX_ITM_1, GX_ITW_0, GX_ITW_0, 0, 0,
-                         GX_ITBA_OFF);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, format, bias, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0, GX_ITBA_OFF);
+        GXSetTevIndirect(GX_TEVSTAGE1, GX_INDTEXSTAGE0, format, bias, GX_ITM_1, GX_ITW_0, GX_ITW_0, 0, 0, GX_ITBA_OFF);
     }
 
     // The row drawn with the table on or off.

@@ -110,6 +110,7 @@ class GRaceDatabase
     GRaceParameters *GetRaceFromActivity(const GActivity *activity) const;
     // The event ID of the first D-Day race not completed in the career, or null.
     const char *GetNextDDayRace();
+    // Empty: the opening races' records would load the career's vault now, its reads' 16 ms shifting every later frame.
     void SimulateDDayComplete() {}
     // The races a win of race opens: each gains kUnlocked_Career, and kUnlocked_QuickRace unless
     // it is never in quick race.

@@ -59,7 +59,6 @@ void AddStates(GameplayPackWriter &pack)
                  LuaChunk("qr_countdown_done"));
     pack.Handler(kBinVault, "qr_racing_trigger", L::kStateRacing, L::kRace, MTriggerEnter::_GetKind().GetValue(),
                  LuaChunk("qr_racing_trigger"));
-    QuickRaceRestartHandlers(pack, L::kRace, "qr", LuaChunk("qr_restart"));
 }
 
 void Describe(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars, const QuickRaceBinExtra &races)

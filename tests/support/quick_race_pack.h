@@ -12,7 +12,6 @@
 //   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached (gates counted from 1)
 //                             and the racer sent on to the next gate or the finish line, or at the
 //                             finish line NotifyRaceFinished and, for the player, EnterPostRaceFlow
-//   "countdown", "racing", "finished": MRestartRace qr_restart_*: back to "initial"
 //
 //   std::unique_ptr<AIScenario> s = std::make_unique<AIScenario>(WideRoadMap(), QuickRaceCars(),
 //       [&](VaultSchema &schema, VaultDesc &db) { gameplay = AddQuickRace(schema, db); });
@@ -73,8 +72,8 @@ struct RaceBinDesc;
 // handlers go in kBinVault, and their handlers answer in the shared script states.
 using QuickRaceBinExtra = std::function<void(GameplayPackWriter &pack, RaceBinDesc &bin)>;
 
-// The restart of a race owned by owner, chosen on the pause menu in its countdown, while racing or
-// after it: handlers prefix_restart_countdown, prefix_restart_racing and prefix_restart_finished,
+// The restart of a race of the bin owned by owner, chosen on the pause menu in its countdown, while
+// racing or after it: handlers prefix_restart_countdown, prefix_restart_racing and prefix_restart_finished,
 // each the function of its own name in chunk, answer MRestartRace in those states.
 void QuickRaceRestartHandlers(GameplayPackWriter &pack, const char *owner, const std::string &prefix,
                               const std::vector<uint8_t> &chunk);

@@ -97,6 +97,17 @@ void EventResultsLeft(GameplayPackWriter &pack, bool scripts)
                  MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
+// The pause menu's quit to free roam also reports the race abandoned, while the event counts
+// down or races: the event's cue to give the race up, without its results, for free roam.
+void EventQuit(GameplayPackWriter &pack, bool scripts)
+{
+    const std::string kind(kEventTemplate);
+    for (const char *state : {"countdown", "racing"})
+        pack.Handler(kCareerVault, (kind + "_" + state + "_quit").c_str(), (kind + "_st_" + state).c_str(),
+                     kEventTemplate, MNotifyRaceAbandoned::_GetKind().GetValue(),
+                     scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+}
+
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
 // "race_<stem>" with the line as its child "race_<stem>/finishline".
 RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
@@ -304,6 +315,7 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
         EventResultsLeft(pack, scripts);
+        EventQuit(pack, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, {0, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);

@@ -94,24 +94,18 @@ function career_event_abandoned(activity, message, vars)
     RaceStatus:SetRoaming()
 end
 
--- Quit from the pause menu: the race is given up without its results (no score, no cash, no win
--- for the bin), its field leaves the street, and the street is free roam again, the event over as
--- after its results. In the countdown the cars still stand at the line and are let go first.
-local function Quit()
+-- Quit from the pause menu, racing or in the countdown: the race is given up without its results
+-- (no score, no cash, no win for the bin), its field leaves the street, and the street is free
+-- roam again. The event stays over as after its results, so that its line no longer finishes the
+-- racers of a race run later.
+function career_event_racing_quit(activity, message, vars)
     Game.AbandonRace()
     RaceStatus:ClearRacers()
     RaceStatus:SetRoaming()
     ChangeState("finished")
 end
 
-function career_event_countdown_quit(activity, message, vars)
-    Game.SetAllStaging(false)
-    Quit()
-end
-
-function career_event_racing_quit(activity, message, vars)
-    Quit()
-end
+career_event_countdown_quit = career_event_racing_quit
 
 -- A rival's race is an event whose player's car its AI drives, as in the opening races.
 function career_boss_setup_enter(activity, message, vars)

@@ -245,14 +245,19 @@ void AddMilestones(GameplayPackWriter &pack)
 
 // The free roam's ladder activity, started with every free roam of a rival's bin: its script
 // finds the first rival not beaten among its children (the boss races in ladder order) and opens
-// that rival's boss race once the bin's requirements are met.
+// that rival's boss race once the bin's requirements are met, as it starts and again as a race's
+// flow ends ("_race_over"), a race won in the street counting at once.
 void RivalLadder(GameplayPackWriter &pack, bool scripts)
 {
     pack.Template(kLadderTemplate, "activity");
-    const std::string state = std::string(kLadderTemplate) + "_st_initial";
+    const std::string p(kLadderTemplate);
+    const std::string state = p + "_st_initial";
     pack.State(kCareerVault, state.c_str(), "initial", kLadderTemplate);
-    pack.Handler(kCareerVault, (std::string(kLadderTemplate) + "_setup_enter").c_str(), state.c_str(), kLadderTemplate,
-                 MStateEnter::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
+    pack.Handler(kCareerVault, (p + "_setup_enter").c_str(), state.c_str(), kLadderTemplate,
+                 MStateEnter::_GetKind().GetValue(), chunk);
+    pack.Handler(kCareerVault, (p + "_race_over").c_str(), state.c_str(), kLadderTemplate,
+                 MFlowReadyForOutro::_GetKind().GetValue(), chunk);
     std::vector<AttribValue> bosses;
     for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
         bosses.push_back(CollectionKey(("race_" + std::to_string(bin) + "_3_1").c_str()));
@@ -317,7 +322,8 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         EventResultsLeft(pack, scripts);
         EventQuit(pack, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
-        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, {0, 0, 0}, rivalCars);
+        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
+                                     {C::kBin15RacesWon, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);
         // The end of the opening opens the first rival's events.
         opening.back().unlockRaces = first.worldRaces;

@@ -58,8 +58,13 @@ function career_opening_countdown_done(activity, message, vars)
     Game.ForceAIControl(0)
 end
 
+-- The text message that greets a new career as the opening brings it into the first rival's bin;
+-- it waits in the queue through the introduction and rings in the first free roam.
+local kFirstMessage = 20
+
 function career_opening_racing_trigger(activity, message, vars)
     if AtLine(activity, message) and activity.career_safehouse ~= nil then
+        EAddSMS(kFirstMessage)
         Game.DoSafeHouseIntro(activity.career_safehouse)
     end
 end
@@ -131,13 +136,13 @@ end
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
-    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
+    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
 }
 
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
 -- bin's requirements are met.
-function career_ladder_setup_enter(activity, message, vars)
+local function OpenRivalRace(activity)
     for n = 1, #kLadder do
         local rival = kLadder[n]
         local boss = activity[rival.boss]
@@ -150,4 +155,13 @@ function career_ladder_setup_enter(activity, message, vars)
             return
         end
     end
+end
+
+function career_ladder_setup_enter(activity, message, vars)
+    OpenRivalRace(activity)
+end
+
+-- A race's flow has ended: a race won in the street may have met the bin's requirements.
+function career_ladder_race_over(activity, message, vars)
+    OpenRivalRace(activity)
 end

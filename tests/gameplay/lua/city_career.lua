@@ -3,7 +3,8 @@
 -- the quick race does. An opening race drives the player's car by its AI and goes back to the
 -- career manager, which runs the next one; the last one, which has the safehouse's marker among
 -- its children, starts the safehouse introduction instead. An event, started from its engage
--- trigger in free roam, shows its results in the street and leaves the street to free roam.
+-- trigger in free roam, shows its results in the street and leaves the street to free roam when
+-- the player leaves them.
 
 local function SetUp(activity)
     Game.SetRaceActivity(activity)
@@ -57,8 +58,13 @@ function career_opening_countdown_done(activity, message, vars)
     Game.ForceAIControl(0)
 end
 
+-- The text message that greets a new career as the opening brings it into the first rival's bin;
+-- it waits in the queue through the introduction and rings in the first free roam.
+local kFirstMessage = 20
+
 function career_opening_racing_trigger(activity, message, vars)
     if AtLine(activity, message) and activity.career_safehouse ~= nil then
+        EAddSMS(kFirstMessage)
         Game.DoSafeHouseIntro(activity.career_safehouse)
     end
 end
@@ -81,12 +87,30 @@ function career_event_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
--- The race is over once its results are up: the street is free roam again under them.
+-- After the photo finish the results table comes up over the street, its race won or not: the
+-- post-race hook that opens it while the race is still on. The screen reads the race as it is
+-- pushed, so the street turns back to free roam only once the player leaves it, which the screen
+-- reports as the race abandoned.
 function career_event_outro(activity, message, vars)
-    -- While still racing: the results table over the street, its race won or not.
     Game.ShowLosingPostRaceScreen()
+end
+
+function career_event_abandoned(activity, message, vars)
     RaceStatus:SetRoaming()
 end
+
+-- Quit from the pause menu, racing or in the countdown: the race is given up without its results
+-- (no score, no cash, no win for the bin), its field leaves the street, and the street is free
+-- roam again. The event stays over as after its results, so that its line no longer finishes the
+-- racers of a race run later.
+function career_event_racing_quit(activity, message, vars)
+    Game.AbandonRace()
+    RaceStatus:ClearRacers()
+    RaceStatus:SetRoaming()
+    ChangeState("finished")
+end
+
+career_event_countdown_quit = career_event_racing_quit
 
 -- A rival's race is an event whose player's car its AI drives, as in the opening races.
 function career_boss_setup_enter(activity, message, vars)
@@ -102,20 +126,23 @@ function career_boss_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
+-- Only the last bin's rival race comes back here from its photo finish (the others quit to the
+-- safehouse): the street is free roam again. No results table follows it, since leaving that
+-- table abandons the race and so takes the bin's rival wins back.
 function career_boss_outro(activity, message, vars)
-    EShowResults(0, false)
+    RaceStatus:SetRoaming()
 end
 
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
-    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
+    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
 }
 
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
 -- bin's requirements are met.
-function career_ladder_setup_enter(activity, message, vars)
+local function OpenRivalRace(activity)
     for n = 1, #kLadder do
         local rival = kLadder[n]
         local boss = activity[rival.boss]
@@ -128,4 +155,13 @@ function career_ladder_setup_enter(activity, message, vars)
             return
         end
     end
+end
+
+function career_ladder_setup_enter(activity, message, vars)
+    OpenRivalRace(activity)
+end
+
+-- A race's flow has ended: a race won in the street may have met the bin's requirements.
+function career_ladder_race_over(activity, message, vars)
+    OpenRivalRace(activity)
 end

@@ -134,6 +134,8 @@ bool CAnimScene::Init()
     ClearCarAnimationControllers();
     SetCarAnimationPositions();
     CreateCarAnimationControllers();
+    if (kind == 2 || kind == 4)
+        ReturnUnanimatedCars();
     CreateAnimEntities();
     if (kind == 0 || kind == 3)
     {
@@ -393,6 +395,19 @@ void CAnimScene::CreateCarAnimationControllers()
         s.mIVehicle->Activate();
     }
     AddProperty(eAnimProp_ControlRaceCars, true);
+}
+
+void CAnimScene::ReturnUnanimatedCars()
+{
+    // Taken out of the simulation for the animation to place them, such a car (the arrested
+    // player's, where the scene lacks its animation) would otherwise stay out for good, unseen and
+    // still, into the pause menu and a restarted race.
+    for (int i = 0; i <= NIS_PLAYER_CAR8; ++i)
+    {
+        CarAnimationState &s = gCarAnimationStates[i];
+        if (StateInUse(s) && s.AnimCtrl == nullptr)
+            s.mIVehicle->Activate();
+    }
 }
 
 void CAnimScene::ClearCarAnimationControllers()

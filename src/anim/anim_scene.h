@@ -159,6 +159,9 @@ class CAnimScene : public ICEScene, public bTNode<CAnimScene>
     void ChangePlayStatus(ePlayStatus status);
     // The state's car takes part: index and vehicle, deactivated when asked.
     void TakeCar(int state, const char *name, bool deactivate);
+    // An arrest or a location scene gives back at once the cars of the world it took but cannot
+    // animate.
+    void ReturnUnanimatedCars();
 
     int mHandle;
     CAnimSceneData *mAnimSceneData;

@@ -356,6 +356,7 @@ void QuickGame::RaceReset()
 
 void QuickGame::HandleSkipFEOptions()
 {
+    // Free roam keeps its cops: the cop manager's switch is cleared as free roam begins.
     if (!SkipFE || StartupRace() != nullptr || SkipFERaceID[0] == '\0' || GRaceDatabase::mObj == nullptr)
         return;
     GRaceDatabase &races = *GRaceDatabase::mObj;

@@ -107,6 +107,8 @@ AICopManager::AICopManager(Sim::Param)
         mMaxActiveCopCars = std::min(mMaxCopCars, SkipFEMaxCops);
         mMaxActiveCopHelicopters = std::min(mMaxCopHelicopters, SkipFEHelicopter);
     }
+    // Free roam's start clears it again (the race status comes after this manager).
+    mDisableCops = SkipFE != 0 && SkipFEDisableCops != 0;
     mActionQ = new ActionQueue(0, ActionQueueConfig::kDebug, "AICopManager", false);
     TheOneCopManager = this;
 }

@@ -339,9 +339,10 @@ TEST_F(AnimScenes, WhichCarsAKindTakes)
     struct Case
     {
         int kind, candidate;
-        bool racers, cops;
-    } cases[] = {{0, 0, true, false}, {3, 0, true, false}, {0, 4, false, false}, {3, 4, false, false},
-                 {2, 4, true, true},  {4, 0, true, true},  {1, 0, false, false}, {7, 0, false, false}};
+        bool racers, cops, racersOut;
+    } cases[] = {{0, 0, true, false, true},   {3, 0, true, false, true},   {0, 4, false, false, false},
+                 {3, 4, false, false, false}, {2, 4, true, true, false},   {4, 0, true, true, false},
+                 {1, 0, false, false, false}, {7, 0, false, false, false}};
     for (const Case &c : cases)
     {
         for (SceneCar *car : {&car1, &car2, &cop1, &cop3})
@@ -352,7 +353,9 @@ TEST_F(AnimScenes, WhichCarsAKindTakes)
         EXPECT_EQ(gCarAnimationStates[8].mIVehicle == cop1.Vehicle(), c.cops) << c.kind;
         EXPECT_EQ(gCarAnimationStates[10].mIVehicle == cop3.Vehicle(), c.cops) << c.kind;
         EXPECT_EQ(gCarAnimationStates[10].CarIndex, c.cops ? 10 : -1);
-        EXPECT_EQ(car1.V().mActive, !c.racers) << "racers are taken out of the simulation";
+        EXPECT_EQ(car1.V().mActive, !c.racersOut)
+            << c.kind << ": racers are taken out of the simulation, but an arrest or a location scene "
+                         "gives back at once those it has no animation for";
         EXPECT_TRUE(cop1.V().mActive) << "cops are not";
         EXPECT_FALSE(scene->IsPropertyEnabled(eAnimProp_ControlRaceCars)) << "no car animation: no controllers";
         scenes.clear();
@@ -378,7 +381,7 @@ TEST_F(AnimScenes, CarControllersActivateTheirCarsAndBindingStopsThem)
     EXPECT_EQ(gCarAnimationStates[1].AnimCtrl, nullptr);
     EXPECT_NE(gCarAnimationStates[8].AnimCtrl, nullptr);
     EXPECT_TRUE(car1.V().mActive);
-    EXPECT_FALSE(car2.V().mActive) << "taken out and never given a controller";
+    EXPECT_TRUE(car2.V().mActive) << "taken out, never given a controller, and so given back";
     EXPECT_TRUE(cop1.V().mActive);
     EXPECT_TRUE(scene->IsPropertyEnabled(eAnimProp_ControlRaceCars));
     for (SceneCar *car : {&car1, &cop1})

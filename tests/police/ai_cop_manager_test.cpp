@@ -5,6 +5,7 @@
 #include "camera/camera.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
+#include "main/config_item.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
@@ -312,6 +313,34 @@ TEST_F(CopManagerTest, CopsEnabledMessageStopsAndRestartsSpawning)
     EXPECT_TRUE(ICopMgr::AreCopsEnabled());
     ManagerSteps(1);
     EXPECT_EQ(ActiveCops().size(), 1u);
+}
+
+// A new manager takes the global switch from the development start settings: off unless both
+// SkipFE and SkipFEDisableCops are set, whatever it was before.
+TEST_F(CopManagerTest, ANewManagerDisablesTheCopsOnlyWithSkipFEAndItsSwitch)
+{
+    const int savedSkipFE = SkipFE;
+    const int savedSwitch = SkipFEDisableCops;
+    const struct
+    {
+        int skipFE, disableCops;
+        bool disabled;
+    } cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+    for (const auto &c : cases)
+    {
+        SkipFE = c.skipFE;
+        SkipFEDisableCops = c.disableCops;
+        ICopMgr::mDisableCops = !c.disabled;
+        manager->Release();
+        scenario->Step(1); // the released manager goes at the next step
+        ASSERT_EQ(ICopMgr::Get(), nullptr);
+        ASSERT_NE(Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param()), nullptr);
+        manager = TheOneCopManager;
+        EXPECT_EQ(ICopMgr::mDisableCops, c.disabled) << c.skipFE << "/" << c.disableCops;
+        EXPECT_EQ(ICopMgr::AreCopsEnabled(), !c.disabled);
+    }
+    SkipFE = savedSkipFE;
+    SkipFEDisableCops = savedSwitch;
 }
 
 TEST_F(CopManagerTest, NoNewPursuitsOrCopsNullsLookupsButKeepsActiveCops)

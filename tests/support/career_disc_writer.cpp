@@ -88,6 +88,15 @@ void KindHandlers(GameplayPackWriter &pack, const char *vault, const char *kind,
     }
 }
 
+// The event's results table, shown after its photo finish, reports its exit as the race
+// abandoned: the event's cue to give the street back to free roam.
+void EventResultsLeft(GameplayPackWriter &pack, bool scripts)
+{
+    const std::string kind(kEventTemplate);
+    pack.Handler(kCareerVault, (kind + "_abandoned").c_str(), (kind + "_st_finished").c_str(), kEventTemplate,
+                 MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+}
+
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
 // "race_<stem>" with the line as its child "race_<stem>/finishline".
 RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
@@ -119,11 +128,13 @@ void Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name,
 }
 
 // The free-roam trigger that offers the race, on its start: an upright cylinder, so that the
-// player can stop in it and take the offer.
+// player can stop in it and take the offer; it tells of the car leaving it too, which takes the
+// offer back.
 void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX)
 {
     Place(pack, kCareerVault, race.name + "_engage", "engagetrigger", CityRacePlace(streetX, C::kStartZ, kNorth))
         .Set("Radius", C::kEngageRadius)
+        .Set("FireOnExit", 1)
         .Set("TargetActivity", CollectionKey(race.name.c_str()));
 }
 
@@ -277,6 +288,8 @@ void DeclareCareer(GameplayPackWriter &pack)
             cls.Field(key, "GCollectionKey");
     if (cls.Find("Radius") == nullptr)
         cls.Field("Radius", "float");
+    if (cls.Find("FireOnExit") == nullptr)
+        cls.Field("FireOnExit", "bool");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
 }
@@ -290,6 +303,7 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         pack.Vault(kCareerVault);
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
+        EventResultsLeft(pack, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, {0, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);

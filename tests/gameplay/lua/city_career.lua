@@ -3,7 +3,8 @@
 -- the quick race does. An opening race drives the player's car by its AI and goes back to the
 -- career manager, which runs the next one; the last one, which has the safehouse's marker among
 -- its children, starts the safehouse introduction instead. An event, started from its engage
--- trigger in free roam, shows its results in the street and leaves the street to free roam.
+-- trigger in free roam, shows its results in the street and leaves the street to free roam when
+-- the player leaves them.
 
 local function SetUp(activity)
     Game.SetRaceActivity(activity)
@@ -81,10 +82,15 @@ function career_event_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
--- The race is over once its results are up: the street is free roam again under them.
+-- After the photo finish the results table comes up over the street, its race won or not: the
+-- post-race hook that opens it while the race is still on. The screen reads the race as it is
+-- pushed, so the street turns back to free roam only once the player leaves it, which the screen
+-- reports as the race abandoned.
 function career_event_outro(activity, message, vars)
-    -- While still racing: the results table over the street, its race won or not.
     Game.ShowLosingPostRaceScreen()
+end
+
+function career_event_abandoned(activity, message, vars)
     RaceStatus:SetRoaming()
 end
 
@@ -102,8 +108,11 @@ function career_boss_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
+-- Only the last bin's rival race comes back here from its photo finish (the others quit to the
+-- safehouse): the street is free roam again. No results table follows it, since leaving that
+-- table abandons the race and so takes the bin's rival wins back.
 function career_boss_outro(activity, message, vars)
-    EShowResults(0, false)
+    RaceStatus:SetRoaming()
 end
 
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks

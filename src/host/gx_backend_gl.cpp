@@ -1217,7 +1217,7 @@ class GLBackend final : public HostGXBackend
             MakeVertexArray();
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        if (m_streamUsed + batch.count > m_streamCapacity)
+        if (u64(m_streamUsed) + batch.count > m_streamCapacity)
         {
             // Fresh storage: the draws already issued keep the vertices they were given.
             m_streamCapacity = std::max(m_streamCapacity, batch.count);

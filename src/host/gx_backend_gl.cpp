@@ -538,9 +538,8 @@ class HostCopy
             const __m128i m2 = _mm_set1_epi16(short(w2));
             auto half = [&](__m128i x, __m128i y, __m128i z)
             {
-                const __m128i sum =
-                    _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, m0), _mm_mullo_epi16(y, m1)), _mm_mullo_epi16(z, m2));
-                return _mm_srli_epi16(sum, 6);
+                const __m128i xy = _mm_add_epi16(_mm_mullo_epi16(x, m0), _mm_mullo_epi16(y, m1));
+                return _mm_srli_epi16(_mm_add_epi16(xy, _mm_mullo_epi16(z, m2)), 6);
             };
             for (; i + 16 <= bytes; i += 16)
             {

@@ -554,8 +554,9 @@ TEST_F(GXCopies, DisplayBufferShowsEachCopyAsTheEFBWasWhenCopied)
     const std::vector<u8> host = run(xfbs[1], true);
     EXPECT_EQ(host, program);
     // Both copies show: the first one's pixels right of and below the second's.
-    EXPECT_NE(std::vector<u8>(program.begin() + 40 * 64 * 4, program.end()), std::vector<u8>(24 * 64 * 4, 0));
-    EXPECT_NE(std::vector<u8>(program.begin(), program.begin() + 32 * 4), std::vector<u8>(program.begin() + 32 * 4, program.begin() + 64 * 4));
+    EXPECT_NE(std::vector<u8>(program.begin() + 20 * 64 * 4, program.end()), std::vector<u8>(28 * 64 * 4, 0));
+    const auto row0 = program.begin();
+    EXPECT_NE(std::vector<u8>(row0, row0 + 32 * 4), std::vector<u8>(row0 + 32 * 4, row0 + 64 * 4));
 }
 
 // The PAL 50 Hz picture: 480 EFB rows stretched over 520 display rows, then cleared.

@@ -562,10 +562,15 @@ struct HostGXCombinerStats
     u32 misses;   // binds that had to make a program
     u32 unknowns; // distinct unknown settings reported
     u32 failures; // programs the driver refused
+    u32 tableRows; // lookup-table rows made (HostGXSetCombinerTables)
 };
 HostGXCombinerStats HostGXGetCombinerStats();
 // Drops every cached program and forgets what was reported (graphics start-up, tests).
 void HostGXResetCombiner();
+// Whether a stage whose lookup is a function of one offset byte reads it from a table of the
+// 256 lookups, made by GL itself whenever its inputs change (on by default, and after a reset;
+// tests turn it off to draw the same state sampled per fragment); returns the setting it replaces.
+bool HostGXSetCombinerTables(bool on);
 
 // The GLSL 330 vertex and fragment source of the program that the current state (and the
 // attributes of `present`) binds; tests and benchmarks read it without a context.

@@ -9,7 +9,10 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -20,13 +23,41 @@ struct Uniforms
     GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias;
 };
 
+// A program's uniforms, each with the bytes it was last given kept beside it.
+enum Slot
+{
+    kSlotMtx,
+    kSlotNrm,
+    kSlotProj,
+    kSlotPosIdx,
+    kSlotGenMtx,
+    kSlotPost,
+    kSlotAmb,
+    kSlotMat,
+    kSlotLightClr,
+    kSlotLightPos,
+    kSlotLightDir,
+    kSlotLightA,
+    kSlotLightK,
+    kSlotReg,
+    kSlotKonst,
+    kSlotIndMtx,
+    kSlotAlphaRef,
+    kSlotFog,
+    kSlotFogColour,
+    kSlotZTexBias,
+    kSlots
+};
+
 struct Program
 {
     GLuint name = 0;
     bool made = false;   // compiled and linked, or refused
     bool failed = false; // the driver refused it; drawn with the fallback
     u8 maps = 0;         // maps sampled, one bit each
+    bool table = false;  // reads the indirect lookup table
     Uniforms u{};
+    std::vector<u8> given[kSlots]; // each uniform's bytes as last uploaded
 };
 
 struct KeyHash
@@ -41,6 +72,33 @@ struct SamplerState
     s16 lodBias = 0;
 };
 
+constexpr int kTableWidth = 256;          // every value of the offset's byte
+constexpr int kTableRows = 16;            // a row for each stage
+constexpr int kTableUnit = GX_MAX_TEXMAP; // the unit after the maps'
+
+// What a row of the lookup table was made from: the texture (a copy from the EFB is made again at
+// every draw, as it changes under the same name), its sampling, the matrix rows, the offset's
+// bias and its one component. Compared as bytes: zeroed before it is filled.
+struct TableRow
+{
+    GLuint texture;
+    u32 version;
+    SamplerState sampler;
+    u8 column;
+    u8 reusable;
+    float rows[2][3];
+    s32 bias[3];
+};
+
+struct Tables
+{
+    bool on = true; // HostGXSetCombinerTables
+    GLuint program = 0;
+    GLint uMap = -1, uRows = -1, uBias = -1, uColumn = -1;
+    GLuint texture = 0, framebuffer = 0, vertexArray = 0;
+    TableRow rows[kTableRows] = {}; // reusable 0: not made
+};
+
 struct Cache
 {
     std::unordered_map<HostGXProgramKey, Program, KeyHash> programs;
@@ -52,6 +110,7 @@ struct Cache
     SamplerState samplerState[GX_MAX_TEXMAP];
     GLuint white = 0;
     std::unordered_map<GLuint, u32> textureVersions; // GL texture -> cache entry version uploaded
+    Tables tables;
     bool glMade = false;
 };
 
@@ -110,6 +169,12 @@ void Locate(Program &p)
     u.fogColour = glGetUniformLocation(n, "uFogColour");
     u.zTexBias = glGetUniformLocation(n, "uZTexBias");
     glUseProgram(n);
+    GLint table = glGetUniformLocation(n, "uIndTable");
+    if (table >= 0)
+    {
+        glUniform1i(table, kTableUnit);
+        p.table = true;
+    }
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
     {
         char name[8] = {'u', 'M', 'a', 'p', char('0' + m), 0};
@@ -163,7 +228,19 @@ void Make(const HostGXProgramKey &key, Program &p)
 
 // --- Values
 
-void LoadVertexValues(const Program &p, const GXState &state)
+// Uploads a uniform only when its bytes differ from those the program holds: GL keeps uniforms
+// per program, and each upload has the driver copy the program's constants again at the draw.
+template <typename Upload>
+void Give(Program &p, Slot slot, const void *bytes, size_t size, Upload upload)
+{
+    std::vector<u8> &given = p.given[slot];
+    if (given.size() == size && std::memcmp(given.data(), bytes, size) == 0)
+        return;
+    given.assign(static_cast<const u8 *>(bytes), static_cast<const u8 *>(bytes) + size);
+    upload();
+}
+
+void LoadVertexValues(Program &p, const GXState &state)
 {
     const Uniforms &u = p.u;
     const GXState::Matrices &m = state.matrices;
@@ -177,11 +254,13 @@ void LoadVertexValues(const Program &p, const GXState &state)
             }
     for (int r = 0; r < 3; ++r)
         rows[60 + r][r] = 1.0f;
-    glUniform4fv(u.mtx, 64, &rows[0][0]);
+    Give(p, kSlotMtx, rows, sizeof(rows), [&] { glUniform4fv(u.mtx, 64, &rows[0][0]); });
     if (u.nrm >= 0)
-        glUniform3fv(u.nrm, 30, &m.nrm[0][0][0]);
-    glUniformMatrix4fv(u.proj, 1, GL_TRUE, &m.projection[0][0]);
-    glUniform1i(u.posIdx, GLint(m.currentPosMtx));
+        Give(p, kSlotNrm, m.nrm, sizeof(m.nrm), [&] { glUniform3fv(u.nrm, 30, &m.nrm[0][0][0]); });
+    Give(p, kSlotProj, m.projection, sizeof(m.projection),
+         [&] { glUniformMatrix4fv(u.proj, 1, GL_TRUE, &m.projection[0][0]); });
+    const GLint posIdx = GLint(m.currentPosMtx);
+    Give(p, kSlotPosIdx, &posIdx, sizeof(posIdx), [&] { glUniform1i(u.posIdx, posIdx); });
     const GXState::TexGens &tg = state.texGens;
     if (u.genMtx >= 0)
     {
@@ -196,8 +275,8 @@ void LoadVertexValues(const Program &p, const GXState &state)
                 for (int c = 0; c < 4; ++c)
                     post[n * 3 + r][c] = identity ? (r == c ? 1.0f : 0.0f) : tg.post[(id - GX_PTTEXMTX0) / 3][r][c];
         }
-        glUniform1iv(u.genMtx, 8, genMtx);
-        glUniform4fv(u.post, 24, &post[0][0]);
+        Give(p, kSlotGenMtx, genMtx, sizeof(genMtx), [&] { glUniform1iv(u.genMtx, 8, genMtx); });
+        Give(p, kSlotPost, post, sizeof(post), [&] { glUniform4fv(u.post, 24, &post[0][0]); });
     }
     auto colour = [](GXColor c, float *out)
     {
@@ -212,8 +291,8 @@ void LoadVertexValues(const Program &p, const GXState &state)
         colour(state.channels.amb[i], amb[i]);
         colour(state.channels.mat[i], mat[i]);
     }
-    glUniform4fv(u.amb, 2, &amb[0][0]);
-    glUniform4fv(u.mat, 2, &mat[0][0]);
+    Give(p, kSlotAmb, amb, sizeof(amb), [&] { glUniform4fv(u.amb, 2, &amb[0][0]); });
+    Give(p, kSlotMat, mat, sizeof(mat), [&] { glUniform4fv(u.mat, 2, &mat[0][0]); });
     if (u.lightClr < 0)
         return;
     float clr[8][4], pos[8][3], dir[8][3], a[8][3], k[8][3];
@@ -229,11 +308,11 @@ void LoadVertexValues(const Program &p, const GXState &state)
             k[l][i] = light.k[i];
         }
     }
-    glUniform4fv(u.lightClr, 8, &clr[0][0]);
-    glUniform3fv(u.lightPos, 8, &pos[0][0]);
-    glUniform3fv(u.lightDir, 8, &dir[0][0]);
-    glUniform3fv(u.lightA, 8, &a[0][0]);
-    glUniform3fv(u.lightK, 8, &k[0][0]);
+    Give(p, kSlotLightClr, clr, sizeof(clr), [&] { glUniform4fv(u.lightClr, 8, &clr[0][0]); });
+    Give(p, kSlotLightPos, pos, sizeof(pos), [&] { glUniform3fv(u.lightPos, 8, &pos[0][0]); });
+    Give(p, kSlotLightDir, dir, sizeof(dir), [&] { glUniform3fv(u.lightDir, 8, &dir[0][0]); });
+    Give(p, kSlotLightA, a, sizeof(a), [&] { glUniform3fv(u.lightA, 8, &a[0][0]); });
+    Give(p, kSlotLightK, k, sizeof(k), [&] { glUniform3fv(u.lightK, 8, &k[0][0]); });
 }
 
 // The hardware's fog parameters: the eye distance from the screen depth zs is
@@ -258,7 +337,7 @@ void FogParams(const GXState::Fog &fog, float out[3])
     out[2] = fog.startZ / range;
 }
 
-void LoadFragmentValues(const Program &p, const GXState &state)
+void LoadFragmentValues(Program &p, const GXState &state)
 {
     const Uniforms &u = p.u;
     const GXState::Tev &tev = state.tev;
@@ -274,39 +353,38 @@ void LoadFragmentValues(const Program &p, const GXState &state)
         konst[i][2] = tev.konst[i].b;
         konst[i][3] = tev.konst[i].a;
     }
-    glUniform4iv(u.reg, 4, &reg[0][0]);
+    Give(p, kSlotReg, reg, sizeof(reg), [&] { glUniform4iv(u.reg, 4, &reg[0][0]); });
     if (u.konst >= 0)
-        glUniform4iv(u.konst, 4, &konst[0][0]);
+        Give(p, kSlotKonst, konst, sizeof(konst), [&] { glUniform4iv(u.konst, 4, &konst[0][0]); });
     if (u.indMtx >= 0)
     {
         const GXState::Indirect &ind = state.indirect;
         float mtx[6][3];
         for (int m = 0; m < 3; ++m)
-        {
-            // Elements hold 10 fraction bits in [-1, 1); the exponent scales the whole matrix.
-            float scaleBy = std::ldexp(1.0f, ind.mtxScale[m]);
             for (int r = 0; r < 2; ++r)
                 for (int c = 0; c < 3; ++c)
-                {
-                    float fixed = std::nearbyint(ind.mtx[m][r][c] * 1024.0f);
-                    fixed = fixed < -1024.0f ? -1024.0f : fixed > 1023.0f ? 1023.0f : fixed;
-                    mtx[m * 2 + r][c] = fixed / 1024.0f * scaleBy;
-                }
-        }
-        glUniform3fv(u.indMtx, 6, &mtx[0][0]);
+                    mtx[m * 2 + r][c] = HostGXIndMtxValue(ind, m, r, c);
+        Give(p, kSlotIndMtx, mtx, sizeof(mtx), [&] { glUniform3fv(u.indMtx, 6, &mtx[0][0]); });
     }
     if (u.alphaRef >= 0)
-        glUniform2i(u.alphaRef, state.alphaCompare.ref0, state.alphaCompare.ref1);
+    {
+        const GLint ref[2] = {state.alphaCompare.ref0, state.alphaCompare.ref1};
+        Give(p, kSlotAlphaRef, ref, sizeof(ref), [&] { glUniform2iv(u.alphaRef, 1, ref); });
+    }
     if (u.fog >= 0)
     {
         float fog[3];
         FogParams(state.fog, fog);
-        glUniform3fv(u.fog, 1, fog);
-        GXColor c = state.fog.colour;
-        glUniform3f(u.fogColour, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+        Give(p, kSlotFog, fog, sizeof(fog), [&] { glUniform3fv(u.fog, 1, fog); });
+        const GXColor c = state.fog.colour;
+        const float fogColour[3] = {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f};
+        Give(p, kSlotFogColour, fogColour, sizeof(fogColour), [&] { glUniform3fv(u.fogColour, 1, fogColour); });
     }
     if (u.zTexBias >= 0)
-        glUniform1i(u.zTexBias, GLint(state.raster.zTexBias));
+    {
+        const GLint bias = GLint(state.raster.zTexBias);
+        Give(p, kSlotZTexBias, &bias, sizeof(bias), [&] { glUniform1i(u.zTexBias, bias); });
+    }
 }
 
 // --- Textures
@@ -316,7 +394,12 @@ void EvictTexture(u32 backendHandle)
     if (!GLInForce() || backendHandle == 0)
         return;
     GLuint name = backendHandle;
-    TheCache().textureVersions.erase(name);
+    Cache &cache = TheCache();
+    cache.textureVersions.erase(name);
+    // A texture made later may get the name again, at a version the table saw.
+    for (TableRow &row : cache.tables.rows)
+        if (row.texture == name)
+            row.reusable = 0;
     glDeleteTextures(1, &name);
 }
 
@@ -397,17 +480,23 @@ GLint MinFilter(u8 filter, bool mips)
     }
 }
 
+SamplerState SamplingOf(const GXTexObj &obj, bool mips)
+{
+    SamplerState s;
+    s.wrapS = obj.wrapS;
+    s.wrapT = obj.wrapT;
+    s.minFilter = u8(MinFilter(obj.minFilter, mips) & 0xFF);
+    s.magFilter = obj.magFilter;
+    s.minLod = obj.minLod;
+    s.maxLod = obj.maxLod;
+    s.lodBias = obj.lodBias;
+    return s;
+}
+
 void SetSampler(int unit, const GXTexObj &obj, bool mips)
 {
     Cache &cache = TheCache();
-    SamplerState want;
-    want.wrapS = obj.wrapS;
-    want.wrapT = obj.wrapT;
-    want.minFilter = u8(MinFilter(obj.minFilter, mips) & 0xFF);
-    want.magFilter = obj.magFilter;
-    want.minLod = obj.minLod;
-    want.maxLod = obj.maxLod;
-    want.lodBias = obj.lodBias;
+    const SamplerState want = SamplingOf(obj, mips);
     SamplerState &have = cache.samplerState[unit];
     GLuint s = cache.samplers[unit];
     glBindSampler(GLuint(unit), s);
@@ -423,28 +512,223 @@ void SetSampler(int unit, const GXTexObj &obj, bool mips)
     glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, obj.lodBias / 256.0f);
 }
 
-void BindMaps(u8 maps)
+// The GL texture map m draws with, uploaded first when its pixels changed (on the active unit);
+// version is the upload's, and reusable false for a copy from the EFB.
+struct MapTexture
+{
+    GLuint name;
+    u32 version;
+    bool mips;
+    bool reusable;
+};
+
+MapTexture TextureOf(int m)
 {
     Cache &cache = TheCache();
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
+    if (t && t->copyTexture)
+        return MapTexture{t->copyTexture, 0, false, false}; // a copy from the EFB, kept by the back end
+    if (t && t->pixels)
+        return MapTexture{Upload(*t), t->version, t->levels > 1, true};
+    return MapTexture{cache.white, 0, false, true};
+}
+
+void BindMaps(u8 maps)
+{
     const HostGXTextureState &texState = HostGXGetTextureState();
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
     {
         if (!(maps & (1 << m)))
             continue;
-        const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
-        GLuint name = cache.white;
-        bool mips = false;
         glActiveTexture(GLenum(GL_TEXTURE0 + m)); // an upload binds on this unit too
-        if (t && t->copyTexture)
-            name = t->copyTexture; // a copy from the EFB, kept by the back end
-        else if (t && t->pixels)
-        {
-            name = Upload(*t);
-            mips = t->levels > 1;
-        }
-        glBindTexture(GL_TEXTURE_2D, name);
-        SetSampler(m, texState.maps[m], mips);
+        MapTexture t = TextureOf(m);
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        SetSampler(m, texState.maps[m], t.mips);
     }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// --- The indirect lookup table
+
+// A lookup at a coordinate that is a function of one byte reads the table only where the result
+// does not depend on the level of detail either: one level, filtered alike either way.
+bool Tabulable(int map)
+{
+    const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(map));
+    if (t && !t->copyTexture && t->pixels && t->levels > 1)
+        return false;
+    const GXTexObj &obj = HostGXGetTextureState().maps[map];
+    return MinFilter(obj.minFilter, false) == (obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+}
+
+void KeepTabulable(HostGXProgramKey *key)
+{
+    for (int s = 0; s < key->numStages; ++s)
+    {
+        HostGXProgramKey::Stage &st = key->stage[s];
+        if (st.indTable && (!TheCache().tables.on || !Tabulable(st.map)))
+            st.indTable = 0;
+    }
+}
+
+// Each entry x of a row is the stage's lookup at the offset whose one component is x, in the
+// same arithmetic as the fragment stage's sampled lookup, so that the row holds its bytes.
+const char *kTableVertex = R"(#version 330 core
+void main()
+{
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+const char *kTableFragment = R"(#version 330 core
+uniform sampler2D uMap;
+uniform vec3 uRows[2];
+uniform ivec3 uBias;
+uniform int uColumn;
+out vec4 oColour;
+void main()
+{
+    int index = int(gl_FragCoord.x);
+    ivec3 stu = ivec3(equal(ivec3(uColumn), ivec3(0, 1, 2))) * index;
+    stu += uBias;
+    vec2 size = vec2(textureSize(uMap, 0));
+    vec2 tc = vec2(0.0, 0.0);
+    tc += vec2(dot(uRows[0], vec3(stu)), dot(uRows[1], vec3(stu)));
+    oColour = texture(uMap, tc / size);
+}
+)";
+
+bool MakeTableObjects(Tables &t)
+{
+    if (t.program)
+        return true;
+    t.program = HostGLLinkProgram(kTableVertex, kTableFragment, "GX: combiner: lookup table");
+    if (!t.program)
+        return false;
+    t.uMap = glGetUniformLocation(t.program, "uMap");
+    t.uRows = glGetUniformLocation(t.program, "uRows");
+    t.uBias = glGetUniformLocation(t.program, "uBias");
+    t.uColumn = glGetUniformLocation(t.program, "uColumn");
+    glGenTextures(1, &t.texture);
+    glActiveTexture(GLenum(GL_TEXTURE0 + kTableUnit));
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kTableWidth, kTableRows, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glGenFramebuffers(1, &t.framebuffer);
+    GLint was = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &was);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(was));
+    glGenVertexArrays(1, &t.vertexArray);
+    return true;
+}
+
+// The draw's GL state, kept while rows are made and put back after: the caller may have set its
+// frame buffer and raster state already.
+class TablePassState
+{
+  public:
+    TablePassState()
+    {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_framebuffer);
+        glGetFloatv(GL_VIEWPORT, m_viewport);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vertexArray);
+        glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
+        for (int i = 0; i < kCapabilities; ++i)
+        {
+            m_enabled[i] = glIsEnabled(kCapability[i]);
+            glDisable(kCapability[i]);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    ~TablePassState()
+    {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_framebuffer));
+        if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array"))
+            glViewportIndexedf(0, m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
+        else
+            glViewport(GLint(m_viewport[0]), GLint(m_viewport[1]), GLsizei(m_viewport[2]), GLsizei(m_viewport[3]));
+        glUseProgram(GLuint(m_program));
+        glBindVertexArray(GLuint(m_vertexArray));
+        glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
+        for (int i = 0; i < kCapabilities; ++i)
+            if (m_enabled[i])
+                glEnable(kCapability[i]);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    TablePassState(const TablePassState &) = delete;
+    TablePassState &operator=(const TablePassState &) = delete;
+
+  private:
+    static constexpr int kCapabilities = 7;
+    static constexpr GLenum kCapability[kCapabilities] = {
+        GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
+    GLint m_framebuffer = 0, m_program = 0, m_vertexArray = 0;
+    GLfloat m_viewport[4] = {};
+    GLboolean m_colourMask[4] = {};
+    GLboolean m_enabled[kCapabilities] = {};
+};
+
+// Makes the rows of the key's table stages that are not made from the same inputs already.
+bool MakeTables(const HostGXProgramKey &key, const GXState &state)
+{
+    Tables &t = TheCache().tables;
+    if (!MakeTableObjects(t))
+        return false;
+    const HostGXTextureState &texState = HostGXGetTextureState();
+    std::unique_ptr<TablePassState> saved;
+    for (int s = 0; s < key.numStages; ++s)
+    {
+        const HostGXProgramKey::Stage &st = key.stage[s];
+        if (!st.indTable)
+            continue;
+        glActiveTexture(GLenum(GL_TEXTURE0 + st.map)); // an upload binds on this unit too
+        const MapTexture texture = TextureOf(st.map);
+        TableRow want;
+        std::memset(static_cast<void *>(&want), 0, sizeof(want));
+        want.texture = texture.name;
+        want.version = texture.version;
+        want.sampler = SamplingOf(texState.maps[st.map], false);
+        want.column = u8(st.indTable - 1);
+        want.reusable = texture.reusable ? 1 : 0;
+        const int m = st.indMtx - GX_ITM_0;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                want.rows[r][c] = HostGXIndMtxValue(state.indirect, m, r, c);
+        for (int c = 0; c < 3; ++c)
+            want.bias[c] = (st.indBias & (1 << c)) ? (st.indFormat == GX_ITF_8 ? -128 : 1) : 0;
+        if (want.reusable && std::memcmp(&want, &t.rows[s], sizeof(want)) == 0)
+            continue;
+        if (!saved)
+            saved = std::make_unique<TablePassState>();
+        std::memcpy(static_cast<void *>(&t.rows[s]), &want, sizeof(want));
+        ++TheCache().stats.tableRows;
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        SetSampler(st.map, texState.maps[st.map], false);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.framebuffer);
+        glViewport(0, s, kTableWidth, 1);
+        glUseProgram(t.program);
+        glUniform1i(t.uMap, st.map);
+        glUniform3fv(t.uRows, 2, &want.rows[0][0]);
+        glUniform3iv(t.uBias, 1, want.bias);
+        glUniform1i(t.uColumn, want.column);
+        glBindVertexArray(t.vertexArray);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    return true;
+}
+
+void BindTable()
+{
+    glActiveTexture(GLenum(GL_TEXTURE0 + kTableUnit));
+    glBindTexture(GL_TEXTURE_2D, TheCache().tables.texture);
+    glBindSampler(GLuint(kTableUnit), 0);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -478,6 +762,14 @@ Program *Fallback(HostGXAttribMask present)
         Make(key, *p);
     return p->failed ? nullptr : p;
 }
+
+// The key's program, made on first use; the fallback where the driver refused it.
+Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
+{
+    if (!p->made)
+        Make(key, *p);
+    return p->failed ? Fallback(present) : p;
+}
 } // namespace
 
 bool HostGXCombinerBind(HostGXAttribMask present)
@@ -485,20 +777,29 @@ bool HostGXCombinerBind(HostGXAttribMask present)
     const GXState &state = HostGXState();
     HostGXProgramKey key;
     HostGXMakeProgramKey(state, present, &key);
+    const bool gl = GLInForce();
+    if (gl)
+        KeepTabulable(&key);
     Program *p = Lookup(key);
-    if (!GLInForce())
+    if (!gl)
         return true; // the null back end draws nothing
     MakeGLObjects();
-    if (!p->made)
-        Make(key, *p);
-    if (p->failed)
-        p = Fallback(present);
+    p = Ready(key, p, present);
+    if (p && p->table && !MakeTables(key, state))
+    {
+        // Without the table's own program the lookups are sampled per fragment.
+        TheCache().tables.on = false;
+        KeepTabulable(&key);
+        p = Ready(key, Lookup(key), present);
+    }
     if (!p)
         return false;
     glUseProgram(p->name);
     LoadVertexValues(*p, state);
     LoadFragmentValues(*p, state);
     BindMaps(p->maps);
+    if (p->table)
+        BindTable();
     return true;
 }
 
@@ -509,6 +810,14 @@ HostGXProgramSource HostGXCombinerSource(HostGXAttribMask present)
     HostGXProgramSource source;
     HostGXGenerateProgram(key, &source);
     return source;
+}
+
+bool HostGXSetCombinerTables(bool on)
+{
+    Tables &tables = TheCache().tables;
+    bool was = tables.on;
+    tables.on = on;
+    return was;
 }
 
 HostGXCombinerStats HostGXGetCombinerStats()
@@ -529,6 +838,8 @@ void HostGXResetCombiner()
     }
     cache.programs.clear();
     cache.last = nullptr;
+    std::memset(static_cast<void *>(cache.tables.rows), 0, sizeof(cache.tables.rows));
+    cache.tables.on = true;
     cache.stats = HostGXCombinerStats{};
     HostGXResetCombinerReports();
 }

@@ -8,8 +8,10 @@
 #include "host/gx_raster.h"
 #include "host/gx_texture.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -89,33 +91,10 @@ ivec4 Unorm8(vec4 v)
 {
     return ivec4(clamp(v, 0.0, 1.0) * 255.0 + 0.5);
 }
-ivec3 Scale3(ivec3 v, int scale, bool clampOn)
+// A unorm texture's value is within [0, 1] already.
+ivec4 Texel8(vec4 v)
 {
-    v = scale == 3 ? (v + 256) >> 9 : ((v << scale) + 128) >> 8;
-    return clampOn ? clamp(v, 0, 255) : clamp(v, -1024, 1023);
-}
-int Scale1(int v, int scale, bool clampOn)
-{
-    v = scale == 3 ? (v + 256) >> 9 : ((v << scale) + 128) >> 8;
-    return clampOn ? clamp(v, 0, 255) : clamp(v, -1024, 1023);
-}
-ivec3 Tev3(ivec3 a, ivec3 b, ivec3 c, ivec3 d, bool sub, int bias, int scale, bool clampOn)
-{
-    a &= 255;
-    b &= 255;
-    c &= 255;
-    c += c >> 7;
-    ivec3 lerp = a * (256 - c) + b * c;
-    return Scale3((d << 8) + (sub ? -lerp : lerp) + (bias << 8), scale, clampOn);
-}
-int Tev1(int a, int b, int c, int d, bool sub, int bias, int scale, bool clampOn)
-{
-    a &= 255;
-    b &= 255;
-    c &= 255;
-    c += c >> 7;
-    int lerp = a * (256 - c) + b * c;
-    return Scale1((d << 8) + (sub ? -lerp : lerp) + (bias << 8), scale, clampOn);
+    return ivec4(v * 255.0 + 0.5);
 }
 bool Compare(ivec3 a, ivec3 b, int op)
 {
@@ -175,6 +154,118 @@ const char *AlphaArg(u8 arg)
 {
     static const char *names[8] = {"R0.a", "R1.a", "R2.a", "R3.a", "tex.a", "ras.a", "ka", "0"};
     return names[arg & 7];
+}
+
+// What the generator can prove of a value's bounds: an input already within 8 bits needs no mask,
+// a result within its clamp's bounds no clamp.
+struct Range
+{
+    int lo, hi;
+};
+constexpr Range kByte = {0, 255};
+constexpr Range kS11 = {-1024, 1023}; // the registers' 11-bit signed values
+
+bool Within(Range r, Range bound)
+{
+    return r.lo >= bound.lo && r.hi <= bound.hi;
+}
+
+Range Point(int v)
+{
+    return Range{v, v};
+}
+
+// The bounds of each register's colour and alpha, PREV first, as the stages so far leave them.
+struct RegRanges
+{
+    Range colour[4] = {kS11, kS11, kS11, kS11};
+    Range alpha[4] = {kS11, kS11, kS11, kS11};
+};
+
+int KonstFraction(u8 sel)
+{
+    return std::atoi(kKonstFraction[sel]);
+}
+
+Range ColorArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero)
+{
+    arg &= 15;
+    if (arg < 8)
+        return (arg & 1) ? regs.alpha[arg >> 1] : regs.colour[arg >> 1];
+    switch (arg)
+    {
+        case GX_CC_RASC:
+        case GX_CC_RASA:
+            return rasZero ? Point(0) : kByte;
+        case GX_CC_ONE:
+            return Point(255);
+        case GX_CC_HALF:
+            return Point(128);
+        case GX_CC_KONST:
+            return kSel <= GX_TEV_KCSEL_1_8 ? Point(KonstFraction(kSel)) : kByte;
+        case GX_CC_ZERO:
+            return Point(0);
+        default:
+            return kByte; // the texel
+    }
+}
+
+Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero)
+{
+    arg &= 7;
+    if (arg < 4)
+        return regs.alpha[arg];
+    switch (arg)
+    {
+        case GX_CA_RASA:
+            return rasZero ? Point(0) : kByte;
+        case GX_CA_KONST:
+            return kSel <= GX_TEV_KASEL_1_8 ? Point(KonstFraction(kSel)) : kByte;
+        case GX_CA_ZERO:
+            return Point(0);
+        default:
+            return kByte; // the texel's alpha
+    }
+}
+
+// The hardware reads a, b and c by their low 8 bits.
+Range Masked(Range r)
+{
+    return Within(r, kByte) ? r : kByte;
+}
+
+int ScaleValue(int v, int scale)
+{
+    return scale == 3 ? (v + 256) >> 9 : (v * (1 << scale) + 128) >> 8;
+}
+
+int ClampValue(int v, Range bound)
+{
+    return v < bound.lo ? bound.lo : v > bound.hi ? bound.hi : v;
+}
+
+// d + ((1 - c) a + c b) (or d minus it) plus the bias, scaled and clamped, over the bounds of the
+// inputs: the blend is linear in each input, so its extremes are at the corners.
+Range BlendRange(Range a, Range b, Range c, Range d, bool sub, int bias, int scale, Range bound)
+{
+    a = Masked(a);
+    b = Masked(b);
+    c = Masked(c);
+    const int cw[2] = {c.lo + (c.lo >> 7), c.hi + (c.hi >> 7)};
+    int lo = 0, hi = 0;
+    bool first = true;
+    for (int av : {a.lo, a.hi})
+        for (int bv : {b.lo, b.hi})
+            for (int w : cw)
+            {
+                int lerp = av * (256 - w) + bv * w;
+                lo = first || lerp < lo ? lerp : lo;
+                hi = first || lerp > hi ? lerp : hi;
+                first = false;
+            }
+    int vlo = d.lo * 256 + bias * 256 + (sub ? -hi : lo);
+    int vhi = d.hi * 256 + bias * 256 + (sub ? -lo : hi);
+    return Range{ClampValue(ScaleValue(vlo, scale), bound), ClampValue(ScaleValue(vhi, scale), bound)};
 }
 
 std::string KonstColor(u8 sel)
@@ -366,7 +457,7 @@ void Vertex(const HostGXProgramKey &key, std::string *text)
 bool UsesMap(const HostGXProgramKey &key, int map)
 {
     for (int s = 0; s < key.numStages; ++s)
-        if (key.stage[s].map == map)
+        if (key.stage[s].map == map && !key.stage[s].indTable)
             return true;
     for (int i = 0; i < key.numIndStages; ++i)
         if (key.ind[i].map == map)
@@ -436,7 +527,17 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
         out("        vec2 uv = %s;\n", Uv(key, st.coord).c_str());
         if (carry)
             out("        tevCoord = uv * vec2(textureSize(uMap%d, 0));\n", st.map);
-        out("        ivec4 tex = Unorm8(texture(uMap%d, uv))%s;\n", st.map, Swizzle(st.texSwap).c_str());
+        out("        ivec4 tex = Texel8(texture(uMap%d, uv))%s;\n", st.map, Swizzle(st.texSwap).c_str());
+        return;
+    }
+    if (st.indTable)
+    {
+        // The lookup at the offset of the one component, as the table's row for this stage holds it.
+        static const char *masks[4] = {"255", "31", "15", "7"};
+        static const char comp[3] = {'x', 'y', 'z'};
+        out("        int index = ind%d.%c & %s;\n", st.indStage, comp[st.indTable - 1], masks[st.indFormat]);
+        out("        ivec4 tex = Texel8(texelFetch(uIndTable, ivec2(index, %d), 0))%s;\n", s,
+            Swizzle(st.texSwap).c_str());
         return;
     }
     // Indirect: the coordinate in texels, wrapped, moved by the indirect offset.
@@ -459,17 +560,90 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
         out("        tc += tevCoord;\n");
     if (carry)
         out("        tevCoord = tc;\n");
-    out("        ivec4 tex = Unorm8(texture(uMap%d, tc / size))%s;\n", st.map, Swizzle(st.texSwap).c_str());
+    out("        ivec4 tex = Texel8(texture(uMap%d, tc / size))%s;\n", st.map, Swizzle(st.texSwap).c_str());
 }
 
-void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry)
+// One blend of the stage, colour (three components) or alpha, in the hardware's arithmetic with
+// the masks and the clamp it can be shown to need; range is the result's bounds.
+bool IsPoint(Range r, int v)
+{
+    return r.lo == v && r.hi == v;
+}
+
+// The blend's share of the result at scales 1, 2 and 4: with the other terms a multiple of 256
+// before the scale, the rounded shift splits into (d + bias) << scale plus the blend's own
+// rounded shift, which is a or b alone where c is zero or one.
+std::string BlendTerm(const std::string arg[3], const Range r[3], const char *name, bool sub, int scale)
+{
+    const std::string shift = std::to_string(scale);
+    const Range c = Masked(r[2]);
+    if (IsPoint(Masked(r[0]), 0) && IsPoint(Masked(r[1]), 0))
+        return "";
+    if (IsPoint(c, 0) || IsPoint(c, 255))
+    {
+        const std::string &kept = IsPoint(c, 0) ? arg[0] : arg[1];
+        return (sub ? " - (" : " + (") + kept + " << " + shift + ")";
+    }
+    std::string lerp = "(" + arg[0] + " * (256 - " + name + "w) + " + arg[1] + " * " + name + "w)";
+    if (sub)
+        return " + ((128 - (" + lerp + " << " + shift + ")) >> 8)";
+    return " + (((" + lerp + " << " + shift + ") + 128) >> 8)";
+}
+
+// One blend of the stage, colour (three components) or alpha, in the hardware's arithmetic with
+// the masks and the clamp it can be shown to need; range is the result's bounds.
+void Blend(Out &out, const char *type, const char *name, const char *const in[4], const Range r[4], u8 op, u8 bias,
+           u8 scale, u8 clampOn, Range *range)
+{
+    static const int biasValue[3] = {0, 128, -128};
+    const Range bound = clampOn ? kByte : kS11;
+    const bool sub = op == GX_TEV_SUB;
+    std::string arg[3];
+    for (int i = 0; i < 3; ++i)
+        arg[i] = Within(r[i], kByte) ? std::string(in[i]) : "(" + std::string(in[i]) + " & 255)";
+    const Range c = Masked(r[2]);
+    const bool constantWeight = IsPoint(c, 0) || IsPoint(c, 255);
+    if (!constantWeight)
+    {
+        out("        %s %sw = %s;\n", type, name, arg[2].c_str());
+        out("        %sw += %sw >> 7;\n", name, name);
+    }
+    std::string scaled;
+    if (scale == 3)
+    {
+        std::string w = constantWeight ? (IsPoint(c, 0) ? "0" : "256") : std::string(name) + "w";
+        std::string v = "(" + std::string(in[3]) + " << 8) " + (sub ? "- " : "+ ") + "(" + arg[0] + " * (256 - " + w +
+                        ") + " + arg[1] + " * " + w + ")";
+        if (biasValue[bias] != 0)
+            v += " + " + std::to_string(biasValue[bias] * 256);
+        scaled = "((" + v + ") + 256) >> 9";
+    }
+    else
+    {
+        std::string base = std::string(in[3]);
+        if (biasValue[bias] != 0)
+            base = "(" + base + " + " + std::to_string(biasValue[bias]) + ")";
+        if (scale != 0)
+            base = "(" + base + " << " + std::to_string(scale) + ")";
+        scaled = base + BlendTerm(arg, r, name, sub, scale);
+    }
+    const Range unclamped = BlendRange(r[0], r[1], r[2], r[3], sub, biasValue[bias], scale, Range{INT_MIN, INT_MAX});
+    *range = BlendRange(r[0], r[1], r[2], r[3], sub, biasValue[bias], scale, bound);
+    if (Within(unclamped, bound))
+        out("        %s %s = %s;\n", type, name, scaled.c_str());
+    else
+        out("        %s %s = clamp(%s, %d, %d);\n", type, name, scaled.c_str(), bound.lo, bound.hi);
+}
+
+void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry, RegRanges *regs)
 {
     const HostGXProgramKey::Stage &st = key.stage[s];
     out("    {\n");
     Sample(out, key, s, carry);
     if (s == key.numStages - 1 && key.zTexOp != GX_ZT_DISABLE)
         out("        zTexel = tex;\n");
-    if (st.chan == kKeyChanZero)
+    const bool rasZero = st.chan == kKeyChanZero;
+    if (rasZero)
         out("        ivec4 ras = ivec4(0);\n");
     else
         out("        ivec4 ras = ras%d%s;\n", st.chan, Swizzle(st.rasSwap).c_str());
@@ -481,22 +655,36 @@ void Stage(Out &out, const HostGXProgramKey &key, int s, bool carry)
         AlphaArg(st.alphaIn[2]), AlphaArg(st.alphaIn[3]));
     const char *cclamp = st.colorClamp ? "true" : "false";
     const char *aclamp = st.alphaClamp ? "true" : "false";
-    static const int biasValue[3] = {0, 128, -128};
+    Range cr[4], ar[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        cr[i] = ColorArgRange(st.colorIn[i], *regs, st.kColorSel, rasZero);
+        ar[i] = AlphaArgRange(st.alphaIn[i], *regs, st.kAlphaSel, rasZero);
+    }
+    static const char *const colourIn[4] = {"ca", "cb", "cc", "cd"};
+    static const char *const alphaIn[4] = {"aa", "ab", "ac", "ad"};
+    Range colour, alpha;
     if (st.colorOp >= GX_TEV_COMP_R8_GT)
+    {
         out("        ivec3 c = TevCompare3(ca, cb, cc, cd, %d, %s);\n", st.colorOp, cclamp);
+        colour = st.colorClamp ? kByte : kS11;
+    }
     else
-        out("        ivec3 c = Tev3(ca, cb, cc, cd, %s, %d, %d, %s);\n", st.colorOp == GX_TEV_SUB ? "true" : "false",
-            biasValue[st.colorBias], st.colorScale, cclamp);
+        Blend(out, "ivec3", "c", colourIn, cr, st.colorOp, st.colorBias, st.colorScale, st.colorClamp, &colour);
     if (st.alphaOp >= GX_TEV_COMP_R8_GT)
+    {
         out("        int a = TevCompare1(ca, cb, aa, ab, ac, ad, %d, %s);\n", st.alphaOp, aclamp);
+        alpha = st.alphaClamp ? kByte : kS11;
+    }
     else
-        out("        int a = Tev1(aa, ab, ac, ad, %s, %d, %d, %s);\n", st.alphaOp == GX_TEV_SUB ? "true" : "false",
-            biasValue[st.alphaBias], st.alphaScale, aclamp);
+        Blend(out, "int", "a", alphaIn, ar, st.alphaOp, st.alphaBias, st.alphaScale, st.alphaClamp, &alpha);
     out("        R%d.rgb = c;\n", st.colorOut);
     out("        R%d.a = a;\n", st.alphaOut);
     out("        outC = c;\n");
     out("        outA = a;\n");
     out("    }\n");
+    regs->colour[st.colorOut & 3] = colour;
+    regs->alpha[st.alphaOut & 3] = alpha;
 }
 
 const char *AlphaTest(u8 comp, const char *ref)
@@ -556,6 +744,12 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
         if (UsesMap(key, m))
             out("uniform sampler2D uMap%d;\n", m);
+    for (int s = 0; s < key.numStages; ++s)
+        if (key.stage[s].indTable)
+        {
+            out("uniform sampler2D uIndTable;\n");
+            break;
+        }
     out("void main()\n{\n");
     out("    ivec4 R0 = uReg[0], R1 = uReg[1], R2 = uReg[2], R3 = uReg[3];\n");
     out("    ivec4 ras0 = Unorm8(vChan0);\n");
@@ -570,7 +764,7 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         std::string uv = Uv(key, ind.coord);
         if (ind.scaleS || ind.scaleT)
             uv += " / vec2(" + std::to_string(1u << ind.scaleS) + ".0, " + std::to_string(1u << ind.scaleT) + ".0)";
-        out("    ivec4 indTex%d = Unorm8(texture(uMap%d, %s));\n", i, ind.map, uv.c_str());
+        out("    ivec4 indTex%d = Texel8(texture(uMap%d, %s));\n", i, ind.map, uv.c_str());
         out("    ivec3 ind%d = ivec3(indTex%d.a, indTex%d.b, indTex%d.g);\n", i, i, i, i);
     }
     bool carry = false;
@@ -582,10 +776,18 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
     out("    int outA = 0;\n");
     if (key.zTexOp != GX_ZT_DISABLE)
         out("    ivec4 zTexel = ivec4(0);\n");
+    RegRanges regs;
     for (int s = 0; s < key.numStages; ++s)
-        Stage(out, key, s, carry);
-    out("    ivec3 colour = clamp(outC, 0, 255);\n");
-    out("    int alpha = clamp(outA, 0, 255);\n");
+        Stage(out, key, s, carry, &regs);
+    const HostGXProgramKey::Stage &last = key.stage[key.numStages - 1];
+    if (Within(regs.colour[last.colorOut & 3], kByte))
+        out("    ivec3 colour = outC;\n");
+    else
+        out("    ivec3 colour = clamp(outC, 0, 255);\n");
+    if (Within(regs.alpha[last.alphaOut & 3], kByte))
+        out("    int alpha = outA;\n");
+    else
+        out("    int alpha = clamp(outA, 0, 255);\n");
     bool test = !(key.alphaComp0 == GX_ALWAYS && key.alphaComp1 == GX_ALWAYS && key.alphaOp == GX_AOP_AND);
     if (test)
     {
@@ -622,7 +824,8 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         out("    ivec3 kept = colour >> ivec3(3, 2, 3);\n");
         out("    colour = (kept << ivec3(3, 2, 3)) | (kept >> ivec3(2, 4, 2));\n");
     }
-    out("    oColour = vec4(vec3(colour), float(alpha)) / 255.0;\n");
+    // The product rounds to the same byte in the colour buffer as the quotient would.
+    out("    oColour = vec4(vec3(colour), float(alpha)) * (1.0 / 255.0);\n");
     out("}\n");
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "host/gx_texture.h"
 #include "host/os_report.h"
 
+#include <cmath>
 #include <cstddef>
 #include <set>
 
@@ -262,7 +263,23 @@ u8 Swizzle(const u8 (&table)[4])
     return u8((table[0] & 3) | (table[1] & 3) << 2 | (table[2] & 3) << 4 | (table[3] & 3) << 6);
 }
 
-void MakeIndirect(const GXState::Tev::Stage &in, HostGXProgramKey *key, HostGXProgramKey::Stage *out)
+// The one offset component that matrix m reads (every other column zero), or -1.
+int OnlyColumn(const GXState::Indirect &ind, int m)
+{
+    int only = -1;
+    for (int c = 0; c < 3; ++c)
+    {
+        if (HostGXIndMtxValue(ind, m, 0, c) == 0.0f && HostGXIndMtxValue(ind, m, 1, c) == 0.0f)
+            continue;
+        if (only >= 0)
+            return -1;
+        only = c;
+    }
+    return only < 0 ? 0 : only;
+}
+
+void MakeIndirect(const GXState::Tev::Stage &in, const GXState::Indirect &ind, HostGXProgramKey *key,
+                  HostGXProgramKey::Stage *out)
 {
     u8 mtx = in.indMtx;
     if (mtx != GX_ITM_OFF && (mtx < GX_ITM_0 || mtx > GX_ITM_2))
@@ -296,6 +313,13 @@ void MakeIndirect(const GXState::Tev::Stage &in, HostGXProgramKey *key, HostGXPr
     out->indFormat = in.indFormat & 3;
     out->indBias = in.indBias & 7;
     out->indMtx = mtx;
+    // Wrapped to zero, the stage's own coordinate drops out and the offset alone is the coordinate.
+    if (wrapS == GX_ITW_0 && wrapT == GX_ITW_0 && !in.indAddPrev)
+    {
+        const int column = OnlyColumn(ind, mtx - GX_ITM_0);
+        if (column >= 0)
+            out->indTable = u8(1 + column);
+    }
 }
 
 void MakeStages(const GXState &state, HostGXProgramKey *key)
@@ -326,10 +350,16 @@ void MakeStages(const GXState &state, HostGXProgramKey *key)
     {
         HostGXProgramKey::Stage &out = key->stage[s];
         MakeStage(state.tev.stage[s], key, &out);
-        MakeIndirect(state.tev.stage[s], key, &out);
+        MakeIndirect(state.tev.stage[s], ind, key, &out);
         out.rasSwap = Swizzle(state.tev.swapTable[out.rasSwap]);
         out.texSwap = Swizzle(state.tev.swapTable[out.texSwap]);
     }
+    // A stage that adds the previous stage's coordinate needs every coordinate worked out.
+    bool addsPrevious = false;
+    for (int s = 0; s < stages; ++s)
+        addsPrevious = addsPrevious || key->stage[s].indAddPrev;
+    for (int s = 0; addsPrevious && s < stages; ++s)
+        key->stage[s].indTable = 0;
 }
 
 bool KnownFog(u8 type)
@@ -437,6 +467,13 @@ size_t HostGXHashProgramKey(const HostGXProgramKey &key)
     u64 h = HashBytes(0x9E3779B97F4A7C15ull, bytes, used);
     h = HashBytes(h, bytes + tail, sizeof(key) - tail);
     return size_t(h ^ (h >> 32));
+}
+
+float HostGXIndMtxValue(const GXState::Indirect &ind, int m, int row, int column)
+{
+    float fixed = std::nearbyint(ind.mtx[m][row][column] * 1024.0f);
+    fixed = fixed < -1024.0f ? -1024.0f : fixed > 1023.0f ? 1023.0f : fixed;
+    return fixed / 1024.0f * std::ldexp(1.0f, ind.mtxScale[m]);
 }
 
 void HostGXResetCombinerReports()

@@ -52,6 +52,10 @@ struct HostGXProgramKey
         u8 texSwap;
         u8 indirect; // a stage with an indirect offset or a coordinate wrap
         u8 indStage, indFormat, indBias, indMtx, indWrapS, indWrapT, indAddPrev;
+        // 1 + the offset's one component when the lookup's coordinate is the matrix's offset alone
+        // and the matrix reads only that component: the lookup is then a function of one byte,
+        // read from a table of its 256 results (0: sampled per fragment).
+        u8 indTable;
     } stage[16];
 
     u8 numIndStages; // 0..4
@@ -81,6 +85,9 @@ constexpr u8 kKeyGenCopy = 0xF0; // a bump coordinate drawn as the coordinate it
 // settings it had to replace.
 void HostGXMakeProgramKey(const GXState &state, HostGXAttribMask present, HostGXProgramKey *key);
 size_t HostGXHashProgramKey(const HostGXProgramKey &key);
+// An element of indirect matrix m (0..2) as the hardware holds it: 10 fraction bits in [-1, 1),
+// scaled by the matrix's exponent.
+float HostGXIndMtxValue(const GXState::Indirect &ind, int m, int row, int column);
 // Forgets what was reported.
 void HostGXResetCombinerReports();
 u32 HostGXCombinerUnknowns();

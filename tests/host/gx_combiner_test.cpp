@@ -1223,4 +1223,302 @@ TEST_F(GXCombinerPixels, CoordinatesAreDividedByAThirdComponentThatMayDifferFrom
         EXPECT_TRUE(Near(At(108, 108), c.want, 0));
     }
 }
+
+// Two programs drawn in turn, each with values another draw set meanwhile: a program's values are
+// the ones in force at its draw, whatever it was given before.
+TEST_F(GXCombinerPixels, EachDrawTakesTheValuesInForceWhateverItsProgramHeld)
+{
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST);
+    const GXColor first = {10, 20, 30, 255}, second = {40, 50, 60, 255};
+    struct Turn
+    {
+        GXTevAlphaArg alpha; // the second program reads the konst alpha, the first the vertex's
+        GXColor konst;
+        float shift; // the quad moved right by this many pixels through the position matrix
+    };
+    const Turn turns[] = {{GX_CA_RASA, first, 0},
+                          {GX_CA_KONST, second, 0},
+                          {GX_CA_RASA, second, 0},
+                          {GX_CA_RASA, first, 32},
+                          {GX_CA_RASA, first, 0}};
+    for (const Turn &t : turns)
+    {
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, t.alpha);
+        GXSetTevKColor(GX_KCOLOR0, t.konst);
+        float mtx[3][4] = {{1, 0, 0, 2.0f * t.shift / kHostEFBWidth}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(mtx, GX_PNMTX0);
+        HostGXClearEFB();
+        Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255});
+        const int x = 108 + int(t.shift);
+        EXPECT_TRUE(Near(At(x, 108), t.konst, 0)) << "shift " << t.shift;
+        EXPECT_TRUE(Near(At(x - 16, 108), GXColor{0, 0, 0, 0}, 0)) << "shift " << t.shift;
+    }
+}
+
+// --- The arithmetic against a model of it
+
+// One blend of the hardware on 8-bit a, b and c: d + (1 - c) a + c b (or d minus the blend), plus
+// the bias, scaled, clamped to a byte or to the 11-bit registers.
+int TevModel(int a, int b, int c, int d, bool sub, int bias, int scale, bool clampOn)
+{
+    a &= 255;
+    b &= 255;
+    c &= 255;
+    c += c >> 7;
+    const int lerp = a * (256 - c) + b * c;
+    int v = d * 256 + (sub ? -lerp : lerp) + bias * 256;
+    v = scale == 3 ? (v + 256) >> 9 : (v * (1 << scale) + 128) >> 8;
+    return clampOn ? std::clamp(v, 0, 255) : std::clamp(v, -1024, 1023);
+}
+
+// Three stages of random inputs, operations, biases, scales, clamps and outputs over registers
+// that start at the ends of their range: the program must give the model's bytes wherever it
+// leaves a mask or a clamp out.
+TEST_F(GXCombinerPixels, RandomStagesFollowTheModelAtTheEndsOfTheirRanges)
+{
+    const int regValues[] = {-1024, -129, -1, 0, 1, 127, 128, 255, 256, 1023};
+    const u8 bytes[] = {0, 1, 127, 128, 129, 254, 255};
+    const u8 colourArgs[] = {GX_CC_CPREV, GX_CC_APREV, GX_CC_C0,    GX_CC_A0,  GX_CC_C1,   GX_CC_C2,
+                             GX_CC_RASC,  GX_CC_RASA,  GX_CC_KONST, GX_CC_ONE, GX_CC_HALF, GX_CC_ZERO};
+    const u8 alphaArgs[] = {GX_CA_APREV, GX_CA_A0, GX_CA_A1, GX_CA_A2, GX_CA_RASA, GX_CA_KONST, GX_CA_ZERO};
+    const int biasValue[3] = {0, 128, -128};
+    u32 seed = 188;
+    auto next = [&seed](u32 n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int round = 0; round < 40; ++round)
+    {
+        HostGXResetState();
+        int reg[4][4];
+        for (int r = 0; r < 4; ++r)
+        {
+            for (int k = 0; k < 4; ++k)
+                reg[r][k] = regValues[next(10)];
+            GXSetTevColorS10(GXTevRegID(r), GXColorS10{s16(reg[r][0]), s16(reg[r][1]), s16(reg[r][2]), s16(reg[r][3])});
+        }
+        const GXColor ras = {bytes[next(7)], bytes[next(7)], bytes[next(7)], bytes[next(7)]};
+        const GXColor konst = {bytes[next(7)], bytes[next(7)], bytes[next(7)], bytes[next(7)]};
+        GXSetTevKColor(GX_KCOLOR0, konst);
+        GXSetNumTevStages(3);
+        int outC[3] = {}, outA = 0;
+        for (int s = 0; s < 3; ++s)
+        {
+            const GXTevStageID stage = GXTevStageID(s);
+            GXSetTevOrder(stage, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+            GXSetTevKColorSel(stage, GX_TEV_KCSEL_K0);
+            GXSetTevKAlphaSel(stage, GX_TEV_KASEL_K0_A);
+            u8 ci[4], ai[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                ci[i] = colourArgs[next(12)];
+                ai[i] = alphaArgs[next(7)];
+            }
+            const bool csub = next(2), asub = next(2), cclamp = next(2), aclamp = next(2);
+            const int cbias = int(next(3)), abias = int(next(3)), cscale = int(next(4)), ascale = int(next(4));
+            const int cout = int(next(4)), aout = int(next(4));
+            GXSetTevColorIn(stage, GXTevColorArg(ci[0]), GXTevColorArg(ci[1]), GXTevColorArg(ci[2]),
+                            GXTevColorArg(ci[3]));
+            GXSetTevAlphaIn(stage, GXTevAlphaArg(ai[0]), GXTevAlphaArg(ai[1]), GXTevAlphaArg(ai[2]),
+                            GXTevAlphaArg(ai[3]));
+            GXSetTevColorOp(stage, csub ? GX_TEV_SUB : GX_TEV_ADD, GXTevBias(cbias), GXTevScale(cscale), cclamp,
+                            GXTevRegID(cout));
+            GXSetTevAlphaOp(stage, asub ? GX_TEV_SUB : GX_TEV_ADD, GXTevBias(abias), GXTevScale(ascale), aclamp,
+                            GXTevRegID(aout));
+            const u8 rasBytes[4] = {ras.r, ras.g, ras.b, ras.a};
+            const u8 konstBytes[4] = {konst.r, konst.g, konst.b, konst.a};
+            auto colourIn = [&](u8 arg, int k)
+            {
+                if (arg <= GX_CC_A2)
+                    return (arg & 1) ? reg[arg >> 1][3] : reg[arg >> 1][k];
+                switch (arg)
+                {
+                    case GX_CC_RASC:
+                        return int(rasBytes[k]);
+                    case GX_CC_RASA:
+                        return int(ras.a);
+                    case GX_CC_KONST:
+                        return int(konstBytes[k]);
+                    case GX_CC_ONE:
+                        return 255;
+                    case GX_CC_HALF:
+                        return 128;
+                    default:
+                        return 0;
+                }
+            };
+            auto alphaIn = [&](u8 arg)
+            {
+                if (arg <= GX_CA_A2)
+                    return reg[arg][3];
+                return arg == GX_CA_RASA ? int(ras.a) : arg == GX_CA_KONST ? int(konst.a) : 0;
+            };
+            int c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = TevModel(colourIn(ci[0], k), colourIn(ci[1], k), colourIn(ci[2], k), colourIn(ci[3], k), csub,
+                                biasValue[cbias], cscale, cclamp);
+            const int a = TevModel(alphaIn(ai[0]), alphaIn(ai[1]), alphaIn(ai[2]), alphaIn(ai[3]), asub,
+                                   biasValue[abias], ascale, aclamp);
+            for (int k = 0; k < 3; ++k)
+                reg[cout][k] = outC[k] = c[k];
+            reg[aout][3] = outA = a;
+        }
+        const GXColor want = {u8(std::clamp(outC[0], 0, 255)), u8(std::clamp(outC[1], 0, 255)),
+                              u8(std::clamp(outC[2], 0, 255)), u8(std::clamp(outA, 0, 255))};
+        HostGXClearEFB();
+        Rect(100, 100, 8, 8, ras);
+        EXPECT_TRUE(Near(At(104, 104), want, 0)) << "round " << round;
+    }
+}
+
+// --- Lookups read from a table
+
+// The ramp the lookups read, and an offset strip whose texel x holds x in every channel, drawn
+// one texel a pixel over [0, 256) x [0, 1).
+class GXCombinerTables : public GXCombinerPixels
+{
+  protected:
+    void SetUp() override
+    {
+        GXCombinerPixels::SetUp();
+        if (!previous)
+            return;
+        LoadRamp(testsupport::GXRandomImage(16, 16, 5), false);
+        testsupport::GXRgbaImage strip;
+        strip.width = 256;
+        strip.height = 1;
+        for (int x = 0; x < 256; ++x)
+            strip.pixels.insert(strip.pixels.end(), {u8(x), u8(x), u8(x), u8(x)});
+        stripImage = testsupport::GXEncodeLevel(GX_TF_RGBA8, strip);
+    }
+
+    // The ramp on map 0, filtered linearly, or with its second level when mipmapped.
+    void LoadRamp(const testsupport::GXRgbaImage &ramp, bool mipmapped)
+    {
+        std::vector<testsupport::GXRgbaImage> levels = {ramp};
+        if (mipmapped)
+            levels.push_back(testsupport::GXRandomImage(ramp.width / 2, ramp.height / 2, 6));
+        rampImage = testsupport::GXEncodeChain(GX_TF_RGBA8, levels);
+        GXInitTexObj(&rampObj, rampImage.data(), u16(ramp.width), u16(ramp.height), GX_TF_RGBA8, GX_CLAMP, GX_CLAMP,
+                     mipmapped ? 1 : 0);
+        GXInitTexObjLOD(&rampObj, mipmapped ? GX_LIN_MIP_LIN : GX_LINEAR, GX_LINEAR, 0, mipmapped ? 1.0f : 0.0f, 0, 0,
+                        0, GX_ANISO_1);
+        GXInvalidateTexAll(); // the ramp's bytes may have changed at the same address
+    }
+
+    // Stage 0's lookup in colour and stage 1's in alpha, each at the offset of its own matrix
+    // alone; the offset is the strip's value in format, biased or not.
+    void SetUpStages(GXIndTexFormat format, GXIndTexBiasSel bias)
+    {
+        GXLoadTexObj(&rampObj, GX_TEXMAP0);
+        GXTexObj stripObj;
+        GXInitTexObj(&stripObj, stripImage.data(), 256, 1, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, 0);
+        GXInitTexObjLOD(&stripObj, GX_NEAR, GX_NEAR, 0, 0, 0, 0, 0, GX_ANISO_1);
+        GXLoadTexObj(&stripObj, GX_TEXMAP1);
+        GXSetNumTevStages(2);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD0, GX_TEXMAP1);
+        GXSetIndTexCoordScale(GX_INDTEXSTAGE0, GX_ITS_1, GX_ITS_1);
+        // Fractions of a texel apart, so that the filter's weights run through their values.
+        const float first[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}};
+        const float second[2][3] = {{0.0f, 0.0f, 0.137f}, {0.0f, 0.0f, 0.061f}};
+        GXSetIndTexMtx(GX_ITM_0, first, -2);
+        GXSetIndTexMtx(GX_ITM_1, second, -3);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, format, bias, GX_ITM_0, GX_ITW_0, GX_ITW_0, 0, 0, GX_ITBA_OFF);
+        GXSetTevIndirect(GX_TEVSTAGE1, GX_INDTEXSTAGE0, format, bias, GX_ITM_1, GX_ITW_0, GX_ITW_0, 0, 0, GX_ITBA_OFF);
+    }
+
+    // The row drawn with the table on or off.
+    std::vector<u8> Draw(bool tables)
+    {
+        HostGXSetCombinerTables(tables);
+        HostGXClearEFB();
+        const float x1 = -1.0f + 2.0f * 256 / kHostEFBWidth, y1 = 1.0f - 2.0f / kHostEFBHeight;
+        const float pos[4][3] = {{-1.0f, 1.0f, -0.5f}, {x1, 1.0f, -0.5f}, {x1, y1, -0.5f}, {-1.0f, y1, -0.5f}};
+        Quad(pos, GXColor{255, 255, 255, 255});
+        std::vector<u8> row = Read(0, 0, 256, 1);
+        HostGXSetCombinerTables(true);
+        return row;
+    }
+
+    static size_t Differences(const std::vector<u8> &a, const std::vector<u8> &b)
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
+
+    std::vector<u8> rampImage, stripImage;
+    GXTexObj rampObj;
+};
+
+TEST_F(GXCombinerTables, TheTableHoldsTheSampledLookupsOfEveryOffsetByte)
+{
+    struct FormatCase
+    {
+        GXIndTexFormat format;
+        GXIndTexBiasSel bias;
+    };
+    const FormatCase cases[] = {{GX_ITF_8, GX_ITB_NONE}, {GX_ITF_8, GX_ITB_STU}, {GX_ITF_5, GX_ITB_T}};
+    for (const FormatCase &c : cases)
+    {
+        HostGXResetState();
+        SetUpStages(c.format, c.bias);
+        const std::vector<u8> sampled = Draw(false);
+        const u32 rows = HostGXGetCombinerStats().tableRows;
+        const std::vector<u8> tabled = Draw(true);
+        EXPECT_EQ(HostGXGetCombinerStats().tableRows, rows + 2) << "a row for each of the two stages";
+        EXPECT_EQ(Differences(sampled, tabled), 0u) << "format " << int(c.format) << ", bias " << int(c.bias);
+        // Neighbouring offsets read different ramp values: the row is no constant.
+        EXPECT_NE(std::vector<u8>(sampled.begin() + 800, sampled.begin() + 804),
+                  std::vector<u8>(sampled.begin() + 840, sampled.begin() + 844));
+    }
+}
+
+TEST_F(GXCombinerTables, RowsAreMadeAgainOnlyWhenTheirInputsChange)
+{
+    SetUpStages(GX_ITF_8, GX_ITB_NONE);
+    Draw(true);
+    const u32 rows = HostGXGetCombinerStats().tableRows;
+    Draw(true);
+    EXPECT_EQ(HostGXGetCombinerStats().tableRows, rows) << "the same inputs: the rows made already";
+    // New ramp bytes at the same address: the same texture, decoded again.
+    const std::vector<u8> other = testsupport::GXEncodeLevel(GX_TF_RGBA8, testsupport::GXRandomImage(16, 16, 9));
+    ASSERT_EQ(other.size(), rampImage.size());
+    std::copy(other.begin(), other.end(), rampImage.begin());
+    GXInvalidateTexAll();
+    const std::vector<u8> tabled = Draw(true);
+    EXPECT_EQ(HostGXGetCombinerStats().tableRows, rows + 2);
+    EXPECT_EQ(Differences(Draw(false), tabled), 0u);
+    // Another matrix for the first stage: its row alone.
+    const float moved[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}};
+    GXSetIndTexMtx(GX_ITM_0, moved, -2);
+    const std::vector<u8> movedRow = Draw(true);
+    EXPECT_EQ(HostGXGetCombinerStats().tableRows, rows + 3);
+    EXPECT_EQ(Differences(Draw(false), movedRow), 0u);
+}
+
+TEST_F(GXCombinerTables, AMipmappedRampOrAMatrixOfTwoComponentsIsSampledPerFragment)
+{
+    LoadRamp(testsupport::GXRandomImage(16, 16, 5), true);
+    SetUpStages(GX_ITF_8, GX_ITB_NONE);
+    Draw(true);
+    EXPECT_EQ(HostGXGetCombinerStats().tableRows, 0u) << "the level of detail picks the texels";
+    LoadRamp(testsupport::GXRandomImage(16, 16, 5), false);
+    SetUpStages(GX_ITF_8, GX_ITB_NONE);
+    const float two[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.1f}};
+    GXSetIndTexMtx(GX_ITM_0, two, -2);
+    GXSetIndTexMtx(GX_ITM_1, two, -2);
+    Draw(true);
+    EXPECT_EQ(HostGXGetCombinerStats().tableRows, 0u) << "a lookup of two offset bytes";
+}
 } // namespace

@@ -194,6 +194,9 @@ void JVXSound::Update(float t)
         RemoveWorldTestTask();
         JVXCar::g_ShiftInfo = nullptr;
         JVXCar::g_TurboInfo = nullptr;
+        // The race's new start has entered the world again since the restart was asked: its
+        // states write into the map about to go, so they leave before it and are made anew.
+        LeaveWorldForRestart();
         if (m_pKRZMixMaster != nullptr)
             m_pKRZMixMaster->DestroyMap();
         InitializeInGame();

@@ -528,6 +528,32 @@ class HostCopy
     {
         const Sum w0 = weight[0], w1 = weight[1], w2 = weight[2];
         size_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (sizeof(Sum) == 2)
+        {
+            // Eight 16-bit sums a half: the weights' bound keeps each below 65,536, and the pack's
+            // saturation is the clamp to 255.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i m0 = _mm_set1_epi16(short(w0)), m1 = _mm_set1_epi16(short(w1));
+            const __m128i m2 = _mm_set1_epi16(short(w2));
+            auto half = [&](__m128i x, __m128i y, __m128i z)
+            {
+                const __m128i xy = _mm_add_epi16(_mm_mullo_epi16(x, m0), _mm_mullo_epi16(y, m1));
+                return _mm_srli_epi16(_mm_add_epi16(xy, _mm_mullo_epi16(z, m2)), 6);
+            };
+            for (; i + 16 <= bytes; i += 16)
+            {
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+                const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+                const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i));
+                const __m128i lo =
+                    half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero), _mm_unpacklo_epi8(z, zero));
+                const __m128i hi =
+                    half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero), _mm_unpackhi_epi8(z, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(lo, hi));
+            }
+        }
+#endif
         for (; i + 16 <= bytes; i += 16)
             for (size_t k = i; k < i + 16; ++k)
                 dst[k] = u8(std::min<Sum>(Sum(Sum(Sum(a[k] * w0) + Sum(b[k] * w1) + Sum(c[k] * w2)) >> 6), 255));
@@ -628,15 +654,21 @@ GLenum BlendFactor(u32 factor, bool source)
     return source ? kSource[factor & 7] : kDest[factor & 7];
 }
 
+void SetCapability(GLenum capability, bool on)
+{
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
 // The raster state of the record as GL state, set whole at each draw.
 void ApplyRaster(const GXState &state, bool floatViewport)
 {
     const GXState::Raster &r = state.raster;
-    if (r.cullMode == 0)
-        glDisable(GL_CULL_FACE);
-    else
+    SetCapability(GL_CULL_FACE, r.cullMode != 0);
+    if (r.cullMode != 0)
     {
-        glEnable(GL_CULL_FACE);
         glCullFace(CullFace(r.cullMode));
         glFrontFace(GL_CCW);
     }
@@ -644,39 +676,33 @@ void ApplyRaster(const GXState &state, bool floatViewport)
     // compare that always passes and writes nothing is left to GL as no depth test, so that the
     // driver reads no depth for it.
     const bool writes = r.depthTest && r.depthUpdate;
-    if (r.depthTest && (writes || (r.depthFunc & 7) != GX_ALWAYS))
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
+    SetCapability(GL_DEPTH_TEST, r.depthTest && (writes || (r.depthFunc & 7) != GX_ALWAYS));
     glDepthFunc(r.depthTest ? GLenum(GL_NEVER + (r.depthFunc & 7)) : GL_ALWAYS);
     glDepthMask(writes ? GL_TRUE : GL_FALSE);
     GLboolean colour = r.colourUpdate ? GL_TRUE : GL_FALSE;
     glColorMask(colour, colour, colour, r.alphaUpdate ? GL_TRUE : GL_FALSE);
-    glDisable(GL_COLOR_LOGIC_OP);
-    glDisable(GL_BLEND);
+    // Each switch set once to where it ends: GL takes a set to the value in force as no change,
+    // while an enable undone and done again makes the driver work out its blend state anew.
+    const bool blend = r.blendMode == 1 || r.blendMode == 3;
+    SetCapability(GL_COLOR_LOGIC_OP, r.blendMode == 2);
+    SetCapability(GL_BLEND, blend);
     switch (r.blendMode)
     {
     case 1: // GX_BM_BLEND
-        glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(BlendFactor(r.blendSrc, true), BlendFactor(r.blendDst, false));
         break;
     case 2: // GX_BM_LOGIC: the console's operations are GL's, in the same order
-        glEnable(GL_COLOR_LOGIC_OP);
         glLogicOp(GLenum(GL_CLEAR + (r.logicOp & 15)));
         break;
     case 3: // GX_BM_SUBTRACT: destination - source
-        glEnable(GL_BLEND);
         glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
         glBlendFunc(GL_ONE, GL_ONE);
         break;
     default:
         break;
     }
-    if (r.dither)
-        glEnable(GL_DITHER);
-    else
-        glDisable(GL_DITHER);
+    SetCapability(GL_DITHER, r.dither);
     glEnable(GL_SCISSOR_TEST);
     glScissor(GLint(r.scissor[0]), GLint(r.scissor[1]), GLsizei(r.scissor[2]), GLsizei(r.scissor[3]));
     const float *v = state.matrices.viewport;
@@ -727,20 +753,23 @@ class GLBackend final : public HostGXBackend
         ApplyRaster(HostGXState(), m_floatViewport);
         if (!HostGXCombinerBind(batch.present))
             return;
-        BindVertices(batch);
+        const GLint first = BindVertices(batch);
         if (batch.primitive == GX_QUADS)
         {
             u32 quads = batch.count / 4;
             BindQuadIndices(quads);
-            MetricDraw([quads] { glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr); },
-                       HostGXState().raster.depthBeforeTexture != 0);
+            MetricDraw(
+                [quads, first]
+                {
+                    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr, first);
+                },
+                HostGXState().raster.depthBeforeTexture != 0);
         }
         else
         {
-            MetricDraw([&batch] { glDrawArrays(DrawMode(batch.primitive), 0, GLsizei(batch.count)); },
+            MetricDraw([&batch, first] { glDrawArrays(DrawMode(batch.primitive), first, GLsizei(batch.count)); },
                        HostGXState().raster.depthBeforeTexture != 0);
         }
-        glBindVertexArray(0);
     }
 
     bool ReadEFB(int x, int y, int width, int height, u8 *rgba) override
@@ -754,15 +783,18 @@ class GLBackend final : public HostGXBackend
     bool ReadDisplayBuffer(const void *xfb, int width, int height, u8 *rgba) override
     {
         ++counts.reads;
-        const HostGLTarget *target = DisplayBuffer(xfb, width, height);
+        const HostGLTarget *target = ShownDisplayBuffer(xfb, width, height);
         return target && ReadBound(target->framebuffer, 0, 0, width, height, rgba);
     }
 
     void Show(const void *xfb, int width, int height, bool black) override
     {
         ++counts.shows;
-        const HostGLTarget *target = DisplayBuffer(xfb, width, height);
-        if (target && m_present)
+        // Without a window nothing is shown: a copy waiting for its display buffer waits on.
+        if (!m_present)
+            return;
+        const HostGLTarget *target = ShownDisplayBuffer(xfb, width, height);
+        if (target)
             m_present(*target, black);
     }
 
@@ -802,13 +834,29 @@ class GLBackend final : public HostGXBackend
             return nullptr;
         HostGLTarget &target = m_displayBuffers[xfb];
         if (target.framebuffer && (target.width != width || target.height != height))
+        {
             FreeTarget(&target);
+            m_pendingDisplays.erase(xfb); // what it waited to fill is gone
+        }
         if (!target.framebuffer)
         {
             MakeTarget(&target, width, height, false);
             ClearBound(0, 0, 0, 1, 1.0, GL_COLOR_BUFFER_BIT);
         }
         return &target;
+    }
+
+    // The display buffer as it is read or shown: with the copy that waited for it put in.
+    const HostGLTarget *ShownDisplayBuffer(const void *xfb, int width, int height)
+    {
+        const HostGLTarget *target = DisplayBuffer(xfb, width, height);
+        auto waiting = m_pendingDisplays.find(xfb);
+        if (target && waiting != m_pendingDisplays.end() && waiting->second.pending)
+        {
+            SavedGLState saved;
+            FinishDisplay(waiting->second, target->colour);
+        }
+        return target;
     }
 
     void CopyDisplay(const void *xfb, const CopyJob &job) override
@@ -819,7 +867,7 @@ class GLBackend final : public HostGXBackend
             return;
         m_undrawnDisplays[xfb] = !drawing;
         if (drawing)
-            RunCopy(target->framebuffer, target->colour, job);
+            RunCopy(target->framebuffer, target->colour, job, &m_pendingDisplays[xfb]);
     }
 
     bool DisplayBufferDrawn(const void *xfb) const override
@@ -940,8 +988,21 @@ class GLBackend final : public HostGXBackend
     }
 
   private:
+    // A display copy run on the host: the EFB's pixels as it read them, filtered into the display
+    // buffer only once that is read or shown, so that a frame nobody looks at (headless, between
+    // screenshots) costs the read alone.
+    struct PendingDisplay
+    {
+        CopyJob job{};
+        CopySetup setup;
+        int width = 0;
+        std::vector<u8, HostAllocator<u8>> source;
+        bool pending = false;
+    };
+
     // Runs the copy program into the bound-to-be frame buffer, then clears the source if asked.
-    void RunCopy(GLuint framebuffer, GLuint texture, const CopyJob &job)
+    // display: the display buffer's waiting copy, null for a texture copy.
+    void RunCopy(GLuint framebuffer, GLuint texture, const CopyJob &job, PendingDisplay *display = nullptr)
     {
         if (job.rows <= 0 || job.srcWidth <= 0 || job.srcHeight <= 0)
             return;
@@ -953,9 +1014,12 @@ class GLBackend final : public HostGXBackend
         setup.gamma = setup.format == 0 && job.gamma != 1.0f;
         setup.alphaOpaque = job.alphaOpaque;
         int width = job.format == kDisplayFormat && job.srcWidth < job.dstWidth ? job.srcWidth : job.dstWidth;
-        // An RGBA8 copy that keeps every pixel as it stands is the EFB's own bytes: no program.
+        // An RGBA8 copy that keeps every pixel as it stands is the EFB's own bytes: no program. Its
+        // alpha made opaque costs a software rasteriser a masked clear drawn over every pixel, more
+        // than the host's pass over the bytes read.
         bool plain = (setup.format == 0 || setup.format == 7) && !setup.filter && !setup.halve && !setup.gamma &&
-                     job.rowStep == 256 && width <= job.srcWidth && job.rows <= job.srcHeight;
+                     job.rowStep == 256 && width <= job.srcWidth && job.rows <= job.srcHeight &&
+                     !(setup.alphaOpaque && m_hostCopies);
         // Depth formats and gamma read as floats: those stay with the program.
         bool host = !plain && m_hostCopies && setup.format != 3 && setup.format != 8 && !setup.gamma;
         const CopyProgram *program = plain || host ? nullptr : m_copy.For(setup);
@@ -968,8 +1032,14 @@ class GLBackend final : public HostGXBackend
              {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
             glDisable(capability);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // A waiting copy goes in first unless this one covers all it would have written.
+        if (display && display->pending &&
+            !(host && width >= display->width && job.rows >= display->job.rows))
+            FinishDisplay(*display, texture);
         if (plain)
             CopyPlain(framebuffer, job, width);
+        else if (host && display)
+            ReadForDisplay(*display, job, setup, width);
         else if (host)
             CopyOnHost(texture, job, setup, width);
         else
@@ -1007,19 +1077,43 @@ class GLBackend final : public HostGXBackend
         glDisable(GL_SCISSOR_TEST);
     }
 
+    bool ReadSource(const CopyJob &job, std::vector<u8, HostAllocator<u8>> *source)
+    {
+        source->resize(size_t(job.srcWidth) * job.srcHeight * 4);
+        return ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, source->data());
+    }
+
     void CopyOnHost(GLuint texture, const CopyJob &job, const CopySetup &setup, int width)
     {
-        const size_t source = size_t(job.srcWidth) * job.srcHeight * 4;
+        if (ReadSource(job, &m_hostSource))
+            FinishOnHost(texture, job, setup, width, m_hostSource.data());
+    }
+
+    void ReadForDisplay(PendingDisplay &display, const CopyJob &job, const CopySetup &setup, int width)
+    {
+        display.pending = ReadSource(job, &display.source);
+        display.job = job;
+        display.setup = setup;
+        display.width = width;
+    }
+
+    void FinishDisplay(PendingDisplay &display, GLuint texture)
+    {
+        display.pending = false;
+        FinishOnHost(texture, display.job, display.setup, display.width, display.source.data());
+    }
+
+    // The host copy of source (the job's rectangle as read) into the texture's top left.
+    void FinishOnHost(GLuint texture, const CopyJob &job, const CopySetup &setup, int width, const u8 *source)
+    {
         const size_t result = size_t(width) * job.rows * 4;
-        m_hostScratch.resize(source + result + size_t(job.srcWidth) * 8);
+        m_hostScratch.resize(result + size_t(job.srcWidth) * 8);
         u8 *scratch = m_hostScratch.data();
-        if (!ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, scratch))
-            return;
-        HostCopy(job, setup, scratch, scratch + source + result).Run(width, scratch + source);
+        HostCopy(job, setup, source, scratch + result).Run(width, scratch);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, job.rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch + source);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, job.rows, GL_RGBA, GL_UNSIGNED_BYTE, scratch);
     }
 
     void DrawCopy(const CopyProgram &program, const CopyJob &job)
@@ -1082,12 +1176,17 @@ class GLBackend final : public HostGXBackend
     CopyPrograms m_copy;
     // On a software rasteriser the colour copies run on the host.
     bool m_hostCopies = SoftwareRasteriser();
-    std::vector<u8, HostAllocator<u8>> m_hostScratch;
+    std::vector<u8, HostAllocator<u8>> m_hostSource;  // a texture copy's rectangle as read
+    std::vector<u8, HostAllocator<u8>> m_hostScratch; // its result and the filter's rows
+    std::map<const void *, PendingDisplay> m_pendingDisplays;
     bool m_metricOn = false;
     PixMetric m_lastMetric{};
     std::vector<MetricQuery> m_metricQueries;
 
   private:
+    // A racing frame's batches take about 8,000 vertices.
+    static constexpr u32 kStreamVertices = 16384;
+
     static GLenum DrawMode(GXPrimitive primitive)
     {
         switch (primitive)
@@ -1107,27 +1206,47 @@ class GLBackend final : public HostGXBackend
         }
     }
 
-    // The batch into the vertex buffer, at the attribute locations every vertex program reads.
-    void BindVertices(const HostGXBatch &batch)
+    // The batch appended to the vertex buffer, at the attribute locations every vertex program
+    // reads; returns the index of its first vertex there. One buffer takes the frame's batches one
+    // after another and is given new storage only when full, since every buffer made or resized
+    // costs the driver more than the vertices themselves.
+    GLint BindVertices(const HostGXBatch &batch)
     {
         if (!m_vao)
             MakeVertexArray();
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.count * sizeof(HostGXVertex)), batch.vertices, GL_STREAM_DRAW);
+        if (u64(m_streamUsed) + batch.count > m_streamCapacity)
+        {
+            // Fresh storage: the draws already issued keep the vertices they were given.
+            m_streamCapacity = std::max(m_streamCapacity, batch.count);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(m_streamCapacity) * sizeof(HostGXVertex)), nullptr,
+                         GL_STREAM_DRAW);
+            m_streamUsed = 0;
+        }
+        const u32 first = m_streamUsed;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(first) * sizeof(HostGXVertex)),
+                        GLsizeiptr(size_t(batch.count) * sizeof(HostGXVertex)), batch.vertices);
+        m_streamUsed += batch.count;
         if ((batch.present >> m_attribs) != 0 && !m_reportedAttribs)
         {
             m_reportedAttribs = true;
             OSReport("GX: GL takes %u vertex attributes: texture matrix indices of coordinates 4 to 7 dropped\n",
                      m_attribs);
         }
+        // The vertex array keeps its enables: only the attributes that came or went change.
+        const u32 changed = (batch.present ^ m_enabledAttribs) & ((1u << m_attribs) - 1);
         for (u32 location = 0; location < m_attribs; ++location)
         {
+            if (!(changed & (1u << location)))
+                continue;
             if (batch.present & (1u << location))
                 glEnableVertexAttribArray(location);
             else
                 glDisableVertexAttribArray(location);
         }
+        m_enabledAttribs ^= changed;
+        return GLint(first);
     }
 
     void MakeVertexArray()
@@ -1140,6 +1259,10 @@ class GLBackend final : public HostGXBackend
         m_quadIndices = names[1];
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(m_streamCapacity) * sizeof(HostGXVertex)), nullptr,
+                     GL_STREAM_DRAW);
+        m_streamUsed = 0;
+        m_enabledAttribs = 0;
         GLint attribs = 16;
         glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attribs);
         m_attribs = u32(attribs) < kHostGXAttribTexMtxIdx + 2 ? u32(attribs) : kHostGXAttribTexMtxIdx + 2;
@@ -1162,7 +1285,6 @@ class GLBackend final : public HostGXBackend
         attrib(kHostGXAttribTexMtxIdx, 4, offsetof(HostGXVertex, texMtxIdx));
         attrib(kHostGXAttribTexMtxIdx + 1, 4, offsetof(HostGXVertex, texMtxIdx) + 4 * sizeof(float));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
-        glBindVertexArray(0);
     }
 
     // Quads as two triangles each, (0, 1, 2) and (0, 2, 3), keeping their winding. The index
@@ -1193,6 +1315,9 @@ class GLBackend final : public HostGXBackend
     GLuint m_vbo = 0;
     GLuint m_quadIndices = 0;
     u32 m_quadCapacity = 0;
+    u32 m_streamCapacity = kStreamVertices; // vertices the vertex buffer's storage holds
+    u32 m_streamUsed = 0;                    // of which the batches since it was given took
+    u32 m_enabledAttribs = 0;                // attribute locations the vertex array has enabled
     u32 m_attribs = 0; // vertex attribute locations GL has, at most the ones the layout uses
     bool m_reportedAttribs = false;
 };
@@ -1266,7 +1391,7 @@ const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height)
 {
     if (!gInForce || &HostGXGetBackend() != gInForce)
         return nullptr;
-    return gInForce->DisplayBuffer(xfb, width, height);
+    return gInForce->ShownDisplayBuffer(xfb, width, height);
 }
 
 bool HostGLSetHostCopies(bool on)

@@ -400,7 +400,8 @@ TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
     gLog.clear();
 
     EXPECT_FALSE(UpdateServices(0.1f)) << "the restart frame ends after the restart";
-    EXPECT_EQ(gLog, (std::vector<std::string>{"0 enter", "2 enter"}));
+    // They leave again before the map goes (the race's new start may have entered them since).
+    EXPECT_EQ(gLog, (std::vector<std::string>{"0 exit", "2 exit", "0 enter", "2 enter"}));
     EXPECT_TRUE(Mixer().m_bMapReady);
     EXPECT_FALSE(gb_DORESTART_RACE);
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
@@ -413,6 +414,38 @@ TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
     Vexil::Handler::Destroy(queued);
     EXPECT_FALSE(gb_Is321);
     EXPECT_TRUE(mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID));
+    mSound->mEventID = 0;
+    SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+}
+
+// The race's new start enters the world again between the restart and its update: the states
+// made then write into the map the update destroys, so each manager leaves the world before it
+// enters again, and never holds a second set of states beside a stale one.
+TEST_F(JVXSoundTest, ARestartAfterTheRacesNewStartEntersEachManagerOnce)
+{
+    Record({eMM_MAIN, eMM_MUSIC, eMM_PLAYERCAR});
+    AddMap(eRACE_CIRCUIT);
+    LoadSorqInGame(LoadDone, 0);
+    mSound->StartNewGamePlay();
+    UpdateServices(0.1f); // skipped after the start
+    gLog.clear();
+
+    mSound->ReStartRace(true);
+    mSound->StartNewGamePlay();
+    UpdateServices(0.1f); // skipped after the start
+    ASSERT_TRUE(gb_DORESTART_RACE);
+    EXPECT_FALSE(UpdateServices(0.1f)) << "the restart's frame";
+    EXPECT_FALSE(gb_DORESTART_RACE);
+    EXPECT_TRUE(Mixer().m_bMapReady);
+    for (const char *manager : {"0", "2"})
+    {
+        std::vector<std::string> moves;
+        for (const std::string &entry : gLog)
+            if (entry == std::string(manager) + " enter" || entry == std::string(manager) + " exit")
+                moves.push_back(entry.substr(entry.find(' ') + 1));
+        EXPECT_EQ(moves, (std::vector<std::string>{"exit", "exit", "enter", "exit", "enter"})) << "manager " << manager;
+    }
+    mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
     mSound->mEventID = 0;
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
 }

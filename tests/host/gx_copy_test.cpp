@@ -519,6 +519,46 @@ TEST_F(GXCopies, DisplayCopyFiltersRowsAboveAtAndBelow)
     EXPECT_EQ(wrong, 0u);
 }
 
+// A display copy shows the EFB as it was at the copy, whatever the EFB holds by the time the
+// buffer is read; a later copy of a smaller rectangle replaces only its part. Run on the host and
+// as the program (which writes the buffer at once), the buffers read the same.
+TEST_F(GXCopies, DisplayBufferShowsEachCopyAsTheEFBWasWhenCopied)
+{
+    const u8 kSoft[7] = {8, 8, 10, 12, 10, 8, 8};
+    GXSetCopyFilter(GX_FALSE, kPattern, GX_TRUE, kSoft);
+    GXSetDispCopyDst(64, 48);
+    GXSetDispCopyGamma(GX_GM_1_0);
+    static u8 xfbs[2][16];
+    auto run = [&](void *xfb, bool host)
+    {
+        // The buffer starts black, drawn by the program: nothing left from an earlier run shows.
+        bool was = HostGLSetHostCopies(false);
+        HostGXClearEFB();
+        GXSetDispCopySrc(0, 0, 64, 48);
+        GXSetDispCopyYScale(1.0f);
+        GXCopyDisp(xfb, GX_FALSE);
+        HostGLSetHostCopies(host);
+        PutEFB(0, 0, GXRandomImage(64, 48, 3));
+        GXCopyDisp(xfb, GX_TRUE);
+        PutEFB(0, 0, GXRandomImage(64, 48, 4));
+        GXSetDispCopySrc(0, 0, 32, 20);
+        GXSetDispCopyYScale(1.0f);
+        GXCopyDisp(xfb, GX_FALSE);
+        PutEFB(0, 0, GXRandomImage(64, 48, 5)); // drawn after the last copy: never shown
+        std::vector<u8> shown(64 * 48 * 4);
+        EXPECT_TRUE(HostGXGetBackend().ReadDisplayBuffer(xfb, 64, 48, shown.data()));
+        HostGLSetHostCopies(was);
+        return shown;
+    };
+    const std::vector<u8> program = run(xfbs[0], false);
+    const std::vector<u8> host = run(xfbs[1], true);
+    EXPECT_EQ(host, program);
+    // Both copies show: the first one's pixels right of and below the second's.
+    EXPECT_NE(std::vector<u8>(program.begin() + 20 * 64 * 4, program.end()), std::vector<u8>(28 * 64 * 4, 0));
+    const auto row0 = program.begin();
+    EXPECT_NE(std::vector<u8>(row0, row0 + 32 * 4), std::vector<u8>(row0 + 32 * 4, row0 + 64 * 4));
+}
+
 // The PAL 50 Hz picture: 480 EFB rows stretched over 520 display rows, then cleared.
 TEST_F(GXCopies, DisplayCopyScalesRowsAndClearsTheEFB)
 {

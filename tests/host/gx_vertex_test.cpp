@@ -583,4 +583,53 @@ TEST_F(GXVertexPixels, StripsFansQuadsLinesAndPointsCoverTheirPixels)
     EXPECT_TRUE(lit(130, 100) && lit(160, 120) && !lit(130, 120));
     EXPECT_TRUE(lit(210, 100) && lit(220, 100) && !lit(215, 100));
 }
+
+// Batches keep their own vertices however many a frame sends: rows of small squares, one batch a
+// row, together more vertices than the back end's buffer starts with, then one batch larger than
+// it alone. Each square shows its batch's colour where it was put, and nothing lands between them.
+TEST_F(GXVertexPixels, ManyAndLargeBatchesEachDrawTheirOwnVertices)
+{
+    constexpr int kRows = 12, kSquares = 400; // 4 x 400 vertices a row, 19,200 in all
+    auto row = [](int y, int squares, GXColor c)
+    {
+        std::vector<Point> points;
+        for (int i = 0; i < squares; ++i)
+        {
+            const float x = float(i % 600), top = float(y + 2 * (i / 600));
+            points.insert(points.end(), {{x, top, -1, c}, {x + 1, top, -1, c}, {x + 1, top + 1, -1, c},
+                                         {x, top + 1, -1, c}});
+        }
+        Send(GX_QUADS, points);
+    };
+    auto colour = [](int k) { return GXColor{u8(20 * k + 10), u8(255 - 20 * k), u8(7 * k), 255}; };
+    for (int k = 0; k < kRows; ++k)
+        row(4 * k, kSquares, colour(k));
+    // Strips between the quads, drawn from the first vertex of their batch.
+    const GXColor white = {255, 255, 255, 255};
+    Send(GX_TRIANGLESTRIP, {{0, 100, -1, white}, {8, 100, -1, white}, {0, 108, -1, white}, {8, 108, -1, white}});
+    row(200, 5000, colour(kRows)); // one batch of 20,000 vertices: 8 rows of 600 and one of 200
+    std::vector<u8> efb = ReadEFB();
+    size_t wrong = 0;
+    auto expect = [&](int x, int y, GXColor c)
+    {
+        const u8 *got = At(efb, x, y);
+        if ((got[0] != c.r || got[1] != c.g || got[2] != c.b || got[3] != c.a) && wrong++ < 5)
+            ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(got[0]) << " " << int(got[1]) << " "
+                          << int(got[2]) << " " << int(got[3]);
+    };
+    for (int k = 0; k < kRows; ++k)
+        for (int x : {0, 199, 399})
+        {
+            expect(x, 4 * k, colour(k));
+            expect(x, 4 * k + 1, GXColor{0, 0, 0, 0});
+        }
+    expect(400, 0, GXColor{0, 0, 0, 0});
+    expect(4, 104, white);
+    for (int y : {200, 208, 214})
+        for (int x : {0, 333, 599})
+            expect(x, y, colour(kRows));
+    expect(199, 216, colour(kRows));
+    expect(200, 216, GXColor{0, 0, 0, 0});
+    EXPECT_EQ(wrong, 0u);
+}
 } // namespace

@@ -97,6 +97,17 @@ void EventResultsLeft(GameplayPackWriter &pack, bool scripts)
                  MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
+// The pause menu's quit to free roam also reports the race abandoned, while the event counts
+// down or races: the event's cue to give the race up, without its results, for free roam.
+void EventQuit(GameplayPackWriter &pack, bool scripts)
+{
+    const std::string kind(kEventTemplate);
+    for (const char *state : {"countdown", "racing"})
+        pack.Handler(kCareerVault, (kind + "_" + state + "_quit").c_str(), (kind + "_st_" + state).c_str(),
+                     kEventTemplate, MNotifyRaceAbandoned::_GetKind().GetValue(),
+                     scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+}
+
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
 // "race_<stem>" with the line as its child "race_<stem>/finishline".
 RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
@@ -234,14 +245,19 @@ void AddMilestones(GameplayPackWriter &pack)
 
 // The free roam's ladder activity, started with every free roam of a rival's bin: its script
 // finds the first rival not beaten among its children (the boss races in ladder order) and opens
-// that rival's boss race once the bin's requirements are met.
+// that rival's boss race once the bin's requirements are met, as it starts and again as a race's
+// flow ends ("_race_over"), a race won in the street counting at once.
 void RivalLadder(GameplayPackWriter &pack, bool scripts)
 {
     pack.Template(kLadderTemplate, "activity");
-    const std::string state = std::string(kLadderTemplate) + "_st_initial";
+    const std::string p(kLadderTemplate);
+    const std::string state = p + "_st_initial";
     pack.State(kCareerVault, state.c_str(), "initial", kLadderTemplate);
-    pack.Handler(kCareerVault, (std::string(kLadderTemplate) + "_setup_enter").c_str(), state.c_str(), kLadderTemplate,
-                 MStateEnter::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+    const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
+    pack.Handler(kCareerVault, (p + "_setup_enter").c_str(), state.c_str(), kLadderTemplate,
+                 MStateEnter::_GetKind().GetValue(), chunk);
+    pack.Handler(kCareerVault, (p + "_race_over").c_str(), state.c_str(), kLadderTemplate,
+                 MFlowReadyForOutro::_GetKind().GetValue(), chunk);
     std::vector<AttribValue> bosses;
     for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
         bosses.push_back(CollectionKey(("race_" + std::to_string(bin) + "_3_1").c_str()));
@@ -304,8 +320,10 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
         EventResultsLeft(pack, scripts);
+        EventQuit(pack, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
-        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX}, {0, 0, 0}, rivalCars);
+        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
+                                     {C::kBin15RacesWon, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);
         // The end of the opening opens the first rival's events.
         opening.back().unlockRaces = first.worldRaces;

@@ -10,11 +10,14 @@
 //           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
 //           and started at its engage trigger; the boss race "15.3.1" against the rival up the
-//           street x = kBossStreetX, which asks nothing of the bin, so the free roam opens it at once
+//           street x = kBossStreetX, which kBin15RacesWon races won open
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
 // The boss races drive the player's car by its AI; the free roam's ladder activity
-// ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met.
+// ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
+// as the free roam starts and as each race's flow ends. The last opening race queues the first
+// text message (kFirstMessage) as it leaves for the safehouse introduction, which brings the
+// career into bin 15; the first free roam delivers it.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
 // (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
@@ -56,6 +59,7 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
+    static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
     static constexpr int kBin14Bounty = 10000;
@@ -69,7 +73,7 @@ struct CityCareerLayout
     static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
     static constexpr float kMilestoneGoal = 2.0f;
     static constexpr int kMilestoneBounty = 2500;
-    // The text message a career's first rival bin sends when the career comes into it.
+    // The text message a new career gets as the opening brings it into the first rival's bin.
     static constexpr int kFirstMessage = 20;
     // The biography's panel (8-bit red, green, blue) and its place from the screen's centre.
     static constexpr uint8_t kBioPanel[3] = {30, 40, 110};

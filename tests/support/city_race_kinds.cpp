@@ -216,6 +216,7 @@ RaceDesc Challenge(GameplayPackWriter &pack, const char *name, const char *event
               {"perp_busted", MPerpBusted::_GetKind().GetValue()},
               {"time_expired", TimeExpiredKind()}},
              false);
+    QuickRaceRestartHandlers(pack, race.name.c_str(), handlers, LuaChunk(kChunk));
     return race;
 }
 

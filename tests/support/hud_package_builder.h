@@ -57,28 +57,33 @@ struct Builder
         static const uint8_t kWhite[3] = {255, 255, 255};
         return Add(5, name, Words(kWhite, 0, 0, 1, 1), parent, scripts).guid;
     }
-    // A script that sets the last object's alpha for its whole length (ticks, 1200 a second).
-    static FngScript Alpha(FngScript script, uint32_t hash, uint32_t a, uint32_t length = 1)
+    // A script that sets the last object's colour (8-bit red, green, blue, white without one) and
+    // alpha for its whole length (ticks, 1200 a second).
+    static FngScript Alpha(FngScript script, uint32_t hash, uint32_t a, uint32_t length = 1,
+                           const uint8_t *rgb = nullptr)
     {
-        return script.Header(hash, length, 0, 1).TrackInfo(6, 16, 0, 0, length).BaseKey(0, {255, 255, 255, a});
+        static const uint8_t kWhite[3] = {255, 255, 255};
+        const uint8_t *c = rgb != nullptr ? rgb : kWhite;
+        return script.Header(hash, length, 0, 1).TrackInfo(6, 16, 0, 0, length).BaseKey(0, {c[2], c[1], c[0], a});
     }
     // The last object's scripts turn it opaque (those named in shows, or known by their hashes in
     // hashedShows) or transparent ("HIDE"), and with a group every object in it: a colour track of
-    // its own white alone, so the colours the code gives its objects stay theirs. Its "INIT" shows
-    // it too, unless it starts hidden. A show runs for showLength ticks: code that asks whether its
+    // its own white alone, so the colours the code gives its objects stay theirs (an image whose
+    // package gives its colour names it in rgb, which the track then keeps). Its "INIT" shows it
+    // too, unless it starts hidden. A show runs for showLength ticks: code that asks whether its
     // script still runs (the generic message's) sees it end then.
     void ShowsBy(std::vector<const char *> shows, std::vector<uint32_t> hashedShows, bool startsHidden,
-                 uint32_t showLength = 1)
+                 uint32_t showLength = 1, const uint8_t *rgb = nullptr)
     {
         FngObject &object = package.objects.back();
         if (startsHidden)
             object.data[3] = 0;
-        object.scripts = {Alpha(FngScript().Name("INIT"), kInitScript, startsHidden ? 0 : 255),
-                          Alpha(FngScript().Name("HIDE"), FEHashUpper("HIDE"), 0)};
+        object.scripts = {Alpha(FngScript().Name("INIT"), kInitScript, startsHidden ? 0 : 255, 1, rgb),
+                          Alpha(FngScript().Name("HIDE"), FEHashUpper("HIDE"), 0, 1, rgb)};
         for (const char *script : shows)
-            object.scripts.push_back(Alpha(FngScript().Name(script), FEHashUpper(script), 255, showLength));
+            object.scripts.push_back(Alpha(FngScript().Name(script), FEHashUpper(script), 255, showLength, rgb));
         for (uint32_t script : hashedShows)
-            object.scripts.push_back(Alpha(FngScript(), script, 255, showLength));
+            object.scripts.push_back(Alpha(FngScript(), script, 255, showLength, rgb));
     }
     uint32_t ShownGroup(const std::string &name, uint32_t parent, std::vector<const char *> shows,
                         bool startsHidden = false)

@@ -124,17 +124,22 @@ class Builder
     uint32_t guid = 1;
 };
 
+// A script that turns a white object (and a group's children) opaque or transparent at once.
+FngScript AlphaScript(uint32_t hash, uint32_t alpha, const char *name = nullptr)
+{
+    FngScript script;
+    if (name != nullptr)
+        script.Name(name);
+    return script.Header(hash, 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {kWhite[2], kWhite[1], kWhite[0], alpha});
+}
+
 // A group that starts hidden: "SHOW" turns it (and its children) opaque, "HIDE" transparent.
 FngObject &ShownGroup(Builder &b, uint32_t hash)
 {
     FngObject &group = b.Add(FE_Group, hash, Words(kWhite, 0, 0, 1, 1));
     group.data[3] = 0;
     for (const auto &[name, alpha] : {std::pair<const char *, uint32_t>{"SHOW", 255u}, {"HIDE", 0u}})
-        group.scripts.push_back(FngScript()
-                                    .Name(name)
-                                    .Header(FEHashUpper(name), 1, 0, 1)
-                                    .TrackInfo(6, 16, 0, 0, 1)
-                                    .BaseKey(0, {kWhite[2], kWhite[1], kWhite[0], alpha}));
+        group.scripts.push_back(AlphaScript(FEHashUpper(name), alpha, name));
     return group;
 }
 
@@ -311,9 +316,10 @@ std::vector<uint8_t> ReputationOverview(const char *name, const char *font, cons
         const float y = static_cast<float>(kOverviewFiguresY + row * kOverviewRow);
         b.Text(figures[row][0], kPanelX, y);
         b.Text(figures[row][1], kPanelX + 100, y);
+        // Shown when the requirement is met, hidden when not.
         FngObject &mark = b.Image(figures[row][2], kPanelX + 200, y + 8, 12, 12);
-        for (uint32_t script : {0xE6361F46u, FEHashUpper("HIDE")})
-            mark.scripts.push_back(FngScript().Header(script, 1, 0, 0));
+        mark.scripts.push_back(AlphaScript(0xE6361F46u, 255));
+        mark.scripts.push_back(AlphaScript(FEHashUpper("HIDE"), 0));
     }
     b.Text(0xB514E2D8, kHeaderX, kBountyLineY);
     b.Text(0xF91A59F6, kHeaderX, kBountyLineY + kOverviewRow);

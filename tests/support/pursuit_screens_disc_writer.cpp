@@ -238,6 +238,7 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0x4349998B, "QUIT RACE"},
         {0x4D3399A8, "RESTART THE RACE?"},
         {0x1DB1CDE5, "QUIT THE RACE?"},
+        {0x9887EB98, "QUIT THE RACE FOR FREE ROAM?"},
     };
 }
 } // namespace testsupport

@@ -52,7 +52,7 @@ void AddStates(GameplayPackWriter &pack)
     pack.State(kBinVault, L::kStateInitial, "initial", "race");
     pack.State(kBinVault, L::kStateCountdown, "countdown", "race");
     pack.State(kBinVault, L::kStateRacing, "racing", "race");
-    pack.State(kBinVault, "qr_st_finished", "finished", "race");
+    pack.State(kBinVault, L::kStateFinished, "finished", "race");
     pack.Handler(kBinVault, "qr_setup_enter", L::kStateInitial, L::kRace, MStateEnter::_GetKind().GetValue(),
                  LuaChunk("qr_setup_enter"));
     pack.Handler(kBinVault, "qr_countdown_done", L::kStateCountdown, L::kRace, MCountdownDone::_GetKind().GetValue(),
@@ -113,6 +113,16 @@ bool WriteFile(const std::filesystem::path &path, const std::vector<uint8_t> &by
 std::vector<CarDesc> QuickRaceCars()
 {
     return {ScenarioCar(L::kPlayerCar), ScenarioCar(L::kOpponentCar).Set("pvehicle", "RandomOpponent", 1)};
+}
+
+void QuickRaceRestartHandlers(GameplayPackWriter &pack, const char *owner, const std::string &prefix,
+                              const std::vector<uint8_t> &chunk)
+{
+    const std::pair<const char *, const char *> states[] = {
+        {"countdown", L::kStateCountdown}, {"racing", L::kStateRacing}, {"finished", L::kStateFinished}};
+    for (const auto &[name, state] : states)
+        pack.Handler(L::kBinVault, (prefix + "_restart_" + name).c_str(), state, owner,
+                     MRestartRace::_GetKind().GetValue(), chunk);
 }
 
 QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const std::vector<std::string> &rivalCars,

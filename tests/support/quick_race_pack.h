@@ -54,6 +54,7 @@ struct QuickRaceLayout
     static constexpr const char *kStateInitial = "qr_st_initial";
     static constexpr const char *kStateCountdown = "qr_st_countdown";
     static constexpr const char *kStateRacing = "qr_st_racing";
+    static constexpr const char *kStateFinished = "qr_st_finished";
 };
 
 // The player's car and the opponents' car (flagged "RandomOpponent").
@@ -70,6 +71,12 @@ struct RaceBinDesc;
 // Adds further races to the quick race's bin before the bin is written: their collections and
 // handlers go in kBinVault, and their handlers answer in the shared script states.
 using QuickRaceBinExtra = std::function<void(GameplayPackWriter &pack, RaceBinDesc &bin)>;
+
+// The restart of a race of the bin owned by owner, chosen on the pause menu in its countdown, while
+// racing or after it: handlers prefix_restart_countdown, prefix_restart_racing and prefix_restart_finished,
+// each the function of its own name in chunk, answer MRestartRace in those states.
+void QuickRaceRestartHandlers(GameplayPackWriter &pack, const char *owner, const std::string &prefix,
+                              const std::vector<uint8_t> &chunk);
 
 // Declares the gameplay classes (and the car attribute "RandomOpponent") on the schema, exports
 // "gameplay" and "milestonetypes" in db, and gives the gameplay pack and its twin built on it.

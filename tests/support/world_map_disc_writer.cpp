@@ -33,6 +33,7 @@ constexpr uint32_t kPadLTrigger = 0x5073EF13; // "PAD_LTRIGGER"
 constexpr uint32_t kPadRTrigger = 0xD9FEEC59; // "PAD_RTRIGGER"
 constexpr uint32_t kPadButton4 = 0xC519BFC3;  // "PAD_BUTTON4"
 constexpr uint32_t kPadButton5 = 0xC519BFC4;  // "PAD_BUTTON5"
+constexpr uint32_t kReturn = 0x775CE5DF;      // "RETURN"
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr float kMaxIcons = Minimap::kMaxIconsPerType;
 
@@ -220,15 +221,16 @@ std::vector<uint8_t> MailboxChunk(const char *fontName, const char *whiteTexture
     Text(b, "TEXT_GROUP", 320, 100, u"TEXT", {"HIGHLIGHT", "UNHIGHLIGHT"});
     Square(b, "VOICE_INDICATOR", L::kEventRGB, 106, 110, 10, 10);
     b.Hash(0x19161CCC);
-    b.ShowsBy({"HIGHLIGHT", "SHOW"}, {}, true);
+    b.ShowsBy({"HIGHLIGHT", "SHOW"}, {}, true, 1, L::kEventRGB);
     Square(b, "TEXT_INDICATOR", L::kEventRGB, 306, 110, 10, 10);
     b.Hash(0x0D6FD6F9);
-    b.ShowsBy({"HIGHLIGHT", "SHOW"}, {}, true);
+    b.ShowsBy({"HIGHLIGHT", "SHOW"}, {}, true, 1, L::kEventRGB);
     // The rows, over the list's backing, which an empty list hides.
-    static constexpr uint8_t kBackingRGB[3] = {40, 55, 100};
-    Square(b, "LIST_BACKING", kBackingRGB, 320, L::kFirstRowY + 2.5f * L::kRowStep + 10.0f, 480, 6.0f * L::kRowStep);
+    Square(b, "LIST_BACKING", L::kBackingRGB, 320, L::kFirstRowY + 2.5f * L::kRowStep + 10.0f, 480,
+           6.0f * L::kRowStep);
     b.Hash(0x07890734);
-    b.ShowsBy({}, {}, false);
+    b.ShowsBy({}, {}, false, 1, L::kBackingRGB);
+    b.package.objects.back().data[9] = hudpkg::Bits(6.0f); // behind the rows, before the panel
     for (int n = 1; n <= 6; ++n)
     {
         const std::string row = std::to_string(n);
@@ -244,6 +246,8 @@ std::vector<uint8_t> MailboxChunk(const char *fontName, const char *whiteTexture
     b.Group("APPEAR_OBJECT", 0, {"APPEAR"});
     b.Hash(0x2CF801C2);
     Pads(b, {FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT, FE_MSG_PAD_UP, FE_MSG_PAD_DOWN, FE_MSG_PAD_BACK, kPadButton5});
+    // Back from the reader: the list is built again, the message read.
+    b.package.packageResponses.push_back(FngMessage::ToGame(kReturn));
     return FEPlainPackageChunk(b.package.Write());
 }
 
@@ -266,9 +270,12 @@ std::vector<uint8_t> ReaderChunk(const char *fontName, const char *whiteTexture)
     b.Hash(0x2A631207);
     Square(b, "CALL_REPLAY", L::kCarRGB, 566, 110, 20, 20);
     b.Hash(0x914614E5);
-    // Back leaves the reader at once; the pads page its text.
+    // Back leaves the reader at once and tells the mailbox under it that the player is back; the
+    // pads page its text.
     Pads(b, {FE_MSG_PAD_UP, FE_MSG_PAD_DOWN, kPadButton4, kPadButton5});
-    Answer(b, FE_MSG_PAD_BACK, FE_MSG_EXIT_COMPLETE);
+    FngMessage back{FE_MSG_PAD_BACK, {}, {}};
+    back.Command(MR_PostMessageToFEng).Param(kReturn).Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE);
+    b.package.packageResponses.push_back(back);
     return FEPlainPackageChunk(b.package.Write());
 }
 

@@ -41,6 +41,8 @@ struct WorldMapLayout
     static constexpr float kRowX = 120.0f, kFirstRowY = 150.0f, kRowStep = 36.0f;
     static constexpr float kFromY = 110.0f, kSubjectY = 150.0f, kBodyY = 200.0f, kBodyStep = 22.0f;
     static constexpr uint8_t kPanelRGB[3] = {20, 30, 60};
+    // The mailbox's list behind its rows, shown while it lists a message.
+    static constexpr uint8_t kBackingRGB[3] = {40, 55, 100};
 };
 
 // The map textures of "TRACKS\L2RA\TrackMaps.bin" the world map streams: the region-unlock maps

@@ -58,8 +58,13 @@ function career_opening_countdown_done(activity, message, vars)
     Game.ForceAIControl(0)
 end
 
+-- The text message that greets a new career as the opening brings it into the first rival's bin;
+-- it waits in the queue through the introduction and rings in the first free roam.
+local kFirstMessage = 20
+
 function career_opening_racing_trigger(activity, message, vars)
     if AtLine(activity, message) and activity.career_safehouse ~= nil then
+        EAddSMS(kFirstMessage)
         Game.DoSafeHouseIntro(activity.career_safehouse)
     end
 end
@@ -94,6 +99,19 @@ function career_event_abandoned(activity, message, vars)
     RaceStatus:SetRoaming()
 end
 
+-- Quit from the pause menu, racing or in the countdown: the race is given up without its results
+-- (no score, no cash, no win for the bin), its field leaves the street, and the street is free
+-- roam again. The event stays over as after its results, so that its line no longer finishes the
+-- racers of a race run later.
+function career_event_racing_quit(activity, message, vars)
+    Game.AbandonRace()
+    RaceStatus:ClearRacers()
+    RaceStatus:SetRoaming()
+    ChangeState("finished")
+end
+
+career_event_countdown_quit = career_event_racing_quit
+
 -- A rival's race is an event whose player's car its AI drives, as in the opening races.
 function career_boss_setup_enter(activity, message, vars)
     SetUp(activity)
@@ -118,13 +136,13 @@ end
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
-    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
+    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
 }
 
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
 -- bin's requirements are met.
-function career_ladder_setup_enter(activity, message, vars)
+local function OpenRivalRace(activity)
     for n = 1, #kLadder do
         local rival = kLadder[n]
         local boss = activity[rival.boss]
@@ -137,4 +155,13 @@ function career_ladder_setup_enter(activity, message, vars)
             return
         end
     end
+end
+
+function career_ladder_setup_enter(activity, message, vars)
+    OpenRivalRace(activity)
+end
+
+-- A race's flow has ended: a race won in the street may have met the bin's requirements.
+function career_ladder_race_over(activity, message, vars)
+    OpenRivalRace(activity)
 end

@@ -349,7 +349,21 @@ function ch_time_expired(activity, message, vars)
     ChangeState("finished")
 end
 
+-- A restart, chosen on the pause menu in the race or on the lost race's one after an arrest: the
+-- challenge sets up again from its initial state (the field on the grid, the countdown, then the
+-- cops once more).
+local function Restart(activity, message, vars)
+    ChangeState("initial")
+end
+
+ch_restart_countdown = Restart
+ch_restart_racing = Restart
+ch_restart_finished = Restart
+
 -- The longer challenge: the same rules and its own goal.
+chl_restart_countdown = Restart
+chl_restart_racing = Restart
+chl_restart_finished = Restart
 chl_setup_enter = ch_setup_enter
 chl_countdown_done = ch_countdown_done
 chl_perp_busted = ch_perp_busted

@@ -10,7 +10,8 @@
 //           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
 //           and started at its engage trigger; the boss race "15.3.1" against the rival up the
-//           street x = kBossStreetX, which kBin15RacesWon races won open
+//           street x = kBossStreetX, which asks nothing of the bin (kBin15RacesWon 0), so the free
+//           roam opens it at once
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
 // The boss races drive the player's car by its AI; the free roam's ladder activity
@@ -59,7 +60,7 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
-    static constexpr int kBin15RacesWon = 1;
+    static constexpr int kBin15RacesWon = 0;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
     static constexpr int kBin14Bounty = 10000;

@@ -136,7 +136,7 @@ end
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
-    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
+    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
 }
 

@@ -60,7 +60,7 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
-    static constexpr int kBin15RacesWon = 0;
+    static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
     static constexpr int kBin14Bounty = 10000;
@@ -74,6 +74,10 @@ struct CityCareerLayout
     static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
     static constexpr float kMilestoneGoal = 2.0f;
     static constexpr int kMilestoneBounty = 2500;
+    // The events' photo-finish camera track, in the generic cinematic group the finish plays.
+    static constexpr const char *kFinishCameraGroup = "Cinematics";
+    static constexpr const char *kFinishCamera = "CareerFinish";
+    static constexpr float kFinishCameraSeconds = 1.0f;
     // The text message a new career gets as the opening brings it into the first rival's bin.
     static constexpr int kFirstMessage = 20;
     // The biography's panel (8-bit red, green, blue) and its place from the screen's centre.
@@ -84,6 +88,10 @@ struct CityCareerLayout
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
 // of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.
 QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts = true);
+
+// The events' photo-finish camera set (a chunk for the in-game bundle): one track, kFinishCamera,
+// in the group kFinishCameraGroup.
+std::vector<uint8_t> CareerFinishCameraChunk();
 
 // The language's career texts by label hash: the rivals' names, aliases, cars, biographies and
 // challenges, the races' names and the text messages.

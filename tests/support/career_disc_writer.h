@@ -10,8 +10,7 @@
 //           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
 //           and started at its engage trigger; the boss race "15.3.1" against the rival up the
-//           street x = kBossStreetX, which asks nothing of the bin (kBin15RacesWon 0), so the free
-//           roam opens it at once
+//           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
 // The boss races drive the player's car by its AI; the free roam's ladder activity
@@ -19,6 +18,11 @@
 // as the free roam starts and as each race's flow ends. The last opening race queues the first
 // text message (kFirstMessage) as it leaves for the safehouse introduction, which brings the
 // career into bin 15; the first free roam delivers it.
+// A race without police (every one here) switches the cops off as it sets up, and free roam lets
+// them back in; every race clears the street's win, so that a second race won in one free roam
+// pays too. An event's photo finish plays the finish camera track (CareerFinishCameraChunk),
+// whose end lifts the finish's slow motion before the results and the free roam that follow in
+// the same world.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
 // (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.

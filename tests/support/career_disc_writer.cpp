@@ -9,6 +9,7 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/ice_writer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -72,7 +73,11 @@ const char *const kLadderTemplate = "career_ladder";
 // defines, in the vault of its races; "_outro" answers the end of the photo finish.
 void KindHandlers(GameplayPackWriter &pack, const char *vault, const char *kind, bool scripts)
 {
-    pack.Template(kind, "race");
+    CollectionDesc &kindRecord = pack.Template(kind, "race");
+    // An event's photo finish hands the slowed street to its camera track, whose end gives the
+    // street its speed back for the results and free roam that follow in the same world.
+    if (std::string(kind) == kEventTemplate)
+        kindRecord.Set("FinishCamera", AttribValue::String(C::kFinishCamera));
     const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
     const std::string p(kind);
     const std::tuple<const char *, const char *, uint32_t> handlers[] = {
@@ -310,6 +315,18 @@ void DeclareCareer(GameplayPackWriter &pack)
     pack.Template(kSafeHouseTemplate, "trigger");
 }
 } // namespace
+
+std::vector<uint8_t> CareerFinishCameraChunk()
+{
+    // Beside the car and a little ahead of it, looking back at it, drawing away as the card comes.
+    const ICEData first = IceKey(0.0f, {4, -5, 1.2f}, {5, -6, 1.5f}, {0, 0, 0.6f}, {0, 0, 0.6f}, eDCE_CAR_SPACE);
+    const ICEData last = IceKey(1.0f, {5, -6, 1.5f}, {5, -6, 1.5f}, {0, 0, 0.6f}, {0, 0, 0.6f}, eDCE_CAR_SPACE);
+    IceTrackDesc track;
+    track.name = C::kFinishCamera;
+    track.length = C::kFinishCameraSeconds;
+    track.keys = {first, last};
+    return IceCameraSetChunk(eDCE_GENERIC, {{bStringHash(C::kFinishCameraGroup), {track}}});
+}
 
 QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts)
 {

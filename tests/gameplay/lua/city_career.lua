@@ -7,6 +7,13 @@
 -- the player leaves them.
 
 local function SetUp(activity)
+    -- A race without police keeps the street's cops off until free roam lets them back in.
+    if not activity.CopsInRace then
+        Game.SetCopsEnabled(false)
+    end
+    -- The street's race status outlives a race: a win earlier in this free roam must not keep
+    -- this race's winner from its cash.
+    RaceStatus:SetHasBeenWon(false)
     Game.SetRaceActivity(activity)
     Game.InitRacers(activity.racestart)
     Game.WarpPlayerToTrigger(activity.racestart)
@@ -145,7 +152,7 @@ end
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
-    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
+    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
 }
 

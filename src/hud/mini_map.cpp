@@ -657,14 +657,19 @@ void Minimap::UpdateStaticItems()
     }
 }
 
-void Minimap::UpdateIconElement(FEImage *image, const GIcon &icon)
+bool Minimap::TakeGPSTarget(GIcon &icon)
+{
+    // An icon stays the GPS's target only while the GPS leads there (area unlocks keep theirs).
+    if (icon.GetType() != GIcon::kType_AreaUnlock && !GPS_IsEngaged())
+        icon.ClearGPSing();
+    return icon.IsFlagSet(GIcon::kFlag_GPSing);
+}
+
+void Minimap::UpdateIconElement(FEImage *image, GIcon &icon)
 {
     float x = 0.0f, y = 0.0f;
     icon.GetPosition2D(x, y);
-    bool gps = icon.IsFlagSet(GIcon::kFlag_GPSing);
-    // An icon stays the GPS's target only while the GPS leads there (area unlocks keep theirs).
-    if (icon.GetType() != GIcon::kType_AreaUnlock && !GPS_IsEngaged())
-        gps = false;
+    const bool gps = TakeGPSTarget(icon);
     UpdateElementArt(bVector2(x, y), bVector2(1.0f, 0.0f), image, gps);
     FEngSetRotationZ(image, 0.0f);
 }

@@ -171,6 +171,8 @@ class Minimap : public HudElement
     static constexpr float kMaxMapsAway = 64.0f;
     // The distance fade of an icon r map units from the car.
     static float IconAlpha(float r, bool gpsTarget);
+    // Whether the icon is drawn as the GPS's target; clears its GPS flag once the GPS is off.
+    static bool TakeGPSTarget(GIcon &icon);
 
     // Placement of one icon: a world position and direction (map plane) and whether it is the
     // GPS's target.
@@ -208,7 +210,7 @@ class Minimap : public HudElement
     void UpdateSecondPlayer();
     void UpdateStaticItems();
     void UpdateGameplayIcons(IPlayer *player);
-    void UpdateIconElement(FEImage *image, const GIcon &icon);
+    void UpdateIconElement(FEImage *image, GIcon &icon);
     void HideHeli();
     void InitStaticMiniMapItems() {}
 

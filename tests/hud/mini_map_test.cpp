@@ -2,6 +2,8 @@
 // listed chops decompressed, hostile tiles refused) and its element on the written race HUD (the
 // tile block and offset, icon rim and fade, police colours and limits, turning by mode, the
 // widescreen shift).
+#include "ai/gps.h"
+#include "gameplay/gicon.h"
 #include "hud/mini_map.h"
 #include "hud_fixture.h"
 #include "police/ipursuit_ai.h"
@@ -474,6 +476,19 @@ TEST_F(MiniMapElement, IconsStopAtTheRimAndFadeToNothingUnlessTheGPSLeadsThere)
     EXPECT_NEAR(x - centre.x, 0.0f, 0.05f);
     EXPECT_NEAR(y - centre.y, -1024.0f * 0.05f, 0.05f);
     EXPECT_NEAR(RotationDegrees(icon), -90.0f, 0.1f);
+}
+
+TEST(MiniMapIcons, AnIconLosesItsGPSFlagOnceTheGPSIsOffUnlessItUnlocksAnArea)
+{
+    ASSERT_FALSE(GPS_IsEngaged());
+    GIcon sprint(GIcon::kType_RaceSprint, {1, 2, 3}, 0.0f);
+    GIcon unlock(GIcon::kType_AreaUnlock, {1, 2, 3}, 0.0f);
+    sprint.SetGPSing();
+    unlock.SetGPSing();
+    EXPECT_FALSE(Minimap::TakeGPSTarget(sprint));
+    EXPECT_FALSE(sprint.GetIsGPSing()) << "the flag itself is cleared";
+    EXPECT_TRUE(Minimap::TakeGPSTarget(unlock));
+    EXPECT_TRUE(unlock.GetIsGPSing());
 }
 
 TEST_F(MiniMapElement, PoliceCarsFlashInPursuitAndOnlyEightAreDrawn)

@@ -362,6 +362,31 @@ TEST_F(AnimScenes, WhichCarsAKindTakes)
     }
 }
 
+// An arrest or location scene gives back every racer it took and cannot animate, the last one
+// too, and wakes no cop: cops were never taken out, and one parked out of the simulation stays so.
+TEST_F(AnimScenes, EveryUnanimatedRacerComesBackButNoCop)
+{
+    CarsNIS nis;
+    SceneCar car1, car8, cop1, cop8;
+    nis.AddCar(UCrc32("car1"), car1.Vehicle());
+    nis.AddCar(UCrc32("car8"), car8.Vehicle());
+    nis.AddCar(UCrc32("cop1"), cop1.Vehicle());
+    nis.AddCar(UCrc32("cop8"), cop8.Vehicle());
+    for (int kind : {2, 4})
+    {
+        car1.V().mActive = car8.V().mActive = true;
+        cop1.V().mActive = cop8.V().mActive = false;
+        Scene(Header(0x48 + kind, kind));
+        ASSERT_EQ(gCarAnimationStates[7].mIVehicle, car8.Vehicle()) << kind;
+        ASSERT_EQ(gCarAnimationStates[15].mIVehicle, cop8.Vehicle()) << kind;
+        EXPECT_TRUE(car1.V().mActive) << kind;
+        EXPECT_TRUE(car8.V().mActive) << kind << ": the eighth racer too";
+        EXPECT_FALSE(cop1.V().mActive) << kind;
+        EXPECT_FALSE(cop8.V().mActive) << kind;
+        scenes.clear();
+    }
+}
+
 TEST_F(AnimScenes, CarControllersActivateTheirCarsAndBindingStopsThem)
 {
     AddRootSkeleton();

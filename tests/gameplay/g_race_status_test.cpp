@@ -9,6 +9,7 @@
 #include "gameplay/gtrigger.h"
 #include "gameplay/race_database_entry.h"
 #include "main/event.h"
+#include "police/icop_mgr.h"
 #include "profile/fe_database_entry.h"
 #include "render/models.h"
 #include "sim/sim_system.h"
@@ -218,6 +219,39 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     EXPECT_EQ(VehicleOf(ai).stops, 0) << "AI racers go on";
 }
 
+// A timed challenge's clock stands still while the player's pursuit cools down and runs on
+// after; another timed race's clock runs on through a cool-down.
+TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)
+{
+    RaceDesc challenge("race_c", "1.4.0");
+    challenge.type = "challenge";
+    challenge.timeLimit = 90.0f;
+    RaceDesc circuit("race_t", "1.2.0");
+    circuit.timeLimit = 90.0f;
+    Build({challenge, circuit});
+    for (const char *eventID : {"1.4.0", "1.2.0"})
+    {
+        SCOPED_TRACE(eventID);
+        const bool stops = std::strcmp(eventID, "1.4.0") == 0;
+        GRaceStatus &race = Run(eventID);
+        Human();
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        Tick(10.0f, 1.0f);
+        Tick(20.0f, 1.0f);
+        EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), 20.0f);
+        race.PlayerPursuitInCoolDown(true);
+        Tick(21.0f, 1.0f);
+        Tick(40.0f, 1.0f);
+        EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), stops ? 21.0f : 40.0f);
+        race.PlayerPursuitInCoolDown(false);
+        Tick(41.0f, 1.0f);
+        Tick(45.0f, 1.0f);
+        EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), stops ? 25.0f : 45.0f);
+    }
+}
+
 TEST_F(RaceStatusTest, OneSecondTickPerWholeSecondAtSixtyTicksASecond)
 {
     Build({RaceDesc("race_a", "1.1.0")});
@@ -369,7 +403,11 @@ TEST_F(RaceStatusTest, RoamingAfterADDayRaceKeepsTheRainAndReloadsTheHud)
         EXPECT_EQ(Queued("EAutoSave"), c.keepsRain ? 1 : 0) << "a D-Day race other than the first autosaves";
         EventManager::RunEvents();
         rainOverrideIntensity = 0.75f;
+        const bool copsDisabled = ICopMgr::mDisableCops;
+        ICopMgr::mDisableCops = true; // as a development start without cops leaves it
         race.SetRoaming();
+        EXPECT_FALSE(ICopMgr::mDisableCops) << "free roam keeps its cops";
+        ICopMgr::mDisableCops = copsDisabled;
         EXPECT_EQ(rainOverrideIntensity, c.keepsRain ? 0.75f : 0.0f);
         EXPECT_EQ(race.GetPlayMode(), GRaceStatus::kPlayMode_Roaming);
         EXPECT_EQ(race.GetRaceContext(), GRace::kRaceContext_Career);

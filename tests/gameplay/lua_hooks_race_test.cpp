@@ -463,6 +463,18 @@ TEST_F(RaceHooksTest, AWinnerOfSettingsIndexTwoGetsNothing)
     EXPECT_EQ(Flags("2.1.0") & GRaceDatabase::kCompleted_ContextAny, 0u);
 }
 
+TEST_F(RaceHooksTest, AWinnerOfSettingsIndexOneIsPaidIntoItsOwnProfile)
+{
+    Build(CareerRaces());
+    GRaceStatus &race = Run("2.1.0", GRace::kRaceContext_Career);
+    Car &player = Human(1);
+    Game_NotifyRaceFinished(&player);
+    EXPECT_TRUE(race.GetHasBeenWon());
+    EXPECT_EQ(Career(1).CurrentCash, 1500);
+    EXPECT_EQ(Career(0).CurrentCash, 0);
+    EXPECT_NE(Flags("2.1.0") & GRaceDatabase::kCompleted_ContextCareer, 0u);
+}
+
 TEST_F(RaceHooksTest, ALoserIsStoppedAndANilFinishStandsForTheFirstLocalPlayer)
 {
     Build(CareerRaces());

@@ -487,6 +487,29 @@ TEST_F(MemoryCardService, IsBusyWhileTheLibraryCannotResetOrAnAutosaveRuns)
     EXPECT_FALSE(MemoryCard::IsCardBusy());
 }
 
+// The disc-error pass ticks the card while the input recording waits on its own file: the card
+// neither starts its queued request nor calls the library then.
+TEST_F(MemoryCardService, ATickWhileTheRecordingIsPausedDoesNothing)
+{
+    Start();
+    ASSERT_TRUE(RunUntilIdle());
+    card->m_pFEScreen = &screen;
+    card->RequestTask(MemoryCard::MO_List, "");
+    card->m_pIMemcard->GetImpl()->mIsResettable = false;
+    Joylog::PausedFlag = true;
+    card->Tick(16);
+    Joylog::PausedFlag = false;
+    EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_List);
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_NONE);
+    EXPECT_FALSE(MemoryCard::IsCardBusy()) << "the library was not called";
+    card->Tick(16);
+    EXPECT_TRUE(MemoryCard::IsCardBusy());
+    EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_NONE) << "taken up at the next tick";
+    card->m_pIMemcard->GetImpl()->mIsResettable = true;
+    ASSERT_TRUE(RunUntilIdle());
+    card->m_pFEScreen = nullptr;
+}
+
 TEST_F(MemoryCardService, AutoSavePolicy)
 {
     Start(false);

@@ -18,6 +18,8 @@
 #include "sfx/sfxobj_reverb.h"
 #include "sim/sim.h"
 #include "sim/sim_system.h"
+#include "speech/speech_manager.h"
+#include "speech/speech_module.h"
 #include "snd_camera_fixture.h"
 #include "support/audio_data_writer.h"
 #include "support/audio_scenario.h"
@@ -445,6 +447,36 @@ TEST_F(JVXSoundTest, ARestartAfterTheRacesNewStartEntersEachManagerOnce)
                 moves.push_back(entry.substr(entry.find(' ') + 1));
         EXPECT_EQ(moves, (std::vector<std::string>{"exit", "exit", "enter", "exit", "enter"})) << "manager " << manager;
     }
+    mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
+    mSound->mEventID = 0;
+    SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+}
+
+// The restart's update empties the cop speech's stream: a call queued before the restart is not
+// heard at the race's new start.
+TEST_F(JVXSoundTest, ARestartPurgesTheCopSpeech)
+{
+    AddMap(eRACE_CIRCUIT);
+    LoadSorqInGame(LoadDone, 0);
+    mSound->StartNewGamePlay();
+    UpdateServices(0.1f); // skipped after the start
+    JVXS_StreamChannel *stream = mSound->m_pStreamManager->GetStreamChannel(STYPE_COPSPEECH);
+    ASSERT_NE(stream, nullptr);
+    const std::string purge = "SNDSTRM_purge(" + std::to_string(stream->m_handle) + ")";
+    Speech::Module *saved = Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE];
+    Speech::GameSpeech cop;
+    cop.m_strm = stream;
+    long purges[2] = {};
+    for (int withCop = 0; withCop < 2; ++withCop)
+    {
+        Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = withCop ? &cop : nullptr;
+        mSound->ReStartRace(true);
+        EXPECT_FALSE(UpdateServices(0.1f)) << "the restart's frame";
+        const std::vector<std::string> calls = mProbe.CallTexts();
+        purges[withCop] = std::count(calls.begin(), calls.end(), purge);
+    }
+    Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = saved;
+    EXPECT_GT(purges[1], purges[0]);
     mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
     mSound->mEventID = 0;
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");

@@ -878,4 +878,33 @@ TEST_F(MemoryCardReplay, AnswersAreRecordedAtTheirWidths)
     const Bytes capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
     EXPECT_EQ(capture, Bytes(expected.Data().begin(), expected.Data().end()));
 }
+
+// The library's busy state is recorded when a call changes it, not after every call.
+TEST_F(MemoryCardReplay, TheBusyStateIsRecordedOnlyWhenItChanges)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start();
+    card->m_pIMemcard->GetImpl()->mIsResettable = true;
+    card->Tick(16);
+    const int from = Joylog::pCapturingBuffer->CurrentPosition;
+    for (bool resettable : {true, true, false, false, true})
+    {
+        card->m_pIMemcard->GetImpl()->mIsResettable = resettable;
+        card->Tick(16);
+    }
+    const int to = Joylog::pCapturingBuffer->CurrentPosition;
+    Stop();
+    Joylog::Shutdown();
+    constexpr int kCard = JOYLOG_CHANNEL_MEMORY_CARD;
+    testsupport::JoylogWriter expected;
+    expected.Value(kCard, MJ_None, 8).Value(kCard, MJ_None, 8);
+    expected.Value(kCard, MJ_LibraryBusy, 8).Value(kCard, 1, 1).Value(kCard, MJ_None, 8);
+    expected.Value(kCard, MJ_None, 8);
+    expected.Value(kCard, MJ_LibraryBusy, 8).Value(kCard, 0, 1).Value(kCard, MJ_None, 8);
+    const Bytes capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
+    ASSERT_LE(to, static_cast<int>(capture.size()));
+    EXPECT_EQ(Bytes(capture.begin() + from, capture.begin() + to), Bytes(expected.Data().begin(), expected.Data().end()));
+}
 } // namespace

@@ -315,6 +315,21 @@ TEST_F(AnimScenes, OnlyARaceStartHandsTheCameraBackAtItsEnd)
     }
 }
 
+// Race starts and arrests are turned to the cut-scene origin's heading; the other kinds play
+// unturned at the world origin.
+TEST_F(AnimScenes, OnlyKindsZeroTwoAndThreeAreTurnedToTheOrigin)
+{
+    bMatrix4 identity;
+    bIdentity(&identity);
+    for (int kind = 0; kind <= 5; ++kind)
+    {
+        CAnimScene *scene = Scene(Header(0x60 + kind, kind));
+        const bool turned = kind == 0 || kind == 2 || kind == 3;
+        EXPECT_EQ(memcmp(scene->GetSceneRotationMatrix(), &identity, sizeof(identity)) != 0, turned) << kind;
+        scenes.clear();
+    }
+}
+
 TEST_F(AnimScenes, PropertiesAreAddedOnceAndSetOnlyWhenPresent)
 {
     CAnimScene *scene = Scene(Header(0x30, 1));

@@ -5,6 +5,7 @@
 #include "base/message.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gcharacter.h"
+#include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/race_database_entry.h"
@@ -15,8 +16,11 @@
 #include "sim/sim_system.h"
 #include "support/event_queue.h"
 #include "support/ai_fixture.h"
+#include "support/player_fake.h"
+#include "support/pursuit_fake.h"
 #include "support/race_writer.h"
 #include "support/report_log.h"
+#include "support/vehicle_ai_fake.h"
 #include "track/rain.h"
 #include "track/world_model.h"
 
@@ -49,7 +53,52 @@ class StoppableVehicle : public aitest::TestVehicle
     void ForceStopOn(char mask) override { stops = static_cast<char>(stops | mask); }
     void ForceStopOff(char mask) override { stops = static_cast<char>(stops & ~mask); }
     char GetForceStop() const override { return stops; }
+    IVehicleAI *GetAIVehiclePtr() const override { return ai; }
     char stops = 0;
+    IVehicleAI *ai = nullptr;
+};
+
+// The police as free roam's start sees them: how often the cops were locked out.
+class LockoutCounter : public UTL::COM::Object, public ICopMgr
+{
+  public:
+    LockoutCounter() : UTL::COM::Object(1), ICopMgr(this) {}
+    bool VehicleSpawningEnabled(bool) override { return true; }
+    void ResetCopsForRestart(bool) override {}
+    void SetAllBustedTimersToZero() override {}
+    void PursuitIsEvaded(IPursuit *) override {}
+    bool IsCopRequestPending() override { return false; }
+    bool IsCopSpawnPending() const override { return false; }
+    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
+    bool PlayerPursuitHasCop() const override { return false; }
+    bool CanPursueRacers() override { return false; }
+    bool IsPlayerPursuitActive() override { return false; }
+    void LockoutCops(bool lockout) override { lockouts += lockout ? 1 : 0; }
+    void NoNewPursuitsOrCops() override {}
+    void PursueAtHeatLevel(int) override {}
+    float GetLockoutTimeRemaining() const override { return 0.0f; }
+    int lockouts = 0;
+};
+
+// A player's car AI: only its pursuit.
+class ChasedAI : public UTL::COM::Object, public testsupport::AbortingVehicleAI
+{
+  public:
+    ChasedAI() : UTL::COM::Object(1), testsupport::AbortingVehicleAI(this) {}
+    IPursuit *GetPursuit() override { return pursuit; }
+    IPursuit *pursuit = nullptr;
+};
+
+class Chase : public UTL::COM::Object, public testsupport::PursuitFake
+{
+  public:
+    Chase() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
+};
+
+class RoamingPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
+{
+  public:
+    explicit RoamingPlayer(ISimable *car) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car) {}
 };
 
 // One bin ("bin1") holding the races; its boss races are listed when given. Simulation time is
@@ -416,6 +465,44 @@ TEST_F(RaceStatusTest, RoamingAfterADDayRaceKeepsTheRainAndReloadsTheHud)
         EXPECT_EQ(Queued("EReloadHud"), 1);
         EXPECT_EQ(Queued("EAutoSave"), 1);
     }
+}
+
+// Roaming while a restart of the race is pending reloads no HUD: the restart's own start does.
+TEST_F(RaceStatusTest, RoamingWithARestartPendingLeavesTheHudToTheRestart)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    EventManager::RunEvents();
+    GManager::Get()->SetRestartEvent(Hash("1.1.0"));
+    race.SetRoaming();
+    GManager::Get()->SetRestartEvent(0);
+    EXPECT_EQ(Queued("EReloadHud"), 0);
+    EXPECT_EQ(Queued("EAutoSave"), 1);
+}
+
+// Free roam's start locks the cops out for a player no pursuit follows; a chased player's chase
+// goes on.
+TEST_F(RaceStatusTest, RoamingLocksTheCopsOutUnlessThePlayerIsChased)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    const bool copsDisabled = ICopMgr::mDisableCops;
+    LockoutCounter cops;
+    Chase chase;
+    for (bool chased : {false, true})
+    {
+        GRaceStatus &race = Run("1.1.0");
+        aitest::TestCar &car = Car();
+        ChasedAI ai;
+        ai.pursuit = chased ? &chase : nullptr;
+        mVehicles.back()->ai = &ai;
+        RoamingPlayer player(&car);
+        cops.lockouts = 0;
+        race.SetRoaming();
+        EXPECT_EQ(cops.lockouts, chased ? 0 : 1) << "chased " << chased;
+        mVehicles.back()->ai = nullptr;
+        EventManager::RunEvents();
+    }
+    ICopMgr::mDisableCops = copsDisabled;
 }
 
 TEST_F(RaceStatusTest, TheScriptHearsOnceWhenNothingLoads)

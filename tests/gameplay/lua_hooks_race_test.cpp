@@ -491,6 +491,22 @@ TEST_F(RaceHooksTest, AFinishedRacersAIDropsItsTarget)
     ai.vehicle.ai = nullptr;
 }
 
+// The finish ranks the racer as finished: a player behind on the track is first once it crosses
+// the line.
+TEST_F(RaceHooksTest, TheFinishRanksTheRacerAsFinished)
+{
+    Build(CareerRaces());
+    Run("2.1.0", GRace::kRaceContext_Career);
+    Car &ai = AI();
+    Car &player = Human();
+    Record(ai).mPctRaceComplete = 80.0f;
+    Record(player).mPctRaceComplete = 40.0f;
+    Game_NotifyRaceFinished(&player);
+    EXPECT_EQ(Record(player).GetRanking(), 1);
+    EXPECT_EQ(Career().CurrentCash, 1500);
+    EXPECT_EQ(player.vehicle.stops, 0);
+}
+
 TEST_F(RaceHooksTest, AWinnerOfSettingsIndexOneIsPaidIntoItsOwnProfile)
 {
     Build(CareerRaces());

@@ -41,6 +41,8 @@ namespace
 // What the recording managers were asked, in order: "<index> enter", "<index> params <dt>",
 // "<index> process", "<index> exit", and "mixer <ms>" for a mixing pass seen between them.
 std::vector<std::string> gLog;
+// Whether the main mix map was still ready at each of the recording managers' exits.
+std::vector<bool> gMapReadyAtExit;
 
 class RecordingManager : public CSTATEMGR_Base
 {
@@ -70,6 +72,8 @@ class RecordingManager : public CSTATEMGR_Base
     void ExitWorld() override
     {
         gLog.push_back(Name() + " exit");
+        const KRZMixMaster *mixer = g_pJVXSound != nullptr ? g_pJVXSound->m_pKRZMixMaster : nullptr;
+        gMapReadyAtExit.push_back(mixer != nullptr && mixer->m_bMapReady);
         CSTATEMGR_Base::ExitWorld();
     }
 
@@ -400,10 +404,12 @@ TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
     EXPECT_EQ(gLog, (std::vector<std::string>{"0 exit", "2 exit"}));
     EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_STOP_MUSIC));
     gLog.clear();
+    gMapReadyAtExit.clear();
 
     EXPECT_FALSE(UpdateServices(0.1f)) << "the restart frame ends after the restart";
     // They leave again before the map goes (the race's new start may have entered them since).
     EXPECT_EQ(gLog, (std::vector<std::string>{"0 exit", "2 exit", "0 enter", "2 enter"}));
+    EXPECT_EQ(gMapReadyAtExit, (std::vector<bool>{true, true})) << "their map was still there";
     EXPECT_TRUE(Mixer().m_bMapReady);
     EXPECT_FALSE(gb_DORESTART_RACE);
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));

@@ -9,6 +9,7 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/ice_writer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -72,7 +73,11 @@ const char *const kLadderTemplate = "career_ladder";
 // defines, in the vault of its races; "_outro" answers the end of the photo finish.
 void KindHandlers(GameplayPackWriter &pack, const char *vault, const char *kind, bool scripts)
 {
-    pack.Template(kind, "race");
+    CollectionDesc &kindRecord = pack.Template(kind, "race");
+    // An event's photo finish hands the slowed street to its camera track, whose end gives the
+    // street its speed back for the results and free roam that follow in the same world.
+    if (std::string(kind) == kEventTemplate)
+        kindRecord.Set("FinishCamera", AttribValue::String(C::kFinishCamera));
     const std::vector<uint8_t> chunk = scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{};
     const std::string p(kind);
     const std::tuple<const char *, const char *, uint32_t> handlers[] = {
@@ -97,15 +102,15 @@ void EventResultsLeft(GameplayPackWriter &pack, bool scripts)
                  MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
-// The pause menu's quit to free roam also reports the race abandoned, while the event counts
-// down or races: the event's cue to give the race up, without its results, for free roam.
-void EventQuit(GameplayPackWriter &pack, bool scripts)
+// The pause menu's quit to free roam also reports the race abandoned, while a race of the kind (an
+// event or a rival's race) counts down or races: its cue to give the race up, without its
+// results, for free roam.
+void RaceQuit(GameplayPackWriter &pack, const char *kindName, bool scripts)
 {
-    const std::string kind(kEventTemplate);
+    const std::string kind(kindName);
     for (const char *state : {"countdown", "racing"})
-        pack.Handler(kCareerVault, (kind + "_" + state + "_quit").c_str(), (kind + "_st_" + state).c_str(),
-                     kEventTemplate, MNotifyRaceAbandoned::_GetKind().GetValue(),
-                     scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+        pack.Handler(kCareerVault, (kind + "_" + state + "_quit").c_str(), (kind + "_st_" + state).c_str(), kindName,
+                     MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
@@ -311,6 +316,18 @@ void DeclareCareer(GameplayPackWriter &pack)
 }
 } // namespace
 
+std::vector<uint8_t> CareerFinishCameraChunk()
+{
+    // Beside the car and a little ahead of it, looking back at it, drawing away as the card comes.
+    const ICEData first = IceKey(0.0f, {4, -5, 1.2f}, {5, -6, 1.5f}, {0, 0, 0.6f}, {0, 0, 0.6f}, eDCE_CAR_SPACE);
+    const ICEData last = IceKey(1.0f, {5, -6, 1.5f}, {5, -6, 1.5f}, {0, 0, 0.6f}, {0, 0, 0.6f}, eDCE_CAR_SPACE);
+    IceTrackDesc track;
+    track.name = C::kFinishCamera;
+    track.length = C::kFinishCameraSeconds;
+    track.keys = {first, last};
+    return IceCameraSetChunk(eDCE_GENERIC, {{bStringHash(C::kFinishCameraGroup), {track}}});
+}
+
 QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts)
 {
     return [rivalCars, scripts](GameplayPackWriter &pack, RaceBinDesc &)
@@ -320,8 +337,9 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
         EventResultsLeft(pack, scripts);
-        EventQuit(pack, scripts);
+        RaceQuit(pack, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
+        RaceQuit(pack, kBossTemplate, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
                                      {C::kBin15RacesWon, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);

@@ -10,8 +10,7 @@
 //           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
 //           and started at its engage trigger; the boss race "15.3.1" against the rival up the
-//           street x = kBossStreetX, which asks nothing of the bin (kBin15RacesWon 0), so the free
-//           roam opens it at once
+//           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
 // The boss races drive the player's car by its AI; the free roam's ladder activity
@@ -19,6 +18,11 @@
 // as the free roam starts and as each race's flow ends. The last opening race queues the first
 // text message (kFirstMessage) as it leaves for the safehouse introduction, which brings the
 // career into bin 15; the first free roam delivers it.
+// A race without police (every one here) switches the cops off as it sets up, and free roam lets
+// them back in; every race clears the street's win, so that a second race won in one free roam
+// pays too. An event's photo finish plays the finish camera track (CareerFinishCameraChunk),
+// whose end lifts the finish's slow motion before the results and the free roam that follow in
+// the same world.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
 // (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
@@ -60,7 +64,7 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
-    static constexpr int kBin15RacesWon = 0;
+    static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
     static constexpr int kBin14Bounty = 10000;
@@ -74,6 +78,10 @@ struct CityCareerLayout
     static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
     static constexpr float kMilestoneGoal = 2.0f;
     static constexpr int kMilestoneBounty = 2500;
+    // The events' photo-finish camera track, in the generic cinematic group the finish plays.
+    static constexpr const char *kFinishCameraGroup = "Cinematics";
+    static constexpr const char *kFinishCamera = "CareerFinish";
+    static constexpr float kFinishCameraSeconds = 1.0f;
     // The text message a new career gets as the opening brings it into the first rival's bin.
     static constexpr int kFirstMessage = 20;
     // The biography's panel (8-bit red, green, blue) and its place from the screen's centre.
@@ -84,6 +92,10 @@ struct CityCareerLayout
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
 // of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.
 QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scripts = true);
+
+// The events' photo-finish camera set (a chunk for the in-game bundle): one track, kFinishCamera,
+// in the group kFinishCameraGroup.
+std::vector<uint8_t> CareerFinishCameraChunk();
 
 // The language's career texts by label hash: the rivals' names, aliases, cars, biographies and
 // challenges, the races' names and the text messages.

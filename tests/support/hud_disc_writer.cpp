@@ -3,6 +3,7 @@
 #include "support/arrest_scene_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
+#include "support/career_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/dialog_disc_writer.h"
 #include "support/loading_disc_writer.h"
@@ -585,10 +586,12 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : InGameRepSheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
-    // The arrest cut-scenes' directory and cameras, their records on 16 bytes.
+    // The arrest cut-scenes' directory and cameras and the career events' finish camera, their
+    // records on 16 bytes.
     ChunkWriter withScenes;
     withScenes.Bytes(bundle.data(), bundle.size());
-    for (const std::vector<uint8_t> &chunk : {ArrestSceneDirectoryChunk(), ArrestSceneCameraChunk()})
+    for (const std::vector<uint8_t> &chunk :
+         {ArrestSceneDirectoryChunk(), ArrestSceneCameraChunk(), CareerFinishCameraChunk()})
         withScenes.Align(16).Bytes(chunk.data(), chunk.size());
     bundle = withScenes.Bytes();
     if (!WriteArrestSceneFiles(root, error))

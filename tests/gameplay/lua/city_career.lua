@@ -7,6 +7,13 @@
 -- the player leaves them.
 
 local function SetUp(activity)
+    -- A race without police keeps the street's cops off until free roam lets them back in.
+    if not activity.CopsInRace then
+        Game.SetCopsEnabled(false)
+    end
+    -- The street's race status outlives a race: a win earlier in this free roam must not keep
+    -- this race's winner from its cash.
+    RaceStatus:SetHasBeenWon(false)
     Game.SetRaceActivity(activity)
     Game.InitRacers(activity.racestart)
     Game.WarpPlayerToTrigger(activity.racestart)
@@ -126,6 +133,15 @@ function career_boss_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
+-- Quit from the pause menu to free roam: given up as an event is, and the player drives his car
+-- again. The rival is not beaten, so the race stays open on the sheet.
+function career_boss_racing_quit(activity, message, vars)
+    career_event_racing_quit(activity, message, vars)
+    Game.ClearAIControl(0)
+end
+
+career_boss_countdown_quit = career_boss_racing_quit
+
 -- Only the last bin's rival race comes back here from its photo finish (the others quit to the
 -- safehouse): the street is free roam again. No results table follows it, since leaving that
 -- table abandons the race and so takes the bin's rival wins back.
@@ -136,7 +152,7 @@ end
 -- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
-    {boss = "race_15_3_1", bin = 15, races = 0, challenges = 0, bounty = 0},
+    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
 }
 

@@ -328,11 +328,14 @@ class HostCopy
             }
             else
             {
-                const u8 *a = Filtered((y * int(m_job.rowStep)) >> 8, m_rows[0]);
+                const int sy = (y * int(m_job.rowStep)) >> 8;
                 const int inside = std::min(width, m_job.srcWidth);
-                std::memcpy(row, a, size_t(inside) * 4);
+                // A row as wide as the source or wider takes the filtered pixels in place.
+                const u8 *a = Filtered(sy, width >= m_job.srcWidth ? row : m_rows[0]);
+                if (a != row)
+                    std::memcpy(row, a, size_t(inside) * 4);
                 for (int x = inside; x < width; ++x)
-                    std::memcpy(row + x * 4, a + size_t(last) * 4, 4);
+                    std::memcpy(row + x * 4, row + size_t(last) * 4, 4);
             }
             Convert(row, width);
         }
@@ -346,9 +349,12 @@ class HostCopy
     }
 
     // Source row y through the vertical filter (rows outside the rectangle read as its edge),
-    // alpha as 255 when the EFB keeps none.
+    // alpha as 255 when the EFB keeps none: in dst, or the source row itself where neither
+    // changes it.
     const u8 *Filtered(int y, u8 *dst) const
     {
+        if (!m_setup.filter && !m_setup.alphaOpaque)
+            return Row(y);
         if (!m_setup.filter)
             std::memcpy(dst, Row(y), m_rowBytes);
         else
@@ -1001,9 +1007,17 @@ class GLBackend final : public HostGXBackend
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // A frame's copies come in several sizes: a buffer that shrank for a small one would be filled
+    // with zeros again over all it grows by for the next large one, bytes every copy writes first.
+    static void AtLeast(std::vector<u8, HostAllocator<u8>> *bytes, size_t size)
+    {
+        if (bytes->size() < size)
+            bytes->resize(size);
+    }
+
     bool ReadSource(const CopyJob &job, std::vector<u8, HostAllocator<u8>> *source)
     {
-        source->resize(size_t(job.srcWidth) * job.srcHeight * 4);
+        AtLeast(source, size_t(job.srcWidth) * job.srcHeight * 4);
         return ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, source->data());
     }
 
@@ -1031,7 +1045,7 @@ class GLBackend final : public HostGXBackend
     void FinishOnHost(GLuint texture, const CopyJob &job, const CopySetup &setup, int width, const u8 *source)
     {
         const size_t result = size_t(width) * job.rows * 4;
-        m_hostScratch.resize(result + size_t(job.srcWidth) * 8);
+        AtLeast(&m_hostScratch, result + size_t(job.srcWidth) * 8);
         u8 *scratch = m_hostScratch.data();
         HostCopy(job, setup, source, scratch + result).Run(width, scratch);
         glActiveTexture(GL_TEXTURE0);

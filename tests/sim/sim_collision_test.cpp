@@ -114,13 +114,15 @@ TEST_F(SimCollision, RegistrationByObjectAndParticipants)
     } plain;
     Listener both(log, "both"), other(log, "other");
     HSIMABLE__ *h = car.GetInstanceHandle();
+    // Handles count up through the whole process, so fixed ones could meet the car's.
+    HSIMABLE__ *const otherCar = Handle(reinterpret_cast<uintptr_t>(h) + 1);
     Sim::Collision::AddParticipant(h);
-    Sim::Collision::AddParticipant(carB);
+    Sim::Collision::AddParticipant(otherCar);
     EXPECT_TRUE(Sim::Collision::IsParticipant(h));
 
     Sim::Collision::AddListener(&both, static_cast<ISimable *>(&car), "both");
-    Sim::Collision::AddListener(&both, carB, "both");
-    Sim::Collision::AddListener(&other, carB, "other");
+    Sim::Collision::AddListener(&both, otherCar, "both");
+    Sim::Collision::AddListener(&other, otherCar, "other");
     Sim::Collision::AddListener(&other, static_cast<Sim::ITaskable *>(&plain), "nothing"); // no simable
     EXPECT_TRUE(Sim::Collision::IsListening(&both, h));
     EXPECT_FALSE(Sim::Collision::IsListening(&other, h));
@@ -128,16 +130,16 @@ TEST_F(SimCollision, RegistrationByObjectAndParticipants)
     // Removing for one object keeps the listener's other registrations.
     Sim::Collision::RemoveListener(&both, static_cast<ISimable *>(&car));
     EXPECT_FALSE(Sim::Collision::IsListening(&both, h));
-    EXPECT_TRUE(Sim::Collision::IsListening(&both, carB));
+    EXPECT_TRUE(Sim::Collision::IsListening(&both, otherCar));
 
     // A participant that goes takes its registrations, even unremoved ones.
-    Sim::Collision::RemoveParticipant(Handle(0x99)); // not registered: nothing else goes
-    EXPECT_TRUE(Sim::Collision::IsListening(&other, carB));
-    Sim::Collision::RemoveParticipant(carB);
-    EXPECT_FALSE(Sim::Collision::IsParticipant(carB));
-    EXPECT_FALSE(Sim::Collision::IsListening(&both, carB));
-    EXPECT_FALSE(Sim::Collision::IsListening(&other, carB));
-    Sim::Collision::Respond(Record(Sim::Collision::Info::GROUND, carB, nullptr));
+    Sim::Collision::RemoveParticipant(Handle(reinterpret_cast<uintptr_t>(h) + 2)); // not registered: nothing else goes
+    EXPECT_TRUE(Sim::Collision::IsListening(&other, otherCar));
+    Sim::Collision::RemoveParticipant(otherCar);
+    EXPECT_FALSE(Sim::Collision::IsParticipant(otherCar));
+    EXPECT_FALSE(Sim::Collision::IsListening(&both, otherCar));
+    EXPECT_FALSE(Sim::Collision::IsListening(&other, otherCar));
+    Sim::Collision::Respond(Record(Sim::Collision::Info::GROUND, otherCar, nullptr));
     EXPECT_TRUE(log.empty());
     Sim::Collision::RemoveParticipant(h);
 }

@@ -97,15 +97,15 @@ void EventResultsLeft(GameplayPackWriter &pack, bool scripts)
                  MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
-// The pause menu's quit to free roam also reports the race abandoned, while the event counts
-// down or races: the event's cue to give the race up, without its results, for free roam.
-void EventQuit(GameplayPackWriter &pack, bool scripts)
+// The pause menu's quit to free roam also reports the race abandoned, while a race of the kind (an
+// event or a rival's race) counts down or races: its cue to give the race up, without its
+// results, for free roam.
+void RaceQuit(GameplayPackWriter &pack, const char *kindName, bool scripts)
 {
-    const std::string kind(kEventTemplate);
+    const std::string kind(kindName);
     for (const char *state : {"countdown", "racing"})
-        pack.Handler(kCareerVault, (kind + "_" + state + "_quit").c_str(), (kind + "_st_" + state).c_str(),
-                     kEventTemplate, MNotifyRaceAbandoned::_GetKind().GetValue(),
-                     scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+        pack.Handler(kCareerVault, (kind + "_" + state + "_quit").c_str(), (kind + "_st_" + state).c_str(), kindName,
+                     MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
@@ -320,8 +320,9 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
         EventResultsLeft(pack, scripts);
-        EventQuit(pack, scripts);
+        RaceQuit(pack, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
+        RaceQuit(pack, kBossTemplate, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
                                      {C::kBin15RacesWon, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);

@@ -44,6 +44,7 @@ void AddHandlers(GameplayPackWriter &pack)
                  MCountdownDone::_GetKind().GetValue(), LuaChunk("cr_countdown_done"));
     pack.Handler(Q::kBinVault, "cr_racing_trigger", Q::kStateRacing, C::kRace, MTriggerEnter::_GetKind().GetValue(),
                  LuaChunk("cr_racing_trigger"));
+    QuickRaceGridRestartHandlers(pack, C::kRace, "cr");
 }
 } // namespace
 

@@ -14,6 +14,8 @@
 //               was passed ("NotifyLapFinished"), and after the last lap finishes the racer
 //               ("NotifyRaceFinished"); the results follow once every racer is done. At the first
 //               gate the player's car goes to its AI ("ForceAIControl").
+//   "countdown", "racing", "finished"  MRestartRace cr_restart_...: the field back on the grid, the
+//               countdown again (QuickRaceGridRestartHandlers)
 //
 //   QuickRaceDiscFiles(extra, {}, CityRace({"car_a", "car_b", "car_c"}));
 //   WriteFile(disc / CityRaceLayout::kPadScript, CityRacePadScript());

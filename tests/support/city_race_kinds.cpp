@@ -119,6 +119,7 @@ RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     race.opponents = Rivals(pack, "dr_rival", 1, rivalCars, {K::kOuterLaneX});
     StreetLine(pack, race, K::kDragLineZ);
     Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "dr");
     return race;
 }
 
@@ -141,6 +142,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
     Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
     race.children = {"ko_race/finishline"};
     Handlers(pack, race, "ko", {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()}});
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "ko");
     return race;
 }
 
@@ -153,6 +155,7 @@ RaceDesc Tollbooth(GameplayPackWriter &pack)
     for (int i = 0; i < K::kTollbooths; ++i)
         StreetGate(pack, race, "tb_race/booth" + std::to_string(i + 1), kTollboothTemplate, K::kTollboothZ[i]);
     Handlers(pack, race, "tb", {{"time_expired", TimeExpiredKind()}});
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "tb");
     return race;
 }
 
@@ -167,6 +170,7 @@ RaceDesc SpeedTrap(GameplayPackWriter &pack, const std::vector<std::string> &riv
     for (int i = 0; i < K::kSpeedTraps; ++i)
         StreetGate(pack, race, "st_race/trap" + std::to_string(i + 1), "speedtrap", K::kSpeedTrapZ[i]);
     Handlers(pack, race, "st");
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "st");
     return race;
 }
 
@@ -179,6 +183,7 @@ RaceDesc Checkpoint(GameplayPackWriter &pack)
         race.checkpoints.push_back(CityRacePlace(K::kStreetX, z, kNorth, K::kGateWidth));
     StreetLine(pack, race, K::kCheckpointLineZ);
     Handlers(pack, race, "cp", {{"time_expired", TimeExpiredKind()}});
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "cp");
     return race;
 }
 
@@ -191,6 +196,7 @@ RaceDesc CashGrab(GameplayPackWriter &pack)
     for (int i = 0; i < K::kCashBags; ++i)
         StreetGate(pack, race, "cg_race/bag" + std::to_string(i + 1), "moneybag", K::kCashBagZ[i]);
     Handlers(pack, race, "cg", {{"time_expired", TimeExpiredKind()}});
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "cg");
     return race;
 }
 

@@ -34,6 +34,9 @@
 //               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
 //               MNotifyMilestoneProgress, MPerpBusted   ch_milestone_progress, ch_perp_busted
 //               (the longer challenge's handlers are chl_, with its own goal)
+//   "countdown", "racing", "finished"  MRestartRace xx_restart_...: the challenges set up again from
+//               "initial"; the others put their field back on the grid and count down again
+//               (QuickRaceGridRestartHandlers)
 //
 //   QuickRaceDiscFiles(extra, cars, Both(CityRace(rivals), Both(CityRaceKinds(rivals), ChallengeSeriesBin())));
 //

@@ -47,6 +47,7 @@ const char kSkyClouds[] = "SKY_MIDDAY_A_CLOUDS_A";
 const char kSkyCap[] = "SKY_MIDDAY_A_CAP_A";
 const char kSkyReflection[] = "SKY_MIDDAY_A_REFLECTION";
 const char kCityCrossingMarker[] = "CityCrossing";
+const char kGpsArrowTexture[] = "SHARED_GPS_ARROW";
 } // namespace
 
 namespace
@@ -497,6 +498,26 @@ std::vector<uint8_t> SkyScenery()
     return ScenerySectionChunk(d);
 }
 
+// The GPS's arrow, in the axes it is drawn in (x from the point it shows towards the arrow, y
+// left, z up): a shaft and a head pointing down -x, the head flat both ways so that it shows
+// edge on too.
+SolidDesc GpsArrow()
+{
+    QuadMesh arrow;
+    arrow.Box({0.0f, -0.12f, -0.12f}, {1.0f, 0.12f, 0.12f}, 0);
+    const UMath::Vector3 flat[4] = {
+        {0.0f, -0.45f, 0.0f}, {0.0f, 0.45f, 0.0f}, {-0.8f, 0.0f, 0.0f}, {-0.8f, 0.0f, 0.0f}};
+    const UMath::Vector3 upright[4] = {
+        {0.0f, 0.0f, -0.45f}, {0.0f, 0.0f, 0.45f}, {-0.8f, 0.0f, 0.0f}, {-0.8f, 0.0f, 0.0f}};
+    arrow.Quad(flat, 0);
+    arrow.Quad(upright, 0);
+    SolidDesc solid;
+    solid.name = "MARKER_DIRECTION_AID";
+    solid.textures = {kGpsArrowTexture};
+    solid.geometry = arrow.Desc();
+    return solid;
+}
+
 std::vector<uint8_t> SharedGeometry()
 {
     // The lamp post: a thin box, drawn from the shared textures.
@@ -520,7 +541,7 @@ std::vector<uint8_t> SharedGeometry()
     specular.geometry = glint.Desc();
     SolidListDesc list;
     list.filename = "TRACKS\\STREAMQR_X00.BIN";
-    list.solids = {solid, dome, specular};
+    list.solids = {solid, dome, specular, GpsArrow()};
     std::vector<uint8_t> bytes;
     Place(bytes, SolidListChunk(list), 128);
     Place(bytes, SkyScenery(), 128);
@@ -534,7 +555,9 @@ std::vector<uint8_t> SharedTextures()
     pack.name = "Y00";
     pack.filename = "TRACKS\\STREAMQR_Y00.BIN";
     const uint8_t grey[3] = {90, 90, 96}, light[3] = {230, 220, 160};
-    pack.textures = {PatternTexture("SHARED_LAMP", 16, grey, light, 8)};
+    const uint8_t green[3] = {40, 220, 60}, pale[3] = {150, 255, 160};
+    pack.textures = {PatternTexture("SHARED_LAMP", 16, grey, light, 8),
+                     PatternTexture(kGpsArrowTexture, 16, green, pale, 8)};
     std::vector<uint8_t> bytes;
     Place(bytes, TexturePackChunk(pack), 128);
     Pad(bytes, 128);

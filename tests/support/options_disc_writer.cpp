@@ -389,6 +389,36 @@ std::vector<uint8_t> RivalChallenge(const char *name, const char *font, const ch
     return b.Chunk();
 }
 
+// The race sheet: its title, the bin's races as icons three by three (the highlighted one's name
+// and cash below them), the place in the list and the bounty and cash lines, over the sheet's
+// panel. A race's press and the pad's moves go on to the screen; "LEAVE_SCREEN" ends at once.
+std::vector<uint8_t> RaceSheet(const char *name, const char *font, const char *white = "FE_WHITE")
+{
+    using namespace careerdisc;
+    Builder b(name, font, white);
+    b.Master();
+    Panel(b, FEHashUpper("RACES_PANEL"), kRaceSheetPanel, 320, 240, kChallengePanelW, kChallengePanelH);
+    b.Image(FEHashUpper("ARRAY_SCROLL_REGION"), 320, 200, 200, 200, FEOBJ_HIDDEN);
+    for (int k = 1; k <= 9; ++k)
+    {
+        const float x = kRaceIconsX + kRaceIconStep * static_cast<float>((k - 1) % 3);
+        const float y = kRaceIconsY + kRaceIconStep * static_cast<float>((k - 1) / 3);
+        FngObject &icon = b.Image(Numbered("EVENT_ICON_", k), x, y, 40, 40, static_cast<uint32_t>(FF_IsButton));
+        icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
+    }
+    b.package.buttonCount = 9;
+    b.Text(0xBDE82FCC, kHeaderX, kHeaderY);                  // the title
+    b.Text(0x0F2CD475, kHeaderX, kRaceNameY);                // the race's name
+    b.Text(0x763F4B5B, kHeaderX, kRaceNameY + kOverviewRow); // its cash
+    b.Text(0x5A856A34, kPanelX, kHeaderY);                   // its place in the list
+    b.Text(0x2D4D22C8, kPanelX + 40, kHeaderY);              // of the list's length
+    b.Text(0xB514E2D8, kHeaderX, kBountyLineY);
+    b.Text(0xF91A59F6, kHeaderX, kBountyLineY + kOverviewRow);
+    b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger});
+    b.LeaveAtOnce();
+    return b.Chunk();
+}
+
 // The reward marker selection: six cards in a row (the offers, face down until turned), the
 // highlighted card's name and blurb, the picks left and the rival's line, the prompt and the
 // beaten rival's pictures. A card's press goes on to the screen; "LEAVE_SCREEN" ends at once.
@@ -424,11 +454,11 @@ std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, c
 
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
 {
-    for (const std::vector<uint8_t> &chunk : {OptionsMenu(fontName), OptionsPage(fontName), ControllerPage(fontName),
-                                              Credits(fontName), Jukebox(fontName),
-                                              ReputationOverview("SafehouseReputationOverview.fng", fontName),
-                                              RivalChallenge("SafehouseRivalChallenge.fng", fontName),
-                                              MarkerSelection(fontName)})
+    for (const std::vector<uint8_t> &chunk :
+         {OptionsMenu(fontName), OptionsPage(fontName), ControllerPage(fontName), Credits(fontName), Jukebox(fontName),
+          ReputationOverview("SafehouseReputationOverview.fng", fontName),
+          RivalChallenge("SafehouseRivalChallenge.fng", fontName), MarkerSelection(fontName),
+          RaceSheet("SafeHouseRaceSheet.fng", fontName)})
     {
         bundle.Align(4);
         bundle.Bytes(chunk.data(), chunk.size());

@@ -66,6 +66,11 @@ constexpr uint8_t kMarkersPanel[3] = {30, 90, 50};
 constexpr int kMarkerCards = 6;
 constexpr float kMarkerCardsY = 280.0f;
 constexpr int kMarkerTextsY = 330;
+// The race sheet ("SafeHouseRaceSheet.fng"): the bin's races as icons three by three from
+// (kRaceIconsX, kRaceIconsY), the highlighted race's name and cash below them, over its panel.
+constexpr uint8_t kRaceSheetPanel[3] = {40, 60, 110};
+constexpr float kRaceIconsX = 260.0f, kRaceIconsY = 130.0f, kRaceIconStep = 60.0f;
+constexpr int kRaceNameY = 320;
 // The option names: the manager's new-career name is the longer one over a started career.
 constexpr const char *kResumeText = "RESUME CAREER";
 constexpr const char *kNewText = "NEW CAREER";

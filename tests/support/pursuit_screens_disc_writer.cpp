@@ -239,6 +239,7 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0x4D3399A8, "RESTART THE RACE?"},
         {0x1DB1CDE5, "QUIT THE RACE?"},
         {0x9887EB98, "QUIT THE RACE FOR FREE ROAM?"},
+        {0xCDE4CAE8, "QUIT THE RACE FOR THE SAFEHOUSE?"},
     };
 }
 } // namespace testsupport

@@ -59,6 +59,7 @@ void AddStates(GameplayPackWriter &pack)
                  LuaChunk("qr_countdown_done"));
     pack.Handler(kBinVault, "qr_racing_trigger", L::kStateRacing, L::kRace, MTriggerEnter::_GetKind().GetValue(),
                  LuaChunk("qr_racing_trigger"));
+    QuickRaceGridRestartHandlers(pack, L::kRace, "qr");
 }
 
 void Describe(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars, const QuickRaceBinExtra &races)
@@ -123,6 +124,11 @@ void QuickRaceRestartHandlers(GameplayPackWriter &pack, const char *owner, const
     for (const auto &[name, state] : states)
         pack.Handler(L::kBinVault, (prefix + "_restart_" + name).c_str(), state, owner,
                      MRestartRace::_GetKind().GetValue(), chunk);
+}
+
+void QuickRaceGridRestartHandlers(GameplayPackWriter &pack, const char *owner, const std::string &prefix)
+{
+    QuickRaceRestartHandlers(pack, owner, prefix, LuaChunk("race_restart"));
 }
 
 QuickRaceGameplay AddQuickRace(VaultSchema &schema, VaultDesc &db, const std::vector<std::string> &rivalCars,

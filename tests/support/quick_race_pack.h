@@ -12,6 +12,8 @@
 //   "racing"    MTriggerEnter qr_racing_trigger: NotifyCheckpointReached (gates counted from 1)
 //                             and the racer sent on to the next gate or the finish line, or at the
 //                             finish line NotifyRaceFinished and, for the player, EnterPostRaceFlow
+//   "countdown", "racing", "finished"  MRestartRace qr_restart_...: the racers back on the grid
+//                             where the set-up kept them, the countdown again
 //
 //   std::unique_ptr<AIScenario> s = std::make_unique<AIScenario>(WideRoadMap(), QuickRaceCars(),
 //       [&](VaultSchema &schema, VaultDesc &db) { gameplay = AddQuickRace(schema, db); });
@@ -77,6 +79,10 @@ using QuickRaceBinExtra = std::function<void(GameplayPackWriter &pack, RaceBinDe
 // each the function of its own name in chunk, answer MRestartRace in those states.
 void QuickRaceRestartHandlers(GameplayPackWriter &pack, const char *owner, const std::string &prefix,
                               const std::vector<uint8_t> &chunk);
+// The same handlers from the shared chunk that restarts a race with its field on the grid
+// (tests/gameplay/lua/race_restart.lua, which names the prefixes it answers): each car back at
+// the start its set-up kept, the race's counts cleared, the countdown again.
+void QuickRaceGridRestartHandlers(GameplayPackWriter &pack, const char *owner, const std::string &prefix);
 
 // Declares the gameplay classes (and the car attribute "RandomOpponent") on the schema, exports
 // "gameplay" and "milestonetypes" in db, and gives the gameplay pack and its twin built on it.

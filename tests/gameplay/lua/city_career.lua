@@ -126,6 +126,15 @@ function career_boss_racing_trigger(activity, message, vars)
     AtLine(activity, message)
 end
 
+-- Quit from the pause menu to free roam: given up as an event is, and the player drives his car
+-- again. The rival is not beaten, so the race stays open on the sheet.
+function career_boss_racing_quit(activity, message, vars)
+    career_event_racing_quit(activity, message, vars)
+    Game.ClearAIControl(0)
+end
+
+career_boss_countdown_quit = career_boss_racing_quit
+
 -- Only the last bin's rival race comes back here from its photo finish (the others quit to the
 -- safehouse): the street is free roam again. No results table follows it, since leaving that
 -- table abandons the race and so takes the bin's rival wins back.

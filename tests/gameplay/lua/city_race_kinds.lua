@@ -9,11 +9,13 @@ local kBonusTime = 4.0
 local kGatePoints = 100
 local kBagCash = 500
 
--- The field on the grid, the player at the start, the start itself and the countdown on the HUD.
+-- The field on the grid, the player at the start (the places kept for a restart), the start itself
+-- and the countdown on the HUD.
 local function SetUp(activity)
     Game.SetRaceActivity(activity)
     Game.InitRacers(activity.racestart)
     Game.WarpPlayerToTrigger(activity.racestart)
+    Game.SaveStartPositions()
     Game.StartRace(activity)
     Game.SetAllStaging(true)
     EShowRaceCountdown()

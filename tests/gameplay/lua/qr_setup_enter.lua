@@ -1,9 +1,10 @@
--- The quick race's set-up: the race status told its race, the field on the grid, the player at the start, the start itself and
--- the countdown on the HUD; the countdown's end moves the race on.
+-- The quick race's set-up: the race status told its race, the field on the grid, the player at the start (the places kept
+-- for a restart), the start itself and the countdown on the HUD; the countdown's end moves the race on.
 function qr_setup_enter(activity, message, vars)
     Game.SetRaceActivity(activity)
     Game.InitRacers(activity.racestart)
     Game.WarpPlayerToTrigger(activity.racestart)
+    Game.SaveStartPositions()
     Game.StartRace(activity)
     Game.SetAllStaging(true)
     EShowRaceCountdown()

@@ -26,13 +26,18 @@ HostGLSavedState::HostGLSavedState(u32 what) : m_what(what)
     glGetIntegerv(GL_ACTIVE_TEXTURE, &m_activeTexture);
     if (m_what & kTextureUnits)
     {
-        for (int unit = 0; unit < kUnits; ++unit)
+        for (int unit = 0; unit < Units(); ++unit)
         {
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
             glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_textures[unit]);
             glGetIntegerv(GL_SAMPLER_BINDING, &m_samplers[unit]);
             glBindSampler(GLuint(unit), 0);
         }
+    }
+    if (m_what & kUnpackState)
+    {
+        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &m_unpackRowLength);
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &m_unpackAlignment);
     }
     glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depthMask);
@@ -56,7 +61,7 @@ HostGLSavedState::~HostGLSavedState()
     glBindVertexArray(HostGLLiveName(glIsVertexArray, m_vertexArray));
     if (m_what & kTextureUnits)
     {
-        for (int unit = 0; unit < kUnits; ++unit)
+        for (int unit = 0; unit < Units(); ++unit)
         {
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
             glBindTexture(GL_TEXTURE_2D, HostGLLiveName(glIsTexture, m_textures[unit]));
@@ -64,6 +69,11 @@ HostGLSavedState::~HostGLSavedState()
         }
     }
     glActiveTexture(GLenum(m_activeTexture));
+    if (m_what & kUnpackState)
+    {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, m_unpackRowLength);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, m_unpackAlignment);
+    }
     glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
     glDepthMask(m_depthMask);
     for (int i = 0; i < kCapabilities; ++i)

@@ -13,6 +13,10 @@ class HostGLSavedState
         // The textures and samplers on units 0 and 1 are saved too, and the samplers unbound: the
         // draw path's sampler objects would override how a pass reads its own textures.
         kTextureUnits = 1u << 0,
+        // With kTextureUnits, unit 2 as well (the movie's three planes).
+        kThirdTextureUnit = 1u << 1,
+        // The unpack row length and alignment of texture uploads.
+        kUnpackState = 1u << 2,
     };
 
     explicit HostGLSavedState(u32 what);
@@ -21,9 +25,11 @@ class HostGLSavedState
     HostGLSavedState &operator=(const HostGLSavedState &) = delete;
 
     static constexpr int kCapabilities = 7;
-    static constexpr int kUnits = 2;
+    static constexpr int kUnits = 3;
 
   private:
+    int Units() const { return (m_what & kThirdTextureUnit) ? 3 : 2; }
+
     u32 m_what;
     int m_drawFramebuffer = 0;
     int m_readFramebuffer = 0;
@@ -34,6 +40,8 @@ class HostGLSavedState
     int m_activeTexture = 0;
     int m_textures[kUnits] = {};
     int m_samplers[kUnits] = {};
+    int m_unpackRowLength = 0;
+    int m_unpackAlignment = 4;
     u8 m_colourMask[4] = {};
     u8 m_depthMask = 1;
     u8 m_enabled[kCapabilities] = {};

@@ -226,3 +226,66 @@ TEST_F(GLSavedStates, PlainWritesTurnEveryTestAndBlendOffAndOpenEveryChannel)
         EXPECT_TRUE(channel);
 }
 } // namespace
+
+TEST_F(GLSavedStates, TheMoviesThirdUnitAndUploadLayoutComeBackOnlyWhenAsked)
+{
+    struct Third
+    {
+        GLint texture = 0, sampler = 0, rowLength = 0, alignment = 0;
+        static Third Read()
+        {
+            Third t;
+            GLint active = 0;
+            glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+            glActiveTexture(GL_TEXTURE2);
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &t.texture);
+            glGetIntegerv(GL_SAMPLER_BINDING, &t.sampler);
+            glActiveTexture(GLenum(active));
+            glGetIntegerv(GL_UNPACK_ROW_LENGTH, &t.rowLength);
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &t.alignment);
+            return t;
+        }
+    };
+    const auto pass = [&]
+    {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, textures[3]);
+        glBindSampler(2, samplers[3]);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 99);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    };
+    const auto drawPath = [&]
+    {
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, textures[2]);
+        glBindSampler(2, samplers[2]);
+        glActiveTexture(GL_TEXTURE0);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    };
+    drawPath();
+    {
+        HostGLSavedState saved(HostGLSavedState::kTextureUnits | HostGLSavedState::kThirdTextureUnit |
+                               HostGLSavedState::kUnpackState);
+        EXPECT_EQ(Third::Read().sampler, 0) << "the third unit's sampler is unbound for the pass";
+        pass();
+    }
+    Third t = Third::Read();
+    EXPECT_EQ(t.texture, GLint(textures[2]));
+    EXPECT_EQ(t.sampler, GLint(samplers[2]));
+    EXPECT_EQ(t.rowLength, 0);
+    EXPECT_EQ(t.alignment, 4);
+
+    drawPath();
+    {
+        HostGLSavedState saved(HostGLSavedState::kTextureUnits);
+        pass();
+    }
+    t = Third::Read();
+    EXPECT_EQ(t.texture, GLint(textures[3])) << "two units only";
+    EXPECT_EQ(t.rowLength, 99);
+    glBindSampler(2, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

@@ -1,6 +1,7 @@
 #include "host/gx_backend_gl.h"
 
 #include "host/gx_combiner.h"
+#include "host/gx_gl_state.h"
 #include "host/gx_texture.h"
 #include "host/host_allocator.h"
 #include "host/os_report.h"
@@ -94,80 +95,6 @@ bool ReadBound(GLuint fbo, int x, int y, int width, int height, u8 *rgba)
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return glGetError() == GL_NO_ERROR;
 }
-
-// The GL state a copy or a metric pass changes, put back as the draw path left it.
-class SavedGLState
-{
-  public:
-    SavedGLState()
-    {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
-        glGetIntegerv(GL_VIEWPORT, m_viewport);
-        glGetIntegerv(GL_SCISSOR_BOX, m_scissorBox);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vertexArray);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &m_activeTexture);
-        for (int unit = 0; unit < 2; ++unit)
-        {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &m_textures[unit]);
-            glGetIntegerv(GL_SAMPLER_BINDING, &m_samplers[unit]);
-            // The draw path's sampler objects would override how the EFB's textures are read.
-            glBindSampler(GLuint(unit), 0);
-        }
-        glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &m_depthMask);
-        for (int i = 0; i < kCapabilities; ++i)
-            m_enabled[i] = glIsEnabled(kCapability[i]);
-    }
-    ~SavedGLState()
-    {
-        // Objects the draw path deleted while they were bound (a program still current goes only
-        // once another is used) are not bound again.
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, m_drawFramebuffer));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, m_readFramebuffer));
-        glViewport(m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
-        glScissor(m_scissorBox[0], m_scissorBox[1], m_scissorBox[2], m_scissorBox[3]);
-        glUseProgram(HostGLLiveName(glIsProgram, m_program));
-        glBindVertexArray(HostGLLiveName(glIsVertexArray, m_vertexArray));
-        for (int unit = 0; unit < 2; ++unit)
-        {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, HostGLLiveName(glIsTexture, m_textures[unit]));
-            glBindSampler(GLuint(unit), HostGLLiveName(glIsSampler, m_samplers[unit]));
-        }
-        glActiveTexture(GLenum(m_activeTexture));
-        glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
-        glDepthMask(m_depthMask);
-        for (int i = 0; i < kCapabilities; ++i)
-        {
-            if (m_enabled[i])
-                glEnable(kCapability[i]);
-            else
-                glDisable(kCapability[i]);
-        }
-    }
-    SavedGLState(const SavedGLState &) = delete;
-    SavedGLState &operator=(const SavedGLState &) = delete;
-
-  private:
-    static constexpr int kCapabilities = 7;
-    static constexpr GLenum kCapability[kCapabilities] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST, GL_CULL_FACE,
-                                                          GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
-    GLint m_drawFramebuffer = 0;
-    GLint m_readFramebuffer = 0;
-    GLint m_viewport[4] = {};
-    GLint m_scissorBox[4] = {};
-    GLint m_program = 0;
-    GLint m_vertexArray = 0;
-    GLint m_activeTexture = GL_TEXTURE0;
-    GLint m_textures[2] = {};
-    GLint m_samplers[2] = {};
-    GLboolean m_colourMask[4] = {};
-    GLboolean m_depthMask = GL_TRUE;
-    GLboolean m_enabled[kCapabilities] = {};
-};
 
 // The copy program: one full-target triangle whose fragments fetch the EFB rectangle, filter it and
 // convert it as the destination format stores it (values as the texture unit would decode them).
@@ -401,11 +328,14 @@ class HostCopy
             }
             else
             {
-                const u8 *a = Filtered((y * int(m_job.rowStep)) >> 8, m_rows[0]);
+                const int sy = (y * int(m_job.rowStep)) >> 8;
                 const int inside = std::min(width, m_job.srcWidth);
-                std::memcpy(row, a, size_t(inside) * 4);
+                // A row as wide as the source or wider takes the filtered pixels in place.
+                const u8 *a = Filtered(sy, width >= m_job.srcWidth ? row : m_rows[0]);
+                if (a != row)
+                    std::memcpy(row, a, size_t(inside) * 4);
                 for (int x = inside; x < width; ++x)
-                    std::memcpy(row + x * 4, a + size_t(last) * 4, 4);
+                    std::memcpy(row + x * 4, row + size_t(last) * 4, 4);
             }
             Convert(row, width);
         }
@@ -419,9 +349,12 @@ class HostCopy
     }
 
     // Source row y through the vertical filter (rows outside the rectangle read as its edge),
-    // alpha as 255 when the EFB keeps none.
+    // alpha as 255 when the EFB keeps none: in dst, or the source row itself where neither
+    // changes it.
     const u8 *Filtered(int y, u8 *dst) const
     {
+        if (!m_setup.filter && !m_setup.alphaOpaque)
+            return Row(y);
         if (!m_setup.filter)
             std::memcpy(dst, Row(y), m_rowBytes);
         else
@@ -853,7 +786,7 @@ class GLBackend final : public HostGXBackend
         auto waiting = m_pendingDisplays.find(xfb);
         if (target && waiting != m_pendingDisplays.end() && waiting->second.pending)
         {
-            SavedGLState saved;
+            HostGLSavedState saved(HostGLSavedState::kTextureUnits);
             FinishDisplay(waiting->second, target->colour);
         }
         return target;
@@ -888,7 +821,7 @@ class GLBackend final : public HostGXBackend
             texture = MakeCopyTexture(job.dstWidth, job.dstHeight);
         if (!texture || !drawing || !m_copy.MakeShared())
             return texture;
-        SavedGLState saved;
+        HostGLSavedState saved(HostGLSavedState::kTextureUnits);
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         RunCopy(m_copy.framebuffer, texture, job);
@@ -902,7 +835,7 @@ class GLBackend final : public HostGXBackend
         ++copyCounts.copyReads;
         if (!texture || !HasSize(texture, width, height) || !m_copy.MakeShared())
             return false;
-        SavedGLState saved;
+        HostGLSavedState saved(HostGLSavedState::kTextureUnits);
         glBindFramebuffer(GL_FRAMEBUFFER, m_copy.framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         bool ok = ReadBound(m_copy.framebuffer, 0, 0, width, height, rgba);
@@ -1025,13 +958,10 @@ class GLBackend final : public HostGXBackend
         const CopyProgram *program = plain || host ? nullptr : m_copy.For(setup);
         if (!plain && !host && !program)
             return;
-        SavedGLState saved;
+        HostGLSavedState saved(HostGLSavedState::kTextureUnits);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, job.rows);
-        for (GLenum capability :
-             {GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER})
-            glDisable(capability);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        HostGLPlainWrites();
         // A waiting copy goes in first unless this one covers all it would have written.
         if (display && display->pending &&
             !(host && width >= display->width && job.rows >= display->job.rows))
@@ -1077,9 +1007,17 @@ class GLBackend final : public HostGXBackend
         glDisable(GL_SCISSOR_TEST);
     }
 
+    // A frame's copies come in several sizes: a buffer that shrank for a small one would be filled
+    // with zeros again over all it grows by for the next large one, bytes every copy writes first.
+    static void AtLeast(std::vector<u8, HostAllocator<u8>> *bytes, size_t size)
+    {
+        if (bytes->size() < size)
+            bytes->resize(size);
+    }
+
     bool ReadSource(const CopyJob &job, std::vector<u8, HostAllocator<u8>> *source)
     {
-        source->resize(size_t(job.srcWidth) * job.srcHeight * 4);
+        AtLeast(source, size_t(job.srcWidth) * job.srcHeight * 4);
         return ReadBound(m_efb.framebuffer, job.srcX, job.srcY, job.srcWidth, job.srcHeight, source->data());
     }
 
@@ -1107,7 +1045,7 @@ class GLBackend final : public HostGXBackend
     void FinishOnHost(GLuint texture, const CopyJob &job, const CopySetup &setup, int width, const u8 *source)
     {
         const size_t result = size_t(width) * job.rows * 4;
-        m_hostScratch.resize(result + size_t(job.srcWidth) * 8);
+        AtLeast(&m_hostScratch, result + size_t(job.srcWidth) * 8);
         u8 *scratch = m_hostScratch.data();
         HostCopy(job, setup, source, scratch + result).Run(width, scratch);
         glActiveTexture(GL_TEXTURE0);
@@ -1310,7 +1248,7 @@ class GLBackend final : public HostGXBackend
     std::map<const void *, HostGLTarget> m_displayBuffers;
     std::map<const void *, bool> m_undrawnDisplays; // last copied from a frame not drawn
     // Sub-pixel viewports (the field jitter's half line) where GL has them.
-    bool m_floatViewport = epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array");
+    bool m_floatViewport = HostGLFloatViewports();
     GLuint m_vao = 0;
     GLuint m_vbo = 0;
     GLuint m_quadIndices = 0;

@@ -3,6 +3,7 @@
 #include "host/gx_backend_gl.h"
 #include "host/gx_combiner.h"
 #include "host/gx_combiner_key.h"
+#include "host/gx_gl_state.h"
 #include "host/gx_texture.h"
 #include "host/os_report.h"
 
@@ -10,7 +11,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -628,53 +629,6 @@ bool MakeTableObjects(Tables &t)
     return true;
 }
 
-// The draw's GL state, kept while rows are made and put back after: the caller may have set its
-// frame buffer and raster state already.
-class TablePassState
-{
-  public:
-    TablePassState()
-    {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_framebuffer);
-        glGetFloatv(GL_VIEWPORT, m_viewport);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &m_program);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &m_vertexArray);
-        glGetBooleanv(GL_COLOR_WRITEMASK, m_colourMask);
-        for (int i = 0; i < kCapabilities; ++i)
-        {
-            m_enabled[i] = glIsEnabled(kCapability[i]);
-            glDisable(kCapability[i]);
-        }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-    ~TablePassState()
-    {
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(m_framebuffer));
-        if (epoxy_gl_version() >= 41 || epoxy_has_gl_extension("GL_ARB_viewport_array"))
-            glViewportIndexedf(0, m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]);
-        else
-            glViewport(GLint(m_viewport[0]), GLint(m_viewport[1]), GLsizei(m_viewport[2]), GLsizei(m_viewport[3]));
-        glUseProgram(GLuint(m_program));
-        glBindVertexArray(GLuint(m_vertexArray));
-        glColorMask(m_colourMask[0], m_colourMask[1], m_colourMask[2], m_colourMask[3]);
-        for (int i = 0; i < kCapabilities; ++i)
-            if (m_enabled[i])
-                glEnable(kCapability[i]);
-        glActiveTexture(GL_TEXTURE0);
-    }
-    TablePassState(const TablePassState &) = delete;
-    TablePassState &operator=(const TablePassState &) = delete;
-
-  private:
-    static constexpr int kCapabilities = 7;
-    static constexpr GLenum kCapability[kCapabilities] = {
-        GL_SCISSOR_TEST, GL_BLEND, GL_DEPTH_TEST, GL_CULL_FACE, GL_STENCIL_TEST, GL_COLOR_LOGIC_OP, GL_DITHER};
-    GLint m_framebuffer = 0, m_program = 0, m_vertexArray = 0;
-    GLfloat m_viewport[4] = {};
-    GLboolean m_colourMask[4] = {};
-    GLboolean m_enabled[kCapabilities] = {};
-};
-
 // Makes the rows of the key's table stages that are not made from the same inputs already.
 bool MakeTables(const HostGXProgramKey &key, const GXState &state)
 {
@@ -682,7 +636,9 @@ bool MakeTables(const HostGXProgramKey &key, const GXState &state)
     if (!MakeTableObjects(t))
         return false;
     const HostGXTextureState &texState = HostGXGetTextureState();
-    std::unique_ptr<TablePassState> saved;
+    // The draw's GL state, kept while rows are made and put back after: the caller has set its frame
+    // buffer and raster state already. The stage's texture and sampler stay bound on its unit.
+    std::optional<HostGLSavedState> saved;
     for (int s = 0; s < key.numStages; ++s)
     {
         const HostGXProgramKey::Stage &st = key.stage[s];
@@ -706,7 +662,10 @@ bool MakeTables(const HostGXProgramKey &key, const GXState &state)
         if (want.reusable && std::memcmp(&want, &t.rows[s], sizeof(want)) == 0)
             continue;
         if (!saved)
-            saved = std::make_unique<TablePassState>();
+        {
+            saved.emplace(0u);
+            HostGLPlainWrites();
+        }
         std::memcpy(static_cast<void *>(&t.rows[s]), &want, sizeof(want));
         ++TheCache().stats.tableRows;
         glBindTexture(GL_TEXTURE_2D, texture.name);
@@ -721,6 +680,8 @@ bool MakeTables(const HostGXProgramKey &key, const GXState &state)
         glBindVertexArray(t.vertexArray);
         glDrawArrays(GL_TRIANGLES, 0, 3);
     }
+    saved.reset();
+    glActiveTexture(GL_TEXTURE0);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/gx_backend.h"
 #include "host/gx_backend_gl.h"
+#include "host/gx_gl_state.h"
 #include "host/os_report.h"
 
 #include <epoxy/gl.h>
@@ -58,68 +59,8 @@ GLuint Link()
 }
 
 // The GL state the draw changes, put back as it was.
-class SavedState
-{
-  public:
-    SavedState()
-    {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-        for (int unit = 0; unit < 3; ++unit)
-        {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[unit]);
-            glGetIntegerv(GL_SAMPLER_BINDING, &samplers[unit]);
-        }
-        glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
-        for (int i = 0; i < kCount; ++i)
-            enabled[i] = glIsEnabled(kCaps[i]);
-    }
-    ~SavedState()
-    {
-        // The draw path may have deleted what was bound (its combiner programs go when it resets).
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, draw));
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, HostGLLiveName(glIsFramebuffer, read));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        glUseProgram(HostGLLiveName(glIsProgram, program));
-        glBindVertexArray(HostGLLiveName(glIsVertexArray, vertexArray));
-        for (int unit = 0; unit < 3; ++unit)
-        {
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, HostGLLiveName(glIsTexture, textures[unit]));
-            glBindSampler(GLuint(unit), HostGLLiveName(glIsSampler, samplers[unit]));
-        }
-        glActiveTexture(GLenum(active));
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
-        for (int i = 0; i < kCount; ++i)
-        {
-            if (enabled[i])
-                glEnable(kCaps[i]);
-            else
-                glDisable(kCaps[i]);
-        }
-    }
-    SavedState(const SavedState &) = delete;
-    SavedState &operator=(const SavedState &) = delete;
-
-    static constexpr int kCount = 6;
-    static constexpr GLenum kCaps[kCount] = {GL_SCISSOR_TEST, GL_BLEND,         GL_DEPTH_TEST,
-                                             GL_CULL_FACE,    GL_COLOR_LOGIC_OP, GL_STENCIL_TEST};
-
-  private:
-    GLint draw = 0, read = 0, viewport[4] = {}, program = 0, vertexArray = 0, active = 0;
-    GLint textures[3] = {}, samplers[3] = {}, rowLength = 0, alignment = 4;
-    GLboolean colourMask[4] = {};
-    GLboolean enabled[kCount] = {};
-};
+constexpr u32 kMovieState =
+    HostGLSavedState::kTextureUnits | HostGLSavedState::kThirdTextureUnit | HostGLSavedState::kUnpackState;
 
 bool GLInForce()
 {
@@ -136,7 +77,7 @@ HostMovieDisplay *HostMovieDisplayCreate(int width, int height)
         return nullptr;
     d->width = width;
     d->height = height;
-    SavedState saved;
+    HostGLSavedState saved(kMovieState);
     d->program = Link();
     glGenVertexArrays(1, &d->vertexArray);
     glGenTextures(3, d->textures);
@@ -195,7 +136,7 @@ bool HostMovieDisplayDraw(HostMovieDisplay *d, const HostMoviePlanes &pic)
         ++gMovieDraws;
         return true;
     }
-    SavedState saved;
+    HostGLSavedState saved(kMovieState);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int i = 0; i < 3; ++i)
     {
@@ -208,9 +149,7 @@ bool HostMovieDisplayDraw(HostMovieDisplay *d, const HostMoviePlanes &pic)
     }
     glBindFramebuffer(GL_FRAMEBUFFER, efb->framebuffer);
     glViewport(0, 0, efb->width, efb->height);
-    for (GLenum cap : SavedState::kCaps)
-        glDisable(cap);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    HostGLPlainWrites();
     glUseProgram(d->program);
     glUniform1i(d->bottomUp, pic.bottomUp ? 1 : 0);
     glUniform2f(d->size, float(efb->width), float(efb->height));

@@ -315,6 +315,21 @@ TEST_F(AnimScenes, OnlyARaceStartHandsTheCameraBackAtItsEnd)
     }
 }
 
+// Race starts and arrests are turned to the cut-scene origin's heading; the other kinds play
+// unturned at the world origin.
+TEST_F(AnimScenes, OnlyKindsZeroTwoAndThreeAreTurnedToTheOrigin)
+{
+    bMatrix4 identity;
+    bIdentity(&identity);
+    for (int kind = 0; kind <= 5; ++kind)
+    {
+        CAnimScene *scene = Scene(Header(0x60 + kind, kind));
+        const bool turned = kind == 0 || kind == 2 || kind == 3;
+        EXPECT_EQ(memcmp(scene->GetSceneRotationMatrix(), &identity, sizeof(identity)) != 0, turned) << kind;
+        scenes.clear();
+    }
+}
+
 TEST_F(AnimScenes, PropertiesAreAddedOnceAndSetOnlyWhenPresent)
 {
     CAnimScene *scene = Scene(Header(0x30, 1));
@@ -358,6 +373,31 @@ TEST_F(AnimScenes, WhichCarsAKindTakes)
                          "gives back at once those it has no animation for";
         EXPECT_TRUE(cop1.V().mActive) << "cops are not";
         EXPECT_FALSE(scene->IsPropertyEnabled(eAnimProp_ControlRaceCars)) << "no car animation: no controllers";
+        scenes.clear();
+    }
+}
+
+// An arrest or location scene gives back every racer it took and cannot animate, the last one
+// too, and wakes no cop: cops were never taken out, and one parked out of the simulation stays so.
+TEST_F(AnimScenes, EveryUnanimatedRacerComesBackButNoCop)
+{
+    CarsNIS nis;
+    SceneCar car1, car8, cop1, cop8;
+    nis.AddCar(UCrc32("car1"), car1.Vehicle());
+    nis.AddCar(UCrc32("car8"), car8.Vehicle());
+    nis.AddCar(UCrc32("cop1"), cop1.Vehicle());
+    nis.AddCar(UCrc32("cop8"), cop8.Vehicle());
+    for (int kind : {2, 4})
+    {
+        car1.V().mActive = car8.V().mActive = true;
+        cop1.V().mActive = cop8.V().mActive = false;
+        Scene(Header(0x48 + kind, kind));
+        ASSERT_EQ(gCarAnimationStates[7].mIVehicle, car8.Vehicle()) << kind;
+        ASSERT_EQ(gCarAnimationStates[15].mIVehicle, cop8.Vehicle()) << kind;
+        EXPECT_TRUE(car1.V().mActive) << kind;
+        EXPECT_TRUE(car8.V().mActive) << kind << ": the eighth racer too";
+        EXPECT_FALSE(cop1.V().mActive) << kind;
+        EXPECT_FALSE(cop8.V().mActive) << kind;
         scenes.clear();
     }
 }

@@ -18,6 +18,8 @@
 #include "sfx/sfxobj_reverb.h"
 #include "sim/sim.h"
 #include "sim/sim_system.h"
+#include "speech/speech_manager.h"
+#include "speech/speech_module.h"
 #include "snd_camera_fixture.h"
 #include "support/audio_data_writer.h"
 #include "support/audio_scenario.h"
@@ -39,6 +41,8 @@ namespace
 // What the recording managers were asked, in order: "<index> enter", "<index> params <dt>",
 // "<index> process", "<index> exit", and "mixer <ms>" for a mixing pass seen between them.
 std::vector<std::string> gLog;
+// Whether the main mix map was still ready at each of the recording managers' exits.
+std::vector<bool> gMapReadyAtExit;
 
 class RecordingManager : public CSTATEMGR_Base
 {
@@ -68,6 +72,8 @@ class RecordingManager : public CSTATEMGR_Base
     void ExitWorld() override
     {
         gLog.push_back(Name() + " exit");
+        const KRZMixMaster *mixer = g_pJVXSound != nullptr ? g_pJVXSound->m_pKRZMixMaster : nullptr;
+        gMapReadyAtExit.push_back(mixer != nullptr && mixer->m_bMapReady);
         CSTATEMGR_Base::ExitWorld();
     }
 
@@ -398,10 +404,12 @@ TEST_F(JVXSoundTest, ARestartHappensOnTheNextUpdateAndTheCountdownOneLater)
     EXPECT_EQ(gLog, (std::vector<std::string>{"0 exit", "2 exit"}));
     EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_STOP_MUSIC));
     gLog.clear();
+    gMapReadyAtExit.clear();
 
     EXPECT_FALSE(UpdateServices(0.1f)) << "the restart frame ends after the restart";
     // They leave again before the map goes (the race's new start may have entered them since).
     EXPECT_EQ(gLog, (std::vector<std::string>{"0 exit", "2 exit", "0 enter", "2 enter"}));
+    EXPECT_EQ(gMapReadyAtExit, (std::vector<bool>{true, true})) << "their map was still there";
     EXPECT_TRUE(Mixer().m_bMapReady);
     EXPECT_FALSE(gb_DORESTART_RACE);
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
@@ -445,6 +453,36 @@ TEST_F(JVXSoundTest, ARestartAfterTheRacesNewStartEntersEachManagerOnce)
                 moves.push_back(entry.substr(entry.find(' ') + 1));
         EXPECT_EQ(moves, (std::vector<std::string>{"exit", "exit", "enter", "exit", "enter"})) << "manager " << manager;
     }
+    mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
+    mSound->mEventID = 0;
+    SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+}
+
+// The restart's update empties the cop speech's stream: a call queued before the restart is not
+// heard at the race's new start.
+TEST_F(JVXSoundTest, ARestartPurgesTheCopSpeech)
+{
+    AddMap(eRACE_CIRCUIT);
+    LoadSorqInGame(LoadDone, 0);
+    mSound->StartNewGamePlay();
+    UpdateServices(0.1f); // skipped after the start
+    JVXS_StreamChannel *stream = mSound->m_pStreamManager->GetStreamChannel(STYPE_COPSPEECH);
+    ASSERT_NE(stream, nullptr);
+    const std::string purge = "SNDSTRM_purge(" + std::to_string(stream->m_handle) + ")";
+    Speech::Module *saved = Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE];
+    Speech::GameSpeech cop;
+    cop.m_strm = stream;
+    long purges[2] = {};
+    for (int withCop = 0; withCop < 2; ++withCop)
+    {
+        Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = withCop ? &cop : nullptr;
+        mSound->ReStartRace(true);
+        EXPECT_FALSE(UpdateServices(0.1f)) << "the restart's frame";
+        const std::vector<std::string> calls = mProbe.CallTexts();
+        purges[withCop] = std::count(calls.begin(), calls.end(), purge);
+    }
+    Speech::Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = saved;
+    EXPECT_GT(purges[1], purges[0]);
     mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
     mSound->mEventID = 0;
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");

@@ -604,6 +604,44 @@ TEST_F(ResourceFileTest, PermanentChunksNestedTooDeepToSplitLoadInPlace)
     EXPECT_EQ(bytes, w.Bytes());
 }
 
+// While chunks load, the dispatch names their file: a loader that loads chunks of its own gets
+// its own file's name back after them, and nothing is named once the dispatch is over.
+constexpr uint32_t kNamingId = 0x0003F0C1;
+constexpr uint32_t kNestingId = 0x0003F0C2;
+std::vector<uint8_t> gInnerChunks;
+
+std::string DispatchName()
+{
+    return ChunkDispatchFileName() != nullptr ? ChunkDispatchFileName() : "(none)";
+}
+
+TEST_F(ResourceFileTest, TheDispatchNamesTheFileOfTheChunksItLoads)
+{
+    ChunkWriter inner;
+    IndexedChunk(inner, kNamingId, 2);
+    gInnerChunks = inner.Bytes();
+    ChunkWriter outer;
+    IndexedChunk(outer, kNestingId, 1);
+    IndexedChunk(outer, kNamingId, 3);
+    std::vector<uint8_t> bytes = outer.Bytes();
+    LoaderTable[0] = [](bChunk *c)
+    {
+        if (c->GetID() == kNamingId)
+            gLog.push_back(DispatchName());
+        else if (c->GetID() == kNestingId)
+        {
+            LoadChunks(reinterpret_cast<bChunk *>(gInnerChunks.data()), static_cast<int>(gInnerChunks.size()),
+                       "inner.bun");
+            gLog.push_back("after " + DispatchName());
+        }
+        return c->GetID() == kNamingId || c->GetID() == kNestingId ? 1 : 0;
+    };
+    EXPECT_EQ(DispatchName(), "(none)");
+    LoadChunks(reinterpret_cast<bChunk *>(bytes.data()), static_cast<int>(bytes.size()), "outer.bun");
+    EXPECT_EQ(gLog, (std::vector<std::string>{"inner.bun", "after outer.bun", "outer.bun"}));
+    EXPECT_EQ(DispatchName(), "(none)");
+}
+
 TEST_F(ResourceFileTest, WithoutTemporaryChunksAFileLoadsInPlace)
 {
     mem.Put("place.bun", testsupport::SampleBundle());

@@ -355,6 +355,25 @@ TEST_F(GameFlowEvents, RestartingTheRaceRestartsItsSound)
     gb_DORESTART_RACE = gb_Is321 = false;
 }
 
+// A requested auto-save starts at the card's tick only once the HUD is up, and then once.
+TEST_F(GameFlowEvents, ARequestedAutoSaveStartsOnceTheHudIsUp)
+{
+    Build();
+    MemoryCard card;
+    MemoryCard::s_pThis = &card;
+    struct Forget
+    {
+        ~Forget() { MemoryCard::s_pThis = nullptr; }
+    } forget;
+    card.RequestAutoSave();
+    card.Tick(16);
+    EXPECT_TRUE(card.m_bAutoSaveRequested) << "the HUD is not up yet";
+    card.SetHUDLoaded(true);
+    card.Tick(16);
+    EXPECT_FALSE(card.m_bAutoSaveRequested);
+    EXPECT_FALSE(card.m_bHUDLoaded) << "the next request waits for the HUD again";
+}
+
 TEST_F(GameFlowEvents, AnAutoSaveIsAskedOnlyWhenOneIsDue)
 {
     MemoryCard card;

@@ -5,17 +5,22 @@
 #include "base/message.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gcharacter.h"
+#include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/race_database_entry.h"
 #include "main/event.h"
+#include "police/icop_mgr.h"
 #include "profile/fe_database_entry.h"
 #include "render/models.h"
 #include "sim/sim_system.h"
 #include "support/event_queue.h"
 #include "support/ai_fixture.h"
+#include "support/player_fake.h"
+#include "support/pursuit_fake.h"
 #include "support/race_writer.h"
 #include "support/report_log.h"
+#include "support/vehicle_ai_fake.h"
 #include "track/rain.h"
 #include "track/world_model.h"
 
@@ -48,7 +53,52 @@ class StoppableVehicle : public aitest::TestVehicle
     void ForceStopOn(char mask) override { stops = static_cast<char>(stops | mask); }
     void ForceStopOff(char mask) override { stops = static_cast<char>(stops & ~mask); }
     char GetForceStop() const override { return stops; }
+    IVehicleAI *GetAIVehiclePtr() const override { return ai; }
     char stops = 0;
+    IVehicleAI *ai = nullptr;
+};
+
+// The police as free roam's start sees them: how often the cops were locked out.
+class LockoutCounter : public UTL::COM::Object, public ICopMgr
+{
+  public:
+    LockoutCounter() : UTL::COM::Object(1), ICopMgr(this) {}
+    bool VehicleSpawningEnabled(bool) override { return true; }
+    void ResetCopsForRestart(bool) override {}
+    void SetAllBustedTimersToZero() override {}
+    void PursuitIsEvaded(IPursuit *) override {}
+    bool IsCopRequestPending() override { return false; }
+    bool IsCopSpawnPending() const override { return false; }
+    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
+    bool PlayerPursuitHasCop() const override { return false; }
+    bool CanPursueRacers() override { return false; }
+    bool IsPlayerPursuitActive() override { return false; }
+    void LockoutCops(bool lockout) override { lockouts += lockout ? 1 : 0; }
+    void NoNewPursuitsOrCops() override {}
+    void PursueAtHeatLevel(int) override {}
+    float GetLockoutTimeRemaining() const override { return 0.0f; }
+    int lockouts = 0;
+};
+
+// A player's car AI: only its pursuit.
+class ChasedAI : public UTL::COM::Object, public testsupport::AbortingVehicleAI
+{
+  public:
+    ChasedAI() : UTL::COM::Object(1), testsupport::AbortingVehicleAI(this) {}
+    IPursuit *GetPursuit() override { return pursuit; }
+    IPursuit *pursuit = nullptr;
+};
+
+class Chase : public UTL::COM::Object, public testsupport::PursuitFake
+{
+  public:
+    Chase() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
+};
+
+class RoamingPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
+{
+  public:
+    explicit RoamingPlayer(ISimable *car) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car) {}
 };
 
 // One bin ("bin1") holding the races; its boss races are listed when given. Simulation time is
@@ -218,6 +268,39 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     EXPECT_EQ(VehicleOf(ai).stops, 0) << "AI racers go on";
 }
 
+// A timed challenge's clock stands still while the player's pursuit cools down and runs on
+// after; another timed race's clock runs on through a cool-down.
+TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)
+{
+    RaceDesc challenge("race_c", "1.4.0");
+    challenge.type = "challenge";
+    challenge.timeLimit = 90.0f;
+    RaceDesc circuit("race_t", "1.2.0");
+    circuit.timeLimit = 90.0f;
+    Build({challenge, circuit});
+    for (const char *eventID : {"1.4.0", "1.2.0"})
+    {
+        SCOPED_TRACE(eventID);
+        const bool stops = std::strcmp(eventID, "1.4.0") == 0;
+        GRaceStatus &race = Run(eventID);
+        Human();
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        Tick(10.0f, 1.0f);
+        Tick(20.0f, 1.0f);
+        EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), 20.0f);
+        race.PlayerPursuitInCoolDown(true);
+        Tick(21.0f, 1.0f);
+        Tick(40.0f, 1.0f);
+        EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), stops ? 21.0f : 40.0f);
+        race.PlayerPursuitInCoolDown(false);
+        Tick(41.0f, 1.0f);
+        Tick(45.0f, 1.0f);
+        EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), stops ? 25.0f : 45.0f);
+    }
+}
+
 TEST_F(RaceStatusTest, OneSecondTickPerWholeSecondAtSixtyTicksASecond)
 {
     Build({RaceDesc("race_a", "1.1.0")});
@@ -369,7 +452,11 @@ TEST_F(RaceStatusTest, RoamingAfterADDayRaceKeepsTheRainAndReloadsTheHud)
         EXPECT_EQ(Queued("EAutoSave"), c.keepsRain ? 1 : 0) << "a D-Day race other than the first autosaves";
         EventManager::RunEvents();
         rainOverrideIntensity = 0.75f;
+        const bool copsDisabled = ICopMgr::mDisableCops;
+        ICopMgr::mDisableCops = true; // as a development start without cops leaves it
         race.SetRoaming();
+        EXPECT_FALSE(ICopMgr::mDisableCops) << "free roam keeps its cops";
+        ICopMgr::mDisableCops = copsDisabled;
         EXPECT_EQ(rainOverrideIntensity, c.keepsRain ? 0.75f : 0.0f);
         EXPECT_EQ(race.GetPlayMode(), GRaceStatus::kPlayMode_Roaming);
         EXPECT_EQ(race.GetRaceContext(), GRace::kRaceContext_Career);
@@ -378,6 +465,44 @@ TEST_F(RaceStatusTest, RoamingAfterADDayRaceKeepsTheRainAndReloadsTheHud)
         EXPECT_EQ(Queued("EReloadHud"), 1);
         EXPECT_EQ(Queued("EAutoSave"), 1);
     }
+}
+
+// Roaming while a restart of the race is pending reloads no HUD: the restart's own start does.
+TEST_F(RaceStatusTest, RoamingWithARestartPendingLeavesTheHudToTheRestart)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    GRaceStatus &race = Run("1.1.0");
+    EventManager::RunEvents();
+    GManager::Get()->SetRestartEvent(Hash("1.1.0"));
+    race.SetRoaming();
+    GManager::Get()->SetRestartEvent(0);
+    EXPECT_EQ(Queued("EReloadHud"), 0);
+    EXPECT_EQ(Queued("EAutoSave"), 1);
+}
+
+// Free roam's start locks the cops out for a player no pursuit follows; a chased player's chase
+// goes on.
+TEST_F(RaceStatusTest, RoamingLocksTheCopsOutUnlessThePlayerIsChased)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    const bool copsDisabled = ICopMgr::mDisableCops;
+    LockoutCounter cops;
+    Chase chase;
+    for (bool chased : {false, true})
+    {
+        GRaceStatus &race = Run("1.1.0");
+        aitest::TestCar &car = Car();
+        ChasedAI ai;
+        ai.pursuit = chased ? &chase : nullptr;
+        mVehicles.back()->ai = &ai;
+        RoamingPlayer player(&car);
+        cops.lockouts = 0;
+        race.SetRoaming();
+        EXPECT_EQ(cops.lockouts, chased ? 0 : 1) << "chased " << chased;
+        mVehicles.back()->ai = nullptr;
+        EventManager::RunEvents();
+    }
+    ICopMgr::mDisableCops = copsDisabled;
 }
 
 TEST_F(RaceStatusTest, TheScriptHearsOnceWhenNothingLoads)

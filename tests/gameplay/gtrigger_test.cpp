@@ -5,6 +5,7 @@
 #include "base/message_system.h"
 #include "events/event_dynamic_data.h"
 #include "events/event_registry.h"
+#include "gameplay/g_race_status.h"
 #include "gameplay/gicon.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
@@ -210,6 +211,31 @@ TEST_F(GTriggerTest, MarkerAndVolumesFromTheirAttributes)
     EXPECT_EQ(w.fHeight, 100.0f);
     EXPECT_EQ(w.fMatRow2Length.w, 1.0f);
     EXPECT_FLOAT_EQ(w.fPosRadius.w, std::sqrt(100.25f));
+}
+
+// A race counts the toll booths it is to pass: the enabled ones.
+TEST_F(GTriggerTest, ARaceCountsOnlyTheEnabledTollBooths)
+{
+    GameplayPackWriter pack = Pack();
+    pack.Template("#76720F56", "trigger");
+    pack.Collection("gpcore", "booth_a", "#76720F56").Set("Radius", 5.0f);
+    pack.Collection("gpcore", "booth_b", "#76720F56").Set("Radius", 5.0f);
+    PutPack(pack);
+    StartUp();
+    GManager::Get()->BeginGameplay();
+    EventManager::RunEvents();
+    GTrigger *a = Find<GTrigger>("booth_a");
+    GTrigger *b = Find<GTrigger>("booth_b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->GetFlags() & GRuntimeInstance::kFlag_TriggerTollbooth, 0);
+    a->Enable(true);
+    b->Enable(false);
+    GRaceStatus race(nullptr);
+    race.SetRacing();
+    EXPECT_EQ(race.GetNumRaceTollbooths(), 1);
+    a->Enable(false);
+    EventManager::RunEvents();
 }
 
 TEST_F(GTriggerTest, KindsAndTheOwnEventList)

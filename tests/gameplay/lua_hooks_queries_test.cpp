@@ -12,6 +12,7 @@
 #include "gameplay/lua_bindery.h"
 #include "gameplay/lua_bindery_thunks.h"
 #include "gameplay/lua_runtime.h"
+#include "hud/photo_finish_screen.h"
 #include "profile/fe_database_entry.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_system.h"
@@ -90,7 +91,8 @@ class HookQueriesTest : public testsupport::GameplayTest
             .Field("Rotation", "float")
             .Field("BinIndex", "int")
             .Field("ThreshholdSpeed", "float")
-            .Field("CameraModelMarker", "GCollectionKey");
+            .Field("CameraModelMarker", "GCollectionKey")
+            .Field("Bounty", "int");
         pack.Collection("gpcore", "mark", "marker")
             .Set("Position", testsupport::AttribValue::Of(UMath::Vector3{1, 2, 3}))
             .Set("Rotation", 90.0f);
@@ -103,7 +105,7 @@ class HookQueriesTest : public testsupport::GameplayTest
             .Set("BinIndex", 3)
             .Set("ThreshholdSpeed", 100.0f)
             .Set("CameraModelMarker", testsupport::CollectionKey("mark"));
-        pack.Collection("gpcore", "trap_b", "speedtrap").Set("BinIndex", 4);
+        pack.Collection("gpcore", "trap_b", "speedtrap").Set("BinIndex", 4).Set("Bounty", 2500);
         pack.Collection("gpcore", "speedtraps")
             .SetArray("Children", std::vector<testsupport::AttribValue>{testsupport::CollectionKey("trap_a"),
                                                                         testsupport::CollectionKey("gate"),
@@ -361,6 +363,19 @@ TEST_F(HookQueriesTest, SpeedTrapRecordsComeFromTheVaultInOrder)
     EXPECT_EQ(manager.GetFirstSpeedTrap(true, 0), b);
     EXPECT_TRUE(b->GetIsUnlocked());
     EXPECT_EQ(manager.GetNextSpeedTrap(b, true, 0), nullptr);
+}
+
+// A speed trap passed while roaming shows the pass screen with the bounty of the trap passed.
+TEST_F(HookQueriesTest, ASpeedTrapPassedWhileRoamingShowsItsBounty)
+{
+    GManager::Get()->EnableBinSpeedTraps(4);
+    aitest::TestCar &car = Car(true);
+    Human(car);
+    mStatus->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    Game_NotifySpeedTrapTriggered(nullptr, Find<GTrigger>("trap_b"), &car, 150.0f);
+    EXPECT_EQ(PhotoFinishScreen::mSpeedtrapBounty, 2500);
+    PhotoFinishScreen::SetActive(0);
+    PhotoFinishScreen::SetTrapBounty(0);
 }
 
 TEST_F(HookQueriesTest, ASpeedTrapIsActiveOnlyWhileRoamingAndNotChased)

@@ -3,6 +3,7 @@
 
 #include <lua.hpp>
 
+#include "ai/ai_target.h"
 #include "ai/iperpetrator.h"
 #include "ai/iracer.h"
 #include "attrib/attrib_key.h"
@@ -30,6 +31,7 @@
 #include "profile/fe_database_entry.h"
 #include "sim/sim_system.h"
 #include "support/event_queue.h"
+#include "support/vehicle_ai_fake.h"
 #include "support/feng_queue_rig.h"
 #include "support/ai_fixture.h"
 #include "support/lua_chunks.h"
@@ -76,6 +78,7 @@ class HookVehicle : public aitest::TestVehicle
     void ForceStopOn(char mask) override { stops = static_cast<char>(stops | mask); }
     char GetForceStop() const override { return stops; }
     DriverClass GetDriverClass() const override { return driverClass; }
+    IVehicleAI *GetAIVehiclePtr() const override { return ai; }
     bool SetVehicleOnGround(const UMath::Vector3 &p, const UMath::Vector3 &d) override
     {
         ground = p;
@@ -90,6 +93,16 @@ class HookVehicle : public aitest::TestVehicle
     int placed = 0;
     UMath::Vector3 ground{}, heading{};
     DriverClass driverClass = DRIVER_RACER;
+    IVehicleAI *ai = nullptr;
+};
+
+// A racer's AI as the finish sees it: only its target.
+class TargetAI : public UTL::COM::Object, public testsupport::AbortingVehicleAI
+{
+  public:
+    explicit TargetAI(ISimable *car) : UTL::COM::Object(1), testsupport::AbortingVehicleAI(this), target(car) {}
+    AITarget *GetTarget() const override { return &target; }
+    mutable AITarget target;
 };
 
 // The car's suspect side: its heat and racer record.
@@ -461,6 +474,49 @@ TEST_F(RaceHooksTest, AWinnerOfSettingsIndexTwoGetsNothing)
     EXPECT_EQ(Queued("EAwardUpgrade"), 0);
     EXPECT_EQ(Flags("2.2.0") & GRaceDatabase::kUnlocked_Career, 0u);
     EXPECT_EQ(Flags("2.1.0") & GRaceDatabase::kCompleted_ContextAny, 0u);
+}
+
+// A racer that finishes lets go of what its AI was driving at.
+TEST_F(RaceHooksTest, AFinishedRacersAIDropsItsTarget)
+{
+    Build(CareerRaces());
+    Run("2.1.0", GRace::kRaceContext_Career);
+    Car &ai = AI();
+    TargetAI brain(&ai);
+    ai.vehicle.ai = &brain;
+    brain.target.Aquire(UMath::Vector3{10.0f, 0.0f, 20.0f});
+    ASSERT_TRUE(brain.target.IsValid());
+    Game_NotifyRaceFinished(&ai);
+    EXPECT_FALSE(brain.target.IsValid());
+    ai.vehicle.ai = nullptr;
+}
+
+// The finish ranks the racer as finished: a player behind on the track is first once it crosses
+// the line.
+TEST_F(RaceHooksTest, TheFinishRanksTheRacerAsFinished)
+{
+    Build(CareerRaces());
+    Run("2.1.0", GRace::kRaceContext_Career);
+    Car &ai = AI();
+    Car &player = Human();
+    Record(ai).mPctRaceComplete = 80.0f;
+    Record(player).mPctRaceComplete = 40.0f;
+    Game_NotifyRaceFinished(&player);
+    EXPECT_EQ(Record(player).GetRanking(), 1);
+    EXPECT_EQ(Career().CurrentCash, 1500);
+    EXPECT_EQ(player.vehicle.stops, 0);
+}
+
+TEST_F(RaceHooksTest, AWinnerOfSettingsIndexOneIsPaidIntoItsOwnProfile)
+{
+    Build(CareerRaces());
+    GRaceStatus &race = Run("2.1.0", GRace::kRaceContext_Career);
+    Car &player = Human(1);
+    Game_NotifyRaceFinished(&player);
+    EXPECT_TRUE(race.GetHasBeenWon());
+    EXPECT_EQ(Career(1).CurrentCash, 1500);
+    EXPECT_EQ(Career(0).CurrentCash, 0);
+    EXPECT_NE(Flags("2.1.0") & GRaceDatabase::kCompleted_ContextCareer, 0u);
 }
 
 TEST_F(RaceHooksTest, ALoserIsStoppedAndANilFinishStandsForTheFirstLocalPlayer)

@@ -360,23 +360,25 @@ TEST_F(GXCopies, HostCopiesMatchTheCopyProgram)
             GXSetCopyFilter(GX_FALSE, kPattern, f != 0, filters[f]);
             for (GXTexFmt format : formats)
             {
+                // One texel wider than the source (the edge column repeats), and as wide.
                 for (int halve = 0; halve < 2; ++halve)
-                {
-                    SCOPED_TRACE(testing::Message() << "pixel format " << pixels << ", filter " << f << ", format 0x"
-                                                    << std::hex << int(format) << ", halved " << halve);
-                    // One texel wider than the source: the edge column repeats.
-                    const u16 w = halve ? 18 : 33, h = halve ? 10 : 20;
-                    GXSetTexCopySrc(5, 7, 32, 20);
-                    GXSetTexCopyDst(w, h, format, GXBool(halve));
-                    std::vector<u8> image(HostGXTexImageSize(format, w, h, 1));
-                    auto got = both(
-                        [&]
-                        {
-                            GXCopyTex(image.data(), GX_FALSE);
-                            return DrawnTexture(image.data(), w, h, format);
-                        });
-                    EXPECT_EQ(got.first, got.second);
-                }
+                    for (int wider : {1, 0})
+                    {
+                        SCOPED_TRACE(testing::Message()
+                                     << "pixel format " << pixels << ", filter " << f << ", format 0x" << std::hex
+                                     << int(format) << ", halved " << halve << ", wider " << wider);
+                        const u16 w = u16((halve ? 16 : 32) + wider), h = halve ? 10 : 20;
+                        GXSetTexCopySrc(5, 7, 32, 20);
+                        GXSetTexCopyDst(w, h, format, GXBool(halve));
+                        std::vector<u8> image(HostGXTexImageSize(format, w, h, 1));
+                        auto got = both(
+                            [&]
+                            {
+                                GXCopyTex(image.data(), GX_FALSE);
+                                return DrawnTexture(image.data(), w, h, format);
+                            });
+                        EXPECT_EQ(got.first, got.second);
+                    }
             }
             SCOPED_TRACE(testing::Message() << "display copy, pixel format " << pixels << ", filter " << f);
             // Rows stretched: 20 source rows over 23.

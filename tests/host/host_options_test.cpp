@@ -57,6 +57,19 @@ TEST(HostOptionsParse, AcceptsAndRefusesLines)
         {{"--video", "window", "--screenshot-dir", "shots"}, true, ""},
         {{"--video", "png:out", "--screenshot-dir", "shots"}, false, "--screenshot-dir goes with a window"},
         {{"--video", "none", "--screenshot-dir", "shots"}, false, "--screenshot-dir goes with a window"},
+        {{"--frames", "2147483647"}, true, ""},
+        {{"--frames", "2147483648"}, false, "bad value '2147483648'"},
+        {{"--screenshot-frames", "1,2,40"}, true, ""},
+        {{"--screenshot-frames", "5,5"}, false, "bad value '5,5' for option '--screenshot-frames'"},
+        {{"--screenshot-frames", "9,5"}, false, "bad value"},
+        {{"--screenshot-frames", "0,5"}, false, "bad value"},
+        {{"--screenshot-frames", "5,"}, false, "bad value"},
+        {{"--screenshot-every", "0"}, false, "bad value"},
+        {{"--screenshot-every", "3", "--screenshot-frames", "5"}, false,
+         "--screenshot-every and --screenshot-frames cannot be given together"},
+        {{"--screenshot-frames", "5", "--screenshot-every", "3"}, false, "cannot be given together"},
+        {{"--draw", "written"}, true, ""},
+        {{"--draw", "some"}, false, "bad value 'some' for option '--draw'"},
     };
     for (const OptionCase &c : cases)
     {
@@ -104,6 +117,11 @@ TEST(HostOptionsParse, StoresEveryOption)
     EXPECT_EQ(options.screenshotDir, "shots");
     EXPECT_TRUE(options.videoDir.empty());
     EXPECT_EQ(options.clock, HostClockMode::Real);
+    EXPECT_EQ(options.screenshotFrames, (std::vector<unsigned>{5, 9}));
+    ASSERT_TRUE(Parse({"--video", "png:f", "--draw", "written"}, &options, &error));
+    EXPECT_TRUE(options.drawWrittenOnly);
+    ASSERT_TRUE(Parse({"--video", "png:f", "--draw", "all"}, &options, &error));
+    EXPECT_FALSE(options.drawWrittenOnly);
 
     ASSERT_TRUE(Parse({"--record", "in.jlg", "--debug-print"}, &options, &error));
     EXPECT_EQ(options.recordFile, "in.jlg");

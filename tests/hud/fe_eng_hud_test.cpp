@@ -277,6 +277,52 @@ TEST_F(HudTest, AShownHudLetsARequestedAutoSaveRun)
     MemoryCard::s_pThis = nullptr;
 }
 
+// While the card saves, or has a save requested, the HUD takes no press: each is dropped.
+TEST_F(HudTest, PressesAreDroppedWhileAnAutoSaveRunsOrWaits)
+{
+    Build();
+    ASSERT_TRUE(LoadResources());
+    Race(GRace::kRaceType_None, false, GRace::kRaceContext_Career);
+    MemoryCard card;
+    MemoryCard::s_pThis = &card;
+    ActionQueue *queue = hud->GetActionQueue();
+    hud->Update(&player, 0.0f);
+    for (int row = 0; row < 2; ++row)
+    {
+        card.m_bInAutoSave = row == 0;
+        card.m_bAutoSaveRequested = row == 1;
+        EXPECT_TRUE(queue->ReceiveAction({HUDACTION_PAD_RIGHT, 0, 1.0f}));
+        hud->Update(&player, 0.0f);
+        EXPECT_TRUE(queue->IsEmpty()) << row;
+        EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 0) << row;
+    }
+    card.m_bInAutoSave = card.m_bAutoSaveRequested = false;
+    EXPECT_TRUE(queue->ReceiveAction({HUDACTION_PAD_RIGHT, 0, 1.0f}));
+    hud->Update(&player, 0.0f);
+    EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), 1);
+    MemoryCard::s_pThis = nullptr;
+}
+
+// The pad's left and right open the world map and the phone only in free roam.
+TEST_F(HudTest, LeftAndRightOpenTheMapAndThePhoneOnlyRoaming)
+{
+    Build();
+    ASSERT_TRUE(LoadResources());
+    for (bool racing : {true, false})
+    {
+        Race(racing ? GRace::kRaceType_Circuit : GRace::kRaceType_None, racing, GRace::kRaceContext_Career);
+        hud->Update(&player, 0.0f);
+        const int maps = testsupport::CountQueuedEvents("EWorldMapOn");
+        const int phones = testsupport::CountQueuedEvents("EShowSMS");
+        ASSERT_TRUE(hud->GetActionQueue()->ReceiveAction({HUDACTION_PAD_LEFT, 0, 1.0f}));
+        hud->Update(&player, 0.0f);
+        ASSERT_TRUE(hud->GetActionQueue()->ReceiveAction({HUDACTION_PAD_RIGHT, 0, 1.0f}));
+        hud->Update(&player, 0.0f);
+        EXPECT_EQ(testsupport::CountQueuedEvents("EWorldMapOn"), maps + (racing ? 0 : 1)) << racing;
+        EXPECT_EQ(testsupport::CountQueuedEvents("EShowSMS"), phones + (racing ? 0 : 1)) << racing;
+    }
+}
+
 TEST_F(HudTest, DownOpensTheRaceSheetOnlyRoamingUpToBinFifteen)
 {
     Build();

@@ -470,12 +470,15 @@ TEST_F(CopManagerTest, RestartUnspawnsEveryCopAndReleaseEmptiesTheCache)
     ManagerSteps(1);
     ASSERT_EQ(ActiveCops().size(), 2u);
     gHeard.unspawnReasons.clear();
+    manager->NoNewPursuitsOrCops();
     manager->ResetCopsForRestart(false);
     EXPECT_TRUE(ActiveCops().empty());
     EXPECT_EQ(manager->GetVehicles().size(), 2u);
     EXPECT_EQ(manager->GetNumActiveCopCars(), 0);
     EXPECT_EQ(gHeard.unspawnReasons, (std::vector<int>{0, 0}));
     EXPECT_FLOAT_EQ(manager->GetLockoutTimeRemaining(), 60.0f);
+    manager->OnTask(nullptr, 60.0f);
+    EXPECT_TRUE(manager->VehicleSpawningEnabled(false)) << "the restart lifts NoNewPursuitsOrCops";
     manager->ResetCopsForRestart(true);
     EXPECT_TRUE(manager->GetVehicles().empty());
 }

@@ -487,6 +487,29 @@ TEST_F(MemoryCardService, IsBusyWhileTheLibraryCannotResetOrAnAutosaveRuns)
     EXPECT_FALSE(MemoryCard::IsCardBusy());
 }
 
+// The disc-error pass ticks the card while the input recording waits on its own file: the card
+// neither starts its queued request nor calls the library then.
+TEST_F(MemoryCardService, ATickWhileTheRecordingIsPausedDoesNothing)
+{
+    Start();
+    ASSERT_TRUE(RunUntilIdle());
+    card->m_pFEScreen = &screen;
+    card->RequestTask(MemoryCard::MO_List, "");
+    card->m_pIMemcard->GetImpl()->mIsResettable = false;
+    Joylog::PausedFlag = true;
+    card->Tick(16);
+    Joylog::PausedFlag = false;
+    EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_List);
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_NONE);
+    EXPECT_FALSE(MemoryCard::IsCardBusy()) << "the library was not called";
+    card->Tick(16);
+    EXPECT_TRUE(MemoryCard::IsCardBusy());
+    EXPECT_EQ(card->m_ReqOp, MemoryCard::MO_NONE) << "taken up at the next tick";
+    card->m_pIMemcard->GetImpl()->mIsResettable = true;
+    ASSERT_TRUE(RunUntilIdle());
+    card->m_pFEScreen = nullptr;
+}
+
 TEST_F(MemoryCardService, AutoSavePolicy)
 {
     Start(false);
@@ -854,5 +877,34 @@ TEST_F(MemoryCardReplay, AnswersAreRecordedAtTheirWidths)
     expected.Value(kCard, MJ_SetAutosaveDone, 8).Value(kCard, 1, 8).Value(kCard, 1, 16).Value(kCard, 1, 32);
     const Bytes capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
     EXPECT_EQ(capture, Bytes(expected.Data().begin(), expected.Data().end()));
+}
+
+// The library's busy state is recorded when a call changes it, not after every call.
+TEST_F(MemoryCardReplay, TheBusyStateIsRecordedOnlyWhenItChanges)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start();
+    card->m_pIMemcard->GetImpl()->mIsResettable = true;
+    card->Tick(16);
+    const int from = Joylog::pCapturingBuffer->CurrentPosition;
+    for (bool resettable : {true, true, false, false, true})
+    {
+        card->m_pIMemcard->GetImpl()->mIsResettable = resettable;
+        card->Tick(16);
+    }
+    const int to = Joylog::pCapturingBuffer->CurrentPosition;
+    Stop();
+    Joylog::Shutdown();
+    constexpr int kCard = JOYLOG_CHANNEL_MEMORY_CARD;
+    testsupport::JoylogWriter expected;
+    expected.Value(kCard, MJ_None, 8).Value(kCard, MJ_None, 8);
+    expected.Value(kCard, MJ_LibraryBusy, 8).Value(kCard, 1, 1).Value(kCard, MJ_None, 8);
+    expected.Value(kCard, MJ_None, 8);
+    expected.Value(kCard, MJ_LibraryBusy, 8).Value(kCard, 0, 1).Value(kCard, MJ_None, 8);
+    const Bytes capture = mem.Get(JOYLOG_CAPTURE_FILENAME);
+    ASSERT_LE(to, static_cast<int>(capture.size()));
+    EXPECT_EQ(Bytes(capture.begin() + from, capture.begin() + to), Bytes(expected.Data().begin(), expected.Data().end()));
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "base/chunk.h"
 #include "base/string_hash.h"
+#include "data/resource_file.h"
 #include "support/event_queue.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
@@ -451,5 +452,15 @@ TEST_F(PackageManager, APlainChunkThatIsNoPackageGetsNoNameAndNoScreen)
     ASSERT_EQ(FEPackageManager::GetNumRecords(), 3);
     EXPECT_EQ(FEPackageManager::GetFirstRecord()->GetNameHash(), 0u);
     EXPECT_EQ(FEPackageManager::GetFirstRecord()->GetCreateData(), nullptr);
+}
+// Start-up names the bundle that held an unusable package: the chunk's own file.
+TEST_F(PackageManager, AnUnusableChunkIsNamedByTheFileItCameFrom)
+{
+    chunks.push_back(FEPlainPackageChunk(PackageBytes("MainMenu.fng", 0x10000)));
+    std::vector<uint8_t> &bytes = chunks.back();
+    const unsigned int unusable = FEPackageManager::GetUnusableChunkCount();
+    LoadChunks(Chunk(bytes), static_cast<int>(bytes.size()), "FRONTEND\\FRONTB.BUN");
+    EXPECT_EQ(FEPackageManager::GetUnusableChunkCount(), unusable + 1);
+    EXPECT_STREQ(FEPackageManager::GetLastUnusableFile(), "FRONTEND\\FRONTB.BUN");
 }
 } // namespace fe_package_manager_test

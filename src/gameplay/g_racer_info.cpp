@@ -225,6 +225,7 @@ IVehicle *GRacerInfo::CreateVehicle(unsigned int defaultKey)
         const char *model = attributes.MODEL().GetString();
         RideInfo ride;
         ride.Init(CarPartDB.GetCarType(bStringHash(model != nullptr ? model : "")), CarRenderUsage_AIRacer, 0, 0);
+        // Deliberate: a racer without a preset ride draws its looks (vinyl included) afresh each time its car is made.
         ride.SetRandomParts();
         record.WriteRideIntoRecord(&ride);
     }

@@ -4,6 +4,7 @@
 #include "cars/car_loader_entry.h"
 #include "cars/car_render_info.h"
 #include "cars/cars_startup.h"
+#include "cars/fe_preset_cars.h"
 #include "cars/ride_info.h"
 #include "render/models.h"
 #include "render/solids.h"
@@ -126,6 +127,29 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
     delete[] palette;
     for (int handle : handles)
         TheCarLoader.Unload(handle);
+}
+
+// A rival's preset is its type's stock car and, on the skinned type, the vinyl: the same looks for
+// every car the rival is given, where random parts would draw them afresh.
+TEST_F(CityCarsOwnProcessTest, EachRivalPresetIsTheStockCarWithTheSkinnedTypesVinyl)
+{
+    const std::vector<CityCarSpec> &specs = CityCarSpecs();
+    for (int type = 0; type < static_cast<int>(specs.size()); ++type)
+    {
+        const CityCarSpec &spec = specs[size_t(type)];
+        const unsigned int preset = bStringHashUpper(CityRivalPreset(spec.name).c_str());
+        ASSERT_NE(FindFEPresetCar(preset), nullptr) << spec.name;
+        RideInfo ride;
+        ride.Init(static_cast<CarType>(type), CarRenderUsage_AIRacer, 0, 0);
+        ride.SetStockParts();
+        ride.FillWithPreset(preset);
+        EXPECT_EQ(ride.Type, type) << spec.name;
+        EXPECT_EQ(ride.GetPart(CARSLOTID_BASE_PAINT), Part((std::string(spec.name) + "_PAINT").c_str())) << spec.name;
+        const CarPart *vinyl = spec.skinned ? Part((std::string(spec.name) + "_STRIPES").c_str()) : nullptr;
+        EXPECT_EQ(ride.GetPart(CARSLOTID_VINYL_LAYER0), vinyl) << spec.name;
+        if (spec.skinned)
+            EXPECT_NE(vinyl, nullptr);
+    }
 }
 
 // A car drawn from the pool keeps its parts and skin when the pool defragments under it: the

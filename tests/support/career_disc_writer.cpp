@@ -4,6 +4,7 @@
 #include "gameplay/gmessages.h"
 #include "menus/in_game_screens_entry.h"
 #include "support/boot_disc_writer.h"
+#include "support/city_cars.h"
 #include "support/city_race.h"
 #include "support/customize_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
@@ -133,14 +134,16 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
 }
 
 // One racer against the player, driving car, beside it in the outer lane.
-void Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car, float streetX)
+CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car,
+                         float streetX)
 {
     const std::string start = name + "_start";
     Place(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, C::kStartZ, kNorth));
-    pack.Collection("gpcore", name.c_str(), "character")
-        .Set("CarType", AttribValue::String(car.c_str()))
-        .Set("ForceStartPosition", CollectionKey(start.c_str()));
+    CollectionDesc &character = pack.Collection("gpcore", name.c_str(), "character")
+                                    .Set("CarType", AttribValue::String(car.c_str()))
+                                    .Set("ForceStartPosition", CollectionKey(start.c_str()));
     race.opponents.push_back(name);
+    return character;
 }
 
 // The free-roam trigger that offers the race, on its start: an upright cylinder, so that the
@@ -214,8 +217,11 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     boss.boss = true;
     boss.cash = C::kBossCash;
     boss.reputation = C::kBossReputation;
-    Opponent(pack, boss, "rival_" + std::to_string(binNumber), rivalCars.at(static_cast<size_t>(binNumber) % 2),
-             C::kBossStreetX);
+    const std::string rival = "rival_" + std::to_string(binNumber);
+    const std::string rivalCar = rivalCars.at(static_cast<size_t>(binNumber) % 2);
+    CollectionDesc &character = Opponent(pack, boss, rival, rivalCar, C::kBossStreetX);
+    // The rival drives its own car, the same skin in every race it is met in.
+    character.Set("PresetRide", AttribValue::String(CityRivalPreset(rivalCar).c_str()));
     EngageTrigger(pack, boss, C::kBossStreetX);
     bin.bossRaces.push_back(boss.name);
     bin.races.push_back(boss);
@@ -311,6 +317,8 @@ void DeclareCareer(GameplayPackWriter &pack)
         cls.Field("Radius", "float");
     if (cls.Find("FireOnExit") == nullptr)
         cls.Field("FireOnExit", "bool");
+    if (cls.Find("PresetRide") == nullptr)
+        cls.Field("PresetRide", "const char*");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
 }

@@ -370,6 +370,11 @@ const std::vector<CityCarSpec> &CityCarSpecs()
     return kSpecs;
 }
 
+std::string CityRivalPreset(const std::string &car)
+{
+    return car + "_rival";
+}
+
 const CityCarSpec *FindCityCarSpec(const std::string &name)
 {
     for (const CityCarSpec &spec : kSpecs)
@@ -483,6 +488,11 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         PresetCar preset = StockPreset(spec->name, Car(*spec, "_stock").c_str());
         preset.VehicleKey = Attrib::StringToKey(spec->name);
         presets.push_back(preset);
+        PresetCar rival = StockPreset(spec->name, CityRivalPreset(spec->name).c_str());
+        rival.VehicleKey = preset.VehicleKey;
+        if (spec->skinned)
+            rival.PartNameHashes[CARSLOTID_VINYL_LAYER0] = bStringHash(Car(*spec, "_STRIPES").c_str());
+        presets.push_back(rival);
         // A new career's opening races and free roam drive the player's car, stock.
         if (name == kCityPlayerCar)
         {

@@ -70,6 +70,11 @@ constexpr int kCityVinylSize = 16;
 constexpr int kCityVinylRow = 8;
 constexpr uint8_t kCityVinylColour[3] = {248, 248, 248};
 
+// The preset a career rival's character drives (its "PresetRide"): the car's stock parts and, on
+// the skinned type, its vinyl. Without one a racer's looks are drawn afresh for every car it is
+// given, so a rival met again would drive another skin.
+std::string CityRivalPreset(const std::string &car);
+
 // The four vehicle records.
 std::vector<CarDesc> CityCars();
 // A city car's gearing, drag, springs, torque curve and grip from its spec.

@@ -662,7 +662,7 @@ bool Minimap::TakeGPSTarget(GIcon &icon)
     // An icon stays the GPS's target only while the GPS leads there (area unlocks keep theirs).
     if (icon.GetType() != GIcon::kType_AreaUnlock && !GPS_IsEngaged())
         icon.ClearGPSing();
-    return icon.IsFlagSet(GIcon::kFlag_GPSing);
+    return icon.GetIsGPSing();
 }
 
 void Minimap::UpdateIconElement(FEImage *image, GIcon &icon)

@@ -98,6 +98,12 @@ struct CityRaceKindsLayout
     static constexpr float kCashBagZ[kCashBags] = {100.0f, 160.0f, 220.0f, 280.0f};
     static constexpr float kCashGrabLineZ = 400.0f;
     static constexpr int kBagCash = 500;
+    // A restart (tests/gameplay/lua/race_restart.lua, kMostOnce) forgets at most this many
+    // once-counted triggers of a kind: the booths, traps and bags stay within it.
+    static constexpr int kMostOnceCounted = 4;
+    static_assert(kTollbooths <= kMostOnceCounted && kSpeedTraps <= kMostOnceCounted &&
+                      kCashBags <= kMostOnceCounted,
+                  "race_restart.lua's kMostOnce must cover every once-counted trigger of a race");
 
     static constexpr const char *kChallengeEventID = "ch.1.0";
     static constexpr const char *kChallengeMilestone = "pursuit_length"; // the tracked value

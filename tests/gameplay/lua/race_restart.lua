@@ -9,7 +9,7 @@
 -- that counts once, kind .. n .. "_" .. i (at most kMostOnce of a kind in a race).
 local kCounts = {"gates", "laps", "out"}
 local kOnce = {"line", "booth", "trap", "bag"}
-local kMostOnce = 4
+local kMostOnce = 4 -- kMostOnceCounted of tests/support/city_race_kinds.h
 
 local function ForgetCounts(vars)
     for n = 1, Game.GetNumRacers() do

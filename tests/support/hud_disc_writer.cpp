@@ -93,9 +93,11 @@ void AddMiniMapIcons(Builder &b)
     const uint16_t dot = resource(L::kMapIconTexture);
     const uint16_t ring = resource(L::kGpsRingTexture);
     const float size = L::kMapIconSize;
-    for (const char *kind : {"MMICON_COPCAR_", "MMICON_AIRACER_"})
-        for (int i = 0; i < Minimap::kMaxCops; ++i)
-            b.Image(kind + std::to_string(i), dot, kWhiteRGB, L::kMapX, L::kMapY, size, size, 0);
+    // The police cars take the code's flashing colours; the racers keep the package's.
+    for (int i = 0; i < Minimap::kMaxCops; ++i)
+        b.Image("MMICON_COPCAR_" + std::to_string(i), dot, kWhiteRGB, L::kMapX, L::kMapY, size, size, 0);
+    for (int i = 0; i < Minimap::kMaxRacers; ++i)
+        b.Image("MMICON_AIRACER_" + std::to_string(i), dot, L::kMapRacerRGB, L::kMapX, L::kMapY, size, size, 0);
     for (const Minimap::GameplayIconInfo &row : Minimap::kGameplayIconInfo)
     {
         if (row.mItemType == WMIT_NONE)

@@ -77,10 +77,12 @@ struct HudLayout
     static constexpr uint8_t kArrowRGB[3] = {255, 255, 255};
     // The minimap's icons, drawn over the tiles and under the arrow: each kMapIconSize square, the
     // white dot kMapIconTexture in its kind's colour (MapIconRGB of a GIcon::Type: the races by
-    // their kind, the places); the police cars and racers take the dot too, in the code's colours.
+    // their kind, the places); the police cars take the dot too, in the code's colours, and the
+    // racers in kMapRacerRGB.
     // The GPS's target wears the ring "GPS_GLOW", kGpsRingSize across, kGpsRingTexture in kGpsRingRGB.
     static constexpr float kMapIconSize = 10.0f;
     static constexpr const char *kMapIconTexture = "MMICON_DOT";
+    static constexpr uint8_t kMapRacerRGB[3] = {240, 50, 50};
     static constexpr float kGpsRingSize = 24.0f;
     static constexpr const char *kGpsRingTexture = "MMICON_GPS_RING";
     static constexpr uint8_t kGpsRingRGB[3] = {80, 230, 250};

@@ -113,8 +113,8 @@ void AddMiniMapIcons(Builder &b)
     b.Image("GPS_GLOW", ring, L::kGpsRingRGB, L::kMapX, L::kMapY, L::kGpsRingSize, L::kGpsRingSize, 0);
 }
 
-// The minimap's tiles, first in the package so everything else draws over them, its icons and
-// its arrow.
+// The minimap's tiles, first in the package so everything else draws over them, its arrow and
+// its icons.
 void AddMiniMap(Builder &b)
 {
     using L = HudLayout;
@@ -138,8 +138,9 @@ void AddMiniMap(Builder &b)
         tile.data[kBottomRightUV0 + 1] = Bits(maskUV[i][1] + 1.0f);
         tile.tags.push_back(fng::MultiTexture(1, bStringHash(HudLayout::kMapMaskTexture)));
     }
-    AddMiniMapIcons(b);
     b.Image("PLAYERCARINDICATOR", 1, L::kArrowRGB, L::kMapX, L::kMapY, L::kArrowSize * 0.5f, L::kArrowSize, 0);
+    // The icons after the arrow: so the arrow shows over a dot beside the car.
+    AddMiniMapIcons(b);
 }
 
 // The race information below the leaderboard: the player's place of the racers, the race's

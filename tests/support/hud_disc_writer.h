@@ -75,7 +75,7 @@ struct HudLayout
     static constexpr int kMapMaskSize = 64;
     static constexpr float kArrowSize = 12.0f;
     static constexpr uint8_t kArrowRGB[3] = {255, 255, 255};
-    // The minimap's icons, drawn over the tiles and under the arrow: each kMapIconSize square, the
+    // The minimap's icons, over the tiles, the arrow shown over them: each kMapIconSize square, the
     // white dot kMapIconTexture in its kind's colour (MapIconRGB of a GIcon::Type: the races by
     // their kind, the places); the police cars take the dot too, in the code's colours, and the
     // racers in kMapRacerRGB.

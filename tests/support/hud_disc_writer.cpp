@@ -80,7 +80,7 @@ std::vector<uint8_t> GpsRing(int x, int y)
 }
 
 // The icons' images over the tiles: eight police cars, eight racers, up to eight of each gameplay
-// kind by the names the minimap registers, and the GPS's ring after them so it rings the icon.
+// kind by the names the minimap registers, and the GPS's ring, open where the icon shows.
 void AddMiniMapIcons(Builder &b)
 {
     using L = HudLayout;

@@ -284,7 +284,6 @@ std::vector<uint8_t> ControllerPage(const char *name, const char *font, const ch
     Builder b(name, font, white);
     b.Master();
     Rows(b, 2, false);
-    b.Text(0x42ADB44C, 60, 40);
     b.Image(0x3248E720, 320, 320, 200, 100, FEOBJ_HIDDEN);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();

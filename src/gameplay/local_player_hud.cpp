@@ -301,6 +301,7 @@ void FeedRaceInformation(UTL::COM::Object *hud, GRaceStatus &race, const LocalPl
         info->SetPlayerLapTime(racer->GetRaceTime());
         info->SetSuddenDeathMode(false);
     }
+    // The finish line counts as the last booth: two booths read "2/3" until the line is crossed.
     if (race.IsTollboothRace())
     {
         info->SetPlayerTollboothsCrossed(racer->mFinishedRacing ? racer->mTollboothsCrossed + 1

@@ -253,9 +253,11 @@ constexpr float kDegreesPerAngle = 360.0f / 65536.0f;
 constexpr float kPi = 3.14159265358979f;
 constexpr unsigned int kInitScript = 0x001744B3;
 
+// A map-plane direction's angle, from the map's north (+y) towards its east (+x), as the world
+// map turns its icons: the map turned back by the car's angle has the car heading up.
 float AngleDegrees(const bVector2 &dir)
 {
-    return static_cast<float>(bATan(dir.x, dir.y)) * kDegreesPerAngle;
+    return static_cast<float>(bATan(dir.y, dir.x)) * kDegreesPerAngle;
 }
 
 const GameplaySettings &Gameplay()

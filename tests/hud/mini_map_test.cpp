@@ -379,7 +379,8 @@ class MiniMapElement : public HudTest
     FEObject *Obj(const char *name) { return FEngFindObject("HUD_PursuitTest.fng", FEHashUpper(name)); }
     static float RotationDegrees(FEObject *object)
     {
-        return 2.0f * std::asin(object->GetObjData()->Rot.z) * 180.0f / 3.14159265f;
+        const FEQuaternion &q = object->GetObjData()->Rot;
+        return 2.0f * std::atan2(q.z, q.w) * 180.0f / 3.14159265f;
     }
     FEVector3 Pos(const char *name) { return Obj(name)->GetObjData()->Pos; }
 
@@ -419,11 +420,48 @@ TEST_F(MiniMapElement, TheCarsBlockIsShownWholeAndMovedByItsOffset)
     EXPECT_NEAR(Obj("TRACK_MAP")->GetObjData()->Pivot.y, -51.2f, 1e-3f);
 }
 
+// An angle in degrees brought into -180 .. 180.
+float Wrapped(float degrees)
+{
+    return std::remainder(degrees, 360.0f);
+}
+
+TEST_F(MiniMapElement, TheTurningMapKeepsWhatLiesAheadOfTheCarAboveIt)
+{
+    Car player(VEHICLE_PLAYERS);
+    player.car.mPosition = WorldAt(0.5f, 0.5f);
+    testsupport::NeutralPlayer driver(&player.car, &player.car);
+    database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.ExploringMiniMapMode = 1; // turning
+    FEObject *icon = Obj("MMICON_SPRINT_0");
+    ASSERT_NE(icon, nullptr);
+    // Map-plane headings and their angles from the map's north towards its east.
+    const struct
+    {
+        float dx, dy, degrees;
+    } rows[] = {{0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 90.0f}, {0.0f, -1.0f, 180.0f}, {-1.0f, 0.0f, -90.0f}};
+    for (const auto &row : rows)
+    {
+        player.body.forward = {-row.dy, 0.0f, row.dx}; // world (x, y, z) of map-plane (z, -x)
+        map->Update(&driver);
+        EXPECT_NEAR(Wrapped(map->GetPolyRotation() - row.degrees), 0.0f, 0.1f) << row.degrees;
+        EXPECT_NEAR(Wrapped(RotationDegrees(Obj("TRACK_MAP")) + row.degrees), 0.0f, 0.1f) << row.degrees;
+        EXPECT_NEAR(RotationDegrees(Obj("PLAYERCARINDICATOR")), 0.0f, 0.1f) << row.degrees;
+        // A place 50 m ahead (0.05 of the map) stands straight above the car, upright.
+        const UMath::Vector3 ahead = WorldAt(0.5f + 0.05f * row.dx, 0.5f - 0.05f * row.dy);
+        map->UpdateElementArt(bVector2(ahead.z, -ahead.x), bVector2(row.dx, row.dy), icon, false);
+        float x = 0.0f, y = 0.0f;
+        FEngGetCenter(icon, x, y);
+        EXPECT_NEAR(x - map->GetTrackMapCentre().x, 0.0f, 0.05f) << row.degrees;
+        EXPECT_NEAR(y - map->GetTrackMapCentre().y, -1024.0f * 0.05f, 0.05f) << row.degrees;
+        EXPECT_NEAR(RotationDegrees(icon), 0.0f, 0.1f) << row.degrees;
+    }
+}
+
 TEST_F(MiniMapElement, TheMapTurnsWithTheCarUnlessItsModeIsStatic)
 {
     Car player(VEHICLE_PLAYERS);
     player.car.mPosition = WorldAt(0.5f, 0.5f);
-    player.body.forward = {-1.0f, 0.0f, 0.0f}; // map-plane direction (0, 1): 90 degrees
+    player.body.forward = {0.0f, 0.0f, 1.0f}; // map-plane direction (1, 0), east: 90 degrees
     testsupport::NeutralPlayer driver(&player.car, &player.car);
     GameplaySettings &g = database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings;
     g.ExploringMiniMapMode = 1; // turning
@@ -475,7 +513,7 @@ TEST_F(MiniMapElement, IconsStopAtTheRimAndFadeToNothingUnlessTheGPSLeadsThere)
     FEngGetCenter(icon, x, y);
     EXPECT_NEAR(x - centre.x, 0.0f, 0.05f);
     EXPECT_NEAR(y - centre.y, -1024.0f * 0.05f, 0.05f);
-    EXPECT_NEAR(RotationDegrees(icon), -90.0f, 0.1f);
+    EXPECT_NEAR(RotationDegrees(icon), 0.0f, 0.1f) << "pointing the car's way, it points up";
 }
 
 TEST(MiniMapIcons, AnIconLosesItsGPSFlagOnceTheGPSIsOffUnlessItUnlocksAnArea)

@@ -29,6 +29,7 @@
 #include "ui/fengine.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace testsupport
 {
@@ -58,7 +59,62 @@ std::vector<uint8_t> RoundMask(int x, int y)
 
 constexpr uint8_t kWhiteRGB[3] = {255, 255, 255};
 
-// The minimap's tiles, first in the package so everything else draws over them, and its arrow.
+// Texels of a white shape in a square texture of `size`: opaque from radius `inner` to `outer`
+// (texels from the centre), transparent elsewhere.
+std::vector<uint8_t> WhiteBand(int x, int y, float size, float inner, float outer)
+{
+    const float dx = static_cast<float>(x) + 0.5f - size * 0.5f;
+    const float dy = static_cast<float>(y) + 0.5f - size * 0.5f;
+    const float r2 = dx * dx + dy * dy;
+    return {255, 255, 255, static_cast<uint8_t>(r2 >= inner * inner && r2 <= outer * outer ? 255 : 0)};
+}
+// The minimap's icon: a round dot filling its 16 texels.
+std::vector<uint8_t> MapIconDot(int x, int y)
+{
+    return WhiteBand(x, y, 16.0f, 0.0f, 7.5f);
+}
+// The GPS's ring: a band at the rim of its 32 texels, open in the middle where the icon shows.
+std::vector<uint8_t> GpsRing(int x, int y)
+{
+    return WhiteBand(x, y, 32.0f, 11.0f, 15.5f);
+}
+
+// The icons' images over the tiles: eight police cars, eight racers, up to eight of each gameplay
+// kind by the names the minimap registers, and the GPS's ring, open where the icon shows.
+void AddMiniMapIcons(Builder &b)
+{
+    using L = HudLayout;
+    const auto resource = [&](const char *texture)
+    {
+        const auto index = static_cast<uint16_t>(b.package.resources.size());
+        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
+        return index;
+    };
+    const uint16_t dot = resource(L::kMapIconTexture);
+    const uint16_t ring = resource(L::kGpsRingTexture);
+    const float size = L::kMapIconSize;
+    // The police cars take the code's flashing colours; the racers keep the package's.
+    for (int i = 0; i < Minimap::kMaxCops; ++i)
+        b.Image("MMICON_COPCAR_" + std::to_string(i), dot, kWhiteRGB, L::kMapX, L::kMapY, size, size, 0);
+    for (int i = 0; i < Minimap::kMaxRacers; ++i)
+        b.Image("MMICON_AIRACER_" + std::to_string(i), dot, L::kMapRacerRGB, L::kMapX, L::kMapY, size, size, 0);
+    for (const Minimap::GameplayIconInfo &row : Minimap::kGameplayIconInfo)
+    {
+        if (row.mItemType == WMIT_NONE)
+            continue;
+        const bool numbered = std::strchr(row.mElementString, '%') != nullptr;
+        for (int i = 0; i < (numbered ? Minimap::kMaxIconsPerType : 1); ++i)
+        {
+            char name[64];
+            std::snprintf(name, sizeof(name), row.mElementString, i);
+            b.Image(name, dot, L::MapIconRGB(row.mIconType), L::kMapX, L::kMapY, size, size, 0);
+        }
+    }
+    b.Image("GPS_GLOW", ring, L::kGpsRingRGB, L::kMapX, L::kMapY, L::kGpsRingSize, L::kGpsRingSize, 0);
+}
+
+// The minimap's tiles, first in the package so everything else draws over them, its arrow and
+// its icons.
 void AddMiniMap(Builder &b)
 {
     using L = HudLayout;
@@ -83,6 +139,8 @@ void AddMiniMap(Builder &b)
         tile.tags.push_back(fng::MultiTexture(1, bStringHash(HudLayout::kMapMaskTexture)));
     }
     b.Image("PLAYERCARINDICATOR", 1, L::kArrowRGB, L::kMapX, L::kMapY, L::kArrowSize * 0.5f, L::kArrowSize, 0);
+    // The icons after the arrow: so the arrow shows over a dot beside the car.
+    AddMiniMapIcons(b);
 }
 
 // The race information below the leaderboard: the player's place of the racers, the race's
@@ -227,17 +285,24 @@ std::vector<uint8_t> QuickRaceMiniMapFile()
                        });
 }
 
+const uint8_t *HudLayout::MapIconRGB(int type)
+{
+    // By GIcon::Type: the races each in a colour of their own, then the places.
+    static constexpr uint8_t kRGB[Minimap::kNumIconTypes][3] = {
+        {255, 255, 255}, {250, 200, 30},  {250, 110, 30}, {170, 60, 230}, {230, 40, 40},  {190, 250, 60},
+        {230, 40, 200},  {255, 120, 170}, {40, 200, 90},  {40, 130, 250}, {180, 120, 60}, {130, 130, 130},
+        {250, 250, 140}, {250, 60, 110},  {250, 60, 110}, {200, 200, 255}, {255, 255, 255}};
+    return kRGB[type >= 0 && type < Minimap::kNumIconTypes ? type : 0];
+}
+
 FngPackage HudPursuitPackage()
 {
     Builder b;
     b.package.name = "HUD_PursuitTest.fng";
     b.package.fileName = "C:HUD_PursuitTest.fng";
     b.package.resources = {{1, HudLayout::kFontName, 2, 0}, {2, "TACH_NEEDLE_00", 1, 0}};
-    // The minimap with the images of its police cars and racers.
+    // The minimap with the images of its police cars, racers and gameplay icons.
     AddMiniMap(b);
-    for (const char *kind : {"MMICON_COPCAR_", "MMICON_AIRACER_"})
-        for (int i = 0; i < 8; ++i)
-            b.Image(kind + std::to_string(i), 1, kWhiteRGB, 0, 0, 6, 6, 0);
     const auto group = [&](const char *name, uint32_t hash, std::vector<const char *> scripts, uint32_t parent = 0)
     {
         b.Group(name, parent, scripts);
@@ -532,6 +597,13 @@ TexturePackDesc HudRaceTexturePack()
     const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
     pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
+    // The minimap's dot and ring, blended by their texels' alpha so only their shapes show.
+    for (TextureDesc shape : {PictureTexture(HudLayout::kMapIconTexture, 16, 16, &MapIconDot),
+                              PictureTexture(HudLayout::kGpsRingTexture, 32, 32, &GpsRing)})
+    {
+        shape.alphaBlend = 1;
+        pack.textures.push_back(shape);
+    }
     // The in-game dialog box's panels by its kind.
     for (const TextureDesc &texture : DialogIconTextures())
         pack.textures.push_back(texture);
@@ -585,6 +657,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     for (const std::vector<uint8_t> &chunk : WorldMapAndPhoneChunks(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : InGameRepSheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk : PauseOptionsPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     // The arrest cut-scenes' directory and cameras and the career events' finish camera, their
     // records on 16 bytes.

@@ -75,6 +75,18 @@ struct HudLayout
     static constexpr int kMapMaskSize = 64;
     static constexpr float kArrowSize = 12.0f;
     static constexpr uint8_t kArrowRGB[3] = {255, 255, 255};
+    // The minimap's icons, over the tiles, the arrow shown over them: each kMapIconSize square, the
+    // white dot kMapIconTexture in its kind's colour (MapIconRGB of a GIcon::Type: the races by
+    // their kind, the places); the police cars take the dot too, in the code's colours, and the
+    // racers in kMapRacerRGB.
+    // The GPS's target wears the ring "GPS_GLOW", kGpsRingSize across, kGpsRingTexture in kGpsRingRGB.
+    static constexpr float kMapIconSize = 10.0f;
+    static constexpr const char *kMapIconTexture = "MMICON_DOT";
+    static constexpr uint8_t kMapRacerRGB[3] = {240, 50, 50};
+    static constexpr float kGpsRingSize = 24.0f;
+    static constexpr const char *kGpsRingTexture = "MMICON_GPS_RING";
+    static constexpr uint8_t kGpsRingRGB[3] = {80, 230, 250};
+    static const uint8_t *MapIconRGB(int type);
 
     // The screen pixel of a package position.
     static int ScreenX(float x) { return static_cast<int>(320.0f + x); }

@@ -599,8 +599,14 @@ void Blend(Out &out, const char *type, const char *name, const char *const in[4]
     const Range bound = clampOn ? kByte : kS11;
     const bool sub = op == GX_TEV_SUB;
     std::string arg[3];
+    // Built in steps: GCC 12 at -O3 takes the chained concatenation for an overlapping copy.
     for (int i = 0; i < 3; ++i)
-        arg[i] = Within(r[i], kByte) ? std::string(in[i]) : "(" + std::string(in[i]) + " & 255)";
+    {
+        if (Within(r[i], kByte))
+            arg[i] = in[i];
+        else
+            arg[i].append("(").append(in[i]).append(" & 255)");
+    }
     const Range c = Masked(r[2]);
     const bool constantWeight = IsPoint(c, 0) || IsPoint(c, 255);
     if (!constantWeight)

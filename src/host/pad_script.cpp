@@ -123,8 +123,11 @@ bool ScriptReader::Arguments(int count)
     if (mNumTokens == 3 + count)
         return true;
     size_t at = mNumTokens > 3 + count ? mTokens[3 + count].offset : mLineEnd;
-    return Fail(at, "\"" + std::string(mTokens[2].text) + "\" takes " + std::to_string(count) + " argument" +
-                        (count == 1 ? "" : "s"));
+    // Built in steps: GCC 12 at -O3 takes the chained concatenation for an overlapping copy.
+    std::string reason = "\"";
+    reason.append(mTokens[2].text).append("\" takes ").append(std::to_string(count));
+    reason.append(count == 1 ? " argument" : " arguments");
+    return Fail(at, reason);
 }
 
 bool ScriptReader::Buttons(int first, bool allowAll, u16 *buttons)

@@ -184,7 +184,8 @@ bool FillSectionTables(bChunk *chunk, const SectionParts &parts, ScenerySectionH
 bool CheckTree(bChunk *chunk, ScenerySectionHeader *h)
 {
     const int n = h->NumSceneryTreeNodes;
-    if (n == 0)
+    // The count comes from the chunk's size, so it is never negative; 0 is an empty tree.
+    if (n <= 0)
         return true;
     unsigned char *parents = new unsigned char[n]();
     bool ok = true;

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 0 steer 128\n", "line 1 (byte 10): rotation 128 is outside -128 to 127"},
         BadScript{"0 0 stick 1\n", "line 1 (byte 11): \"stick\" takes 2 arguments"},
         BadScript{"0 0 unplug now\n", "line 1 (byte 11): \"unplug\" takes 0 arguments"},
+        BadScript{"0 0 plug pad now\n", "line 1 (byte 13): \"plug\" takes 1 argument"},
         BadScript{"0 0 press a q\n", "line 1 (byte 12): unknown button \"q\""},
         BadScript{"0 0 press all\n", "line 1 (byte 10): unknown button \"all\""},
         BadScript{"0 0 release\n", "line 1 (byte 11): no buttons named"},

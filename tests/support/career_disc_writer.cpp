@@ -216,6 +216,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, bossID, C::kBossStreetX, C::kSprintLineZ);
     boss.boss = true;
     boss.cash = C::kBossCash;
+    boss.rivalBest = C::kBossRivalBest;
     boss.reputation = C::kBossReputation;
     const std::string rival = "rival_" + std::to_string(binNumber);
     const std::string rivalCar = rivalCars.at(static_cast<size_t>(binNumber) % 2);

@@ -72,6 +72,9 @@ struct CityCareerLayout
     static constexpr float kBossStreetX = 200.0f;
     static constexpr float kEventCash = 2000.0f;
     static constexpr float kBossCash = 10000.0f;
+    // The rival's best time over its sprint (s), the record its challenge sheet shows: a little
+    // under the rival's own run up the street (13.5 s), exact in hundredths.
+    static constexpr float kBossRivalBest = 13.25f;
     static constexpr int kEventReputation = 100;
     static constexpr int kBossReputation = 500;
     // The milestone of each rival bin: cops destroyed in one pursuit, paying its bounty.

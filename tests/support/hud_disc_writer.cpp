@@ -286,8 +286,8 @@ void AddPursuitHud(Builder &b)
     };
     constexpr uint16_t kWhite = 1; // the images' white texture
     constexpr size_t kDepth = 9;   // word of the shared record: the larger depth draws first
-    const auto text = [&](const char *name, uint32_t hash, float x, float y, uint32_t parent,
-                          std::vector<const char *> scripts = {})
+    const auto text =
+        [&](const char *name, uint32_t hash, float x, float y, uint32_t parent, std::vector<const char *> scripts = {})
     {
         b.Text(name, x, y, parent, scripts);
         return b.Hash(hash);

@@ -266,6 +266,10 @@ PhotoFinishScreen::~PhotoFinishScreen()
     if (mRestartSelected != 0)
     {
         mRestartSelected = 0;
+        // The pop that took the card down lifted only the pause of its push; the race run again
+        // must not stay paused on its grid behind the card's own request.
+        if (mPauseRequested)
+            FEManager::RequestUnPauseSimulation(GetPackageName());
         new ERestartRace();
     }
     TheICEManager.SetGenericCameraToPlay("", "");
@@ -280,6 +284,7 @@ void PhotoFinishScreen::StartIceCam()
     mIceCamTimer = Now();
     HideEverySingleHud();
     FEManager::RequestPauseSimulation(GetPackageName());
+    mPauseRequested = true;
     TheICEManager.SetUseRealTime(true);
     const char *track = "DefaultFinish";
     if (fResultType == FERESULTTYPE_SPEEDTRAP)

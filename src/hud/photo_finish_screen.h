@@ -113,6 +113,7 @@ class PhotoFinishScreen : public MenuScreen
     Timer mSlowdownTimer{0}; // real-time ticks when the slow motion started; 0 when over
     FERESULTTYPE fResultType = FERESULTTYPE_RACE;
     int mPhotoHash = 0; // 0 for a speed trap
+    bool mPauseRequested = false; // the card's own pause request, made when its slow motion ends
     SillyTextureStreamerManager StreamTex;
 
   private:

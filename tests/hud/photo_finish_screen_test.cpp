@@ -226,6 +226,33 @@ TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCar
     EXPECT_EQ(PhotoFinishScreen::mActive, 0);
 }
 
+// The card pauses the simulation itself when its slow motion ends, on top of its push's pause: a
+// restart takes that request down with the card, so the race run again is not left standing.
+// Asked before the card had paused (during its slow motion), nothing of others' is lifted.
+TEST_F(PhotoFinishTest, ARestartLiftsTheCardsOwnPauseOnly)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+    FEManager::RequestPauseSimulation("push");
+    const int pauses = FEManager::GetNumPauseRequests();
+    RealTimer = Timer(kT0);
+    MakePhoto(FERESULTTYPE_RACE);
+    ToCard();
+    ASSERT_EQ(FEManager::GetNumPauseRequests(), pauses + 1);
+    photo->NotificationMessage(PhotoFinishScreen::kMsgRestartConfirmed, nullptr, 0, 0);
+    photo.reset();
+    EXPECT_EQ(FEManager::GetNumPauseRequests(), pauses);
+    EXPECT_EQ(Queued("ERestartRace"), 1);
+
+    EventManager::Reset();
+    mFE.Clear();
+    RealTimer = Timer(kT0);
+    MakePhoto(FERESULTTYPE_RACE);
+    photo->NotificationMessage(PhotoFinishScreen::kMsgRestartConfirmed, nullptr, 0, 0);
+    photo.reset();
+    EXPECT_EQ(FEManager::GetNumPauseRequests(), pauses) << "restarted in the slow motion";
+    EXPECT_EQ(Queued("ERestartRace"), 1);
+}
+
 // ---- the texture streamer ----
 
 std::vector<uint8_t> PhotoPack(std::vector<const char *> textures)

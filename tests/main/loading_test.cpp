@@ -696,6 +696,8 @@ TEST_F(LoadingTest, StreamerLoadingBarPausesTheActiveSimulation)
     TheTrackStreamer.CurrentStreamingSections[0] = &section;
     TheTrackStreamer.NumCurrentStreamingSections = 1;
     TheTrackStreamer.LoadingPhase = TrackStreamer::LOADING_REGULAR_SECTIONS;
+    // A near load: a far one (what the streamer's last clear leaves) shows no bar.
+    TheTrackStreamer.CurrentZoneFarLoad = false;
     const bVector3 position(0, 0, 0), velocity(10, 0, 0);
     TheTrackStreamer.PredictStreamingPosition(0, &position, &velocity, &velocity, true);
     HandleTrackStreamerLoadingBar();

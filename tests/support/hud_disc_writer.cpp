@@ -658,6 +658,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : InGameRepSheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk : PauseOptionsPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     // The arrest cut-scenes' directory and cameras and the career events' finish camera, their
     // records on 16 bytes.
     ChunkWriter withScenes;

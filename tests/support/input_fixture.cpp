@@ -113,6 +113,8 @@ ControllerCollections FrontEndControls()
                  {"FRONTENDACTION_BUTTON2", "Z", kUpdate, 0.0f, 0.0f},
                  // The results button of the end-of-race card: the C-stick pushed down.
                  {"FRONTENDACTION_BUTTON4", "ARY_D", kUpdate, 0.1f, 0.05f},
+                 // Restart, C-stick up: of RUP's readers the world map ignores button 5, no garage view rotates.
+                 {"FRONTENDACTION_BUTTON5", "ARY_U", kUpdate, 0.1f, 0.05f},
                  // The world map's cursor: the C-stick left, right and up.
                  {"FRONTENDACTION_RLEFT", "ARX_L", kUpdate, 0.1f, 0.05f},
                  {"FRONTENDACTION_RRIGHT", "ARX_R", kUpdate, 0.1f, 0.05f},

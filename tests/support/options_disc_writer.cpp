@@ -11,6 +11,7 @@
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
 #include "ui/fe_script.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
@@ -49,6 +50,10 @@ constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
 constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
 constexpr int kCategoryIcons = 7 + 4; // two book-ends at each end of the row
 constexpr int kPageRows = 9;
+constexpr int kPausePageRows = 10;
+constexpr uint32_t kCursorObject = 0x06745352;
+constexpr float kSliderWidth = 164.0f;
+const uint8_t kSliderBase[3] = {120, 120, 120};
 
 const uint8_t kWhite[3] = {255, 255, 255};
 
@@ -189,27 +194,81 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     return b.Chunk();
 }
 
-// A page of widget rows: the masters lay the rows out from the first row's place.
-void Rows(Builder &b, int rows)
+// A script that turns a white object to a colour at once (alpha kept opaque).
+FngScript ColourScript(uint32_t hash, const uint8_t (&rgb)[3], uint32_t alpha = 255)
+{
+    return FngScript().Header(hash, 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {rgb[2], rgb[1], rgb[0], alpha});
+}
+
+// A row's name and value: the current row's in the highlight colour, the others white.
+void Highlighted(FngObject &object)
+{
+    object.scripts.push_back(ColourScript(FE_SCRIPT_HIGHLIGHT, kRowHighlightText));
+    object.scripts.push_back(ColourScript(FE_SCRIPT_UNHIGHLIGHT, kWhite));
+}
+
+// The cursor: a bar behind the rows that "POS<k>" moves onto the k-th row on screen and "HIDE"
+// takes off the screen (a position key adds to the track's base, the first row's place).
+void Cursor(Builder &b, int rows)
+{
+    constexpr size_t kPositionZ = 9;
+    const float x = kCursorLeft + kCursorWidth / 2.0f, y = kFirstRowY + kRowPitch / 2.0f;
+    FngObject &cursor = b.Image(kCursorObject, x, y, kCursorWidth, kRowPitch - 2.0f);
+    cursor.data[0] = kRowCursor[2];
+    cursor.data[1] = kRowCursor[1];
+    cursor.data[2] = kRowCursor[0];
+    cursor.data[kPositionZ] = FngFloatBits(4.0f);
+    const std::vector<uint32_t> at = {FngFloatBits(x - 320.0f), FngFloatBits(y - 240.0f), FngFloatBits(4.0f)};
+    const auto moved = [&](uint32_t id, float dy)
+    {
+        const std::vector<uint32_t> by = {0, FngFloatBits(dy), 0};
+        return FngScript().Header(id, 1, 0, 0).TrackIndex(FETrack_Position).Keys({{0, at}, {0, by}, {1, by}});
+    };
+    for (int k = 1; k <= rows; ++k)
+        cursor.scripts.push_back(moved(FEHashUpper(("POS" + std::to_string(k)).c_str()), kRowPitch * (k - 1.0f)));
+    cursor.scripts.push_back(moved(FE_SCRIPT_HIDE, 1000.0f));
+}
+
+// A volume row's bar ("SLIDER_<n>"): the base along the row's foot and the fill bar above it,
+// which the slider cuts to the value's length and places itself.
+void Slider(Builder &b, int n, float rowY)
+{
+    const std::string name = "SLIDER_" + std::to_string(n);
+    // Hidden until a volume row shows it: the other pages leave them so.
+    FngObject &base =
+        b.Image(FEHashUpper(("BASE_" + name).c_str()), kRowValueX + 50, rowY + 18, kSliderWidth, 6, FEOBJ_HIDDEN);
+    base.data[0] = kSliderBase[2];
+    base.data[1] = kSliderBase[1];
+    base.data[2] = kSliderBase[0];
+    b.Image(FEHashUpper(("FILLBAR_" + name).c_str()), kRowValueX + 50, rowY + 8, kSliderWidth, 10, FEOBJ_HIDDEN);
+}
+
+// A page of widget rows: the masters lay the rows out from the first row's place, the cursor marks
+// the current one.
+void Rows(Builder &b, int rows, bool sliders)
 {
     b.Image(FEHashUpper("TITLE_MASTER"), kRowNameX + 87, kFirstRowY + 12, 175, 24, FEOBJ_HIDDEN);
     b.Image(FEHashUpper("DATA_MASTER"), kRowValueX + 50, kFirstRowY + 12, 100, 24, FEOBJ_HIDDEN);
+    Cursor(b, rows);
     for (int n = 1; n <= rows; ++n)
     {
         const std::string row = std::to_string(n);
         const float y = static_cast<float>(kFirstRowY + (n - 1) * kRowStep);
-        b.Text(FEHashUpper(("OPTION_NAME_" + row).c_str()), kRowNameX, y);
-        b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowValueX, y);
+        Highlighted(b.Text(FEHashUpper(("OPTION_NAME_" + row).c_str()), kRowNameX, y));
+        Highlighted(b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowValueX, y));
+        if (sliders)
+            Slider(b, n, y);
     }
-    b.Image(FEHashUpper("LEFT_ARROW_0"), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN);
-    b.Image(FEHashUpper("RIGHT_ARROW_0"), 560, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN);
+    // One pair of arrows serves every row; the cursor shows the current row, so they stay clear.
+    for (const char *arrow : {"LEFT_ARROW_0", "RIGHT_ARROW_0"})
+        b.Image(FEHashUpper(arrow), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN).data[3] = 0;
 }
 
-std::vector<uint8_t> OptionsPage(const char *font)
+std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char *white, int rows)
 {
-    Builder b("Options.fng", font);
+    Builder b(name, font, white);
     b.Master();
-    Rows(b, kPageRows);
+    Rows(b, rows, true);
     b.Text(0x42ADB44C, 60, 40);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton5, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
@@ -220,14 +279,18 @@ std::vector<uint8_t> OptionsPage(const char *font)
     return b.Chunk();
 }
 
-std::vector<uint8_t> ControllerPage(const char *font)
+std::vector<uint8_t> ControllerPage(const char *name, const char *font, const char *white)
 {
-    Builder b("UI_OptionsController.fng", font);
+    Builder b(name, font, white);
     b.Master();
-    Rows(b, 2);
+    Rows(b, 2, false);
     b.Image(0x3248E720, 320, 320, 200, 100, FEOBJ_HIDDEN);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
+    // Accept leaves the page with its changes kept, as the settings pages' does.
+    FngMessage accept{kPadAccept, {}, {}};
+    accept.Command(MR_PostMessageToGame).Param(kExitComplete);
+    b.package.packageResponses.push_back(accept);
     return b.Chunk();
 }
 
@@ -452,10 +515,17 @@ std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, c
             RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture)};
 }
 
+std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, const char *whiteTexture)
+{
+    return {OptionsPage("Pause_Options.fng", fontName, whiteTexture, kPausePageRows),
+            ControllerPage("Pause_Controller.fng", fontName, whiteTexture)};
+}
+
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
 {
     for (const std::vector<uint8_t> &chunk :
-         {OptionsMenu(fontName), OptionsPage(fontName), ControllerPage(fontName), Credits(fontName), Jukebox(fontName),
+         {OptionsMenu(fontName), OptionsPage("Options.fng", fontName, "FE_WHITE", kPageRows),
+          ControllerPage("UI_OptionsController.fng", fontName, "FE_WHITE"), Credits(fontName), Jukebox(fontName),
           ReputationOverview("SafehouseReputationOverview.fng", fontName),
           RivalChallenge("SafehouseRivalChallenge.fng", fontName), MarkerSelection(fontName),
           RaceSheet("SafeHouseRaceSheet.fng", fontName)})
@@ -480,6 +550,29 @@ void AddOptionsLabels(LanguageChunkWriter &labels)
         {0x01E19173, "SPEEDOMETER"},  {0xAF70E736, "KM/H"},        {0xFBD74FC5, "MPH"},
         {0x9FA5EC9E, "RACE MAP"},     {0xC6269082, "ROAM MAP"},    {0xF75595F2, "STATIC"},
         {0xF4B00E99, "ROTATING"},
+        // The pages' headers, the front end's then the pause menu's, and the pause menu's options.
+        {0x3932C2E4, "AUDIO"},        {0xB1426DFA, "AUDIO"},       {0x48478029, "VIDEO"},
+        {0xD94EA03F, "VIDEO"},        {0x3936D9F8, "GAMEPLAY"},    {0xC055165F, "PLAYER"},
+        {0xD9DC2F12, "PLAYER"},       {0x1D7BB6C9, "OPTIONS"},
+        // The audio page.
+        {0xFD487543, "EFFECTS VOLUME"}, {0x218E4B08, "CAR VOLUME"}, {0x9E5FB82A, "SPEECH VOLUME"},
+        {0x418E681D, "MENU MUSIC"},   {0xDF21EAC2, "RACE MUSIC"},  {0xA3DBB390, "INTERACTIVE MUSIC"},
+        {0x2881AB87, "AUDIO MODE"},   {0xC50FA35F, "MONO"},        {0x55DA8BF8, "STEREO"},
+        {0xF6FAFF24, "SURROUND"},
+        // The video page.
+        {0xD3588630, "WIDESCREEN"},
+        // The player page (the transmission's values are the transmission question's, the players'
+        // names the front end's own).
+        {0xD31407E7, "TRANSMISSION"}, {0xF6CCDC5F, "CAMERA"},      {0xC3E9AE58, "BUMPER"},
+        {0x414F19D7, "HOOD"},         {0x5AE3441F, "NEAR"},        {0x1EA4CEC2, "FAR"},
+        {0x916039B4, "HIGH"},         {0xAC148579, "GAUGES"},      {0x82CD8F92, "POSITION"},
+        {0xC03F9F19, "SCORE"},        {0x084BC378, "SPLIT TIMES"}, {0xC44D3943, "PERSONAL BEST"},
+        {0x17FAFC32, "RECORD"},       {0x1EA459F8, "LAP"},         {0xC93FBFB5, "LEADER BOARD"},
+        // The controller page.
+        {0xBA7306AA, "LAYOUT"},       {0xDDDC5E1B, "VIBRATION"},
+        // The pages' questions.
+        {0xE9CB802F, "THROW THE CHANGES AWAY?"}, {0x8AEF5AE8, "RESTORE THE DEFAULTS?"},
+        {0xBA463431, "KEEP THE CHANGES OF PLAYER %d?"},
     };
     for (const auto &t : texts)
         labels.Add(t.label, t.text);

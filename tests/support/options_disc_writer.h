@@ -3,7 +3,7 @@
 // "MainMenu_Sub.fng" (the options menu's icon carousel, its exit "FORWARD" answering
 // "EXIT_COMPLETE", and the career screens' objects below), "Options.fng" (nine rows of a settings
 // page: a name and a value string each; accept leaves it keeping the changes),
-// "UI_OptionsController.fng", "Credits.fng" (the model line "CreditsArea", a cue every half
+// "UI_OptionsController.fng" (both with the cursor that marks the current row), "Credits.fng" (the model line "CreditsArea", a cue every half
 // second, each line shown at the model's place for its roll and then deleted),
 // "Mel_vix_Jukebox.fng" (four rows) and the career menu's "SafehouseReputationOverview.fng", all in
 // the title font; the labels the gameplay page and the career screens show; and the credits file
@@ -26,6 +26,14 @@ constexpr int kRowNameX = 60;
 constexpr int kRowValueX = 400;
 constexpr int kFirstRowY = 100;
 constexpr int kRowStep = 30;
+// The rows' pitch as the page lays them out (the title master's height), and the cursor: a bar
+// behind the current row from kCursorLeft, the current row's name and value in kRowHighlightText
+// (the others white). The page's vertical places are the package's: the screen shows them at 0.9
+// of their distance from the screen's middle.
+constexpr float kRowPitch = 24.0f;
+constexpr float kCursorLeft = 130.0f, kCursorWidth = 430.0f;
+constexpr uint8_t kRowCursor[3] = {40, 50, 150};
+constexpr uint8_t kRowHighlightText[3] = {255, 220, 60};
 // A credit line starts at the model line's place and rolls up by kCreditRise over its roll; a new
 // line starts every cue. Times in script ticks (1200 a second).
 constexpr int kCreditX = 60;
@@ -101,7 +109,11 @@ void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName);
 // The in-game reputation overview and rival challenge ("InGameReputationOverview.fng",
 // "InGameRivalChallenge.fng"), as the front end's, in the in-game bundle's font and white texture.
 std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture);
-// The labels of the options menu and the gameplay page, in the title font's capitals.
+// The settings page and the controller page over the paused game ("Pause_Options.fng",
+// "Pause_Controller.fng"), as the front end's, in the in-game bundle's font and white texture.
+std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, const char *whiteTexture);
+// The labels of the options menu and its pages (headers, rows, values and questions), in the
+// title font's capitals.
 void AddOptionsLabels(LanguageChunkWriter &labels);
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();

@@ -240,6 +240,12 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0x1DB1CDE5, "QUIT THE RACE?"},
         {0x9887EB98, "QUIT THE RACE FOR FREE ROAM?"},
         {0xCDE4CAE8, "QUIT THE RACE FOR THE SAFEHOUSE?"},
+        {0x6925D0BE, "QUIT FREE ROAM FOR THE SAFEHOUSE?"},
+        {0x15A1B5A9, "END THE PURSUIT AT THE SAFEHOUSE?"},
+        {0xECD92696, "QUIT TO THE SAFEHOUSE?"},
+        {0xA2E9B449, "QUIT TO THE MAIN MENU?"},
+        // Tuning needs a performance part fitted (chassis, brakes, nitrous, induction or aero).
+        {0xA7EE8554, "THIS CAR HAS NO PARTS TO TUNE"},
     };
 }
 } // namespace testsupport

@@ -197,6 +197,15 @@ struct Reader
 // The voice's 160 input samples after rate conversion; samples after a stop are 0.
 void Convert(_AXPB *pb, s32 *out)
 {
+    // A voice frozen in place (ratio 0: the sound library's pause of a stream) would hold its
+    // last converted sample as a constant level; the console's AC-coupled outputs pass no such
+    // level, so it gives silence here and keeps its place, history and phase for the resume.
+    if (pb->src.ratio == 0)
+    {
+        for (int i = 0; i < kN; ++i)
+            out[i] = 0;
+        return;
+    }
     Reader reader(pb);
     _AXPBSRC &src = pb->src;
     const Coefficients &coefs = Coefs();

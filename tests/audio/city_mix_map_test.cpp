@@ -1,10 +1,14 @@
 // The city's mix map over the dynamic mixer: its channels route the player's synthesised engine at
 // full volume, the skid at the level of the slip the skid object publishes, and every impact kind
-// of each collision state.
+// of each collision state; the categories the game-state controller reports suppressed fade out
+// and back in, the menu sounds never.
 #include "audio/mix_map.h"
 #include "audio/snd_base.h"
+#include "audio/sound_control.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
+#include "sfx/sfxctl.h"
 #include "sfx/sfxobj_collision.h"
 #include "support/city_sound.h"
 
@@ -14,6 +18,7 @@ namespace
 {
 using audiotest::FakeMixObject;
 using audiotest::gMixStateCounts;
+using testsupport::SfxCtlID;
 using testsupport::SfxID;
 
 constexpr int kCollisionStates = 3;
@@ -85,5 +90,157 @@ TEST_F(CityMixMap, TheEngineAndEveryImpactKindPlayAtFullVolume)
             EXPECT_EQ(Half(collision.in, h), 0x7FFF) << "state " << k << ", halfword " << h;
         EXPECT_EQ(Half(collision.in, ePCH_COLLISION_COL_PITCH), 0);
     }
+}
+
+// The main state with its game-state controller and menu sounds, two rivals, two cops, the player's
+// car and its collisions.
+class CityMixMapCategories : public audiotest::MixerTest
+{
+  protected:
+    static constexpr int kRivals = 2, kCops = 2;
+    const int kGameState = SfxCtlID(eMM_MAIN, SFXCTL_GAME_STATE, 0);
+    const int kMenuSounds = SfxID(eMM_MAIN, SFXOBJ_FEHUD, 0);
+    const int kRivalEngine = SfxID(eMM_AIRACECAR, eCARSFX_SORQ_ENGINE, 0);
+    const int kCopEngine = SfxID(eMM_COPCAR, eCARSFX_SORQ_ENGINE, 0);
+    const int kSiren = SfxID(eMM_COPCAR, eCARSFX_SIREN, 0);
+
+    struct Level
+    {
+        int id, halfword;
+    };
+
+    void SetUp() override
+    {
+        MixerTest::SetUp();
+        gMixStateCounts[eMM_MAIN] = 1;
+        gMixStateCounts[eMM_PLAYERCAR] = 1;
+        gMixStateCounts[eMM_AIRACECAR] = kRivals;
+        gMixStateCounts[eMM_COPCAR] = kCops;
+        gMixStateCounts[eMM_COLLISION] = kCollisionStates;
+        for (int id : {kGameState, kMenuSounds, kEngine, kSkids})
+            Object(id);
+        for (int k = 0; k < kRivals; ++k)
+            Object(MixID::WithInstance(kRivalEngine, k));
+        for (int k = 0; k < kCops; ++k)
+            for (int id : {kCopEngine, kSiren})
+                Object(MixID::WithInstance(id, k));
+        for (int k = 0; k < kCollisionStates; ++k)
+            Object(MixID::WithInstance(kCollision, k));
+        ASSERT_TRUE(Build(testsupport::CityMixMap()));
+        Obj(kSkids).out[kSlipWord] = 32767;
+    }
+    void Suppress(int category, bool on) { Obj(kGameState).out[category] = on ? 0x7FFF : 0; }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame();
+    }
+    int Read(const Level &l)
+    {
+        const FakeMixObject &o = Obj(l.id);
+        return o.in != nullptr ? Half(o.in, l.halfword) : -1;
+    }
+
+  public:
+    // The levels of each group of sounds, named in the tables below.
+    std::vector<Level> PlayerCar() const
+    {
+        return {{kEngine, eENGINE_IN_ENGINE_VOL}, {kEngine, eENGINE_IN_SYNTH_VOL}, {kEngine, eENGINE_IN_TRANNY_VOL},
+                {kSkids, eVOL_SKIDS_LEFT_FWD}};
+    }
+    std::vector<Level> OtherCars() const
+    {
+        std::vector<Level> levels;
+        for (int k = 0; k < kRivals; ++k)
+            levels.push_back({MixID::WithInstance(kRivalEngine, k), eENGINE_IN_ENGINE_VOL});
+        for (int k = 0; k < kCops; ++k)
+        {
+            levels.push_back({MixID::WithInstance(kCopEngine, k), eENGINE_IN_ENGINE_VOL});
+            levels.push_back({MixID::WithInstance(kSiren, k), eVOL_SIREN_MAIN});
+        }
+        return levels;
+    }
+    std::vector<Level> Collisions() const
+    {
+        std::vector<Level> levels;
+        for (int k = 0; k < kCollisionStates; ++k)
+            levels.push_back({MixID::WithInstance(kCollision, k), eVOL_COLLISION_CAR_FRONT});
+        return levels;
+    }
+    std::vector<Level> MenuSounds() const { return {{kMenuSounds, 1}, {kMenuSounds, 2}, {kMenuSounds, 3}}; }
+};
+
+TEST_F(CityMixMapCategories, EachSuppressedCategoryFadesOutAndBackInAlone)
+{
+    struct Row
+    {
+        int category;
+        std::vector<Level> (CityMixMapCategories::*faded)() const;
+    };
+    const Row rows[] = {
+        {SFX_STATE_PLAYER_CAR, &CityMixMapCategories::PlayerCar},
+        {SFX_STATE_AI_CAR, &CityMixMapCategories::OtherCars},
+        {SFX_STATE_SFX, &CityMixMapCategories::Collisions},
+    };
+    using Group = std::vector<Level> (CityMixMapCategories::*)() const;
+    const Group groups[] = {&CityMixMapCategories::PlayerCar, &CityMixMapCategories::OtherCars,
+                            &CityMixMapCategories::Collisions, &CityMixMapCategories::MenuSounds};
+    // Every level of the group at least (or at most) the value.
+    auto expectAll = [this](Group g, bool atLeast, int value, const char *when)
+    {
+        for (const Level &l : (this->*g)())
+        {
+            if (atLeast)
+                EXPECT_GE(Read(l), value) << when << ": object " << std::hex << l.id << std::dec << " halfword "
+                                          << l.halfword;
+            else
+                EXPECT_LE(Read(l), value) << when << ": object " << std::hex << l.id << std::dec << " halfword "
+                                          << l.halfword;
+        }
+    };
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.category);
+        Frames(30);
+        for (Group g : groups)
+            expectAll(g, true, 32600, "before");
+        Suppress(row.category, true);
+        Frames(2);
+        for (const Level &l : (this->*row.faded)())
+        {
+            EXPECT_LT(Read(l), 32000) << "fading out: halfword " << l.halfword;
+            EXPECT_GT(Read(l), 0) << "fading out: halfword " << l.halfword;
+        }
+        Frames(6);
+        expectAll(row.faded, false, 0, "suppressed");
+        for (Group g : groups)
+            if (g != row.faded)
+                expectAll(g, true, 32600, "another category suppressed");
+        Frames(600);
+        expectAll(row.faded, false, 0, "suppressed for 10 s");
+        Suppress(row.category, false);
+        Frames(12);
+        for (const Level &l : (this->*row.faded)())
+        {
+            EXPECT_GT(Read(l), 0) << "fading in: halfword " << l.halfword;
+            EXPECT_LT(Read(l), 32000) << "fading in: halfword " << l.halfword;
+        }
+        Frames(6);
+        expectAll(row.faded, true, 32600, "released");
+    }
+}
+
+// All three at once, as the pause turns them on: the menu sounds keep their full level.
+TEST_F(CityMixMapCategories, ThePauseSilencesEveryCarAndCollisionButNotTheMenuSounds)
+{
+    for (int category : {SFX_STATE_MUSIC, SFX_STATE_SPEECH, SFX_STATE_NIS, SFX_STATE_PLAYER_CAR, SFX_STATE_AI_CAR,
+                         SFX_STATE_SFX})
+        Suppress(category, true);
+    Frames(30);
+    for (const auto &levels : {PlayerCar(), OtherCars(), Collisions()})
+        for (const Level &l : levels)
+            EXPECT_EQ(Read(l), 0) << std::hex << l.id << std::dec << " halfword " << l.halfword;
+    for (const Level &l : MenuSounds())
+        EXPECT_EQ(Read(l), 0x7FFF) << "menu sound halfword " << l.halfword;
 }
 } // namespace

@@ -252,6 +252,28 @@ TEST_F(AXTest, RatioSetsThePitch)
     }
 }
 
+// Ratio 0 (a paused stream) gives silence, not the held sample, and the voice goes on from where
+// it stood once its ratio is back.
+TEST_F(AXTest, AFrozenVoiceIsSilentAndResumesInPlace)
+{
+    std::vector<s16> ramp(600);
+    for (int i = 0; i < 600; ++i)
+        ramp[i] = static_cast<s16>(i * 50 + 1000);
+    PutPcm(kFixtureBase, ramp);
+    u32 start = kFixtureBase / 2;
+    AXVPB *v = Voice(Addr(AX_PB_FORMAT_PCM16, start, start + 599, 0, false));
+    AXHostPumpFrames(1);
+    ASSERT_EQ(left.back(), ramp[kN - 1 - kDelay]);
+    AXSetVoiceSrcRatio(v, 0.0f);
+    AXHostPumpFrames(3);
+    for (size_t i = kN; i < left.size(); ++i)
+        ASSERT_EQ(left[i], 0) << i;
+    AXSetVoiceSrcRatio(v, 1.0f);
+    AXHostPumpFrames(1);
+    for (int i = 0; i < kN; ++i)
+        ASSERT_EQ(left[4 * kN + i], ramp[kN + i - kDelay]) << i;
+}
+
 TEST_F(AXTest, EachLevelFeedsItsBusUnderItsBitsAndRampsPerSample)
 {
     PutPcm(kFixtureBase, std::vector<s16>(400, 16384));

@@ -116,6 +116,20 @@ TEST_F(CitySoundBanks, RivalEngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
             << rpm << " rpm";
         EXPECT_GT(testsupport::Rms(s, 0, s.Frames()), 100.0);
     }
+    // The engine's volume (word 4, an attenuation): half way down halves it, all the way silences it.
+    constexpr int kEngineVolWord = 4;
+    const testsupport::WavSignal full = Signal(Listen(40));
+    car[kEngineVolWord] = -16384;
+    Send(engine, car);
+    Listen(20);
+    const testsupport::WavSignal half = Signal(Listen(40));
+    EXPECT_NEAR(testsupport::Rms(half, 0, half.Frames()) / testsupport::Rms(full, 0, full.Frames()), 0.5, 0.05);
+    car[kEngineVolWord] = -32767;
+    Send(engine, car);
+    Listen(20);
+    const testsupport::WavSignal muted = Signal(Listen(40));
+    EXPECT_LT(testsupport::Rms(muted, 0, muted.Frames()), 1.0) << "silent at the engine's lowest volume";
+    car[kEngineVolWord] = 0;
     // The player's car (its own class) plays nothing of the rivals' bank: its engine is the
     // synthesiser's.
     car[0] = CitySound::kPlayerEngineClass;
@@ -128,8 +142,14 @@ TEST_F(CitySoundBanks, RivalEngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
 TEST_F(CitySoundBanks, SirenSweepsBetweenItsFrequenciesAtItsRate)
 {
     ASSERT_GT(Add(testsupport::CitySirenBank()), 0);
-    Plexo::Class *siren = Make(Plexo::SIRENId, std::vector<int32_t>(9, 0));
+    std::vector<int32_t> data(9, 0); // vOL first
+    Plexo::Class *siren = Make(Plexo::SIRENId, data);
     ASSERT_NE(siren, nullptr);
+    Listen(10);
+    const testsupport::WavSignal silent = Signal(Listen(20));
+    EXPECT_LT(testsupport::Rms(silent, 0, silent.Frames()), 1.0) << "silent at volume 0";
+    data[0] = 32767;
+    Send(siren, data);
     const int frames = 2 * CitySound::kSirenPeriodMs / 5;
     const testsupport::WavSignal s = Signal(Listen(frames));
     const size_t window = CitySound::kSampleRate / 20; // 50 ms

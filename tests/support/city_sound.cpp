@@ -1,10 +1,14 @@
 #include "support/city_sound.h"
 
+#include "audio/mix_map.h"
 #include "audio/mix_shape.h"
 #include "audio/plexo_handles.h"
 #include "audio/snd_base.h"
+#include "audio/sound_control.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
+#include "sfx/sfxctl.h"
 #include "sfx/sfxobj_collision.h"
 #include "support/abk_writer.h"
 #include "support/audio_data_writer.h"
@@ -27,6 +31,7 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kUnityPitch = 4096; // a player's pitch input that plays a sample as recorded
 constexpr int kFullVolume = 32767;
+constexpr int kSilentLevel = -10000; // hundredths of a dB
 
 // Node kinds of the module runtime.
 enum NodeKind
@@ -293,14 +298,19 @@ class ModuleBuilder
 };
 
 // The engine "CAR": the class data's RPM (word 1) scaled onto the pitch of the looped tone, so
-// that it sounds at RPM / rpmPerHz. Every engine bank's module makes an instance for each car;
-// only the one of the car's class (word 0) plays.
+// that it sounds at RPM / rpmPerHz, at the engine's volume (word 4, an attenuation from 0 at full
+// down to -32767). Every engine bank's module makes an instance for each car; only the one of the
+// car's class (word 0) plays.
 AbkWriter EngineBank(int carClass, float rpmPerHz, double level)
 {
     AbkWriter w;
     w.sfxbank = OneSampleBank(Looped(EngineWave(level)));
     const int group = w.AddStatic(PatchGroup(0));
-    ModuleBuilder m(Plexo::CARId, 2); // car_class, rPM
+    constexpr uint32_t kCarWords = 5, kEngineVolWord = 4; // car_class, rPM, tRQ_ENG, tORQUE, vOL_ENG
+    ModuleBuilder m(Plexo::CARId, kCarWords);
+    const uint32_t lift = m.Field(8);
+    m.Template().I32(lift + 4, kFullVolume);
+    const uint32_t volume = m.Call(kAdd2, lift, {{lift, ModuleBuilder::kData + 4 * kEngineVolWord, true}});
     const uint32_t scale = m.Field(12);
     m.Template().U8(scale, 1).F32(scale + 4, kUnityPitch / (rpmPerHz * CitySound::kEngineToneHz));
     const uint32_t pitch = m.Call(kScale, scale, {{scale + 8, ModuleBuilder::kData + 4, true}});
@@ -312,20 +322,21 @@ AbkWriter EngineBank(int carClass, float rpmPerHz, double level)
     const uint32_t d = m.Call(kMax2, apart, {{apart, d1}, {apart + 4, d2}});
     const uint32_t c = m.Call(kMin2, capped, {{capped, d}, {capped + 4, one, true}});
     const uint32_t play = m.Call(kSubtract, same, {{same, one, true}, {same + 4, c}});
-    m.Player(group, {{kInputPitch, kUnityPitch}}, {{0, pitch}}, play);
+    m.Player(group, {{kInputPitch, kUnityPitch}, {kInputVolume, 0}}, {{0, pitch}, {0, volume}}, play);
     w.modules.push_back(m.Build());
     return w;
 }
 
 // The siren "SIREN": a triangle oscillator sweeping the pitch of a tone between the two
-// frequencies, one period up and down.
+// frequencies, one period up and down, at the volume the game gives (member data word 0).
 AbkWriter SirenBank()
 {
     AbkWriter w;
     const double mid = (CitySound::kSirenLowHz + CitySound::kSirenHighHz) / 2.0;
     w.sfxbank = OneSampleBank(Looped(Tone(mid, CitySound::kSampleRate / 40, 12000.0)));
     const int group = w.AddStatic(PatchGroup(0));
-    ModuleBuilder m(Plexo::SIRENId, 0);
+    constexpr uint32_t kSirenWords = 1; // vOL
+    ModuleBuilder m(Plexo::SIRENId, kSirenWords);
     const int32_t low = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenLowHz / mid));
     const int32_t high = static_cast<int32_t>(std::lround(kUnityPitch * CitySound::kSirenHighHz / mid));
     const uint32_t osc = m.Field(16), add = m.Field(8);
@@ -337,7 +348,7 @@ AbkWriter SirenBank()
     m.Template().I32(add + 4, low);
     const uint32_t sweep = m.Call(kOscillator, osc);
     const uint32_t pitch = m.Call(kAdd2, add, {{add, sweep}});
-    m.Player(group, {{kInputPitch, low}}, {{0, pitch}});
+    m.Player(group, {{kInputPitch, low}, {kInputVolume, 0}}, {{0, pitch}, {0, ModuleBuilder::kData, true}});
     w.modules.push_back(m.Build());
     return w;
 }
@@ -428,6 +439,34 @@ AbkWriter FrontEndSoundBank()
 
 // ---- mix map ----
 
+// The sound categories the sound control states suppress (the pause menu, the photo finish, the
+// screens over the race): the game-state controller publishes each as a word, 0x7FFF while it is
+// suppressed. An envelope of the main state follows each word, holding its category down to
+// silence while the word is set, fading it out over kFadeOutFrames when it sets and back in over
+// kFadeInFrames when it clears (through the equal-power curve, whose level in dB leaves and
+// reaches full gently); each channel of the category takes the envelope's level as an input. The front end's own sounds (the menu sounds) are left out: they sound over the pause.
+constexpr int kFadeOutFrames = 6, kFadeInFrames = 15;
+enum CategoryFade
+{
+    kPlayerCarFade,
+    kAICarFade,
+    kSfxFade,
+};
+constexpr int kFadedCategories[] = {SFX_STATE_PLAYER_CAR, SFX_STATE_AI_CAR, SFX_STATE_SFX}; // by CategoryFade
+
+void AddCategoryFades(MixMapWriter &map)
+{
+    for (int category : kFadedCategories)
+        map.State(eMM_MAIN).events.emplace_back(DMENV_ATR, kSilentLevel,
+                                                SfxCtlID(eMM_MAIN, SFXCTL_GAME_STATE, category), kFadeOutFrames,
+                                                SHAPE_DWN_EQPWR, 0, kFadeInFrames, SHAPE_DWN_EQPWR);
+}
+
+int Fade(CategoryFade fade)
+{
+    return EventID(eMM_MAIN, fade);
+}
+
 // A master channel at unity writing one level to the halfwords of the object's input block.
 MasterMixDesc UnityChannel(int state, int object, const std::vector<int> &halfwords, std::vector<int> inputs = {})
 {
@@ -444,11 +483,22 @@ void AddPlayerCarMix(MixMapWriter &map)
 {
     MixStateDesc &car = map.State(eMM_PLAYERCAR);
     car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SINGLE_MANDOLO,
-                                         {eENGINE_IN_ENGINE_VOL, eENGINE_IN_SYNTH_VOL, eENGINE_IN_TRANNY_VOL}));
-    car.mixCtls.emplace_back(SfxID(eMM_PLAYERCAR, eCARSFX_SKIDS, 3, SHAPE_UP_LINEAR), -10000);
+                                         {eENGINE_IN_ENGINE_VOL, eENGINE_IN_SYNTH_VOL, eENGINE_IN_TRANNY_VOL},
+                                         {Fade(kPlayerCarFade)}));
+    car.mixCtls.emplace_back(SfxID(eMM_PLAYERCAR, eCARSFX_SKIDS, 3, SHAPE_UP_LINEAR), kSilentLevel);
     car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS,
                                          {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
-                                         {MixCtlID(eMM_PLAYERCAR, 0)}));
+                                         {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade)}));
+}
+
+// The rivals' and the cops' engines at full volume, and the cops' siren.
+void AddOtherCarsMix(MixMapWriter &map)
+{
+    for (int state : {eMM_AIRACECAR, eMM_COPCAR})
+        map.State(state).masterMix.push_back(
+            UnityChannel(state, eCARSFX_SORQ_ENGINE, {eENGINE_IN_ENGINE_VOL}, {Fade(kAICarFade)}));
+    map.State(eMM_COPCAR).masterMix.push_back(
+        UnityChannel(eMM_COPCAR, eCARSFX_SIREN, {eVOL_SIREN_MAIN}, {Fade(kAICarFade)}));
 }
 
 // The collisions: every impact kind at full volume (each event's own volume still scales it).
@@ -457,7 +507,7 @@ void AddCollisionMix(MixMapWriter &map)
     std::vector<int> kinds;
     for (int h = eVOL_COLLISION_CAR_FRONT; h <= eVOL_COLLISION_SCRAPE; ++h)
         kinds.push_back(h);
-    map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds));
+    map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds, {Fade(kSfxFade)}));
 }
 
 // The HUD object's levels of the common, front-end and radar sounds at full.
@@ -646,7 +696,8 @@ std::vector<uint8_t> CityImpactBank()
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
-    for (void (*part)(MixMapWriter &) : {&AddPlayerCarMix, &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
+    for (void (*part)(MixMapWriter &) :
+         {&AddCategoryFades, &AddPlayerCarMix, &AddOtherCarsMix, &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
         part(map);
     return map.Bytes();
 }

@@ -6,10 +6,7 @@
 // last 8 bytes of the file's track-streaming section table
 // (chunk 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still
 // walk, and remove takes the file, or the folder with all it holds, off the disc.
-// With --menu-announces-ready the main menu's package tells its screen it is up, so that the menu
-// loads the card's profile after start-up (the runs that show the card's load at the boot).
 #include "support/disc_writer.h"
-#include "support/fe_disc_writer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -137,23 +134,20 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 int main(int argc, char **argv)
 {
     const char *const usage =
-        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|invert@OFFSET|cut-section-table|remove | "
-        "--menu-announces-ready]\n";
+        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|invert@OFFSET|cut-section-table|remove]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
         return 0;
     }
-    const bool announce = argc == 3 && std::string(argv[2]) == "--menu-announces-ready";
     // An option where the folder goes is a mistyped command, not a folder to fill.
-    if ((argc != 2 && !announce && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
+    if ((argc != 2 && !(argc == 4 && std::string(argv[2]) == "--damage")) || argv[1][0] == '-')
     {
         fputs(usage, stderr);
         return 2;
     }
     std::string error;
-    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error) || (argc == 4 && !Damage(argv[1], argv[3], &error)) ||
-        (announce && !testsupport::WriteFrontEndMenuAnnouncingReady(argv[1], &error)))
+    if (!testsupport::WriteQuickRaceStartupDisc(argv[1], &error) || (argc == 4 && !Damage(argv[1], argv[3], &error)))
     {
         fprintf(stderr, "citydrive_disc_writer: %s\n", error.c_str());
         return 1;

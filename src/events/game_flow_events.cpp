@@ -111,6 +111,11 @@ void QuitCareer(cFrontendDatabase &db, eGarageType garage, const char *firstScre
         FEManager::Get()->SetGarageType(GARAGETYPE_MAIN_FE);
         FEManager::Get()->SetFirstScreen("MainMenu_Sub.fng", 0, 0);
     }
+    else
+        // The career menu of the safehouse. Left as it was, the front end reopened on the screen it
+        // last started with, after the boot the boot flow's card check, which outside the boot flow
+        // never moves on: the game hung on "Checking the Memory Card...".
+        FEManager::Get()->SetFirstScreen("MainMenu_Sub.fng", 0, 0);
     if (garage == GARAGETYPE_CAREER_SAFEHOUSE && race == nullptr && GManager::Exists())
         GManager::Get()->SetStartingFreeRoamFromSafeHouse(true);
 }

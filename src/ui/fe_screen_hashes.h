@@ -19,6 +19,8 @@ constexpr uint32_t FE_MSG_PAD_RIGHT = 0xB5971BF1;
 constexpr uint32_t FE_MSG_PAD_START = 0xB5AF2461;
 constexpr uint32_t FE_MSG_INIT_COMPLETE = 0x35F8620B;
 constexpr uint32_t FE_MSG_EXIT_COMPLETE = 0xE1FDE1D1;
+// The movie-finished game message: the package that showed a movie hears that it ended.
+constexpr uint32_t FE_MSG_MOVIE_FINISHED = 0xC3960EB9;
 constexpr uint32_t FE_MSG_SOUND_LEFT = 0x48122792;
 constexpr uint32_t FE_MSG_SOUND_RIGHT = 0x4AC5E165;
 constexpr uint32_t FE_MSG_SOUND_BACK = 0x480C9A58;

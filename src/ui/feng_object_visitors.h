@@ -4,6 +4,7 @@
 // flag down to every descendant, dropping cached renders, marking objects dirty and showing or
 // hiding them; and the movie names and file names the movie objects play. Main thread only.
 #include "ui/fe_package.h"
+#include "ui/fe_screen_hashes.h"
 #include "ui/language.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 class cFEngRender;
 struct FEPackageRenderInfo;
 
-// The movie-finished game message: the package that showed a movie hears that it ended.
-constexpr uint32_t FE_MSG_MOVIE_FINISHED = 0xC3960EB9;
 constexpr int FE_MOVIE_FILENAME_SIZE = 64;
 
 // The id of a known movie (its per-movie settings in the movie player), by its base name without

@@ -9,6 +9,7 @@
 // options in Setup. Main thread only.
 #include "base/blist.h"
 #include "main/cubic.h"
+#include "ui/fe_screen_hashes.h"
 #include "ui/fe_scroll_bar.h"
 #include "ui/menu_screen.h"
 #include "ui/scroll_dir.h"
@@ -24,7 +25,6 @@ constexpr uint32_t FE_MSG_END_PAD_LEFT = 0xD7118934;  // "END_PAD_LEFT"
 constexpr uint32_t FE_MSG_END_PAD_RIGHT = 0xB9B17747; // "END_PAD_RIGHT"
 constexpr uint32_t FE_MSG_PAD_BUTTON4 = 0xC519BFC3;   // "PAD_BUTTON4"
 constexpr uint32_t FE_MSG_ICONS_FADE_OUT = 0x84378BEF;
-constexpr uint32_t FE_MSG_MOVIE_FINISHED = 0xC3960EB9;
 
 class IconOption : public bTNode<IconOption>
 {

@@ -10,6 +10,7 @@
 #include "hud_fixture.h"
 #include "support/event_queue.h"
 #include "ui/fe_script.h"
+#include "ui/ui_sound_recorder.h"
 
 #include <cmath>
 #include <memory>
@@ -101,6 +102,7 @@ class PursuitElements : public HudTest
 };
 
 constexpr unsigned int kBars[5] = {0xE0E0169B, 0x8EEEBD33, 0x47A4E2A9, 0x8E3653A6, 0x30F39A6F};
+constexpr float kBarW = testsupport::HudLayout::kBustedBarW, kCentreW = testsupport::HudLayout::kCentreBarW;
 
 TEST_F(PursuitElements, BustedIsStoredAsOneAndShownOnce)
 {
@@ -129,7 +131,7 @@ TEST_F(PursuitElements, TheBustedAndEvadeBarsTakeTheirFractions)
     }();
     board.SetTimeUntilBusted(0.3f, false);
     board.Update(&player);
-    const float busted[5] = {0.0f, 50.0f, 100.0f, 0.0f, 0.0f};
+    const float busted[5] = {0.0f, 0.5f * kBarW, kCentreW, 0.0f, 0.0f};
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(Width(kBars[i]), busted[i], 1e-3f) << "bar " << i;
     EXPECT_TRUE(Script(kBars[2], 0x001CA7C0u)) << "SHOW";
@@ -139,16 +141,16 @@ TEST_F(PursuitElements, TheBustedAndEvadeBarsTakeTheirFractions)
     EXPECT_NEAR(x, right0, 1e-3f) << "the busted side keeps its right edge";
     board.SetTimeUntilBusted(-0.7f, false);
     board.Update(&player);
-    EXPECT_NEAR(Width(kBars[3]), 100.0f, 1e-3f);
-    EXPECT_NEAR(Width(kBars[4]), 40.0f, 1e-3f);
+    EXPECT_NEAR(Width(kBars[3]), kBarW, 1e-3f);
+    EXPECT_NEAR(Width(kBars[4]), 0.4f * kBarW, 1e-3f);
     EXPECT_TRUE(Script(kBars[4], ALERT));
     board.SetTimeUntilBusted(0.05f, false);
     board.Update(&player);
     EXPECT_TRUE(Script(kBars[2], PULSE)) << "near the middle the centre pulses";
     board.SetTimeUntilBusted(0.8f, false);
     board.Update(&player);
-    EXPECT_NEAR(Width(kBars[0]), 60.0f, 1e-3f);
-    EXPECT_NEAR(Width(kBars[1]), 90.0f, 1e-3f);
+    EXPECT_NEAR(Width(kBars[0]), 0.6f * kBarW, 1e-3f);
+    EXPECT_NEAR(Width(kBars[1]), 0.9f * kBarW, 1e-3f);
     EXPECT_TRUE(Script(kBars[0], ALERT));
 }
 
@@ -223,11 +225,51 @@ TEST_F(PursuitElements, TheCoolDownMeterShrinksAsTheTimeIsServed)
     board.SetTimeUntilHidden(2.0f);
     board.Update(&player);
     EXPECT_TRUE(Script(0x7B422BA3, 0x92975065u)) << "the meter rotates out";
-    EXPECT_NEAR(Width(0xCF817638), 200.0f * 0.75f, 1e-3f);
+    EXPECT_NEAR(Width(0xCF817638), testsupport::HudLayout::kCoolDownBarW * 0.75f, 1e-3f);
     EXPECT_TRUE(Script(0x5C2A4F20, APPEAR)) << "hiding";
     board.SetTimeUntilHidden(0.0f);
     board.Update(&player);
     EXPECT_TRUE(Script(0x5C2A4F20, LEAVE));
+}
+
+// The bar flips to the cool-down meter through the package's own messages, in the frame the board
+// asks for it: the flip sounds once, not at every update, and once more for the flip back when
+// the pursuit flares up again.
+TEST_F(PursuitElements, TheCoolDownFlipSoundsOncePerFlip)
+{
+    fe_screen_fixture::UISoundRecorder sound;
+    PursuitBoard board(&recording, kPackage, 0);
+    board.SetInPursuit(true);
+    const auto frames = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            board.Update(&player);
+            mFE.rig.Step(1, 20, false);
+        }
+    };
+    const std::vector<int> flip = {UISND_COMMON_COOL_DOWN_FLIP};
+    board.SetTimeUntilBusted(0.2f, false);
+    frames(3);
+    EXPECT_TRUE(sound.Take().empty()) << "no flip while the pursuit is on";
+    EXPECT_TRUE(Script(0x7B422BA3, INIT)) << "the bar shows from the start";
+    board.SetTimeUntilBusted(-1.0f, false);
+    frames(6);
+    EXPECT_EQ(sound.Take(), flip);
+    EXPECT_TRUE(Script(0x7B422BA3, 0x92975065u)) << "the bar rotated out";
+    EXPECT_TRUE(Script(0x84A226EC, 0x13F51124u)) << "the cool-down meter rotated in";
+    board.SetTimeUntilBusted(0.2f, false);
+    frames(6);
+    EXPECT_EQ(sound.Take(), flip) << "the flip back";
+    EXPECT_TRUE(Script(0x84A226EC, 0x92975065u));
+    EXPECT_TRUE(Script(0x7B422BA3, APPEAR)) << "the bar is back";
+    board.SetTimeUntilBusted(-1.0f, false);
+    frames(6);
+    EXPECT_EQ(sound.Take(), flip) << "a second cool-down flips again";
+    board.SetInPursuit(false);
+    frames(3);
+    EXPECT_TRUE(sound.Take().empty()) << "the escape takes the board away without a flip";
+    EXPECT_TRUE(Script(0x84A226EC, LEAVE));
 }
 
 TEST_F(PursuitElements, TheMilestoneBoardScrollsItsDetailsEveryThreeSeconds)

@@ -199,10 +199,13 @@ bool WriteCitySound(const std::filesystem::path &root, std::string *error)
 std::vector<uint8_t> FrontEndPadScript()
 {
     ScriptedInputWriter pads;
-    pads.Comment("the player's pad: plugged in; start on the title splash, once the boot flow's movies are over")
+    pads.Comment("the player's pad: plugged in; start on the title splash, once the boot flow's movies are over, "
+                 "then accept on the main menu's card question: no to making a profile on an empty card")
         .Plug(0, 0)
         .Press(330, 0, "start")
-        .Release(334, 0, "all");
+        .Release(334, 0, "all")
+        .Press(370, 0, "a")
+        .Release(374, 0, "all");
     return pads.Bytes();
 }
 

@@ -160,10 +160,10 @@ const struct
 // bottom (the master, the scroll region and ten numbered images: two book-ends at each end and the
 // six options, each option image its own colour, all hidden until the carousel places them), the
 // highlighted option's name above the row, and the profile panel (name and completion figures in
-// their groups) on the left. "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once. With announceReady
-// the master's start also tells the menu its screen is up ("INIT_COMPLETE"), on which the menu
-// loads the card's profile once after start-up.
-FngPackage MainMenu(bool announceReady)
+// their groups) on the left. "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once. The master's start
+// also tells the menu its screen is up ("INIT_COMPLETE"), on which the menu loads the card's
+// profile once after start-up.
+FngPackage MainMenu()
 {
     FngPackage package;
     package.name = "MainMenu.fng";
@@ -178,9 +178,9 @@ FngPackage MainMenu(bool announceReady)
     FngObject master = Image(guid++, 1, ObjWords({0, 0, 0}, -318, -238, 1, 1));
     master.nameHash = FEHashUpper("OPTION_MASTER");
     master.data[3] = 0; // transparent
-    std::vector<std::vector<uint32_t>> started = {{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}};
-    if (announceReady)
-        started.push_back({FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0});
+    const std::vector<std::vector<uint32_t>> started = {
+        {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
+        {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0}};
     master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(started);
     package.objects.push_back(master);
     package.objects.push_back(
@@ -265,7 +265,7 @@ FngPackage Loading()
 
 // The texture pack first (its data counts 128-byte alignment from the bundle's start), the font
 // with its glyphs on 16 bytes, then the two packages.
-std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
+std::vector<uint8_t> FrontEndBundle()
 {
     TexturePackDesc pack;
     pack.name = "FRONTEND";
@@ -290,7 +290,7 @@ std::vector<uint8_t> FrontEndBundle(bool menuAnnouncesReady)
     const std::vector<uint8_t> fontChunk = font.Chunk();
     w.Bytes(fontChunk.data(), fontChunk.size());
     w.Align(4);
-    const std::vector<uint8_t> menu = FECompressedPackageChunk("MainMenu.fng", MainMenu(menuAnnouncesReady).Write());
+    const std::vector<uint8_t> menu = FECompressedPackageChunk("MainMenu.fng", MainMenu().Write());
     w.Bytes(menu.data(), menu.size());
     w.Align(4);
     const std::vector<uint8_t> loading = FEPlainPackageChunk(Loading().Write());
@@ -442,13 +442,6 @@ void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
         .Set("cam_user_rotate", 0);
 }
 
-bool WriteFrontEndMenuAnnouncingReady(const std::string &dir, std::string *error)
-{
-    const LZBytes bundle = LZCFile(FrontEndBundle(true));
-    return Put(std::filesystem::path(dir) / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()),
-               error);
-}
-
 namespace
 {
 // The portrait pack: the first rival's portrait and the career rivals'.
@@ -464,7 +457,7 @@ std::vector<TextureDesc> RivalPortraits()
 bool WriteFrontEndDisc(const std::string &dir, std::string *error)
 {
     const std::filesystem::path root(dir);
-    const LZBytes bundle = LZCFile(FrontEndBundle(false));
+    const LZBytes bundle = LZCFile(FrontEndBundle());
     LanguageChunkWriter labels;
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
     labels.Add(kDefaultPlayer1NameLabel, "PLAYER 1").Add(kDefaultPlayer2NameLabel, "PLAYER 2");

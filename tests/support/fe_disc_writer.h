@@ -69,7 +69,4 @@ std::vector<uint8_t> GarageBackdropFile();
 
 // False with a message naming the file when one cannot be written.
 bool WriteFrontEndDisc(const std::string &dir, std::string *error);
-// Rewrites the written disc's front-end bundle with the main menu that tells its screen it is up,
-// so that the menu loads the card's profile after start-up.
-bool WriteFrontEndMenuAnnouncingReady(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -68,6 +68,24 @@ std::vector<uint8_t> WhiteBand(int x, int y, float size, float inner, float oute
     const float r2 = dx * dx + dy * dy;
     return {255, 255, 255, static_cast<uint8_t>(r2 >= inner * inner && r2 <= outer * outer ? 255 : 0)};
 }
+// The heat meter's ring halves (a band at the rim of 32 texels, the right or the left half) and
+// the half-plane masks the code turns over them (black, opaque on that half).
+std::vector<uint8_t> HeatRingRight(int x, int y)
+{
+    return x >= 16 ? WhiteBand(x, y, 32.0f, 10.0f, 15.5f) : std::vector<uint8_t>{255, 255, 255, 0};
+}
+std::vector<uint8_t> HeatRingLeft(int x, int y)
+{
+    return x < 16 ? WhiteBand(x, y, 32.0f, 10.0f, 15.5f) : std::vector<uint8_t>{255, 255, 255, 0};
+}
+std::vector<uint8_t> HeatMaskRight(int x, int)
+{
+    return {0, 0, 0, static_cast<uint8_t>(x >= 16 ? 255 : 0)};
+}
+std::vector<uint8_t> HeatMaskLeft(int x, int)
+{
+    return {0, 0, 0, static_cast<uint8_t>(x < 16 ? 255 : 0)};
+}
 // The minimap's icon: a round dot filling its 16 texels.
 std::vector<uint8_t> MapIconDot(int x, int y)
 {
@@ -230,6 +248,148 @@ void AddEngagePrompt(Builder &b)
     HiddenUntil(b, {"APPEAR"});
     b.Image("PHONE_LOGO_IMAGE", 1, kWhiteRGB, L::kPadX + 3.0f * L::kPadSize, L::kPadY, L::kPadSize, L::kPadSize, phone);
 }
+
+// A script of the last object named name, at alpha a in its colour (rgb, white without one), that
+// at its start tells its own package `message`.
+FngScript FlipScript(const char *name, uint32_t a, uint32_t message, const uint8_t *rgb = nullptr)
+{
+    constexpr uint32_t kToPackage = static_cast<uint32_t>(FE_MSG_TARGET_PACKAGE);
+    return Builder::Alpha(FngScript().Name(name), FEHashUpper(name), a, 1, rgb).Events({{message, kToPackage, 0}});
+}
+
+// The last object answers message by setting script on itself; the package hands it the message.
+void AnswerBySetting(Builder &b, uint32_t message, const char *script)
+{
+    FngMessage answer{message, {}, {}};
+    answer.Command(MR_SetScript).Param(FEHashUpper(script));
+    b.package.objects.back().responses.push_back(answer);
+    b.package.targets.push_back({message, {b.package.objects.back().guid}});
+}
+
+// The police side of the HUD: the pursuit board with its busted/evade bar and the cool-down
+// meter it flips to, the backup timer and the heat meter, each object under the hash the code
+// finds it by and with the scripts the code sets on it. The meter group's "ROTATE_OUT" brings
+// the cool-down group's "ROTATE_IN" and the cool-down's "ROTATE_OUT" the meter's "APPEAR": so the
+// board sees the flip done in the frame it asked for it and sounds it once.
+void AddPursuitHud(Builder &b)
+{
+    using L = HudLayout;
+    // The package's own messages of the flip: the meter has rotated out (the cool-down's turn),
+    // the cool-down has rotated out (the meter's turn).
+    const uint32_t kCoolDownFlipIn = FEHashUpper("COOLDOWN_FLIP_IN");
+    const uint32_t kCoolDownFlipOut = FEHashUpper("COOLDOWN_FLIP_OUT");
+    const auto resource = [&](const char *texture)
+    {
+        const auto index = static_cast<uint16_t>(b.package.resources.size());
+        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
+        return index;
+    };
+    constexpr uint16_t kWhite = 1; // the images' white texture
+    constexpr size_t kDepth = 9;   // word of the shared record: the larger depth draws first
+    const auto text =
+        [&](const char *name, uint32_t hash, float x, float y, uint32_t parent, std::vector<const char *> scripts = {})
+    {
+        b.Text(name, x, y, parent, scripts);
+        return b.Hash(hash);
+    };
+    const auto bar = [&](const char *name, uint32_t hash, const uint8_t *rgb, float x, float w, uint32_t parent,
+                         std::vector<const char *> shows)
+    {
+        b.Image(name, kWhite, rgb, x, L::kPursuitBarY, w, L::kBarH, parent);
+        b.Hash(hash);
+        b.ShowsBy(std::move(shows), {}, false, 1, rgb);
+    };
+    // The board: hidden until a pursuit's "APPEAR", gone by "LEAVE".
+    const uint32_t board = b.Group("PURSUITBOARDGROUP");
+    b.Hash(0xDE89E070);
+    HiddenUntil(b, {"APPEAR"});
+    b.Image("PURSUIT_PANEL", kWhite, L::kPursuitPanelRGB, 0, L::kPursuitY, L::kPursuitPanelW, L::kPursuitPanelH, board);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    text("PURSUITTIME", 0xFC39CB0A, L::kPursuitTimeX, L::kPursuitTextY, board);
+    // The police counts: the icons group shows at rest, with the board.
+    const uint32_t icons = b.Group("PURSUIT_METER_ICON_GROUP", board);
+    b.Hash(0xE0B1430B);
+    b.ShowsBy({"APPEAR"}, {}, false);
+    b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
+    static const uint8_t kCopRGB[3] = {60, 110, 250};
+    const float mark = L::kPursuitCopsX - 14.0f, markY = L::kPursuitTextY + L::LineStep() * 0.5f;
+    b.Image("COPS_ICON", kWhite, kCopRGB, mark, markY, 8, 8, icons, 1, {"ACTIVE", "INACTIVE"});
+    b.Hash(0x3787231C);
+    b.Image("COPS_LEAVE_ICON", kWhite, kCopRGB, mark, markY, 8, 8, icons);
+    b.Hash(0x3B9919A8);
+    HiddenUntil(b, {"COP_REMOVED"});
+    text("PURSUIT_COPS_NUMBERS", 0x814918CA, L::kPursuitCopsX, L::kPursuitTextY, icons);
+    text("COPS_TAKENOUT", 0xA16F9F1E, L::kPursuitCopsX + 26.0f, L::kPursuitTextY, icons);
+    text("COPS_DAMAGED", 0x5FA70D4C, L::kPursuitCopsX + 52.0f, L::kPursuitTextY, icons, {"ACTIVE"});
+    const uint32_t summary = b.ShownGroup("PURSUIT_SUMMARY_GROUP", board, {"APPEAR"});
+    b.Hash(0x8674E6D4);
+    b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
+    text("PURSUIT_SUMMARY_TOTAL", 0x875E92EB, L::kPursuitCopsX + 88.0f, L::kPursuitTextY, summary);
+    // The busted/evade bar: shown at rest (a pursuit may be on as the HUD comes up) and by
+    // "APPEAR", rotated out for the cool-down.
+    const uint32_t meter = b.Group("PURSUIT_METER_GROUP", board);
+    b.Hash(0x7B422BA3);
+    b.ShowsBy({"APPEAR"}, {}, false);
+    b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
+    b.package.objects.back().scripts.push_back(FlipScript("ROTATE_OUT", 0, kCoolDownFlipIn));
+    AnswerBySetting(b, kCoolDownFlipOut, "APPEAR");
+    const float half = L::kCentreBarW * 0.5f, w = L::kBustedBarW;
+    bar("BUSTED_BAR_0", 0xE0E0169B, L::kBustedRGB, -half - w * 1.5f, w, meter, {"ALERT"});
+    bar("BUSTED_BAR_1", 0x8EEEBD33, L::kBustedRGB, -half - w * 0.5f, w, meter, {});
+    bar("BUSTED_BAR_2", 0x47A4E2A9, L::kCentreBarRGB, 0, L::kCentreBarW, meter, {"SHOW", "PULSE"});
+    bar("BUSTED_BAR_3", 0x8E3653A6, L::kEvadeRGB, half + w * 0.5f, w, meter, {});
+    bar("BUSTED_BAR_4", 0x30F39A6F, L::kEvadeRGB, half + w * 1.5f, w, meter, {"ALERT"});
+    // The cool-down meter in the bar's place, hidden until it rotates in.
+    const uint32_t cooldown = b.Group("COOLDOWN_METER_GROUP", board);
+    b.Hash(0x84A226EC);
+    HiddenUntil(b, {"APPEAR", "ROTATE_IN"});
+    b.package.objects.back().scripts.push_back(FlipScript("ROTATE_OUT", 0, kCoolDownFlipOut));
+    AnswerBySetting(b, kCoolDownFlipIn, "ROTATE_IN");
+    const float left = -L::kCoolDownBarW * 0.5f;
+    b.Image("COOLDOWN_TRACK", kWhite, L::kCoolDownTrackRGB, 0, L::kPursuitBarY, L::kCoolDownBarW, L::kBarH, cooldown);
+    b.package.objects.back().data[kDepth] = Bits(2.0f);
+    b.Image("COOLDOWN_BAR", kWhite, L::kCoolDownRGB, 0, L::kPursuitBarY, L::kCoolDownBarW, L::kBarH, cooldown);
+    b.Hash(0xCF817638);
+    // Unseen: the hiding mark at the meter's right end.
+    static const uint8_t kHidingRGB[3] = {250, 250, 120};
+    b.Image("HIDING_BACKING", kWhite, kHidingRGB, -left + 10.0f, L::kPursuitBarY, 8, 8, cooldown);
+    b.Hash(0x5C2A4F20);
+    HiddenUntil(b, {"APPEAR"});
+    // The backup timer right of the board, its backing lit by "APPEAR" and "ALERT".
+    const float backupX = L::kPursuitPanelW * 0.5f + 26.0f;
+    b.Image("BACKUP_BACKING", kWhite, L::kPursuitPanelRGB, backupX, L::kPursuitY, 44, L::kPursuitPanelH, 0);
+    b.Hash(0x8C20A763);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    HiddenUntil(b, {"APPEAR", "ALERT"});
+    const uint32_t backup = b.Group("BACKUP_TIMER_TEXT_GROUP");
+    b.Hash(0x6A144066);
+    text("BACKUP_TEXT", 0x3C165F39, backupX, L::kPursuitTextY, backup);
+    text("BACKUP_TIMER", 0xBEE44775, backupX, L::kPursuitTextY + L::LineStep(), backup);
+    // The heat meter under the minimap: its ring's two halves, each a half ring seen through a
+    // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown).
+    const uint32_t heat = b.Group("HEAT_METER_GROUP");
+    b.Hash(0xC46A80A9);
+    const uint16_t rings[2] = {resource("HEAT_RING_RIGHT"), resource("HEAT_RING_LEFT")};
+    const char *masks[2] = {"HEAT_MASK_RIGHT", "HEAT_MASK_LEFT"};
+    const uint32_t ringHashes[2] = {0x862824C9, 0x4B2CBE1B};
+    for (int i = 0; i < 2; ++i)
+    {
+        b.Image(i == 0 ? "HEAT_RING_1" : "HEAT_RING_2", rings[i], L::kHeatRGB, L::kMapX, L::kHeatY, L::kHeatRingSize,
+                L::kHeatRingSize, heat, 12);
+        b.Hash(ringHashes[i]);
+        b.package.objects.back().tags.push_back(fng::MultiTexture(1, bStringHash(masks[i])));
+    }
+    text("HEAT_MULTIPLIER", 0x7F91DA62, L::kMapX + L::kHeatRingSize, L::kHeatY - L::LineStep() * 0.5f, heat,
+         {"LEVEL_CHANGE"});
+    // The heat's mark in the ring: dim at rest, lit by "ACTIVATE", red by "WARNING".
+    static const uint8_t kDimRGB[3] = {90, 90, 90}, kWarningRGB[3] = {250, 30, 30};
+    b.Image("HEAT_ICON_GROUP", kWhite, kDimRGB, L::kMapX, L::kHeatY, 10, 10, heat);
+    b.Hash(0x6F85ED55);
+    FngObject &icon = b.package.objects.back();
+    icon.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB),
+                    Builder::Alpha(FngScript().Name("ACTIVATE"), FEHashUpper("ACTIVATE"), 255, 1, L::kHeatRGB),
+                    Builder::Alpha(FngScript().Name("WARNING"), FEHashUpper("WARNING"), 255, 1, kWarningRGB)};
+}
 } // namespace
 
 float HudLayout::LineStep()
@@ -319,29 +479,8 @@ FngPackage HudPursuitPackage()
         b.Image(name, 1, kWhiteRGB, 0, 0, w, 10, parent, type, scripts);
         return b.Hash(hash);
     };
-    // The pursuit board.
-    const uint32_t board = group("PURSUITBOARDGROUP", 0xDE89E070, {"APPEAR", "LEAVE"});
-    text("PURSUITTIME", 0xFC39CB0A, board);
-    const uint32_t meter = group("PURSUIT_METER_GROUP", 0x7B422BA3, {"APPEAR", "LEAVE", "HIDE", "ROTATE_OUT"});
-    static const uint32_t kBars[] = {0xE0E0169B, 0x8EEEBD33, 0x47A4E2A9, 0x8E3653A6, 0x30F39A6F};
-    for (int i = 0; i < 5; ++i)
-        image(("BUSTED_BAR_" + std::to_string(i)).c_str(), kBars[i], 100.0f, {"ALERT", "SHOW", "PULSE"}, meter);
-    const uint32_t icons = group("PURSUIT_METER_ICON_GROUP", 0xE0B1430B, {"APPEAR", "LEAVE"});
-    text("PURSUIT_COPS_NUMBERS", 0x814918CA, icons);
-    text("COPS_TAKENOUT", 0xA16F9F1E, icons);
-    text("COPS_DAMAGED", 0x5FA70D4C, icons, {"ACTIVE"});
-    image("COPS_ICON", 0x3787231C, 10, {"ACTIVE", "INACTIVE"}, icons);
-    image("COPS_LEAVE_ICON", 0x3B9919A8, 10, {"COP_REMOVED"}, icons);
-    const uint32_t summary = group("PURSUIT_SUMMARY_GROUP", 0x8674E6D4, {"APPEAR", "LEAVE"});
-    text("PURSUIT_SUMMARY_TOTAL", 0x875E92EB, summary);
-    const uint32_t cooldown =
-        group("COOLDOWN_METER_GROUP", 0x84A226EC, {"APPEAR", "LEAVE", "ROTATE_IN", "ROTATE_OUT"});
-    image("COOLDOWN_BAR", 0xCF817638, 200.0f, {}, cooldown);
-    image("HIDING_BACKING", 0x5C2A4F20, 10, {"APPEAR", "LEAVE"}, cooldown);
-    const uint32_t backup = group("BACKUP_TIMER_TEXT_GROUP", 0x6A144066, {});
-    text("BACKUP_TEXT", 0x3C165F39, backup);
-    text("BACKUP_TIMER", 0xBEE44775, backup);
-    image("BACKUP_BACKING", 0x8C20A763, 10, {"ALERT", "APPEAR", "LEAVE"});
+    // The pursuit board, the cool-down meter, the backup timer and the heat meter as the disc has them.
+    AddPursuitHud(b);
     // The milestone board.
     const uint32_t info = group("MILESTONE_INFO_GROUP", FEHashUpper("MILESTONE_INFO_GROUP"), {"APPEAR", "LEAVE"});
     text("MILESTONES_TOTAL", 0x894662C5, info);
@@ -358,12 +497,7 @@ FngPackage HudPursuitPackage()
     }
     image("MILESTONE_DETAILS_BACKING", 0x5C697702, 10, {"PULSE", "SHOW", "HIDE"});
     group("MILESTONE_DETAILS_GROUP", 0xF4405EC0, {"FLIP_IN", "FLIP_OUT", "SHOW", "HIDE"});
-    // The heat meter and the pop-ups.
-    const uint32_t heat = group("HEAT_METER_GROUP", 0xC46A80A9, {});
-    image("HEAT_RING_1", 0x862824C9, 10, {}, heat, 12);
-    image("HEAT_RING_2", 0x4B2CBE1B, 10, {}, heat, 12);
-    text("HEAT_MULTIPLIER", 0x7F91DA62, heat, {"LEVEL_CHANGE"});
-    image("HEAT_ICON_GROUP", 0x6F85ED55, 10, {"ACTIVATE", "WARNING"}, heat);
+    // The pop-ups.
     const uint32_t cts = group("CTS_GROUP", FEHashUpper("CTS_GROUP"), {"HIDE", "APPEAR", "LEAVE"});
     text("COSTTOSTATE", 0x3FF5F33C, cts);
     text("COSTTOSTATETEXT", 0x64247241, cts);
@@ -556,6 +690,7 @@ FngPackage HudSingleRacePackage()
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     AddEngagePrompt(b);
+    AddPursuitHud(b);
     return b.package;
 }
 
@@ -599,11 +734,16 @@ TexturePackDesc HudRaceTexturePack()
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
     // The minimap's dot and ring, blended by their texels' alpha so only their shapes show.
     for (TextureDesc shape : {PictureTexture(HudLayout::kMapIconTexture, 16, 16, &MapIconDot),
-                              PictureTexture(HudLayout::kGpsRingTexture, 32, 32, &GpsRing)})
+                              PictureTexture(HudLayout::kGpsRingTexture, 32, 32, &GpsRing),
+                              PictureTexture("HEAT_RING_RIGHT", 32, 32, &HeatRingRight),
+                              PictureTexture("HEAT_RING_LEFT", 32, 32, &HeatRingLeft)})
     {
         shape.alphaBlend = 1;
         pack.textures.push_back(shape);
     }
+    // The heat meter's masks.
+    pack.textures.push_back(PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight));
+    pack.textures.push_back(PictureTexture("HEAT_MASK_LEFT", 32, 32, &HeatMaskLeft));
     // The in-game dialog box's panels by its kind.
     for (const TextureDesc &texture : DialogIconTextures())
         pack.textures.push_back(texture);

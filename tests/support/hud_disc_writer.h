@@ -3,9 +3,10 @@
 // "HUD_SingleRace.fng" (speedometer digits and units, the tachometer scale "TAC_LINES_7500" with its
 // needle, red-line marker and gear letter, the countdown group "321_GO_GROUP" with "321_GO" and
 // "321_GO_SHADOW", the generic message with its icon and the scripts of its messages, the
-// leaderboard, the race information with its toll booths, the milestone board of a pursuit race),
-// the HUD font, the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the font's texture, the
-// message's icons) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
+// leaderboard, the race information with its toll booths, the milestone board of a pursuit race,
+// the pursuit board with its cool-down meter, the backup timer and the heat meter), the HUD font,
+// the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the font's texture, the message's icons,
+// the heat meter's ring and masks) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
 // (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
 // where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.
 #include "support/fng_writer.h"
@@ -61,6 +62,28 @@ struct HudLayout
     static constexpr float kPadX = 0.0f, kPadY = -150.0f, kPadSize = 16.0f;
     static constexpr uint8_t kPadRGB[3] = {250, 200, 40};
     static constexpr float kEventIconX = 0.0f, kEventIconY = -196.0f, kEventIconSize = 24.0f;
+    // The pursuit board at the top middle over its dark panel (kPursuitPanelW x kPursuitPanelH
+    // about (0, kPursuitY)), shown while a pursuit lasts: on its first line (from kPursuitTextY) the
+    // pursuit's time (centred at kPursuitTimeX), the police cars engaged (at kPursuitCopsX, their
+    // blue mark before them), taken out and damaged, and the bounty; below them (centred at
+    // kPursuitBarY) the busted/evade bar: the centre kCentreBarW wide in kCentreBarRGB, each side's
+    // two halves kBustedBarW long (busted to the left in kBustedRGB, evade to the right in
+    // kEvadeRGB). In the cool-down that bar flips to the cool-down meter: its track, kCoolDownBarW
+    // long in kCoolDownTrackRGB, filling from the left in kCoolDownRGB as the time is served. The
+    // backup timer right of the panel; the heat meter under the minimap (its ring about
+    // (kMapX, kHeatY), the level's "x2" beside it).
+    static constexpr float kPursuitY = -214.0f, kPursuitPanelW = 220.0f, kPursuitPanelH = 48.0f;
+    static constexpr float kPursuitTextY = -236.0f, kPursuitTimeX = -70.0f, kPursuitCopsX = 6.0f;
+    static constexpr float kPursuitBarY = -200.0f, kBarH = 8.0f;
+    static constexpr float kCentreBarW = 8.0f, kBustedBarW = 40.0f, kCoolDownBarW = 160.0f;
+    static constexpr uint8_t kPursuitPanelRGB[3] = {20, 20, 36};
+    static constexpr uint8_t kCentreBarRGB[3] = {250, 250, 250};
+    static constexpr uint8_t kBustedRGB[3] = {240, 40, 40};
+    static constexpr uint8_t kEvadeRGB[3] = {40, 220, 90};
+    static constexpr uint8_t kCoolDownTrackRGB[3] = {70, 70, 90};
+    static constexpr uint8_t kCoolDownRGB[3] = {60, 150, 255};
+    static constexpr float kHeatY = -36.0f, kHeatRingSize = 32.0f;
+    static constexpr uint8_t kHeatRGB[3] = {250, 120, 20};
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
@@ -99,7 +122,8 @@ FngPackage HudSingleRacePackage();
 std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,
-// infractions, radar detector, engage prompts), each with the scripts it sets.
+// infractions, radar detector, engage prompts), each with the scripts it sets; the pursuit board,
+// cool-down meter, backup timer and heat meter are the disc's own (HudSingleRacePackage).
 FngPackage HudPursuitPackage();
 // The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles' colours. Its map
 // square's upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across,

@@ -4,7 +4,10 @@
 #include "support/hud_package_builder.h"
 #include "support/typeface_writer.h"
 
+#include "ui/fe_hash.h"
+
 #include <string>
+#include <vector>
 
 namespace testsupport
 {
@@ -23,21 +26,40 @@ FngPackage HudDragRacePackage()
     b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * L::DigitAdvance(), L::kDigitsY, speedo);
     b.Text("3rdPersonSpeedUnits", L::kOnesX - L::DigitAdvance(), L::kDigitsY + 40.0f, speedo);
     const uint32_t rpm = b.Group("RPM");
-    b.Image("TAC_Lines_7500", 2, D::kScaleRGB, D::kTachX, D::kTachY, D::kTachSize, D::kTachSize, rpm);
-    b.Image("3rdPersonNeedle", 2, L::kNeedleRGB, D::kTachX, D::kTachY, L::kNeedleLength, L::kNeedleWidth, rpm);
-    b.Image("RPM_Redline", 2, kWhite, D::kTachX + D::kTachSize * 0.5f, D::kTachY - D::kTachSize * 0.5f, 4, 4, rpm, 12);
+    // Images take the package's resource 1, the gauges' plain texture (the scale's is the one the
+    // HUD picks for the car's engine). The needle points out from the scale's centre: the bar's left end is its pivot.
+    b.Image("3rdPersonNeedle", 1, L::kNeedleRGB, D::kTachX + L::kNeedleLength * 0.5f, D::kTachY, L::kNeedleLength,
+            L::kNeedleWidth, rpm);
+    constexpr size_t kPivotX = 4; // word of the shared record
+    b.package.objects.back().data[kPivotX] = hudpkg::Bits(-L::kNeedleLength * 0.5f);
+    // Drawn under the needle, which comes before it.
+    b.Image("TAC_Lines_7500", 1, D::kScaleRGB, D::kTachX, D::kTachY, D::kTachSize, D::kTachSize, rpm);
+    b.Image("RPM_Redline", 1, kWhite, D::kTachX + D::kTachSize * 0.5f, D::kTachY - D::kTachSize * 0.5f, 4, 4, rpm, 12);
     b.Text("3rdPersonGear", D::kTachX, D::kTachY + D::kGearY, rpm);
-    b.Image("Shift_light", 2, kWhite, D::kTachX, D::kTachY - D::kTachSize * 0.5f - 16.0f, 12, 12, 0, 1,
-            {"PulseBlue", "PulseGreen", "PulseRed"});
+    // The shift light above the scale, its pulse in the colour it names: blue for a good shift,
+    // green for the perfect one, red once the engine is past it.
+    b.Image("Shift_light", 1, kWhite, D::kTachX, D::kShiftLightY, D::kShiftLightSize, D::kShiftLightSize, 0);
+    b.package.objects.back().scripts = {
+        hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 255),
+        hudpkg::Builder::Alpha(FngScript().Name("PulseBlue"), FEHashUpper("PulseBlue"), 255, 1, D::kShiftGoodRGB),
+        hudpkg::Builder::Alpha(FngScript().Name("PulseGreen"), FEHashUpper("PulseGreen"), 255, 1,
+                               D::kShiftPerfectRGB),
+        hudpkg::Builder::Alpha(FngScript().Name("PulseRed"), FEHashUpper("PulseRed"), 255, 1, D::kShiftMissRGB)};
     b.Group("ENGINE_HEAT_SHIFTLIGHT_GROUP", 0, {"OVERHEAT_PULSE"});
-    const uint32_t shift = b.Group("SHIFT_GROUP", 0, {"EARLY", "GOOD", "PERFECT", "OVERREV"});
+    // The shift's rating shows over the car for kShiftMessageTicks, then hides.
+    const uint32_t shift = b.Group("SHIFT_GROUP");
+    b.ShowsBy({"EARLY", "GOOD", "PERFECT", "OVERREV"}, {}, true, D::kShiftMessageTicks);
+    std::vector<FngScript> &ratings = b.package.objects.back().scripts;
+    for (size_t i = 2; i < ratings.size(); ++i) // after "INIT" and "HIDE"
+        ratings[i].Chain(FEHashUpper("HIDE"));
     b.Text("ShiftMessage", 0, 60, shift);
     b.Text("ShiftMessage_Shadow", 2, 62, shift);
     const uint32_t heat = b.Group("Engine_Heat_Meter_Group");
     b.Image("ENGINE_HEAT_ICON_GROUP", 2, D::kHeatRGB, D::kHeatX, D::kHeatY - D::kHeatH * 0.5f - 12.0f, 10, 10, heat, 1,
             {"ACTIVATE", "OVERHEAT_PULSE"});
     b.Image("ENGINE_METER", 2, D::kHeatRGB, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH, heat, 12, {"OVERHEAT_PULSE"});
-    const uint32_t countdown = b.Group("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO", "HIDE"});
+    // As in the other races: the code hides "GO" by "HIDE" some seconds after the start.
+    const uint32_t countdown = b.ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO"});
     b.Text("321_GO", 0, -60, countdown);
     b.Text("321_GO_SHADOW", 2, -58, countdown);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});
@@ -54,6 +76,9 @@ TexturePackDesc HudDragTexturePack()
     pack.textures = {TypefaceTexture(HudLayout::kFontTexture, HudTypeface()),
                      SolidTexture(HudDragLayout::kGaugeTexture, 32, 255, 255, 255),
                      SolidTexture(PauseLayout::kIconTexture, 32, 255, 255, 255)};
+    // The drag tachometer's scale for each top of the scale the car's engine can choose.
+    for (int scale : {7000, 8000, 9000, 10000})
+        pack.textures.push_back(SolidTexture("DRAG_RPM_" + std::to_string(scale) + "_LINES", 32, 255, 255, 255));
     return pack;
 }
 } // namespace testsupport

@@ -22,6 +22,13 @@ struct HudDragLayout
     static constexpr float kTachX = 200.0f, kTachY = 110.0f, kTachSize = 120.0f;
     static constexpr float kGearY = 110.0f;
     static constexpr uint8_t kScaleRGB[3] = {200, 60, 200};
+    // The shift light: a square kShiftLightSize across above the scale, in its pulse's colour.
+    static constexpr float kShiftLightY = kTachY - kTachSize * 0.5f - 20.0f, kShiftLightSize = 20.0f;
+    static constexpr uint8_t kShiftGoodRGB[3] = {40, 90, 255};
+    static constexpr uint8_t kShiftPerfectRGB[3] = {40, 230, 60};
+    static constexpr uint8_t kShiftMissRGB[3] = {255, 30, 30};
+    // How long a shift's rating stays up (ticks, 1200 a second).
+    static constexpr uint32_t kShiftMessageTicks = 1800;
     // The engine-heat bar, left of the scale.
     static constexpr float kHeatX = 110.0f, kHeatY = 110.0f, kHeatW = 12.0f, kHeatH = 120.0f;
     static constexpr uint8_t kHeatRGB[3] = {250, 140, 30};

@@ -46,6 +46,20 @@ constexpr uint32_t kToGame = 0xFFFFFFFF;
 constexpr uint32_t kDontNavigate = 0x00080000;    // the screen moves the current button itself
 constexpr uint32_t kButtonPressed = 0x0C407210;   // "BUTTON_PRESSED"
 constexpr uint32_t kButtonAnimationStarts = 0xC502DF5D;
+// The keyboard's messages from its function keys and pad buttons, and its labels.
+constexpr uint32_t kKeyboardBackspace = 0xDB3D597C; // "BACKSPACE"
+constexpr uint32_t kKeyboardSpace = 0xC1A6F000;
+constexpr uint32_t kKeyboardCapsLock = 0xD7AD0DD9;
+constexpr uint32_t kKeyboardStart = 0xB5AF2461;    // "PAD_START"
+constexpr uint32_t kKeyboardLTrigger = 0x5073EF13; // "PAD_LTRIGGER"
+constexpr uint32_t kKeyboardRTrigger = 0xD9FEEC59; // "PAD_RTRIGGER"
+constexpr uint32_t kKeyboardPadX = 0xC519BFBF;     // "PAD_BUTTON0": the pad's X
+constexpr uint32_t kKeyboardCStickUp = 0xC519BFC4; // "PAD_BUTTON5": the C-stick up
+const uint32_t kKeyboardPromptsLabel = FEHashUpper("KEYBOARD_PROMPTS");
+const uint32_t kKeyboardAccentsLabel = FEHashUpper("KEYBOARD_ACCENTS");
+const uint32_t kKeyboardDeleteLabel = FEHashUpper("KEYBOARD_DELETE");
+const uint32_t kKeyboardSpaceLabel = FEHashUpper("KEYBOARD_SPACE");
+const uint32_t kKeyboardDoneLabel = FEHashUpper("KEYBOARD_DONE");
 
 
 // An object's data block: white, at (x, y), w x h; images add their texture corners.
@@ -86,6 +100,11 @@ class CardPackage
     }
     uint32_t LastGuid() const { return static_cast<uint32_t>(mPackage.objects.size()); }
     FngObject &Last() { return mPackage.objects.back(); }
+    CardPackage &PackageResponse(FngMessage response)
+    {
+        mPackage.packageResponses.push_back(std::move(response));
+        return *this;
+    }
     CardPackage &Image(uint32_t hash, float x, float y, float w, float h, uint32_t flags = 0)
     {
         return Add(1, hash, ObjectData(x, y, w, h, true), {}, flags);
@@ -245,6 +264,41 @@ class DrawnCardPackage
     {
         return mPackage.Object(FE_Group, hash, ColourWords(kMemcardWhite, 255, 0, 0, 1, 1, false), 0).guid;
     }
+    // A text showing a label of the language table.
+    DrawnCardPackage &Label(uint32_t hash, uint32_t label, const uint8_t (&rgb)[3], float x, float y,
+                            uint32_t parent = 0, float z = kTextDepth)
+    {
+        Text(hash, rgb, x, y, 0x01, 0, parent, 0, z);
+        mPackage.Last().tags.push_back(fng::StringLabelHash(label));
+        return *this;
+    }
+    // The last object starts transparent; "SHOW" turns it opaque, "HIDE" transparent again.
+    DrawnCardPackage &ShownBy(const uint8_t (&rgb)[3])
+    {
+        AddAlphaScripts(mPackage.Last(), rgb);
+        return *this;
+    }
+    // A group in front of the rest whose children show only between its "SHOW" and "HIDE".
+    uint32_t ShownGroup(uint32_t hash, float z)
+    {
+        FngObject &group = mPackage.Object(FE_Group, hash, ColourWords(kMemcardWhite, 255, 0, 0, 1, 1, false, z), 0);
+        AddAlphaScripts(group, kMemcardWhite);
+        return group.guid;
+    }
+    // The last button, pressed, hands the screen this message in place of the press.
+    DrawnCardPackage &Sends(uint32_t message)
+    {
+        for (FngMessage &response : mPackage.Last().responses)
+            if (response.msgID == kButtonPressed)
+                response = FngMessage{kButtonPressed, {}, {}}.Command(MR_PostMessageToGame).Param(message);
+        return *this;
+    }
+    // The package, on hearing pad, hands the screen message.
+    DrawnCardPackage &PadSends(uint32_t pad, uint32_t message)
+    {
+        mPackage.PackageResponse(FngMessage{pad, {}, {}}.Command(MR_PostMessageToGame).Param(message));
+        return *this;
+    }
     uint32_t LastGuid() const { return mPackage.LastGuid(); }
     DrawnCardPackage &FirstCurrent(uint32_t guid)
     {
@@ -342,27 +396,72 @@ std::vector<uint8_t> ProfileMenu(const std::string &name)
     return p.Chunk();
 }
 
-// The on-screen keyboard on its panel: the header, the text typed on its backing, and 45 keys in
-// three rows of 15 (the first current), each a button with its letter.
+// The on-screen keyboard on its panel: the header, the text typed on its backing, the line of
+// button prompts (and the accented page's, shown or dimmed by the mode), 45 keys in three rows of
+// 15 (the first current), each a button with its letter and the plate that dims it while it types
+// nothing, and the function keys under them: delete, space (dimmed for a profile name), the case
+// and done. The pad's X deletes and its triggers move the cursor.
 std::vector<uint8_t> Keyboard()
 {
+    constexpr uint8_t kDimmed[3] = {110, 110, 130};
+    constexpr uint8_t kDisabledKey[3] = {40, 45, 82};
+    constexpr float kPlateDepth = 0.4f; // in front of the key and its caption
     DrawnCardPackage p("Keyboard_GC.fng");
-    p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -75, 520, 290);
+    p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -70, 520, 300);
     p.Panel(FEHashUpper("INPUT_BACKING"), kMemcardButtonIdle, 255, 0, -143, 240, 24, 0, DrawnCardPackage::kButtonDepth);
     p.Text(0xADDA7E89u, kMemcardWhite, 0, -150, 0x01).Text(kMemcardTitleText, kMemcardTitleColour, 0, -190, 0x01);
+    p.Label(FEHashUpper("KEYBOARD_PROMPTS"), kKeyboardPromptsLabel, kMemcardWhite, 0, -120)
+        .Label(0x2C99C4E2u, kKeyboardAccentsLabel, kMemcardWhite, 0, -98)
+        .Label(0xDCBC8286u, kKeyboardAccentsLabel, kDimmed, 0, -98)
+        .ShownBy(kDimmed);
+    // A key that types nothing is covered by its plate, a dim key with its caption dimmed.
+    const auto plate = [&](const char *name, float x, float y, float w, float h, uint32_t label)
+    {
+        const uint32_t group = p.ShownGroup(FEHashUpper(name), kPlateDepth);
+        p.Panel(0, kDisabledKey, 255, x, y, w, h, group, kPlateDepth);
+        if (label != 0)
+            p.Label(0, label, kDimmed, x, y - 8, group, kPlateDepth / 2);
+    };
     uint32_t first = 0;
     for (int key = 0; key < 45; ++key)
     {
         const float x = -210.0f + 30.0f * static_cast<float>(key % 15);
         const float y = -60.0f + 40.0f * static_cast<float>(key / 15);
-        char name[16];
+        char name[24];
         snprintf(name, sizeof(name), "KEY %.2d", key + 1);
         p.Button(FEHashUpper(name), x, y, 24, 32);
         if (key == 0)
             first = p.LastGuid();
         snprintf(name, sizeof(name), "KEYNUM %.2d", key + 1);
         p.Text(FEHashUpper(name), kMemcardWhite, x, y - 8, 0x01);
+        snprintf(name, sizeof(name), "KEY %.2d DISABLE", key + 1);
+        plate(name, x, y, 24, 32, 0);
     }
+    const struct
+    {
+        const char *name;
+        uint32_t message, caption, label;
+        float x, w;
+    } functionKeys[] = {
+        {"KEY DELETE", kKeyboardBackspace, FEHashUpper("KEYNUM DELETE"), kKeyboardDeleteLabel, -165, 110},
+        {"KEY 61", kKeyboardSpace, FEHashUpper("KEYNUM 61"), kKeyboardSpaceLabel, -50, 100},
+        {"KEY CASE", kKeyboardCapsLock, 0xDE045B20u, 0, 55, 90},
+        {"KEY DONE", kKeyboardStart, FEHashUpper("KEYNUM DONE"), kKeyboardDoneLabel, 165, 110},
+    };
+    constexpr float kFunctionRowY = 60;
+    for (const auto &key : functionKeys)
+    {
+        p.Button(FEHashUpper(key.name), key.x, kFunctionRowY, key.w, 28).Sends(key.message);
+        if (key.label != 0)
+            p.Label(key.caption, key.label, kMemcardWhite, key.x, kFunctionRowY - 8);
+        else
+            p.Text(key.caption, kMemcardWhite, key.x, kFunctionRowY - 8, 0x01);
+    }
+    plate("KEY 61 DISABLE", -50, kFunctionRowY, 100, 28, kKeyboardSpaceLabel);
+    p.PadSends(kKeyboardPadX, kKeyboardBackspace)
+        .PadSends(kKeyboardLTrigger, kKeyboardLTrigger)
+        .PadSends(kKeyboardRTrigger, kKeyboardRTrigger)
+        .PadSends(kKeyboardCStickUp, kKeyboardCStickUp);
     return p.FirstCurrent(first).Chunk();
 }
 
@@ -526,6 +625,13 @@ void AddMemcardLabels(LanguageChunkWriter &labels)
         {0x9E85BBA8, "Autosave cannot be turned on without a Memory Card."},
         {0xA0B434A2, "The autosave failed. Turn autosave off?"},
         {0x7F042BCD, "ENTER A PROFILE NAME"},
+        {kKeyboardPromptsLabel, "X DELETE   B CANCEL   START DONE   L R CURSOR"},
+        {kKeyboardAccentsLabel, "C-STICK UP ACCENTS"},
+        {kKeyboardDeleteLabel, "DELETE"},
+        {kKeyboardSpaceLabel, "SPACE"},
+        {kKeyboardDoneLabel, "DONE"},
+        {0x36F274D0, "ABC"},
+        {0x20BC9973, "abc"},
         {0x841C21AF, "LOAD A PROFILE"},
         {0xE85326E2, "DELETE A PROFILE"},
         {0x55423473, "CREATE PROFILE"},

@@ -16,7 +16,7 @@
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
 #   -DDAMAGE=<file>:truncate|flip|cut-section-table|remove   the disc writer damages that file
 #                          (or folder, to remove) of the disc (its --damage)
-#   -DDISC_OPTION=<option>   one more option for the disc writer (--menu-announces-ready)
+#   -DDISC_OPTION=<option>   one more option for the disc writer
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DTIMEOUT=<s>          the test's CTest limit: each run stops a little before it (run_limit.cmake)
 #   -DINPUT_TEXT=<text>    written to @OUT@/input.txt before the run

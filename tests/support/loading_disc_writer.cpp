@@ -10,8 +10,10 @@
 #include "support/render_writer.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_object.h"
+#include "ui/fe_message_response.h"
 #include "ui/fe_package.h"
 #include "ui/fe_screen_hashes.h"
+#include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
 
@@ -30,6 +32,8 @@ constexpr uint32_t kTipPanel = 0x3248E720;     // the tip's and the layout's pan
 constexpr uint32_t kTipAppear = 0x5079C8F8;    // the tip's panel appears
 constexpr uint32_t kTipHeader = 0x0D555245;
 constexpr uint32_t kTipDescription = 0xC5FBC710;
+constexpr uint32_t kShowAcceptPrompt = 0x9938A38F; // the tip has been read long enough
+constexpr const char *kAcceptPromptLabel = "LOADING_TIPS_PRESS_ACCEPT";
 constexpr uint32_t kMovieObject = 0x0348FF9F; // "MOVIE"
 constexpr uint32_t kTutorialTitles[] = {0x5A0EE0D9, 0xF414BF3E, 0x5A0EE0D8, 0x07D2EA5D};
 constexpr uint8_t kWhite[3] = {255, 255, 255};
@@ -110,11 +114,34 @@ std::vector<uint8_t> LoadingController()
     return FEPlainPackageChunk(b.package.Write());
 }
 
+// A tip's text, centred on the screen's middle.
+void TipText(Builder &b, uint32_t hash, float y)
+{
+    TextAt(b, hash, 0, y);
+    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringText(u""),
+                                     fng::StringFormat(_FESTRING_JUSTIFY_HCENTER)};
+}
+
+// The accept prompt: hidden until the screen lets the player go on.
+void AcceptPrompt(Builder &b)
+{
+    b.Text("PRESS_ACCEPT", 0, 190, 0);
+    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringLabelHash(bStringHash(kAcceptPromptLabel)),
+                                     fng::StringFormat(_FESTRING_JUSTIFY_HCENTER)};
+    b.ShowsBy({"SHOW"}, {}, true);
+    FngObject &prompt = b.package.objects.back();
+    FngMessage shown{kShowAcceptPrompt, {}, {}};
+    shown.Command(MR_SetScript).Param(FEHashUpper("SHOW"));
+    prompt.responses.push_back(shown);
+    b.package.targets.push_back({kShowAcceptPrompt, {prompt.guid}});
+}
+
 std::vector<uint8_t> LoadingTipsPackage()
 {
     Builder b = Started("Loading_Tips.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kFrontEndFont, RT_Font, 0}});
-    TextAt(b, kTipHeader, -280, -200);
-    TextAt(b, kTipDescription, -280, 150);
+    AcceptPrompt(b);
+    TipText(b, kTipHeader, -200);
+    TipText(b, kTipDescription, 150);
     Panel(b, kTipsPanel);
     Backdrop(b, kTipsBackground);
     for (FngObject &o : b.package.objects)
@@ -210,6 +237,7 @@ std::vector<std::pair<uint32_t, std::string>> LoadingLabels()
     for (const char *key :
          {"TUTORIAL_DRAG", "TUTORIAL_SPEEDTRAPRACE", "TUTORIAL_TOLLBOOTH", "TUTORIAL_PURSUIT", "TUTORIAL_BOUNTY"})
         labels.emplace_back(bStringHash((std::string(key) + "_LABEL").c_str()), TipTitle(key));
+    labels.emplace_back(bStringHash(kAcceptPromptLabel), kAcceptPromptText);
     return labels;
 }
 } // namespace testsupport

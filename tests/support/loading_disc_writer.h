@@ -1,9 +1,10 @@
 #pragma once
 // The loading and movie-screen packages of the synthesised disc. In the global bundle, which stays
 // while the front end's bundles go: "Loading_Tips.fng" (a purple backdrop, the tip's header and
-// description strings, the tip panel that appears with the tip) and "Loading_Controller.fng" (a
-// green backdrop and the layout panel, yellow, moved off the screen by its "HIDE" and back by its
-// "SHOW" once the layout's picture has come), with their plain texture. Appended to the front
+// description strings, the tip panel that appears with the tip, the accept prompt that the screen
+// shows once the player may go on) and "Loading_Controller.fng" (a green backdrop and the layout
+// panel, yellow, moved off the screen by its "HIDE" and back by its "SHOW" once the layout's
+// picture has come), with their plain texture. Appended to the front
 // end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng". For the
 // in-game bundle: "InGameAnyMovie.fng" and "InGameAnyTutorial.fng".
 // Each movie package holds the movie object "Movie" and passes accept and start to its screen; the
@@ -30,6 +31,8 @@ constexpr int kPanelLeft = 220;
 constexpr int kPanelTop = 160;
 constexpr int kPanelWidth = 200;
 constexpr int kPanelHeight = 120;
+// What the tips screen shows once the player may go on.
+constexpr const char *kAcceptPromptText = "PRESS A TO CONTINUE";
 } // namespace loadingdisc
 
 class ChunkWriter;

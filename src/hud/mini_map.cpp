@@ -1,4 +1,5 @@
 #include "hud/mini_map.h"
+#include "hud/world_map.h"
 
 #include "ai/gps.h"
 #include "ai/ivehicle_ai.h"
@@ -249,15 +250,14 @@ const Minimap::GameplayIconInfo Minimap::kGameplayIconInfo[kNumIconTypes] = {
 
 namespace
 {
-constexpr float kDegreesPerAngle = 360.0f / 65536.0f;
 constexpr float kPi = 3.14159265358979f;
 constexpr unsigned int kInitScript = 0x001744B3;
 
-// A map-plane direction's angle, from the map's north (+y) towards its east (+x), as the world
-// map turns its icons: the map turned back by the car's angle has the car heading up.
+// A map-plane direction's angle, from the map's north (+y) towards its east (+x), the world map's
+// own: the map turned back by the car's angle has the car heading up.
 float AngleDegrees(const bVector2 &dir)
 {
-    return static_cast<float>(bATan(dir.y, dir.x)) * kDegreesPerAngle;
+    return WorldMap::ConvertRot(dir);
 }
 
 const GameplaySettings &Gameplay()

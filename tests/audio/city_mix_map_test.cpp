@@ -198,6 +198,15 @@ TEST_F(CityMixMapCategories, EachSuppressedCategoryFadesOutAndBackInAlone)
                                           << l.halfword;
         }
     };
+    // Part of the way through a fade: neither full nor silent.
+    const auto expectPartway = [&](Group g, const char *when)
+    {
+        for (const Level &l : (this->*g)())
+        {
+            EXPECT_LT(Read(l), 32000) << when << ": halfword " << l.halfword;
+            EXPECT_GT(Read(l), 0) << when << ": halfword " << l.halfword;
+        }
+    };
     for (const Row &row : rows)
     {
         SCOPED_TRACE(row.category);
@@ -206,11 +215,7 @@ TEST_F(CityMixMapCategories, EachSuppressedCategoryFadesOutAndBackInAlone)
             expectAll(g, true, 32600, "before");
         Suppress(row.category, true);
         Frames(2);
-        for (const Level &l : (this->*row.faded)())
-        {
-            EXPECT_LT(Read(l), 32000) << "fading out: halfword " << l.halfword;
-            EXPECT_GT(Read(l), 0) << "fading out: halfword " << l.halfword;
-        }
+        expectPartway(row.faded, "fading out");
         Frames(6);
         expectAll(row.faded, false, 0, "suppressed");
         for (Group g : groups)
@@ -220,11 +225,7 @@ TEST_F(CityMixMapCategories, EachSuppressedCategoryFadesOutAndBackInAlone)
         expectAll(row.faded, false, 0, "suppressed for 10 s");
         Suppress(row.category, false);
         Frames(12);
-        for (const Level &l : (this->*row.faded)())
-        {
-            EXPECT_GT(Read(l), 0) << "fading in: halfword " << l.halfword;
-            EXPECT_LT(Read(l), 32000) << "fading in: halfword " << l.halfword;
-        }
+        expectPartway(row.faded, "fading in");
         Frames(6);
         expectAll(row.faded, true, 32600, "released");
     }

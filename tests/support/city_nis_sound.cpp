@@ -92,9 +92,9 @@ void AddCityNISSoundAttributes(VaultDesc &db, AudioSystemDesc *sys)
 
 void AddCityNISSoundMix(MixMapWriter &map)
 {
-    map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(
-        eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0), {}, DMX_VOL,
-        {PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_INTRO), PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_END)}));
+    map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0), {},
+                                                          DMX_VOL,
+                                                          {PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_INTRO)}));
 }
 
 void AddCityNISSoundFiles(std::vector<DiscFile> *files)

@@ -36,6 +36,7 @@ struct CityNISSound
 
 void AddCityNISSoundAttributes(VaultDesc &db, AudioSystemDesc *sys);
 void AddCityNISSoundFiles(std::vector<DiscFile> *files);
-// The cut-scene stream object's volumes of the mix map: the start's and the end's at full.
+// The cut-scene stream object's volume of a start's pieces in the mix map, at full (the disc has
+// no pieces of end scenes).
 void AddCityNISSoundMix(MixMapWriter &map);
 } // namespace testsupport

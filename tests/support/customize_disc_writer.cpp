@@ -2,6 +2,7 @@
 
 #include "base/string_hash.h"
 #include "support/chunk_writer.h"
+#include "support/city_cars.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "ui/fe_hash.h"
@@ -171,6 +172,9 @@ std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
 std::vector<uint8_t> Cart(const char *name)
 {
     Package p(name);
+    // The masters lay the rows out from the first row's place: each name centred on its master,
+    // its price beside it.
+    p.Image("TITLE_MASTER", kGrey, 180, 130, 1, 20).Image("DATA_MASTER", kGrey, 330, 130, 1, 20);
     for (int n = 1; n <= 4; ++n)
     {
         const std::string row = std::to_string(n);
@@ -244,6 +248,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     std::vector<std::pair<uint32_t, std::string>> labels = {{0x1F242E03, "CUSTOMIZE"}};
     for (const auto &name : kCustomizeNames)
         labels.emplace_back(name.label, name.name);
+    labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
+    labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     return labels;
 }
 

@@ -248,6 +248,12 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     std::vector<std::pair<uint32_t, std::string>> labels = {{0x1F242E03, "CUSTOMIZE"}};
     for (const auto &name : kCustomizeNames)
         labels.emplace_back(name.label, name.name);
+    // The cart's checkout questions (career, back room, elsewhere), its alert and its stock part.
+    labels.emplace_back(0x8EBAA44B, "BUY THE PARTS IN YOUR CART?");
+    labels.emplace_back(0x04810898, "SPEND YOUR MARKERS ON THE PARTS IN YOUR CART?");
+    labels.emplace_back(0x71D9E710, "PUT THE PARTS IN YOUR CART ON YOUR CAR?");
+    labels.emplace_back(0x0A984A42, "YOU DO NOT HAVE ENOUGH CASH FOR THE PARTS IN YOUR CART.");
+    labels.emplace_back(0x60A662F5, "STOCK");
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     return labels;

@@ -25,6 +25,7 @@
 #include "support/pursuit_screens_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
+#include "support/safehouse_disc_writer.h"
 #include "support/typeface_writer.h"
 #include "support/vault_writer.h"
 #include "support/world_map_disc_writer.h"
@@ -336,40 +337,6 @@ SolidDesc BackdropSolid(const std::string &name, const std::string &texture,
     return solid;
 }
 
-// The backdrop file: its textures, then its solids.
-std::vector<uint8_t> Backdrop()
-{
-    TexturePackDesc pack;
-    pack.name = "PLATFORMCRIB";
-    pack.filename = kGarageBackdropFile;
-    pack.textures = {SolidTexture("BACKDROP_FLOOR_TEX", 32, kBackdropFloor[0], kBackdropFloor[1], kBackdropFloor[2]),
-                     SolidTexture("BACKDROP_WALL_TEX", 32, kBackdropWall[0], kBackdropWall[1], kBackdropWall[2])};
-    SolidListDesc list;
-    list.filename = kGarageBackdropFile;
-    const float f = 30.0f;
-    using V = UMath::Vector3;
-    list.solids = {BackdropSolid("BACKDROP_FLOOR", "BACKDROP_FLOOR_TEX",
-                                 {{V{-f, -f, 0}, V{f, -f, 0}, V{f, f, 0}, V{-f, f, 0}}}),
-                   BackdropSolid("BACKDROP_WALLS", "BACKDROP_WALL_TEX",
-                                 {{V{-f, -f, 0}, V{-f, f, 0}, V{-f, f, 20}, V{-f, -f, 20}},
-                                  {V{-f, f, 0}, V{f, f, 0}, V{f, f, 20}, V{-f, f, 20}},
-                                  {V{f, f, 0}, V{f, -f, 0}, V{f, -f, 20}, V{f, f, 20}},
-                                  {V{f, -f, 0}, V{-f, -f, 0}, V{-f, -f, 20}, V{f, -f, 20}}})};
-    std::vector<uint8_t> bytes = TexturePackChunk(pack);
-    // The solid list's data keeps its 128-byte alignment from the file's start: an empty chunk
-    // fills up to it.
-    size_t pad = 128 - bytes.size() % 128;
-    while (pad < 8)
-        pad += 128;
-    ChunkWriter filler;
-    filler.Word(0).Word(static_cast<uint32_t>(pad - 8));
-    bytes.insert(bytes.end(), filler.Bytes().begin(), filler.Bytes().end());
-    bytes.resize(bytes.size() + pad - 8, 0);
-    const std::vector<uint8_t> solids = SolidListChunk(list);
-    bytes.insert(bytes.end(), solids.begin(), solids.end());
-    return bytes;
-}
-
 // The track maps: the city's, the quick race's and the world map's region-unlock maps.
 std::vector<TextureDesc> TrackMapTextures()
 {
@@ -413,7 +380,50 @@ void AddRacerNames(LanguageChunkWriter &labels)
 
 std::vector<uint8_t> GarageBackdropFile()
 {
-    return Backdrop();
+    GarageBackdropDesc desc;
+    desc.pack = "PLATFORMCRIB";
+    desc.file = kGarageBackdropFile;
+    desc.floorSolid = "BACKDROP_FLOOR";
+    desc.wallSolid = "BACKDROP_WALLS";
+    desc.floorTexture = "BACKDROP_FLOOR_TEX";
+    desc.wallTexture = "BACKDROP_WALL_TEX";
+    std::copy(std::begin(kBackdropFloor), std::end(kBackdropFloor), desc.floor);
+    std::copy(std::begin(kBackdropWall), std::end(kBackdropWall), desc.wall);
+    return GarageBackdropFile(desc);
+}
+
+std::vector<uint8_t> GarageBackdropFile(const GarageBackdropDesc &desc)
+{
+    TexturePackDesc pack;
+    pack.name = desc.pack;
+    pack.filename = desc.file;
+    pack.textures = {SolidTexture(desc.floorTexture, 32, desc.floor[0], desc.floor[1], desc.floor[2]),
+                     SolidTexture(desc.wallTexture, 32, desc.wall[0], desc.wall[1], desc.wall[2])};
+    SolidListDesc list;
+    list.filename = desc.file;
+    const float f = desc.halfWidth;
+    const float h = desc.height;
+    using V = UMath::Vector3;
+    list.solids = {BackdropSolid(desc.floorSolid, desc.floorTexture,
+                                 {{V{-f, -f, 0}, V{f, -f, 0}, V{f, f, 0}, V{-f, f, 0}}}),
+                   BackdropSolid(desc.wallSolid, desc.wallTexture,
+                                 {{V{-f, -f, 0}, V{-f, f, 0}, V{-f, f, h}, V{-f, -f, h}},
+                                  {V{-f, f, 0}, V{f, f, 0}, V{f, f, h}, V{-f, f, h}},
+                                  {V{f, f, 0}, V{f, -f, 0}, V{f, -f, h}, V{f, f, h}},
+                                  {V{f, -f, 0}, V{-f, -f, 0}, V{-f, -f, h}, V{f, -f, h}}})};
+    std::vector<uint8_t> bytes = TexturePackChunk(pack);
+    // The solid list's data keeps its 128-byte alignment from the file's start: an empty chunk
+    // fills up to it.
+    size_t pad = 128 - bytes.size() % 128;
+    while (pad < 8)
+        pad += 128;
+    ChunkWriter filler;
+    filler.Word(0).Word(static_cast<uint32_t>(pad - 8));
+    bytes.insert(bytes.end(), filler.Bytes().begin(), filler.Bytes().end());
+    bytes.resize(bytes.size() + pad - 8, 0);
+    const std::vector<uint8_t> solids = SolidListChunk(list);
+    bytes.insert(bytes.end(), solids.begin(), solids.end());
+    return bytes;
 }
 
 void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
@@ -513,6 +523,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&
            Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdropFile(), error) &&
+           Put(root / "FRONTEND" / "PLATFORMS" / "CAREER_SAFEHOUSE.BIN", SafehouseBackdropFile(), error) &&
            Put(root / "TRACKS" / "L2RA" / "TrackMaps.bin",
                StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", TrackMapTextures()),
                error) &&

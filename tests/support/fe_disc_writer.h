@@ -9,7 +9,8 @@
 // "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"
 // holding the title's and the options' labels; and the garage: its backdrop file (two "BACKDROP"
 // solids, a floor and a wall, with their textures) and the "frontend" camera collections of the
-// main front end. The colours and places are below, for the program tests that check the frames.
+// main front end (the career safehouse's garage: support/safehouse_disc_writer.h). The colours and
+// places are below, for the program tests that check the frames.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,9 +64,25 @@ class VaultDesc;
 // entry and final views and the main menu's), into the database vault.
 void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db);
 
+// A garage's backdrop: a floor and four walls about the turntable, each of one plain texture.
+// The garage gathers the solids whose names begin with "BACKDROP".
+struct GarageBackdropDesc
+{
+    std::string pack;      // the texture pack's name
+    std::string file;      // the file's name on the disc
+    std::string floorSolid, wallSolid;
+    std::string floorTexture, wallTexture;
+    uint8_t floor[3] = {};
+    uint8_t wall[3] = {};
+    float halfWidth = 30.0f; // metres from the turntable to each wall
+    float height = 20.0f;    // the walls' height (metres)
+};
+
 // The main front end's backdrop file: the textures, then the solids "BACKDROP_FLOOR" and
 // "BACKDROP_WALLS" (the 128-byte alignment of the solid list kept from the file's start).
 std::vector<uint8_t> GarageBackdropFile();
+// Any garage's backdrop file, laid out as the main front end's.
+std::vector<uint8_t> GarageBackdropFile(const GarageBackdropDesc &desc);
 
 // False with a message naming the file when one cannot be written.
 bool WriteFrontEndDisc(const std::string &dir, std::string *error);

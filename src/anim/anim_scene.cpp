@@ -134,8 +134,7 @@ bool CAnimScene::Init()
     ClearCarAnimationControllers();
     SetCarAnimationPositions();
     CreateCarAnimationControllers();
-    if (kind == 2 || kind == 4)
-        ReturnUnanimatedCars();
+    ReturnUnanimatedCars();
     CreateAnimEntities();
     if (kind == 0 || kind == 3)
     {
@@ -400,8 +399,9 @@ void CAnimScene::CreateCarAnimationControllers()
 void CAnimScene::ReturnUnanimatedCars()
 {
     // Taken out of the simulation for the animation to place them, such a car (the arrested
-    // player's, where the scene lacks its animation) would otherwise stay out for good, unseen and
-    // still, into the pause menu and a restarted race.
+    // player's, or a racer on the grid of a race start, where the scene lacks its animation) would
+    // otherwise stay out for good, unseen and still, into the race, the pause menu and a restarted
+    // race.
     for (int i = 0; i <= NIS_PLAYER_CAR8; ++i)
     {
         CarAnimationState &s = gCarAnimationStates[i];

@@ -394,7 +394,9 @@ void GRacerInfo::FinishRace()
 
 void GRacerInfo::FinalizeRaceStats()
 {
-    if (mFinishedRacing)
+    // A knocked-out racer's race ended at the knock-out: projecting its pace to the finish would
+    // give it a time past the winner's, a lap it never drove and a finish it never made.
+    if (mFinishedRacing || mKnockedOut)
         return;
     const float raced = mRaceTimer.GetTime();
     float t = raced;

@@ -65,7 +65,8 @@ class GRacerInfo
     void Busted();
     void ForceStop();
     void FinishRace();
-    // For a racer still racing when the race ends: its projected time, splits and laps.
+    // For a racer still racing when the race ends: its projected time, splits and laps. A racer
+    // knocked out keeps the clocks it stopped with.
     void FinalizeRaceStats();
 
     // Per tick.

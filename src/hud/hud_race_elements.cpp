@@ -600,7 +600,11 @@ void LeaderBoard::PrintRow(int row, IPlayer *)
     float d = std::fabs(data.mPercentComplete - own) * 0.01f * length;
     if (!metric)
         d *= 3.2808f;
-    FEPrintf(pPackageName, mDataRacerText[row], data.mPercentComplete >= own ? "+%$0.0f %s" : "-%$0.0f %s", d,
+    // A gap that prints as 0 is level with the player: no sign, so a car just behind never reads "-0".
+    char gap[32];
+    FEngSNPrintf(gap, sizeof(gap), "%$0.0f", d);
+    const char *sign = std::strcmp(gap, "0") == 0 ? "" : (data.mPercentComplete >= own ? "+" : "-");
+    FEPrintf(pPackageName, mDataRacerText[row], "%s%s %s", sign, gap,
              GetLocalizedString(metric ? 0xE2078322 : 0x2E8496B1));
 }
 

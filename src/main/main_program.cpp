@@ -60,6 +60,14 @@
 
 namespace
 {
+// A race clock's seconds as the HUD and the results screen show them: taken to the timer's tick,
+// then cut to whole hundredths (not rounded), so the report reads the time a player saw.
+double ShownSeconds(float seconds)
+{
+    constexpr int kTicksPerHundredth = Timer::kTicksPerSecond / 100;
+    return static_cast<double>(Timer().SetTime(seconds).GetPackedTime() / kTicksPerHundredth) / 100.0;
+}
+
 const char kConfigUsage[] = "  --config NAME=VALUE         set a development configuration item (SkipFE=1,\n"
                             "                              SkipFERaceID=ID, SkipFENumAICars=N, ...); repeatable\n";
 
@@ -386,9 +394,9 @@ void ReportBinRace(GRaceDatabase &db, uint32_t eventHash)
         return;
     constexpr double kHundredths = 0.01;
     const bool won = (score->mFlags & GRaceDatabase::kCompleted_ContextCareer) != 0;
-    OSReport("citydrive: career race %s %s, best time %.2f s, top speed %.2f, average speed %.2f\n",
-             race->GetEventID(), won ? "won" : "not won", static_cast<double>(score->mHighScores.mBestTime),
-             score->mTopSpeed * kHundredths, score->mAverageSpeed * kHundredths);
+    OSReport("citydrive: career race %s %s, best time %.2f s, top speed %.2f, average speed %.2f\n", race->GetEventID(),
+             won ? "won" : "not won", ShownSeconds(score->mHighScores.mBestTime), score->mTopSpeed * kHundredths,
+             score->mAverageSpeed * kHundredths);
 }
 
 // The bin's progress towards its boss race: races won and challenges met of those it asks for,
@@ -468,10 +476,10 @@ void ReportGameState()
         const char *id = parameters != nullptr ? parameters->GetEventID() : nullptr;
         OSReport(", race %s, %u racers, %s, race time %.2f s", id != nullptr && id[0] != '\0' ? id : "none",
                  race.GetRacerCount(), race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
-                 static_cast<double>(race.GetRaceTimeElapsed()));
+                 ShownSeconds(race.GetRaceTimeElapsed()));
         if (race.GetIsTimeLimited())
-            OSReport(", time limit %.2f s, %.2f s left", static_cast<double>(parameters->GetTimeLimit()),
-                     static_cast<double>(race.GetRaceTimeRemaining()));
+            OSReport(", time limit %.2f s, %.2f s left", ShownSeconds(parameters->GetTimeLimit()),
+                     ShownSeconds(race.GetRaceTimeRemaining()));
     }
     OSReport("\n");
     // Who films the first player's view and which pad drives the first local player.
@@ -553,7 +561,7 @@ int MainFormatRacerLine(const GRacerInfo &racer, unsigned int number, char *out,
     return bSNPrintf(out, size, "racer %u %s, place %d, %s, race time %.2f s, %.1f m driven", number,
                      name != nullptr && name[0] != '\0' ? name : (racer.GetIsHuman() ? "(player)" : "(no name)"),
                      racer.GetRanking(), racer.IsFinishedRacing() ? "finished" : "not finished",
-                     static_cast<double>(racer.GetRaceTime()), static_cast<double>(racer.GetDistDriven()));
+                     ShownSeconds(racer.GetRaceTime()), static_cast<double>(racer.GetDistDriven()));
 }
 
 namespace
@@ -591,7 +599,7 @@ void AddTollbooths(ScoreText &text, const GRacerInfo &racer)
     const int booths = racer.GetTollboothsCrossed();
     text.Add(", %d toll booth%s", booths, booths == 1 ? "" : "s");
     for (int i = 0; i < booths && i < GRacerInfo::kMaxTollbooths; ++i)
-        text.Add("%s%.2f s", i == 0 ? " (left at each: " : ", ", static_cast<double>(racer.GetTimeRemainingToBooth(i)));
+        text.Add("%s%.2f s", i == 0 ? " (left at each: " : ", ", ShownSeconds(racer.GetTimeRemainingToBooth(i)));
     if (booths > 0)
         text.Add(")");
 }
@@ -616,7 +624,7 @@ int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, c
     switch (raceType)
     {
         case GRace::kRaceType_Knockout:
-            text.Add(", best lap %.2f s", static_cast<double>(bestLap));
+            text.Add(", best lap %.2f s", ShownSeconds(bestLap));
             if (racer.GetIsKnockedOut())
                 text.Add(", knocked out in lap %d", racer.GetLapsCompleted() + 1);
             break;

@@ -567,6 +567,10 @@ void UIMemcardBase::HandleButtonPressed(int button)
         case MCP_ConfirmDestoryCreate:
             if (!yes)
             {
+                // Asked again after a cancelled name entry, the loaded profile has already been
+                // reset: no must give it back, as the question promises.
+                if (FEDatabase)
+                    FEDatabase->RestoreFromBackupDB();
                 MemcardExit(Msg::kFailed);
                 return;
             }

@@ -90,6 +90,9 @@ void UIProfileManager::NotificationMessage(uint32_t msg, FEObject *object, uint3
         if (FEDatabase)
             FEDatabase->RefreshCurrentRide();
         Refresh();
+        // The card screens were pushed over the menu, not in its place: once they are gone the
+        // choice that stopped the row is over and the row takes the pad again.
+        StartInput();
     }
     else if (msg == FE_MSG_INIT_COMPLETE)
         Refresh();
@@ -125,7 +128,10 @@ void UIDeleteProfile::NotificationMessage(uint32_t msg, FEObject *object, uint32
 {
     IconScrollerMenu::NotificationMessage(msg, object, param1, param2);
     if (msg == kProfileChanged)
+    {
         Refresh();
+        StartInput(); // as the profile manager's row
+    }
     else if (msg == FE_MSG_PAD_BACK && cFEng::Get())
         cFEng::Get()->QueuePackageSwitch("MC_ProfileManager.fng", 0, 0xFF, false);
 }

@@ -354,10 +354,9 @@ TEST_F(AnimScenes, WhichCarsAKindTakes)
     struct Case
     {
         int kind, candidate;
-        bool racers, cops, racersOut;
-    } cases[] = {{0, 0, true, false, true},   {3, 0, true, false, true},   {0, 4, false, false, false},
-                 {3, 4, false, false, false}, {2, 4, true, true, false},   {4, 0, true, true, false},
-                 {1, 0, false, false, false}, {7, 0, false, false, false}};
+        bool racers, cops;
+    } cases[] = {{0, 0, true, false}, {3, 0, true, false}, {0, 4, false, false}, {3, 4, false, false},
+                 {2, 4, true, true},  {4, 0, true, true},  {1, 0, false, false}, {7, 0, false, false}};
     for (const Case &c : cases)
     {
         for (SceneCar *car : {&car1, &car2, &cop1, &cop3})
@@ -368,17 +367,16 @@ TEST_F(AnimScenes, WhichCarsAKindTakes)
         EXPECT_EQ(gCarAnimationStates[8].mIVehicle == cop1.Vehicle(), c.cops) << c.kind;
         EXPECT_EQ(gCarAnimationStates[10].mIVehicle == cop3.Vehicle(), c.cops) << c.kind;
         EXPECT_EQ(gCarAnimationStates[10].CarIndex, c.cops ? 10 : -1);
-        EXPECT_EQ(car1.V().mActive, !c.racersOut)
-            << c.kind << ": racers are taken out of the simulation, but an arrest or a location scene "
-                         "gives back at once those it has no animation for";
+        EXPECT_TRUE(car1.V().mActive) << c.kind << ": a racer taken with no animation for it is given back at once";
         EXPECT_TRUE(cop1.V().mActive) << "cops are not";
         EXPECT_FALSE(scene->IsPropertyEnabled(eAnimProp_ControlRaceCars)) << "no car animation: no controllers";
         scenes.clear();
     }
 }
 
-// An arrest or location scene gives back every racer it took and cannot animate, the last one
-// too, and wakes no cop: cops were never taken out, and one parked out of the simulation stays so.
+// A race start, an arrest or a location scene gives back every racer it took and cannot animate,
+// the last one too, and wakes no cop: cops were never taken out, and one parked out of the
+// simulation stays so.
 TEST_F(AnimScenes, EveryUnanimatedRacerComesBackButNoCop)
 {
     CarsNIS nis;
@@ -387,13 +385,14 @@ TEST_F(AnimScenes, EveryUnanimatedRacerComesBackButNoCop)
     nis.AddCar(UCrc32("car8"), car8.Vehicle());
     nis.AddCar(UCrc32("cop1"), cop1.Vehicle());
     nis.AddCar(UCrc32("cop8"), cop8.Vehicle());
-    for (int kind : {2, 4})
+    for (int kind : {0, 2, 3, 4})
     {
         car1.V().mActive = car8.V().mActive = true;
         cop1.V().mActive = cop8.V().mActive = false;
         Scene(Header(0x48 + kind, kind));
         ASSERT_EQ(gCarAnimationStates[7].mIVehicle, car8.Vehicle()) << kind;
-        ASSERT_EQ(gCarAnimationStates[15].mIVehicle, cop8.Vehicle()) << kind;
+        const bool takesCops = kind == 2 || kind == 4;
+        ASSERT_EQ(gCarAnimationStates[15].mIVehicle == cop8.Vehicle(), takesCops) << kind;
         EXPECT_TRUE(car1.V().mActive) << kind;
         EXPECT_TRUE(car8.V().mActive) << kind << ": the eighth racer too";
         EXPECT_FALSE(cop1.V().mActive) << kind;

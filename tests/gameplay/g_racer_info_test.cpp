@@ -474,6 +474,24 @@ TEST_F(RacerTest, AnAIRacerOfACircuitGetsItsOpenLapTime)
     EXPECT_EQ(status.GetLapTime(2, 0, false), 0.0f);
 }
 
+TEST_F(RacerTest, AKnockedOutRacerKeepsItsTimesAtTheKnockOut)
+{
+    Build();
+    GRaceStatus &status = Status("3.1.0");
+    RaceCar car;
+    GRacerInfo &r = AddAi(mAce, car);
+    r.StartRace();
+    status.SetLapTime(0, 0, 50.0f);
+    r.mPctRaceComplete = 50.0f;
+    r.mRaceTimer.SetTime(70.0f);
+    r.KnockOut();
+    r.FinalizeRaceStats();
+    EXPECT_FALSE(r.IsFinishedRacing());
+    EXPECT_FLOAT_EQ(r.GetRaceTime(), 70.0f) << "not the 140 s its pace would have taken";
+    EXPECT_EQ(status.GetLapTime(1, 0, false), 0.0f) << "no time for the lap it was knocked out in";
+    EXPECT_EQ(r.GetSplitTime(1), 0.0f);
+}
+
 TEST_F(RacerTest, ADragRacerWithABlownEngineDidNotFinish)
 {
     Build();

@@ -4,10 +4,14 @@
 #include "gameplay/gmessages.h"
 #include "hud/hud_race_elements.h"
 #include "support/event_queue.h"
+#include "support/language_writer.h"
+#include "ui/feng_chunk_loaders.h"
 #include "hud_fixture.h"
 
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -221,6 +225,43 @@ TEST_F(RaceElements, RowsToggleBetweenNamesAndGapsAfterNinetyUpdates)
     board->Update(&player);
     EXPECT_TRUE(Script("LBData_1", HudScripts::APPEAR));
     EXPECT_TRUE(board->IsShowingRacerTimes());
+}
+
+// Gaps in feet from the player (row 1) over a 1000 m race: a car ahead or level shows a plus, one
+// behind a minus, and one that prints as 0 feet shows no sign at all.
+TEST_F(RaceElements, GapsCarrySignsOnlyWhenTheyPrintAboveZero)
+{
+    testsupport::LanguageChunkWriter writer;
+    writer.Add(0x2E8496B1, "FT").Add(0xE2078322, "M");
+    std::vector<uint8_t> bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
+    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
+    ASSERT_EQ(LoaderLanguage(chunk), 1);
+    const std::unique_ptr<bChunk, int (*)(bChunk *)> unload(chunk, UnloaderLanguage);
+    Race(GRace::kRaceType_Circuit, true).fRaceLength = 1000.0f;
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    board->SetNumRacers(2);
+    board->SetNumLaps(1);
+    board->SetPlayerIndex(1);
+    for (int i = 0; i < 90; ++i)
+        board->Update(&player);
+    mFE.rig.Step(1, 700); // past the leave script's end
+    board->Update(&player);
+    ASSERT_TRUE(board->IsShowingRacerTimes());
+    const struct
+    {
+        float other; // percent of the race, the player at 50
+        const char *gap;
+    } cases[] = {
+        {51.0f, "+33 FT"}, {49.0f, "-33 FT"}, {50.0f, "0 FT"}, {49.99f, "0 FT"}, {50.01f, "0 FT"}, {49.98f, "-1 FT"},
+    };
+    board->SetRacerPercentComplete(1, 50.0f, 0.0f, &player);
+    for (const auto &c : cases)
+    {
+        board->SetRacerPercentComplete(0, c.other, 0.0f, &player);
+        board->Update(&player);
+        EXPECT_EQ(Text("LBData_1"), c.gap) << c.other;
+    }
+    EXPECT_EQ(Text("LBData_2"), "-----") << "the player's own row";
 }
 
 TEST_F(RaceElements, TheTollBoothWarningSwitchesItsAnimationAtFiveSeconds)

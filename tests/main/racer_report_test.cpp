@@ -56,6 +56,9 @@ const RacerLineCase kRacerLines[] = {
      "racer 1 (player), place 1, not finished, race time 0.00 s, 12.0 m driven"},
     {"nameless_rival", 2, "", true, 3, true, 100.005f, 800.0f,
      "racer 2 (no name), place 3, finished, race time 100.00 s, 800.0 m driven"},
+    // The hundredths the HUD and the results show: cut, not rounded up to 61.24.
+    {"time_cut_to_hundredths", 2, "Razor", true, 1, true, 61.2388f, 900.0f,
+     "racer 2 Razor, place 1, finished, race time 61.23 s, 900.0 m driven"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, RacerReportLine, ::testing::ValuesIn(kRacerLines),
@@ -114,6 +117,8 @@ const RacerScoreCase kRacerScores[] = {
      ", engine blown, did not finish"},
     {"knockout_survivor_best_lap", GRace::kRaceType_Knockout, 30.504f, [](GRacerInfo &r) { r.mLapsCompleted = 3; },
      ", best lap 30.50 s"},
+    {"knockout_best_lap_cut_to_hundredths", GRace::kRaceType_Knockout, 30.5089f,
+     [](GRacerInfo &r) { r.mLapsCompleted = 3; }, ", best lap 30.50 s"},
     {"knockout_out_in_its_second_lap", GRace::kRaceType_Knockout, 31.25f,
      [](GRacerInfo &r)
      {
@@ -128,6 +133,8 @@ const RacerScoreCase kRacerScores[] = {
          r.NotifyTollboothCrossed(3.25f);
      },
      ", 2 toll booths (left at each: 5.50 s, 3.25 s)"},
+    {"tollbooth_time_left_cut_to_hundredths", GRace::kRaceType_Tollbooth, 0.0f,
+     [](GRacerInfo &r) { r.NotifyTollboothCrossed(7.0077f); }, ", 1 toll booth (left at each: 7.00 s)"},
     {"tollbooth_none_crossed", GRace::kRaceType_Tollbooth, 0.0f, nullptr, ", 0 toll booths"},
     {"speed_trap_speeds_placings_points", GRace::kRaceType_SpeedTrap, 0.0f,
      [](GRacerInfo &r)

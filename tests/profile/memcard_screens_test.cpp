@@ -805,6 +805,32 @@ TEST_F(CardScreens, TheNameKeyboardNamesTheProfileBeforeTheSaveIsConfirmed)
     EXPECT_TRUE(Logged(Msg::kFailed));
 }
 
+// A new profile over a loaded one, its name keyboard cancelled and the replace question then
+// answered no: the loaded profile stays, as the question promised.
+TEST_F(CardScreens, ANewProfileCancelledAtItsNameKeepsTheLoadedOne)
+{
+    Start(false);
+    Opener();
+    Profile().SetProfileNamed(true);
+    Profile().TheCareerSettings.CurrentCash = 5000;
+    db.Db().bProfileLoaded = true;
+    const Bytes before = ProfileBytes();
+    MemcardEnter("MainMenu.fng", "MainMenu.fng", MCF_Modal | MCO_CreateNew, nullptr, nullptr, 0, 0);
+    Pump();
+    ASSERT_NE(Card(), nullptr);
+    ASSERT_EQ(Prompt(), uint32_t(MCP_ConfirmDestoryCreate));
+    Press(1);
+    EXPECT_NE(ProfileBytes(), before) << "yes resets the profile for the new one";
+    Press(0);
+    ASSERT_EQ(fe.Top(), "Keyboard_GC.fng");
+    Card()->BaseNotify(FE_MSG_KEYBOARD_DECLINE, nullptr, 0, 0);
+    ASSERT_EQ(Prompt(), uint32_t(MCP_ConfirmDestoryCreate)) << "the replace question again";
+    Press(0);
+    EXPECT_EQ(ProfileBytes(), before) << "no keeps the loaded profile";
+    EXPECT_EQ(db.Db().m_pDBBackup, nullptr);
+    EXPECT_TRUE(db.Db().bProfileLoaded);
+}
+
 // The caller hears the visit's result: the term message itself, or its own success or failure
 // message; and its callback runs once.
 TEST_F(CardScreens, TheCallerHearsTheResultItAskedFor)

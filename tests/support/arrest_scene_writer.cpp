@@ -35,6 +35,19 @@ std::vector<std::string> ArrestScenes()
     return scenes;
 }
 
+// The arrest scenes, then the race start's.
+std::vector<std::string> CutScenes()
+{
+    std::vector<std::string> scenes = ArrestScenes();
+    scenes.push_back(StartSceneLayout::kName);
+    return scenes;
+}
+
+bool IsStartScene(const std::string &scene)
+{
+    return scene == StartSceneLayout::kName;
+}
+
 std::string SceneFile(const std::string &scene)
 {
     return "NIS_" + scene + "_A.BUN";
@@ -43,7 +56,7 @@ std::string SceneFile(const std::string &scene)
 
 std::vector<uint8_t> ArrestSceneDirectoryChunk()
 {
-    const std::vector<std::string> scenes = ArrestScenes();
+    const std::vector<std::string> scenes = CutScenes();
     std::vector<uint8_t> bytes(sizeof(AnimDirectory), 0);
     AnimDirectory dir;
     std::memset(&dir, 0, sizeof(dir));
@@ -68,8 +81,19 @@ std::vector<uint8_t> ArrestSceneDirectoryChunk()
 std::vector<uint8_t> ArrestSceneCameraChunk()
 {
     std::vector<IceGroupDesc> groups;
-    for (const std::string &scene : ArrestScenes())
+    for (const std::string &scene : CutScenes())
     {
+        if (IsStartScene(scene))
+        {
+            // Behind and above the first car on the grid, no overlay.
+            IceTrackDesc track;
+            track.name = "Track 0";
+            track.length = StartSceneLayout::kSeconds;
+            track.keys = {IceKey(0.0f, {-9, 0, 4}, {-7, 2, 3}, {0, 0, 1}, {0, 0, 1}, eDCE_CAR_SPACE),
+                          IceKey(1.0f, {-7, 2, 3}, {-7, 2, 3}, {0, 0, 1}, {0, 0, 1}, eDCE_CAR_SPACE)};
+            groups.push_back({bStringHash(scene.c_str()), {track}});
+            continue;
+        }
         // Behind and above the car, looking at it, the overlay up from the first key on.
         ICEData first = IceKey(0.0f, {-9, 0, 4}, {-7, 2, 3}, {0, 0, 1}, {0, 0, 1}, eDCE_CAR_SPACE);
         first.nOverlay = ArrestSceneLayout::kBustedOverlay;
@@ -86,13 +110,13 @@ std::vector<uint8_t> ArrestSceneCameraChunk()
 
 bool WriteArrestSceneFiles(const std::filesystem::path &root, std::string *error)
 {
-    for (const std::string &scene : ArrestScenes())
+    for (const std::string &scene : CutScenes())
     {
         SceneHeaderSpec header;
         header.hash = bStringHash(scene.c_str());
         header.name = scene;
-        header.type = 2; // an arrest scene
-        header.vanishFrame = ArrestSceneLayout::kFrames;
+        header.type = IsStartScene(scene) ? 0 : 2; // a race's intro or an arrest scene
+        header.vanishFrame = IsStartScene(scene) ? StartSceneLayout::kFrames : ArrestSceneLayout::kFrames;
         const std::vector<uint8_t> bytes = SceneDataFile(header);
         const std::filesystem::path path = root / SceneFile(scene);
         std::error_code ec;

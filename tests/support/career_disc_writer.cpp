@@ -133,12 +133,12 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
     return race;
 }
 
-// One racer against the player, driving car, beside it in the outer lane.
+// One racer against the player, driving car, in the outer lane at startZ.
 CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car,
-                         float streetX)
+                         float streetX, float startZ = C::kStartZ)
 {
     const std::string start = name + "_start";
-    Place(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, C::kStartZ, kNorth));
+    Place(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, startZ, kNorth));
     CollectionDesc &character = pack.Collection("gpcore", name.c_str(), "character")
                                     .Set("CarType", AttribValue::String(car.c_str()))
                                     .Set("ForceStartPosition", CollectionKey(start.c_str()));
@@ -168,11 +168,14 @@ std::vector<RaceDesc> OpeningRaces(GameplayPackWriter &pack)
         race.dday = true;
         races.push_back(race);
     }
-    // The last opening race leaves for the safehouse introduction, which starts the free roam at
-    // the safehouse (a marker of the resident vault, there in every bin): the race's child tells
-    // the script so.
+    // The last opening race leaves for the car lot, where its cash buys the career's first car
+    // (the starting car is no career car: it keeps no police record); the race's child tells the
+    // script so. The free roam the car drives off into starts the safehouse introduction, which
+    // starts the next free roam at the safehouse (a marker of the resident vault, there in every
+    // bin).
     RaceDesc &last = races.back();
     last.noPostRaceScreen = true;
+    last.cash = static_cast<float>(QuickRaceLayout::kStockCarCost);
     last.children.push_back(C::kSafeHouseMarker);
     const RacePlace safehouse = CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kSafeHouseZ, kNorth);
     Place(pack, "gpcore", C::kSafeHouseMarker, "marker", safehouse);
@@ -205,7 +208,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
         RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
-        Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i]);
+        Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i],
+                 C::kStartZ - C::kEventRacerBehind);
         EngageTrigger(pack, race, eventStreets[i]);
         bin.worldRaces.push_back(race.name);
         bin.baselineUnlocks.push_back(race.name);
@@ -281,31 +285,37 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
 
 // The career's free roam, an activity of the career's vault that starts with every free roam in a
 // rival's bin: it keeps the engage triggers of the rivals' races on and answers them and the
-// engage-event dialog (tests/gameplay/lua/city_free_roam.lua).
+// engage-event dialog (tests/gameplay/lua/city_free_roam.lua). The free roam that follows the
+// opening (its last race, the activity's target) starts the safehouse introduction at the
+// safehouse's marker, its child.
 const char *const kFreeRoamTemplate = "career_roam";
 const char *const kFreeRoamChunk = "city_free_roam";
 
-void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, bool scripts)
+void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, const std::string &lastOpening,
+              bool scripts)
 {
     pack.Template(kFreeRoamTemplate, "activity");
     const std::vector<uint8_t> chunk = scripts ? LuaChunk(kFreeRoamChunk) : std::vector<uint8_t>{};
     const char *const state = "career_roam_st_initial";
     pack.State(kCareerVault, state, "initial", kFreeRoamTemplate);
     const std::pair<const char *, uint32_t> handlers[] = {
+        {"career_roam_setup_enter", MStateEnter::_GetKind().GetValue()},
+        {"career_roam_timer", MNotifyTimer::_GetKind().GetValue()},
         {"career_roam_trigger_enter", MTriggerEnter::_GetKind().GetValue()},
         {"career_roam_trigger_exit", MTriggerExit::_GetKind().GetValue()},
         {"career_roam_accept", MAcceptEnterCareerEvent::_GetKind().GetValue()}};
     for (const auto &[name, message] : handlers)
         pack.Handler(kCareerVault, name, state, kFreeRoamTemplate, message, chunk);
-    std::vector<AttribValue> triggers;
+    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker)};
     for (const RaceBinDesc &bin : bins)
         for (const RaceDesc &race : bin.races)
             if (!race.dday)
-                triggers.push_back(CollectionKey((race.name + "_engage").c_str()));
+                children.push_back(CollectionKey((race.name + "_engage").c_str()));
     pack.Collection(kCareerVault, "career_free_roam", kFreeRoamTemplate)
         .Set("AutoStart", 1)
         .Set("FreeRoamOnly", 1)
-        .SetArray("Children", triggers);
+        .Set("TargetActivity", CollectionKey(lastOpening.c_str()))
+        .SetArray("Children", children);
 }
 
 void DeclareCareer(GameplayPackWriter &pack)
@@ -361,7 +371,7 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
                                             {C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty}, rivalCars);
         AddRaceBin(pack, second);
         RivalLadder(pack, scripts);
-        FreeRoam(pack, {first, second}, scripts);
+        FreeRoam(pack, {first, second}, opening.back().name, scripts);
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
@@ -427,6 +437,8 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
                                           {"14_3_1", "HOLLOW RUN"}};
     for (const auto &[stem, name] : kTrackNames)
         labels.emplace_back(bStringHash(("TRACKNAME_" + std::string(stem)).c_str()), name);
+    // The car lot's question on the career's first car.
+    labels.emplace_back(0x74317CBCu, "BUY THIS CAR?");
     return labels;
 }
 

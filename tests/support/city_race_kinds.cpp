@@ -190,6 +190,20 @@ RaceDesc Checkpoint(GameplayPackWriter &pack)
     return race;
 }
 
+// The sprint whose start cut-scene plays before its countdown: the rival beside the player, the
+// countdown started once the scene is over.
+RaceDesc StartSceneSprint(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
+{
+    RaceDesc race = StreetRace("ss_race", K::kStartSceneEventID, "p2p", K::kStartSceneLineZ);
+    race.opponents = Rivals(pack, "ss_rival", 1, rivalCars, {K::kOuterLaneX});
+    StreetLine(pack, race, K::kStartSceneLineZ);
+    Handlers(pack, race, "ss");
+    pack.Handler(Q::kBinVault, "ss_scene_done", Q::kStateInitial, race.name.c_str(),
+                 MNISComplete::_GetKind().GetValue(), LuaChunk(kChunk));
+    QuickRaceGridRestartHandlers(pack, race.name.c_str(), "ss");
+    return race;
+}
+
 RaceDesc CashGrab(GameplayPackWriter &pack)
 {
     RaceDesc race = StreetRace("cg_race", K::kCashGrabEventID, "cashgrab", K::kCashGrabLineZ);
@@ -253,6 +267,7 @@ QuickRaceBinExtra CityRaceKinds(const std::vector<std::string> &rivalCars)
         bin.races.push_back(SpeedTrap(pack, rivalCars));
         bin.races.push_back(Checkpoint(pack));
         bin.races.push_back(CashGrab(pack));
+        bin.races.push_back(StartSceneSprint(pack, rivalCars));
         bin.races.push_back(Challenge(pack, "ch_race", K::kChallengeEventID, "ch", K::kChallengeTextNumber,
                                       K::kChallengeGoal, K::kChallengeTimeLimit));
         bin.races.push_back(Challenge(pack, "ch_long_race", K::kLongChallengeEventID, "chl",

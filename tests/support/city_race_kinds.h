@@ -16,6 +16,10 @@
 //                        line at z = 360, against a clock of 15 s; no rivals
 //   "cg.1.0" cash grab   the same street, a bag of 500 at z = 100, 160, 220 and 280, 10 s to grab
 //                        them; the clock's end finishes the player; no rivals
+//   "ss.1.0" sprint     the same street to the line at z = 300, one rival beside the player in the
+//                        outer lane; the race start's cut-scene (support/arrest_scene_writer.h)
+//                        plays on the grid before the countdown, whose 3, 2, 1 and GO are then
+//                        heard (support/city_nis_sound.h)
 //   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
 //                        pursuit within 60 s meet the challenge; busted, the player loses: the
 //                        arrest's cut-scene plays, and its end brings the lost race's pause menu
@@ -27,6 +31,8 @@
 // Their handlers answer in the quick race's script states, all from one chunk
 // (tests/gameplay/lua/city_race_kinds.lua):
 //   "initial"   MStateEnter    xx_setup_enter: the field on the grid, the start, the countdown
+//               (the sprint ss_: the field on the grid and its start cut-scene)
+//               MNISComplete   ss_scene_done: the sprint's start and countdown once its scene is over
 //   "countdown" MCountdownDone xx_countdown_done: the cars launch towards the race's goal
 //   "racing"    MTriggerEnter  xx_racing_trigger: the kind's gates, booths, traps or bags, the line
 //               (none in the challenge, which its pursuit decides)
@@ -96,6 +102,9 @@ struct CityRaceKindsLayout
     static constexpr float kCheckpointZ[kCheckpointGates] = {120.0f, 200.0f, 280.0f};
     static constexpr float kCheckpointLineZ = 360.0f;
     static constexpr int kGatePoints = 100;
+
+    static constexpr const char *kStartSceneEventID = "ss.1.0";
+    static constexpr float kStartSceneLineZ = 300.0f;
 
     static constexpr const char *kCashGrabEventID = "cg.1.0";
     static constexpr float kCashGrabTimeLimit = 10.0f; // s

@@ -4,6 +4,7 @@
 #include "audio/snd_base.h"
 #include "speech/speech_module.h"
 #include "speech/speech_types.h"
+#include "support/city_nis_sound.h"
 #include "support/mix_map_writer.h"
 #include "support/speech_data_writer.h"
 #include "support/stream_writer.h"
@@ -111,6 +112,7 @@ void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc
         attribs.push_back(a);
     }
     AddSpeechCollections(db, attribs).Set("NoLOSCommentaryTime", kNoLOSCommentaryTime);
+    AddCityNISSoundAttributes(db, sys);
 }
 
 void AddCitySpeechMix(MixMapWriter &map)
@@ -125,6 +127,7 @@ void AddCitySpeechMix(MixMapWriter &map)
         voices.emplace_back(h);
     map.State(eMM_MAIN).masterMix.push_back(
         MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0), {}, DMX_VOL, std::move(voices)));
+    AddCityNISSoundMix(map);
 }
 
 void AddCitySpeechFiles(std::vector<DiscFile> *files)
@@ -139,5 +142,6 @@ void AddCitySpeechFiles(std::vector<DiscFile> *files)
     files->push_back({base + ".evt", SpeechDatabase(events).Write()});
     std::vector<std::string> names(CitySpeechEvents().begin(), CitySpeechEvents().end());
     files->push_back({base + ".plx", SpeechPlexoBlock(names)});
+    AddCityNISSoundFiles(files);
 }
 } // namespace testsupport

@@ -638,6 +638,8 @@ void AddMemcardLabels(LanguageChunkWriter &labels)
         {0x001C8ACE, "SAVE PROFILE"},
         {0x56B00632, "DELETE PROFILE"},
         {0x9F014666, "DELETE PROFILE"},
+        // The card's name for a profile save: the type that its overwrite question names.
+        {0xE6F55DF0, "PROFILE"},
     };
     for (const auto &[hash, text] : texts)
         labels.Add(hash, text);

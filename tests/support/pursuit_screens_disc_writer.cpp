@@ -215,12 +215,13 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         // The rewards' bounty and total lines.
         {0x29B1B96A, "BOUNTY"},
         {0x5CCF949A, "TOTAL BOUNTY"},
-        // The arrest's ticker, one sentence a pursuit's kind.
-        {0x626AC042, "BUSTED: %d COPS DAMAGED %d DESTROYED %d ROADBLOCKS $%d IN %s"},
-        {0x626AC043, "BUSTED AFTER %s WITH %d INFRACTIONS"},
-        {0x626AC044, "BUSTED AFTER %s: %d COPS DAMAGED %d DESTROYED %d INFRACTIONS"},
-        {0x626AC045, "BUSTED AFTER %s: %d SPIKES %d ROADBLOCKS %d INFRACTIONS"},
-        {0x626AC046, "BUSTED AFTER %s: $%d TO THE STATE %d INFRACTIONS"},
+        // The arrest's ticker, one sentence a pursuit's kind. Each count follows its name, so that
+        // one reads as well as many ("INFRACTIONS 1", never "1 INFRACTIONS").
+        {0x626AC042, "BUSTED: COPS DAMAGED %d, DESTROYED %d, ROADBLOCKS %d, $%d IN %s"},
+        {0x626AC043, "BUSTED AFTER %s, INFRACTIONS %d"},
+        {0x626AC044, "BUSTED AFTER %s: COPS DAMAGED %d, DESTROYED %d, INFRACTIONS %d"},
+        {0x626AC045, "BUSTED AFTER %s: SPIKE STRIPS %d, ROADBLOCKS %d, INFRACTIONS %d"},
+        {0x626AC046, "BUSTED AFTER %s: $%d TO THE STATE, INFRACTIONS %d"},
         {0x626AC047, "THE CITY IS WATCHING"},
         // The bill.
         {FEHashUpper("BILL_TITLE"), "BUSTED"},

@@ -197,6 +197,8 @@ std::vector<uint8_t> CarSelect()
         .Text(0x6F25A248, 40, 440)
         .Text(0xB2037BDC, 80, 440)
         .Text(0x2D25B2C4, 40, 70); // what unlocks it
+    // The car lot's cash and the car's price, hidden elsewhere.
+    p.Text(0x1930B057, 440, 40).Text(0x20C83C31, 440, 70);
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
     return p.Chunk();
 }

@@ -175,7 +175,7 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         db.Collection("frontend", ("fe_" + car.Name()).c_str())
             .Set("region", AttribValue::Of<uint8_t>(0))
             .Set("IsCustomizable", 1)
-            .Set("Cost", 30000)
+            .Set("Cost", QuickRaceLayout::kStockCarCost)
             // The player's car is open in a new career (bin 16); the others come later.
             .Set("UnlockedAt", AttribValue::Of<uint8_t>(car.Name() == QuickRaceLayout::kPlayerCar ? 16 : 2));
     // The body kits' price at the stock level, which a new profile may buy: the player car's

@@ -45,6 +45,8 @@ struct QuickRaceLayout
     static constexpr const char *kPlayerCar = "qr_player";
     static constexpr const char *kOpponentCar = "qr_opponent";
     static constexpr int kOpponents = 2;
+    // What every car of the stock costs, at the car lot too.
+    static constexpr int kStockCarCost = 30000;
     static constexpr int kCheckpoints = 2;
     // Simulation metres along +z at x = 0, on the ground (y 0).
     static constexpr float kStartZ = 40.0f;

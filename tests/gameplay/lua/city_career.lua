@@ -2,7 +2,8 @@
 -- function of its own name. Every race is a sprint up its street that sets up and counts down as
 -- the quick race does. An opening race drives the player's car by its AI and goes back to the
 -- career manager, which runs the next one; the last one, which has the safehouse's marker among
--- its children, starts the safehouse introduction instead. An event, started from its engage
+-- its children, leaves for the car lot instead, where the player buys the career's first car. An
+-- event, started from its engage
 -- trigger in free roam, shows its results in the street and leaves the street to free roam when
 -- the player leaves them.
 
@@ -65,14 +66,10 @@ function career_opening_countdown_done(activity, message, vars)
     Game.ForceAIControl(0)
 end
 
--- The text message that greets a new career as the opening brings it into the first rival's bin;
--- it waits in the queue through the introduction and rings in the first free roam.
-local kFirstMessage = 20
-
+-- The starting car is the opening's alone: its last race pays for the first car of the career.
 function career_opening_racing_trigger(activity, message, vars)
     if AtLine(activity, message) and activity.career_safehouse ~= nil then
-        EAddSMS(kFirstMessage)
-        Game.DoSafeHouseIntro(activity.career_safehouse)
+        Game.JumpToCarLot()
     end
 end
 

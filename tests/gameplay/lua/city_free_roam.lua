@@ -2,6 +2,33 @@
 -- the career and not yet won is offered that race while events may be engaged (the HUD's prompt);
 -- leaving the trigger takes the offer back; the engage-event dialog's accept starts the race.
 
+-- The text message that greets a new career as the opening brings it into the first rival's bin;
+-- it waits in the queue through the introduction and rings in the first free roam.
+local kFirstMessage = 20
+
+-- The free roam a career's first car drives off into, the opening done, meets the first rival:
+-- the safehouse introduction, once. It leaves the street, so it waits for the street to be on.
+local kIntroTimer = "career_intro"
+
+function career_roam_setup_enter(activity, message, vars)
+    local opening = activity.TargetActivity
+    if opening == nil or activity.career_safehouse == nil or Game.SkipCareerIntro() then
+        return
+    end
+    if Game.IsRaceCompleted(opening) then
+        Game.SetTimer(kIntroTimer, 1.0)
+    end
+end
+
+function career_roam_timer(activity, message, vars)
+    if message.Name ~= kIntroTimer then
+        return
+    end
+    Game.KillTimer(kIntroTimer)
+    EAddSMS(kFirstMessage)
+    Game.DoSafeHouseIntro(activity.career_safehouse)
+end
+
 -- The race the trigger offers the player's car, or nil.
 local function Offer(message)
     local trigger = message.Sender

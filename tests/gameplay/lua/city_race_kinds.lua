@@ -12,17 +12,27 @@ local kBagCash = 500
 local kRaceOverTimer = "ko_race_over"
 local kRaceOverShown = 3.0
 
--- The field on the grid, the player at the start (the places kept for a restart), the start itself
--- and the countdown on the HUD.
-local function SetUp(activity)
+-- The field on the grid and the player at the start (the places kept for a restart), without the
+-- start itself.
+local function Grid(activity)
     Game.SetRaceActivity(activity)
     Game.InitRacers(activity.racestart)
     Game.WarpPlayerToTrigger(activity.racestart)
     Game.SaveStartPositions()
+end
+
+-- The start itself and the countdown on the HUD.
+local function CountDown(activity)
     Game.StartRace(activity)
     Game.SetAllStaging(true)
     EShowRaceCountdown()
     ChangeState("countdown")
+end
+
+-- The field on the grid, the start and the countdown.
+local function SetUp(activity)
+    Grid(activity)
+    CountDown(activity)
 end
 
 -- The countdown's end: the clocks start, the cars go, every racer sent on to goal.
@@ -327,6 +337,26 @@ function cg_time_expired(activity, message, vars)
     Game.NotifyRaceFinished(nil)
     Results()
 end
+
+-- The sprint with its start cut-scene: the field on the grid watches the scene, and the race
+-- starts and counts down once it is over (played, skipped or refused alike).
+local kStartScene = "IntroNis01"
+
+function ss_setup_enter(activity, message, vars)
+    Grid(activity)
+    NIS.Play(nil, kStartScene, "Intro", 0, nil, nil)
+end
+
+function ss_scene_done(activity, message, vars)
+    CountDown(activity)
+end
+
+function ss_countdown_done(activity, message, vars)
+    Launch(activity.finishline)
+end
+
+-- Its line ends the race as the drag strip's does.
+ss_racing_trigger = dr_racing_trigger
 
 -- Challenge: the cops are set on the player once the countdown is over. Kept in pursuit until the
 -- tracked pursuit length reaches the race's goal, the player has met the challenge; busted, or out

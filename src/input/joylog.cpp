@@ -362,6 +362,11 @@ void Joylog::StopReplaying()
     FreeReadAheadBuffer();
 }
 
+bool Joylog::ReplayRanToItsEnd()
+{
+    return !ReplayingFlag && !PausedFlag && !ReplayBrokeOff && ReplayStopPosition >= 0;
+}
+
 void Joylog::BreakOffReplay()
 {
     if (ReplayingFlag)

@@ -116,6 +116,9 @@ class Joylog
     // then takes no input and no card answer, since it would not repeat.
     static bool IsPaused() { return PausedFlag; }
     static void StopReplaying();
+    // The replay has read its recording to the end, in step with it: the recorded run is over.
+    // False while it still reads, when it broke off or was paused, and when there was no replay.
+    static bool ReplayRanToItsEnd();
     // The run no longer does what the recording did: the replay ends here, and ReplayBrokeOff
     // tells the closing report that it did not run to its end.
     static void BreakOffReplay();

@@ -743,7 +743,10 @@ int CitydriveMain(int argc, char **argv)
             // gone by the pump after. Sampling at once puts it in every read until that pump.
             if (HostSDLAnyKeyPressed())
                 HostPadSampleNow();
-            if (++frames == options.frames || closed)
+            // Without --frames a replay ends with the recorded run's last frame; given, --frames
+            // decides, and a replay that ran out goes on live up to it.
+            const bool replayOver = replaying && options.frames == 0 && Joylog::ReplayRanToItsEnd();
+            if (++frames == options.frames || closed || replayOver)
                 break;
         }
         else if (stepped)

@@ -5,6 +5,7 @@
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "menus/in_game_screens_entry.h"
+#include "menus/ui_qr_track_select.h"
 #include "menus/ui_track_map_streamer.h"
 #include "profile/build_switches.h"
 #include "profile/fe_database_entry.h"
@@ -215,10 +216,12 @@ void UIQRChallengeSeries::RefreshHeader()
     prev_race_hash = hash;
     FEPrintf(package, static_cast<int>(kCashString), "%.0f", race->GetCashValue());
     const OptionsSettings *options = Options();
-    const uint32_t unit = options && options->TheGameplaySettings.SpeedoUnits == 1 ? kKilometres : kMiles;
-    const char *unitText = GetLocalizedString(unit);
-    FEPrintf(package, static_cast<int>(kLengthString), "%$0.1f %s - %d laps", race->GetRaceLengthMeters() * 0.001f,
-             unitText ? unitText : "", race->GetNumLaps());
+    const bool metric = options && options->TheGameplaySettings.SpeedoUnits == 1;
+    const char *unitText = GetLocalizedString(metric ? kKilometres : kMiles);
+    // The length in the unit it is labelled with, as the track select shows it.
+    const int laps = race->GetNumLaps();
+    FEPrintf(package, static_cast<int>(kLengthString), laps == 1 ? "%$0.1f %s - %d lap" : "%$0.1f %s - %d laps",
+             UIQRTrackSelect::LengthInUnits(race->GetRaceLengthMeters(), metric), unitText ? unitText : "", laps);
     if (FEObject *hidden = FEngFindObject(package, kHiddenObject))
         FEngSetInvisible(hidden);
     const uint32_t type = race->GetChallengeType();

@@ -221,8 +221,15 @@ void UIQRTrackSelect::ShowRecord(GRaceParameters *race, bool metric)
         case GRace::kRaceType_Knockout:
         case GRace::kRaceType_Tollbooth:
         {
+            // A race never finished has no time to show: 0.00 would read as a record.
+            const float best = record != nullptr ? record->mHighScores.mBestTime : 0.0f;
+            if (best <= 0.0f)
+            {
+                FEngSetLanguageHash(package, kRecordString, kNoRecord);
+                break;
+            }
             Timer time;
-            time.SetTime(record != nullptr ? record->mHighScores.mBestTime : 0.0f);
+            time.SetTime(best);
             char text[16];
             time.PrintToString(text, 0);
             FEPrintf(package, static_cast<int>(kRecordString), "%s", text);

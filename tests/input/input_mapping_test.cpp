@@ -310,4 +310,43 @@ TEST(DrivingControls, TheSettingsKeysFindMappingsThatDriveWithThePad)
     }
 }
 
+// The disc's front-end mapping: the C-stick is the right stick in all four directions (the world
+// map's cursor, the garage's orbit), and extra button 4, which the world map reads beside it to turn
+// its legend into filters, is a button of its own, so pushing the stick down never opens the legend.
+TEST(FrontEndControls, TheCStickIsTheRightStickAndButtonFourAButtonOfItsOwn)
+{
+    testsupport::ControllerVault vault(testsupport::FrontEndControls());
+    ASSERT_TRUE(vault.IsLoaded());
+    testsupport::TestInputDevice pad(0, {"ARX_L", "ARX_R", "ARY_U", "ARY_D", "Y"});
+    testsupport::InstalledDevices devices({&pad});
+    ActionQueue queue(0, Key("fe"), "WorldMapMain", false);
+    ASSERT_NE(queue.GetMappings(), nullptr);
+    const struct
+    {
+        const char *scalar;
+        std::vector<int> actions; // in action-id order
+    } rows[] = {
+        {"ARX_L", {FRONTENDACTION_RLEFT}},
+        {"ARX_R", {FRONTENDACTION_RRIGHT}},
+        {"ARY_U", {FRONTENDACTION_RUP, FRONTENDACTION_BUTTON5}},
+        {"ARY_D", {FRONTENDACTION_RDOWN}},
+        {"Y", {FRONTENDACTION_BUTTON1, FRONTENDACTION_BUTTON4}},
+    };
+    for (const auto &row : rows)
+    {
+        pad.Set(row.scalar, 1.0f);
+        pad.PollDevice();
+        queue.IO_UpdateFromDevice();
+        std::vector<int> pushed;
+        for (const ActionData &a : Drain(queue))
+            if (a.data > 0.0f)
+                pushed.push_back(a.id);
+        EXPECT_EQ(pushed, row.actions) << row.scalar;
+        pad.Set(row.scalar, 0.0f);
+        pad.PollDevice();
+        queue.IO_UpdateFromDevice();
+        Drain(queue);
+    }
+}
+
 } // namespace input_mapping_test

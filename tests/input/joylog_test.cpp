@@ -401,6 +401,11 @@ TEST_F(JoylogTest, TheReplayKnowsHowFarItReadBeforeItStopped)
          },
          5, false, true},
     };
+    // A capture has replayed nothing.
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    EXPECT_FALSE(Joylog::ReplayRanToItsEnd());
+    Joylog::Shutdown();
     testsupport::ReportLog log;
     for (const Case &c : cases)
     {
@@ -412,6 +417,8 @@ TEST_F(JoylogTest, TheReplayKnowsHowFarItReadBeforeItStopped)
         EXPECT_EQ(Joylog::ReplayBytesRead(), c.read_to);
         EXPECT_EQ(Joylog::IsReplaying(), c.replaying);
         EXPECT_EQ(Joylog::ReplayBrokeOff, c.broke_off);
+        // Only a replay read to its end in step with its recording has run the recorded run.
+        EXPECT_EQ(Joylog::ReplayRanToItsEnd(), !c.replaying && !c.broke_off);
     }
 }
 

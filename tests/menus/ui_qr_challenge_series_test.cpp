@@ -5,6 +5,7 @@
 
 #include "gameplay/race_parameters.h"
 #include "menus/ui_qr_challenge_series.h"
+#include "profile/fe_database_entry.h"
 #include "ui/dialog_interface.h"
 #include "ui/fe_joy_pad.h"
 
@@ -178,5 +179,30 @@ TEST_F(ChallengeSeriesScreen, TheRaceTextsRefreshOnceARace)
     EXPECT_EQ(mFE.Text(kPkg, UIQRChallengeSeries::kPositionString), "8") << "the position still follows";
     Select(0);
     EXPECT_EQ(Delivered(kMsgUnlocked), first + 2);
+}
+TEST_F(ChallengeSeriesScreen, TheLengthIsShownInTheUnitItIsLabelledWith)
+{
+    HeldLanguage texts({{0x8569A26A, "KM"}, {0x867DCFD9, "MI"}});
+    cFrontendDatabase db;
+    struct Restore
+    {
+        cFrontendDatabase *saved = FEDatabase;
+        ~Restore() { FEDatabase = saved; }
+    } restore;
+    FEDatabase = &db;
+    Make();
+    const struct
+    {
+        int race, units, laps;
+        const char *text;
+    } rows[] = {{2, 1, 1, "3.2 KM - 1 lap"}, {3, 0, 1, "2.0 MI - 1 lap"}, {4, 0, 2, "2.0 MI - 2 laps"}};
+    for (const auto &row : rows)
+    {
+        db.GetUserProfile(0)->GetOptions()->TheGameplaySettings.SpeedoUnits = row.units;
+        index[row.race].mLength = 3218.688f; // two miles
+        index[row.race].mNumLaps = static_cast<uint8_t>(row.laps);
+        Select(row.race); // a race not shown yet prints its figures
+        EXPECT_EQ(mFE.Text(kPkg, 0x080C9DAA), row.text) << row.units << " " << row.laps;
+    }
 }
 } // namespace ui_qr_challenge_series_test

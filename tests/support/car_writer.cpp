@@ -137,6 +137,9 @@ CarDesc::CarDesc(const std::string &name) : mName(name), mModel(name)
     t["GEAR_EFFICIENCY"] = Many({0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
     t["FINAL_GEAR"] = One(3.4f);
     t["TORQUE_CONVERTER"] = One(0.0f);
+    // The drag race's shift windows: perfect from the shift point less OPTIMAL_SHIFT rpm per unit of
+    // the next gear's ratio up to the red line, good for half that again below it.
+    t["OPTIMAL_SHIFT"] = One(200.0f);
 
     Record &ti = mRecords["tires"];
     ti["RIM_SIZE"] = One(Pair(17.0f, 17.0f));

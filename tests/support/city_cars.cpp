@@ -231,8 +231,11 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
     pack.parts.push_back(ModelPart(type, Car(spec, "_BODY"), CARSLOTID_BODY, Car(spec, "_BODY")));
     if (type == kCityPlayerCar)
     {
+        // The bodies the customisation lists carry the labels of their shown names.
+        pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityBodyLabel)));
         // At the stock level: a new profile may buy it.
         pack.parts.push_back(ModelPart(type, kCityBodyKit, CARSLOTID_BODY, kCityBodyKit));
+        pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityBodyKitLabel)));
     }
     pack.parts.push_back(
         ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));

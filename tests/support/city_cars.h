@@ -33,6 +33,9 @@ constexpr const char *kCityPlayerCar = "qr_player";
 // disc's price list asks for it.
 constexpr const char *kCityBodyKit = "qr_player_BODY_KIT01";
 constexpr int kCityBodyKitCost = 2500;
+// The names the customisation shows for the player car's two bodies: their labels and texts.
+constexpr const char *kCityBodyLabel = "PART_QR_PLAYER_BODY", *kCityBodyText = "STOCK BODY";
+constexpr const char *kCityBodyKitLabel = "PART_QR_PLAYER_BODY_KIT01", *kCityBodyKitText = "STREET KIT";
 constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
 // The rival whose skin is composited: its paint with the vinyl "STRIPES" through a mask.
 constexpr const char *kCitySkinnedCar = "city_rival_2";

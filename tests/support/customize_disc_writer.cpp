@@ -2,6 +2,7 @@
 
 #include "base/string_hash.h"
 #include "support/chunk_writer.h"
+#include "support/city_cars.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "ui/fe_hash.h"
@@ -171,6 +172,9 @@ std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
 std::vector<uint8_t> Cart(const char *name)
 {
     Package p(name);
+    // The masters lay the rows out from the first row's place: each name centred on its master,
+    // its price beside it.
+    p.Image("TITLE_MASTER", kGrey, 180, 130, 1, 20).Image("DATA_MASTER", kGrey, 330, 130, 1, 20);
     for (int n = 1; n <= 4; ++n)
     {
         const std::string row = std::to_string(n);
@@ -244,6 +248,14 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     std::vector<std::pair<uint32_t, std::string>> labels = {{0x1F242E03, "CUSTOMIZE"}};
     for (const auto &name : kCustomizeNames)
         labels.emplace_back(name.label, name.name);
+    // The cart's checkout questions (career, back room, elsewhere), its alert and its stock part.
+    labels.emplace_back(0x8EBAA44B, "BUY THE PARTS IN YOUR CART?");
+    labels.emplace_back(0x04810898, "SPEND YOUR MARKERS ON THE PARTS IN YOUR CART?");
+    labels.emplace_back(0x71D9E710, "PUT THE PARTS IN YOUR CART ON YOUR CAR?");
+    labels.emplace_back(0x0A984A42, "YOU DO NOT HAVE ENOUGH CASH FOR THE PARTS IN YOUR CART.");
+    labels.emplace_back(0x60A662F5, "STOCK");
+    labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
+    labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     return labels;
 }
 

@@ -214,7 +214,8 @@ std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *wh
 std::vector<std::pair<uint32_t, std::string>> EngageEventLabels()
 {
     // The distance units come with the world map's labels.
-    return {{0x61D1C5A5, "POLICE"}, {0x73C615A3, "NO POLICE"}, {0x472AA00A, "NO TIME"}};
+    // The police levels are also the track options' traffic densities 1 and 3.
+    return {{0x61D1C5A5, "HIGH"}, {0x73C615A3, "LOW"}, {0x472AA00A, "NO TIME"}};
 }
 
 std::vector<TextureDesc> DialogIconTextures()

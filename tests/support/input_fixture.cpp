@@ -111,14 +111,16 @@ ControllerCollections FrontEndControls()
                  {"FRONTENDACTION_BUTTON0", "X", kUpdate, 0.0f, 0.0f},
                  {"FRONTENDACTION_BUTTON1", "Y", kUpdate, 0.0f, 0.0f},
                  {"FRONTENDACTION_BUTTON2", "Z", kUpdate, 0.0f, 0.0f},
-                 // The results button of the end-of-race card: the C-stick pushed down.
-                 {"FRONTENDACTION_BUTTON4", "ARY_D", kUpdate, 0.1f, 0.05f},
+                 // Extra button 4 (the results of the end-of-race card, the world map's legend) is Y:
+                 // the world map reads it beside the C-stick's down, so the two cannot share the stick.
+                 {"FRONTENDACTION_BUTTON4", "Y", kUpdate, 0.0f, 0.0f},
                  // Restart, C-stick up: of RUP's readers the world map ignores button 5, no garage view rotates.
                  {"FRONTENDACTION_BUTTON5", "ARY_U", kUpdate, 0.1f, 0.05f},
-                 // The world map's cursor: the C-stick left, right and up.
+                 // The world map's cursor and the garage's orbit: the C-stick in all four directions.
                  {"FRONTENDACTION_RLEFT", "ARX_L", kUpdate, 0.1f, 0.05f},
                  {"FRONTENDACTION_RRIGHT", "ARX_R", kUpdate, 0.1f, 0.05f},
                  {"FRONTENDACTION_RUP", "ARY_U", kUpdate, 0.1f, 0.05f},
+                 {"FRONTENDACTION_RDOWN", "ARY_D", kUpdate, 0.1f, 0.05f},
                  {"FRONTENDACTION_LTRIGGER", "L", kUpdate, 0.05f, 0.0f},
                  {"FRONTENDACTION_RTRIGGER", "R", kUpdate, 0.05f, 0.0f},
              }}};

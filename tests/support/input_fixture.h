@@ -49,8 +49,9 @@ void AddControllerCollections(VaultSchema &schema, VaultDesc &db, const Controll
 ControllerCollections DrivingControls();
 
 // The pad's front-end mapping, "fe": the cross and the main stick move, A accepts, B goes back,
-// Start is start, X, Y and Z are the extra buttons 0 to 2, the C-stick down extra button 4, the
-// C-stick up extra button 5 (and the right stick's up), and the triggers are the triggers. Every change is an action carrying the value, so a release clears the
+// Start is start, X, Y and Z are the extra buttons 0 to 2, Y extra button 4 as well, the C-stick
+// up extra button 5, the C-stick the right stick's four directions, and the triggers are the
+// triggers. Every change is an action carrying the value, so a release clears the
 // front end's pad bit. It does not follow the simulation's pause: the pause menu reads it.
 ControllerCollections FrontEndControls();
 

@@ -161,6 +161,21 @@ void CareerObjects(Builder &b)
     b.Text(FEHashUpper("CAREER_DATA"), kPanelX, kCareerDataY).parent = player;
     b.Text(FEHashUpper("BOUNTY_DATA"), kPanelX, kBountyDataY).parent = player;
     b.Text(FEHashUpper("CASH_DATA"), kPanelX, kCashDataY).parent = player;
+    // Each figure's title to its left, shown with it.
+    const struct
+    {
+        const char *name;
+        const char16_t *text;
+        int y;
+    } captions[] = {{"CAREER_CAPTION", u"COMPLETION", kCareerDataY},
+                    {"BOUNTY_CAPTION", u"BOUNTY", kBountyDataY},
+                    {"CASH_CAPTION", u"CASH", kCashDataY}};
+    for (const auto &caption : captions)
+    {
+        FngObject &text = b.Text(FEHashUpper(caption.name), kPanelX - kCaptionGap, caption.y);
+        text.tags[1] = fng::StringText(caption.text);
+        text.parent = player;
+    }
 }
 
 // The options menu: the carousel across the middle, the exit object whose "FORWARD" ends in
@@ -377,7 +392,12 @@ std::vector<uint8_t> ReputationOverview(const char *name, const char *font, cons
     for (int row = 0; row < 3; ++row)
     {
         const float y = static_cast<float>(kOverviewFiguresY + row * kOverviewRow);
+        static constexpr const char16_t *kTitles[3] = {u"RACES WON", u"CHALLENGES", u"BOUNTY"};
+        const std::string row_name = std::to_string(row + 1);
+        b.Text(FEHashUpper(("FIGURE_CAPTION_" + row_name).c_str()), kPanelX - kCaptionGap, y).tags[1] =
+            fng::StringText(kTitles[row]);
         b.Text(figures[row][0], kPanelX, y);
+        b.Text(FEHashUpper(("FIGURE_OF_" + row_name).c_str()), kPanelX + 50, y).tags[1] = fng::StringText(u"OF");
         b.Text(figures[row][1], kPanelX + 100, y);
         // Shown when the requirement is met, hidden when not.
         FngObject &mark = b.Image(figures[row][2], kPanelX + 200, y + 8, 12, 12);

@@ -56,6 +56,7 @@ constexpr int kProfileNameY = 64;
 constexpr int kCareerDataY = 100;
 constexpr int kBountyDataY = 120;
 constexpr int kCashDataY = 140;
+constexpr int kCaptionGap = 110; // the figures' titles start this far left of them
 // The reputation overview ("SafehouseReputationOverview.fng"): the sheet's title where the
 // sub-menu's header is, the requirement figures in rows (counted, then required 100 to the
 // right), the bounty and cash lines below.

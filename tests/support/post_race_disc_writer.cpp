@@ -75,6 +75,11 @@ std::vector<std::pair<uint32_t, std::string>> PostRaceLabels()
         {0x4121E8C4, "LAP VARIANCE"}, {0x094BFDFC, "TRAFFIC HIT"},   {0x34BA50FF, "STAGE TIMES"},
         {0x9C8D7FE8, "LAP TIMES"},    {0xE8B7D527, "STAGE"},         {0x00000474, "AT"},
         {0x060C058A, "BOUNTY %d"},    {0x7F54569D, "SCORE"},         {0xB7F2B3C8, "CASH"},
+        // The other race kinds' racer statistics and lap views.
+        {0xD57E02AB, "TOTAL SPEED"},  {0x6EEABE8C, "SPEED SPREAD"},  {0x2E54B7ED, "SPEED BEHIND"},
+        {0xCCBC22B3, "0-60 MPH"},     {0xB8CF16FC, "0-100 KM/H"},    {0x49FD5DCB, "QUARTER MILE"},
+        {0x1C6F2A82, "400 M"},        {0x680AC597, "PERFECT SHIFTS"}, {0x114E759F, "NOS USED"},
+        {0xECD0E6A6, "TRAP SPEEDS"},  {0xD10A8EA2, "BOOTH TIMES"},
     };
 }
 

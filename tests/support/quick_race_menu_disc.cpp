@@ -10,6 +10,8 @@
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
+#include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
 
@@ -80,6 +82,39 @@ class MenuPackage
         return *this;
     }
     MenuPackage &Text(const char *name, float x, float y) { return Text(FEHashUpper(name), x, y); }
+    // A string of the package's own text: a row's title, which the screen may still relabel.
+    MenuPackage &Caption(uint32_t hash, const char *text, float x, float y)
+    {
+        Text(hash, x, y);
+        mPackage.objects.back().tags[1] = fng::StringText(std::u16string(text, text + std::char_traits<char>::length(text)));
+        return *this;
+    }
+    MenuPackage &Caption(const char *text, float x, float y)
+    {
+        return Caption(FEHashUpper((std::string(text) + "_CAPTION").c_str()), text, x, y);
+    }
+    MenuPackage &Format(uint32_t format)
+    {
+        mPackage.objects.back().tags[2] = fng::StringFormat(format);
+        return *this;
+    }
+    // The last object turns to the colour while its row is the current one, white after.
+    MenuPackage &Highlights(const uint8_t (&rgb)[3])
+    {
+        for (const auto &[script, colour] : {std::pair<uint32_t, const uint8_t *>{FE_SCRIPT_HIGHLIGHT, rgb}, {FE_SCRIPT_UNHIGHLIGHT, kWhite}})
+            mPackage.objects.back().scripts.push_back(FngScript().Header(script, 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(
+                0, {colour[2], colour[1], colour[0], 255}));
+        return *this;
+    }
+    // The last string breaks its words onto further lines at this width.
+    MenuPackage &Wrap(uint32_t width)
+    {
+        std::vector<FngTag> &tags = mPackage.objects.back().tags;
+        tags[0] = fng::StringBufferLength(256);
+        tags[2] = fng::StringFormat(_FESTRING_FORMAT_WORDWRAP);
+        tags.push_back(fng::StringMaxWidth(width));
+        return *this;
+    }
     // The last image has no texture until the screen gives it one: it draws nothing before.
     MenuPackage &Untextured()
     {
@@ -179,11 +214,15 @@ std::vector<uint8_t> TrackSelect()
     p.Text(0xB71B576D, 40, 40)                    // the race mode's title
         .Text("ICON_TITLE", kTrackNameX, kTrackNameY) // the track's name
         .Text(0x0DFB7A2E, kTrackNameX + 2, kTrackNameY + 2)
-        .Text(0x6F25A248, 60, 140)  // its place in the list
-        .Text(0xB2037BDC, 100, 140) // the list's length
-        .Text(0xB5154999, 60, 170)  // the race's length
-        .Text(0xB515499C, 60, 200)  // the record
-        .Text(0x68215623, 60, 230); // why it is locked
+        .Caption("RACE", kTrackRowTitleX, 140)
+        .Text(0x6F25A248, kTrackRowDataX, 140) // its place in the list
+        .Caption("OF", kTrackRowDataX + 25, 140)
+        .Text(0xB2037BDC, kTrackRowDataX + 50, 140) // the list's length
+        .Caption("LENGTH", kTrackRowTitleX, 170)
+        .Text(0xB5154999, kTrackRowDataX, 170)                      // the race's length
+        .Caption(kRecordTitle, "BEST TIME", kTrackRowTitleX, 200) // the speed trap's says top speed
+        .Text(0xB515499C, kTrackRowDataX, 200)                      // the record
+        .Text(0x68215623, kTrackRowTitleX, 230);                    // why it is locked
     p.Image("TRACK_MAP", kWhite, kMapX, kMapY, kMapSize, kMapSize, 1.0f, FE_MultiImage);
     return p.Chunk();
 }
@@ -192,13 +231,25 @@ std::vector<uint8_t> TrackOptions()
 {
     MenuPackage p("Track_Options.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
     p.Image(0u, kTrackOptionsBackdrop, 320, 240, 640, 480, 5.0f);
-    p.Text(0xB71B576D, 40, 40).Text("TITLE_MASTER", 80, 100).Text("DATA_MASTER", 400, 100);
+    p.Text(0x42ADB44C, 40, 40); // the race kind's options
+    // The masters lay the rows out: each title from its column's middle, each value centred in its
+    // column; the current row's title and value in the highlight colour.
+    const float dataW = static_cast<float>(kOptionDataRight - kOptionDataLeft);
+    p.Image("TITLE_MASTER", kWhite, kOptionTitleX, kOptionFirstY + 12, 80, 24).Flags(FEOBJ_HIDDEN);
+    p.Image("DATA_MASTER", kWhite, kOptionDataLeft + dataW / 2, kOptionFirstY + 12, dataW, 24).Flags(FEOBJ_HIDDEN);
     for (int i = 1; i <= 6; ++i)
     {
-        const float y = 100.0f + 30.0f * static_cast<float>(i - 1);
-        p.Text(("OPTION_NAME_" + std::to_string(i)).c_str(), 80, y).Text(("OPTION_DATA_" + std::to_string(i)).c_str(), 400, y);
+        const float y = static_cast<float>(kOptionFirstY + 30 * (i - 1));
+        p.Text(("OPTION_NAME_" + std::to_string(i)).c_str(), kOptionTitleX, y)
+            .Highlights(kOptionHighlight)
+            .Text(("OPTION_DATA_" + std::to_string(i)).c_str(), kOptionDataLeft, y)
+            .Format(_FESTRING_JUSTIFY_HCENTER)
+            .Highlights(kOptionHighlight);
     }
-    p.Image("LEFT_ARROW_0", kWhite, 380, 106, 10, 10).Image("RIGHT_ARROW_0", kWhite, 520, 106, 10, 10);
+    // One pair of arrows serves every row, each placed on the row drawn last: the highlight shows
+    // the current row, so they stay clear.
+    p.Image("LEFT_ARROW_0", kWhite, kOptionDataLeft, kOptionFirstY + 12, 8, 8).Alpha(0)
+        .Image("RIGHT_ARROW_0", kWhite, kOptionDataRight, kOptionFirstY + 12, 8, 8).Alpha(0);
     return p.Chunk();
 }
 
@@ -207,7 +258,8 @@ std::vector<uint8_t> CarSelect()
 {
     MenuPackage p("Car_Select.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
     p.Text(0xD6D32016, 40, 40).Text(0x79D6E45C, 42, 42) // the car's name
-        .Text(0x6F25A248, 40, 440)
+        .Text(0x6F25A248, 40, 440) // the car's place in the list, of the list's length
+        .Caption("OF", 56, 440)
         .Text(0xB2037BDC, 80, 440)
         .Text(0x2D25B2C4, 40, 70); // what unlocks it
     // The car lot's cash and the car's price, hidden elsewhere.
@@ -258,8 +310,10 @@ std::vector<uint8_t> ChallengeSeries()
             .Respond(FE_MSG_BUTTON_PRESSED);
         p.Image(("CHECK_" + std::to_string(k)).c_str(), kWhite, x + 16, y + 16, 16, 16).Untextured().Scripts({"APPEAR", "HIDE"});
     }
-    p.Text(0x5A856A34, 420, 100).Text(0x2D4D22C8, 460, 100); // the position and the count
-    p.Text(0x0013C45E, 420, 130).Text(0x080C9DAA, 420, 160).Text(0x7B230D64, 420, 190).Text(0x68215623, 420, 220);
+    p.Text(0x5A856A34, 420, 100).Caption("OF", 440, 100).Text(0x2D4D22C8, 465, 100); // the position and the count
+    p.Caption("CASH", 420, 130).Text(0x0013C45E, 480, 130).Text(0x080C9DAA, 420, 160); // the length and laps
+    // The goal and the lock's reason break onto further lines short of the screen's edge.
+    p.Text(0x7B230D64, 420, 190).Wrap(kChallengeTextWidth).Text(0x68215623, 420, 240).Wrap(kChallengeTextWidth);
     p.Image(0xA018DE49, kWhite, 560, 100, 40, 40).Untextured();
     p.Image("TRACK_MAP", kWhite, 500, 330, 120, 120, 1.0f, FE_MultiImage).Untextured();
     return p.Chunk();
@@ -291,6 +345,28 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x4930F5FC, "KNOCKOUT"},
             {0xEE1EDC76, "SPEEDTRAP"},
             {kChallengeTitleLabel, kChallengeTitleText},
+            // The track select's record titles and the track options' header, rows and values.
+            {0xC5B5A177, "BEST TIME"},
+            {0x0512E823, "TOP SPEED"},
+            {0xB80BFC8A, "SPRINT OPTIONS"},
+            {0xA6ED015D, "CIRCUIT OPTIONS"},
+            {0xEC86E188, "DRAG OPTIONS"},
+            {0x0CC959B8, "KNOCKOUT OPTIONS"},
+            {0x141EDFE1, "TOLLBOOTH OPTIONS"},
+            {0xF2745852, "SPEEDTRAP OPTIONS"},
+            {0xA88FFEB4, "DIRECTION"},
+            {FEHashUpper("FORWARD"), "FORWARD"},
+            {FEHashUpper("BACKWARD"), "BACKWARD"},
+            {0x48494E83, "LAPS"},
+            {0xEB9DFC09, "TRAFFIC"},
+            {0x8CDC3937, "NONE"},
+            {0xA2CCA838, "MEDIUM"},
+            {0x3384A679, "OPPONENTS"},
+            {0x4D156786, "AI SKILL"},
+            {0x61973E01, "EASY"},
+            {0x3747F6D0, "MEDIUM"},
+            {0x6198E2EE, "HARD"},
+            {0x8B8E913A, "CATCH UP"},
             {kStockListLabel, kStockListText}};
 }
 

@@ -23,8 +23,13 @@ constexpr int kMapX = 460, kMapY = 240, kMapSize = 160; // the map's centre and 
 constexpr uint8_t kTrackMapColour[3] = {90, 200, 90};   // the race's map texture
 constexpr const char *kTrackMapTexture = "TRACK_MAP_QR_1_0";
 constexpr const char *kTrackNameText = "HARBOUR SPRINT";
+constexpr int kTrackRowTitleX = 60, kTrackRowDataX = 160; // the figures' titles and values
+constexpr uint32_t kRecordTitle = 0x28462C64;             // the record's title
 // Track options: a backdrop and the rows, title left and value right.
 constexpr uint8_t kTrackOptionsBackdrop[3] = {60, 20, 20};
+constexpr int kOptionTitleX = 120, kOptionFirstY = 100;          // the rows' titles start, the first row's top
+constexpr uint8_t kOptionHighlight[3] = {255, 220, 60};          // the current row's title and value
+constexpr int kOptionDataLeft = 390, kOptionDataRight = 540; // the value column, its arrows at both ends
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
@@ -43,6 +48,7 @@ constexpr uint32_t kChallengeTitleLabel = 0x6C1E2B47; // the package's own title
 constexpr const char *kChallengeTitleText = "CHALLENGE SERIES";
 constexpr uint8_t kChallengeBackdrop[3] = {50, 20, 70};
 constexpr int kGridX = 90, kGridY = 140, kGridStep = 64;
+constexpr int kChallengeTextWidth = 200; // the goal's lines, from x 420
 } // namespace qrmenus
 
 // Each package's chunk, as the front end's bundle stores it.

@@ -28,6 +28,8 @@
 #                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run;
 #                          -DDIFFERENT_REPORTS=1 when the runs go different ways (the reports
 #                          are then only matched against EXPECT and SECOND_EXPECT)
+#                          -DSECOND_NO_FRAMES=1 runs the second run without --frames (a
+#                          replay that must end by itself)
 #   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
 #                          header and by its size, and by sox when sox is installed
 #   -DWAV_CHECKS=<CHECK;...> -DWAV_PROBE=<citydrive_wav_probe>   after the runs, the WAV must pass
@@ -149,7 +151,11 @@ function(run_once prefix options dir expect)
     string(REPLACE "@CARD@" "${CARD}" options "${options}")
     string(REPLACE "@FIRST@" "${OUT}/1" options "${options}")
     citydrive_run_limit(limit)
-    execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} --frames ${FRAMES} ${options}
+    set(frames --frames ${FRAMES})
+    if(prefix STREQUAL "second" AND SECOND_NO_FRAMES)
+        set(frames)
+    endif()
+    execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} ${frames} ${options}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
     message("${out}${err}")
     if(WINDOW AND "${out}${err}" MATCHES "Xvfb failed to start|no display")

@@ -388,14 +388,17 @@ void FEAnyTutorialScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t
         mSubtitler.Update(kMovieFinishedMessage);
     }
     else if (msg == kMovieFinishedMessage)
-        DismissMovie(false);
+        // The movie's end reaches this package alone, so the launcher is told here too: the
+        // career sheets jump and the menus show their tutorial prompt again only on it.
+        DismissMovie(true);
 }
 
 void FEAnyTutorialScreen::DismissMovie(bool notify)
 {
     cFEng *feng = cFEng::Get();
-    if (feng == nullptr)
+    if (feng == nullptr || mDismissed)
         return;
+    mDismissed = true;
     feng->QueuePackagePop(1);
     // A launch without a package tells none, not the one of an earlier launch.
     if (notify && PackageSet)

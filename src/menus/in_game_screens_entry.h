@@ -158,7 +158,7 @@ class FEAnyTutorialScreen : public MenuScreen
 
     static MenuScreen *Create(ScreenConstructorData *sd);
     // Pushes the tutorial movie screen for the movie; package (may be null) hears the
-    // movie-finished message when the player skips, as after a complete movie.
+    // movie-finished message once, when the movie ends or the player skips it.
     static void LaunchMovie(const char *movie, const char *package);
     static void SetMovieName(const char *name) { bSafeStrCpy(MovieFilename, name ? name : "", sizeof(MovieFilename)); }
     static void SetPackageName(const char *name);
@@ -172,6 +172,8 @@ class FEAnyTutorialScreen : public MenuScreen
     float TextToggleTiming = 0.0f;
     Timer mTimer;
     SubTitler mSubtitler;
+    // A skip press and the movie's end both dismiss it: the launcher carries on once.
+    bool mDismissed = false;
 };
 
 // Which player's settings the options screens edit (UIOptionsScreen::PlayerToEdit, 0 or 1).

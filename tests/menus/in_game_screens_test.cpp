@@ -198,7 +198,7 @@ TEST_F(MovieScreens, EarlyCareerStoryMoviesCannotBeSkippedInTheirFirstFiveSecond
     SkipMovies = savedSkip;
 }
 
-TEST_F(MovieScreens, FrontEndTutorialsTellTheLauncherOnlyWhenSkipped)
+TEST_F(MovieScreens, FrontEndTutorialsTellTheLauncherOnceWhenSkippedOrOver)
 {
     for (bool skip : {true, false})
     {
@@ -207,8 +207,9 @@ TEST_F(MovieScreens, FrontEndTutorialsTellTheLauncherOnlyWhenSkipped)
         auto *screen = Show<FEAnyTutorialScreen>(FEAnyTutorialScreen::kPackage);
         ASSERT_NE(screen, nullptr);
         Send(screen, skip ? FE_MSG_PAD_ACCEPT : kMovieFinishedMessage);
-        EXPECT_EQ(OpenerMessages(), skip ? std::vector<uint32_t>{kMovieFinishedMessage} : std::vector<uint32_t>{})
-            << skip;
+        // The movie's end after a skip (or a skip press after its end) tells no one again.
+        Send(screen, skip ? kMovieFinishedMessage : FE_MSG_PAD_ACCEPT);
+        EXPECT_EQ(OpenerMessages(), std::vector<uint32_t>{kMovieFinishedMessage}) << skip;
         EXPECT_EQ(mFE.Top(), kOpener) << "popped";
         mFE.Clear();
     }

@@ -243,7 +243,7 @@ void AddMilestones(GameplayPackWriter &pack)
     if (cls.Find("Bounty") == nullptr)
         cls.Field("Bounty", "int");
     pack.Template("milestone");
-    pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true);
+    pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true).Set("LocalizationTag", C::kMilestoneTag);
     std::vector<AttribValue> children;
     for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
     {

@@ -82,6 +82,8 @@ struct CityCareerLayout
     static constexpr int kBossReputation = 500;
     // The milestone of each rival bin: cops destroyed in one pursuit, paying its bounty.
     static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
+    // Its localisation tag, which names its texts ("BLACKLIST_PURSUIT_MILESTONES_%02d").
+    static constexpr int kMilestoneTag = 4;
     static constexpr float kMilestoneGoal = 2.0f;
     static constexpr int kMilestoneBounty = 2500;
     // The events' photo-finish camera track, in the generic cinematic group the finish plays.

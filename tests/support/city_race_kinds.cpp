@@ -110,13 +110,14 @@ uint32_t TimeExpiredKind()
     return MNotifyRaceTimeExpired::_GetKind().GetValue();
 }
 
-// The drag strip: the player in the inner lane, the rival beside it in the outer one (its forced
-// start), the line at kDragLineZ.
+// The drag strip: the player in the inner lane, the rivals abreast of it in the other three (their
+// forced starts), the line at kDragLineZ. A custom drag with fewer opponents takes the first ones.
 RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("dr_race", K::kDragEventID, "drag", K::kDragLineZ);
     race.availableQR = true;
-    race.opponents = Rivals(pack, "dr_rival", 1, rivalCars, {K::kOuterLaneX});
+    race.opponents = Rivals(pack, "dr_rival", K::kDragOpponents, rivalCars,
+                            {K::kOuterLaneX, K::kLeftLaneX, K::kFarLeftLaneX});
     StreetLine(pack, race, K::kDragLineZ);
     Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "dr");
@@ -141,7 +142,9 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
     race.availableQR = true;
     Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
     race.children = {"ko_race/finishline"};
-    Handlers(pack, race, "ko", {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()}});
+    Handlers(pack, race, "ko",
+             {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()},
+              {"race_over_timer", MNotifyTimer::_GetKind().GetValue()}});
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "ko");
     return race;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The disc's races of the other kinds, one of each, in the quick race's bin beside the sprint
 // "qr.1.0" and the circuit "cr.1.0" (support/city_race.h), each started by SkipFERaceID:
-//   "dr.1.0" drag        the street x = -100 north from z = 40 to the line at z = 300, one rival
-//                        beside the player in the outer lane
+//   "dr.1.0" drag        the street x = -100 north from z = 40 to the line at z = 300, up to
+//                        three rivals abreast of the player, one in each other lane of the street
+//                        (the outer lane first, then the two southbound ones)
 //   "ko.1.0" knockout    the circuit's block (support/city_race.h), three laps, three rivals, the
 //                        last racer out after each lap
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
@@ -36,7 +37,9 @@
 //   "racing"    MTriggerEnter  xx_racing_trigger: the kind's gates, booths, traps or bags, the line
 //               (none in the challenge, which its pursuit decides)
 //               MNotifyRaceTimeExpired  tb_, cp_, cg_time_expired: the clock's end
-//               MNotifyKnockedOut       ko_knocked_out: a racer out counts nothing more
+//               MNotifyKnockedOut       ko_knocked_out: a racer out counts nothing more; the
+//                                       player out has lost: the race-over message, then
+//               MNotifyTimer            ko_race_over_timer: the results, without a photo
 //               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
 //               MNotifyMilestoneProgress, MPerpBusted   ch_milestone_progress, ch_perp_busted
 //               (the longer challenge's handlers are chl_, with its own goal)
@@ -71,6 +74,8 @@ struct CityRaceKindsLayout
 
     static constexpr const char *kDragEventID = "dr.1.0";
     static constexpr float kDragLineZ = 300.0f;
+    // As many as the track options offer a player, each with a lane of its own.
+    static constexpr int kDragOpponents = 3;
 
     static constexpr const char *kKnockoutEventID = "ko.1.0";
     static constexpr int kKnockoutLaps = 3;

@@ -22,6 +22,7 @@
 #include "support/input_fixture.h"
 #include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
+#include "support/milestone_bounty_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/road_block_props.h"
@@ -164,7 +165,8 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);
     const QuickRaceBinExtra races =
         Both(CityRace(rivals), Both(CityRaceKinds(rivals), Both(ChallengeSeriesBin(), CityCareer(rivals))));
-    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, races))
+    const QuickRaceBinExtra withBounty = Both(races, CareerBountySpawnPoints());
+    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, withBounty))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
     for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles(), CityCopCarFiles()})

@@ -19,6 +19,7 @@
 #include "support/loading_disc_writer.h"
 #include "support/memcard_disc_writer.h"
 #include "support/mesh_writer.h"
+#include "support/milestone_bounty_disc_writer.h"
 #include "support/quad_mesh.h"
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
@@ -280,6 +281,8 @@ std::vector<uint8_t> FrontEndBundle()
                                              kOptionColour[i][1], kOptionColour[i][2]));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : MilestoneBountySheetTextures())
+        pack.textures.push_back(icon);
     for (TextureDesc &icon : DialogIconTextures())
         pack.textures.push_back(icon);
     for (TextureDesc &icon : QuickRaceMenuIconTextures())
@@ -304,6 +307,11 @@ std::vector<uint8_t> FrontEndBundle()
         w.Bytes(empty.data(), empty.size());
     }
     AppendOptionsPackages(w, kFontName);
+    for (const std::vector<uint8_t> &sheet : MilestoneBountySheetPackages(kFontName, "FE_WHITE", false))
+    {
+        w.Align(4);
+        w.Bytes(sheet.data(), sheet.size());
+    }
     w.Align(4);
     const std::vector<uint8_t> bill = FEPlainPackageChunk(InfractionsPackage(kFontName).Write());
     w.Bytes(bill.data(), bill.size());
@@ -491,6 +499,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : RaceKindLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : InGameScreenLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : MilestoneBountySheetLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : DialogLabels())
         labels.Add(hash, text);

@@ -13,6 +13,7 @@
 #include "support/hud_drag_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
+#include "support/milestone_bounty_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
 #include "support/pursuit_screens_disc_writer.h"
@@ -747,6 +748,9 @@ TexturePackDesc HudRaceTexturePack()
     // The in-game dialog box's panels by its kind.
     for (const TextureDesc &texture : DialogIconTextures())
         pack.textures.push_back(texture);
+    // The reputation sheet's milestone and bounty entries.
+    for (const TextureDesc &texture : MilestoneBountySheetTextures())
+        pack.textures.push_back(texture);
     return pack;
 }
 
@@ -797,6 +801,9 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     for (const std::vector<uint8_t> &chunk : WorldMapAndPhoneChunks(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : InGameRepSheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
+        bundle.insert(bundle.end(), chunk.begin(), chunk.end());
+    for (const std::vector<uint8_t> &chunk :
+         MilestoneBountySheetPackages(HudLayout::kFontName, PauseLayout::kIconTexture, true))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());
     for (const std::vector<uint8_t> &chunk : PauseOptionsPackages(HudLayout::kFontName, PauseLayout::kIconTexture))
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());

@@ -6,6 +6,7 @@
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
+#include "ui/fe_package.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/fengine.h"
 
@@ -75,6 +76,34 @@ FngScript Colour(const char *name, std::vector<uint32_t> bgra)
         .TrackOffset(0)
         .BaseKey(0, bgra);
 }
+
+// A string that shows its label's text as it stands (format: the justification bits).
+void BillLabel(Builder &b, const char *label, float x, float y, uint32_t format, uint32_t parent = 0)
+{
+    b.Text(label, x, y, parent);
+    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringLabelHash(FEHashUpper(label)),
+                                     fng::StringFormat(format)};
+}
+
+std::vector<uint32_t> Bgra(const uint8_t (&rgb)[3])
+{
+    return {rgb[2], rgb[1], rgb[0], 255};
+}
+
+struct BillCaption
+{
+    const char *label;
+    float x, y;
+    uint32_t format;
+};
+const BillCaption kBillCaptions[] = {
+    {"BILL_INFRACTIONS", L::kBillCountX, L::kBillHeadingsY, 0x01},
+    {"BILL_FINE", L::kBillFineX, L::kBillHeadingsY, 0x01},
+    {"BILL_THIS_PURSUIT", L::kBillCaptionX, L::kBillThisPursuitY, 0},
+    {"BILL_UNSERVED", L::kBillCaptionX, L::kBillUnservedY, 0},
+    {"BILL_TOTAL", L::kBillCaptionX, L::kBillTotalY, 0},
+    {"BILL_CASH", L::kBillCaptionX, L::kBillCashY, 0},
+};
 
 // A script of its own length that posts one message to the game when it has played out.
 FngScript Timed(const char *name, uint32_t ticks, uint32_t doneMessage)
@@ -151,36 +180,57 @@ FngPackage InfractionsPackage(const char *fontName)
     b.package.objects.back().tags = {fng::StringBufferLength(32), fng::StringLabelHash(FEHashUpper("BILL_TITLE")),
                                      fng::StringFormat(0x01)};
     b.Image("BUSTED_STAMP", 1, kWhite, 150, top + 10, 50, 30, 0);
+    // The rows' captions down the left and the columns' over the counts and the fines.
+    for (const BillCaption &caption : kBillCaptions)
+        BillLabel(b, caption.label, caption.x, top + caption.y, caption.format);
     const struct
     {
         const char *name;
         float x, y;
-    } strings[] = {{"THIS_PURSUIT_COST", 120, 50},
-                   {"NUMBER_OF_INFRACTIONS_THIS_PURSUIT", -120, 50},
-                   {"UNSERVED_INFRACTIONS_COST", 120, 80},
-                   {"NUMBER_OF_INFRACTIONS_UNSERVED", -120, 80},
-                   {"TOTAL_COST_DATA", 120, 120},
-                   {"CASH_DATA", 120, 150}};
+    } strings[] = {{"THIS_PURSUIT_COST", L::kBillFineX, L::kBillThisPursuitY},
+                   {"NUMBER_OF_INFRACTIONS_THIS_PURSUIT", L::kBillCountX, L::kBillThisPursuitY},
+                   {"UNSERVED_INFRACTIONS_COST", L::kBillFineX, L::kBillUnservedY},
+                   {"NUMBER_OF_INFRACTIONS_UNSERVED", L::kBillCountX, L::kBillUnservedY},
+                   {"TOTAL_COST_DATA", L::kBillFineX, L::kBillTotalY},
+                   {"CASH_DATA", L::kBillFineX, L::kBillCashY}};
     for (const auto &s : strings)
         b.Text(s.name, s.x, top + s.y, 0);
     const uint32_t markers = b.Group("NUMBER_OF_MARKERS_GROUP", 0, {"NORMAL", "GREY"});
     const uint32_t marker = b.Group("MARKER", markers, {"NORMAL", "GREY"});
-    b.Text("NUMBER_OF_MARKERS", -120, top + 190, marker);
-    b.Text("MARKER_BLOOM", -100, top + 190, marker);
+    BillLabel(b, "BILL_MARKERS", L::kBillCaptionX, top + L::kBillMarkersY, 0, marker);
+    // The count and its bloom, one over the other.
+    b.Text("NUMBER_OF_MARKERS", L::kBillCountX, top + L::kBillMarkersY, marker);
+    b.Text("MARKER_BLOOM", L::kBillCountX, top + L::kBillMarkersY, marker);
+    // The buttons' captions lie over them (the buttons lie deeper), marker's left, pay's right.
+    const float buttonY = top + L::kBillH - 50;
+    BillLabel(b, "BILL_USE_MARKER", L::kBillMarkerButtonX, buttonY, 0x01 | 0x04);
+    b.Hash(FEHashUpper("BUTTON1_TEXT"));
+    b.package.objects.back().scripts.push_back(Colour("GREY", {128, 128, 128, 255}));
+    BillLabel(b, "BILL_PAY", L::kBillPayButtonX, buttonY, 0x01 | 0x04);
+    b.Hash(FEHashUpper("BUTTON2_TEXT"));
     const struct
     {
         const char *name;
         float x;
-    } buttons[] = {{"BUTTON1", -100}, {"BUTTON2", 100}};
+    } buttons[] = {{"BUTTON1", L::kBillMarkerButtonX}, {"BUTTON2", L::kBillPayButtonX}};
     for (const auto &button : buttons)
     {
-        b.Image(button.name, 1, kWhite, button.x - 40, top + L::kBillH - 50, 80, 20, 0, 1, {"NORMAL", "GREY"});
+        b.Image(button.name, 1, L::kBillButtonRGB, button.x, buttonY, L::kBillButtonW, L::kBillButtonH, 0, 1,
+                {"NORMAL", "GREY"});
         FngObject &object = b.package.objects.back();
         object.flags |= FF_IsButton;
-        object.responses = {FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
+        constexpr size_t kPositionZ = 9;
+        object.data[kPositionZ] = hudpkg::Bits(2.0f);
+        // The current button is lit.
+        object.scripts.push_back(Colour("HIGHLIGHT", Bgra(L::kBillButtonFocusRGB)));
+        object.scripts.push_back(Colour("UNHIGHLIGHT", Bgra(L::kBillButtonRGB)));
+        FngMessage lit{FE_MSG_BUTTON_HIGHLIGHT, {}, {}};
+        lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
+        FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
+        unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
+        object.responses = {lit, unlit, FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
     }
     b.package.buttonCount = 2;
-    b.Text("BUTTON1_TEXT", -100, top + L::kBillH - 24, 0, {"GREY"});
     Backing(b, "BILL_BACKING", L::kBillRGB, L::kBillY, L::kBillW, L::kBillH);
     return b.package;
 }
@@ -225,6 +275,20 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0x626AC047, "THE CITY IS WATCHING"},
         // The bill.
         {FEHashUpper("BILL_TITLE"), "BUSTED"},
+        {FEHashUpper("BILL_INFRACTIONS"), "INFRACTIONS"},
+        {FEHashUpper("BILL_FINE"), "FINE"},
+        {FEHashUpper("BILL_THIS_PURSUIT"), "THIS PURSUIT"},
+        {FEHashUpper("BILL_UNSERVED"), "UNPAID BEFORE"},
+        {FEHashUpper("BILL_TOTAL"), "TOTAL TO PAY"},
+        {FEHashUpper("BILL_CASH"), "YOUR CASH"},
+        {FEHashUpper("BILL_MARKERS"), "JAIL MARKERS"},
+        {FEHashUpper("BILL_USE_MARKER"), "USE MARKER"},
+        {FEHashUpper("BILL_PAY"), "PAY FINE"},
+        // The bill's notices: the first bust's, and the impound's by its reason.
+        {0x9C14B5F1, "FIRST BUST: PAY THE FINE AND TAKE A STRIKE ON YOUR CAR, OR USE A GET OUT OF JAIL MARKER TO "
+                     "WAIVE THIS PURSUIT. YOUR FIRST MARKERS ARE ON THE HOUSE."},
+        {0x78F0E298, "YOUR CAR HAS REACHED ITS STRIKE LIMIT: IT IS IMPOUNDED."},
+        {0x1ECFFA6E, "YOU CANNOT PAY THE FINE: YOUR CAR IS IMPOUNDED."},
         // The pause menu (its free-roam resume shares the career menu's "FREE ROAM").
         {0x6C839FBE, "PAUSED"},
         {0x376EB982, "RACE OVER"},

@@ -4,8 +4,8 @@
 // "PostRace_MilestoneRewards.fng" (the rewards panel: the big icon whose slot scripts end each
 // entry, the entry and bounty lines, the running total) and "PostRace_Pursuit.fng" (the results
 // panel: the view title, nine lines of name, number, tick and empty box, the view caption); in the
-// front end's bundle the bill "Infractions.fng" (the stamp, the fines, counts and cash, the marker
-// groups and the two buttons). PursuitScreensLayout says what each draws where (screen pixels of the
+// front end's bundle the bill "Infractions.fng" (the stamp, the fines, counts and cash under their
+// captions, the marker groups and the two buttons with theirs, the current one lit). PursuitScreensLayout says what each draws where (screen pixels of the
 // 640 x 480 frame): a backing of its own colour. InGameScreenLabels are their language texts and
 // the pause menu's (its titles, its icons' names and its confirmations).
 #include "support/fng_writer.h"
@@ -29,6 +29,16 @@ struct PursuitScreensLayout
     static constexpr float kBillY = 0.0f, kBillW = 440.0f, kBillH = 300.0f;
     static constexpr uint8_t kBillRGB[3] = {90, 90, 110};
     static constexpr int kResultLines = 9;
+    // The bill's rows from its top (package pixels, shown at 0.9 about the screen's middle): the
+    // captions left-justified from kBillCaptionX, the counts and the fines centred on their
+    // columns under their headings; the buttons (marker left, pay right) with their captions.
+    static constexpr float kBillCaptionX = -204.0f, kBillCountX = 10.0f, kBillFineX = 140.0f;
+    static constexpr float kBillHeadingsY = 38.0f, kBillThisPursuitY = 58.0f, kBillUnservedY = 78.0f;
+    static constexpr float kBillTotalY = 124.0f, kBillCashY = 146.0f, kBillMarkersY = 176.0f;
+    static constexpr float kBillMarkerButtonX = -100.0f, kBillPayButtonX = 100.0f;
+    static constexpr float kBillButtonW = 130.0f, kBillButtonH = 24.0f;
+    static constexpr uint8_t kBillButtonRGB[3] = {60, 60, 80};
+    static constexpr uint8_t kBillButtonFocusRGB[3] = {230, 183, 32};
     // The rewards' big icon: "APPEAR" then the slot script, each this many ticks.
     static constexpr uint32_t kIconScriptTicks = 120;
 };

@@ -8,6 +8,9 @@ local kKnockoutLaps = 3
 local kBonusTime = 4.0
 local kGatePoints = 100
 local kBagCash = 500
+-- A knocked-out player reads the race-over message this long (s) before the results come up.
+local kRaceOverTimer = "ko_race_over"
+local kRaceOverShown = 3.0
 
 -- The field on the grid and the player at the start (the places kept for a restart), without the
 -- start itself.
@@ -127,7 +130,9 @@ end
 
 -- Knockout: the circuit's gates in their order round the block, kKnockoutLaps laps; the line ends
 -- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
--- knocked out counts nothing more; the results follow once every racer is done.
+-- knocked out counts nothing more; the results follow once every racer is done, or once the
+-- player is out: the race is over for the player, lost, so after the race-over message the
+-- results come without a photo.
 function ko_setup_enter(activity, message, vars)
     SetUp(activity)
 end
@@ -138,9 +143,23 @@ end
 
 function ko_knocked_out(activity, message, vars)
     local n = Game.GetRacerIndex(message.Racer)
-    if n >= 1 then
-        vars["out" .. n] = true
+    if n < 1 then
+        return
     end
+    vars["out" .. n] = true
+    if Game.PlayerIsLocal(message.Racer) and Game.AllHumanPlayersDone() then
+        Game.ShowRaceOverSummary()
+        Game.SetTimer(kRaceOverTimer, kRaceOverShown)
+    end
+end
+
+function ko_race_over_timer(activity, message, vars)
+    if message.Name ~= kRaceOverTimer then
+        return
+    end
+    Game.KillTimer(kRaceOverTimer)
+    Game.ShowLosingPostRaceScreen()
+    ChangeState("finished")
 end
 
 local function KnockoutGate(activity, racer, n, i, vars)

@@ -12,6 +12,7 @@
 #include "support/dialog_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/garage_rooms_disc_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/language_writer.h"
@@ -520,6 +521,9 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
         return false;
     }
     const std::vector<uint8_t> english = FEChunkOf(LanguageChunkWriter::kLanguageChunkId, labels.Data());
+    for (const auto &[path, bytes] : GarageRoomBackdropFiles())
+        if (!Put(root / path, bytes, error))
+            return false;
     return Put(root / "FRONTEND" / "FRONTB.LZC", std::vector<uint8_t>(bundle.begin(), bundle.end()), error) &&
            Put(root / "LANGUAGES" / "ENGLISH.BIN", english, error) &&
            Put(root / "FRONTEND" / "PLATFORMS" / "PLATFORMCRIB.BIN", GarageBackdropFile(), error) &&

@@ -9,7 +9,8 @@
 // "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"
 // holding the title's and the options' labels; and the garage: its backdrop file (two "BACKDROP"
 // solids, a floor and a wall, with their textures) and the "frontend" camera collections of the
-// main front end (the career safehouse's garage: support/safehouse_disc_writer.h). The colours and
+// main front end (the career safehouse's garage: support/safehouse_disc_writer.h; its car lot and its
+// customisation shop: support/garage_rooms_disc_writer.h). The colours and
 // places are below, for the program tests that check the frames.
 #include <cstdint>
 #include <string>

@@ -155,6 +155,19 @@ class MenuPackage
                 FngScript().Name(name).Header(FEHashUpper(name), 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {b, g, r, alpha}));
         return *this;
     }
+    // The last object runs its "SHOW" when one of these messages comes to the package.
+    MenuPackage &ShownBy(std::initializer_list<uint32_t> messages)
+    {
+        FngObject &object = mPackage.objects.back();
+        for (uint32_t msg : messages)
+        {
+            FngMessage shown{msg, {}, {}};
+            shown.Command(MR_SetScript).Param(FEHashUpper("SHOW"));
+            object.responses.push_back(shown);
+            mPackage.targets.push_back({msg, {object.guid}});
+        }
+        return *this;
+    }
     MenuPackage &AcceptLeaves()
     {
         FngMessage m{kPadAccept, {}, {}};
@@ -251,6 +264,8 @@ std::vector<uint8_t> CarSelect()
         .Text(0x2D25B2C4, 40, 70); // what unlocks it
     // The car lot's cash and the car's price, hidden elsewhere.
     p.Text(0x1930B057, 440, 40).Text(0x20C83C31, 440, 70);
+    // The list's name as the car lot's title, shown by the car lot's two layouts alone.
+    p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY).ShowHide().ShownBy({kCarLotFirstCarLayout, kCarLotLayout});
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
     return p.Chunk();
 }
@@ -351,7 +366,8 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x61973E01, "EASY"},
             {0x3747F6D0, "MEDIUM"},
             {0x6198E2EE, "HARD"},
-            {0x8B8E913A, "CATCH UP"}};
+            {0x8B8E913A, "CATCH UP"},
+            {kStockListLabel, kStockListText}};
 }
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()

@@ -33,6 +33,14 @@ constexpr int kOptionDataLeft = 390, kOptionDataRight = 540; // the value column
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
+// The car lot's title: the list's name (the stock list's label) in its own string, top middle.
+constexpr uint32_t kCarListTitle = 0xAA9834BC;
+constexpr uint32_t kStockListLabel = 0xD9D6B954;
+constexpr const char *kStockListText = "STOCK CARS";
+constexpr int kCarLotTitleX = 260, kCarLotTitleY = 12;
+// The car select's layouts in the car lot: buying the career's first car, and later visits.
+constexpr uint32_t kCarLotFirstCarLayout = 0x3A12D2F5;
+constexpr uint32_t kCarLotLayout = 0x5415E304;
 // Challenge series ("ChallengeSeries.fng"): its title (a label of the package's own) top left,
 // and the grid's backdrop, the first icon's centre at (kGridX, kGridY), kGridStep apart.
 constexpr int kChallengeTitleX = 40, kChallengeTitleY = 40;

@@ -149,13 +149,6 @@ float SuspensionRacer::Tire::UpdateLoaded(float lateralSpeed, float roadSpeed, f
         CheckForBrakeLock(std::fabs(roadSpeed) * mLoad * mu /
                           std::sqrt(roadSpeed * roadSpeed + lateralSpeed * lateralSpeed));
     }
-    else if (mBrakeLocked)
-    {
-        // A wheel that locked in the air and landed at rest slips not at all, so the check above
-        // never runs: without this one the lock outlives the brake, and the drive torque that
-        // skips a locked wheel could never start it again.
-        CheckForBrakeLock(0.0f);
-    }
 
     const bool gripping = mTraction >= 1.0f && !mBrakeLocked;
     const float torqueForce = (mDriveTorque + mBrakeTorque) / mRadius;

@@ -364,7 +364,8 @@ std::vector<uint8_t> Jukebox(const char *font)
 // the sheet's title, the rival's texts, the requirement figures with their marks, the bounty and
 // cash lines, the rival's pictures and the stamp (hidden until it streams in), the scroll arrows
 // and the challenge's objects. The pad's moves go on to the screen; "LEAVE_SCREEN" ends at once.
-std::vector<uint8_t> ReputationOverview(const char *name, const char *font, const char *white = "FE_WHITE")
+std::vector<uint8_t> ReputationOverview(const char *name, const char *font, const char *white = "FE_WHITE",
+                                        int captionGap = careerdisc::kCaptionGap)
 {
     using namespace careerdisc;
     Builder b(name, font, white);
@@ -394,7 +395,7 @@ std::vector<uint8_t> ReputationOverview(const char *name, const char *font, cons
         const float y = static_cast<float>(kOverviewFiguresY + row * kOverviewRow);
         static constexpr const char16_t *kTitles[3] = {u"RACES WON", u"CHALLENGES", u"BOUNTY"};
         const std::string row_name = std::to_string(row + 1);
-        b.Text(FEHashUpper(("FIGURE_CAPTION_" + row_name).c_str()), kPanelX - kCaptionGap, y).tags[1] =
+        b.Text(FEHashUpper(("FIGURE_CAPTION_" + row_name).c_str()), kPanelX - captionGap, y).tags[1] =
             fng::StringText(kTitles[row]);
         b.Text(figures[row][0], kPanelX, y);
         b.Text(FEHashUpper(("FIGURE_OF_" + row_name).c_str()), kPanelX + 50, y).tags[1] = fng::StringText(u"OF");
@@ -531,7 +532,8 @@ std::vector<uint8_t> MarkerSelection(const char *font)
 
 std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture)
 {
-    return {ReputationOverview("InGameReputationOverview.fng", fontName, whiteTexture),
+    // Over the street the HUD's wider font needs the figures' titles further out.
+    return {ReputationOverview("InGameReputationOverview.fng", fontName, whiteTexture, careerdisc::kCaptionGap + 40),
             RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture)};
 }
 

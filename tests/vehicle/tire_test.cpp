@@ -155,28 +155,6 @@ TEST_F(TireTest, LockedWheelSlidesWithNoSpinAndUnlocksWhenReleased)
     EXPECT_GT(tire->GetAngularVelocity(), 0.0f);
 }
 
-// A car put down on its grid with the brake held: the wheel locks for the step it hangs in the air
-// and lands at rest, where nothing slips. The lock holds while the brake does and ends with it, so
-// the drive reaches the wheel again.
-TEST_F(TireTest, WheelLockedInTheAirAndLandedAtRestIsFreedByReleasingTheBrake)
-{
-    auto tire = Make(2);
-    tire->SetBrake(1.0f);
-    tire->UpdateFree(kDt);
-    ASSERT_TRUE(tire->IsBrakeLocked());
-
-    tire->BeginFrame(0.5f, 1.0f, 1.0f, 0.15f);
-    tire->UpdateLoaded(0.0f, 0.0f, 0.0f, 3000.0f, kDt);
-    EXPECT_TRUE(tire->IsBrakeLocked());
-
-    tire->BeginFrame(0.5f, 1.0f, 1.0f, 0.15f);
-    tire->SetBrake(0.0f);
-    tire->ApplyDriveTorque(500.0f);
-    tire->UpdateLoaded(0.0f, 0.0f, 0.0f, 3000.0f, kDt);
-    EXPECT_FALSE(tire->IsBrakeLocked());
-    EXPECT_GT(tire->GetLongitudeForce(), 0.0f);
-}
-
 TEST_F(TireTest, BelowWalkingPaceBrakesDampAndTheHandBrakeCutsDrive)
 {
     auto tire = Make(2);

@@ -889,3 +889,59 @@ TEST_F(CardScreens, AnEarlierTitlesSaveIsToldInAOneButtonDialog)
     fe.Service();
 }
 } // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// The delete menu's row stops at its choice and the card screens go over it; when they have
+// deleted the profile and gone, the row answers the pad again: a move, then accept enters the card
+// screens with the option moved to.
+TEST_F(CardScreens, TheDeleteMenusRowTakesThePadAgainAfterADelete)
+{
+    Start();
+    db.Db().bProfileLoaded = true;
+    fe.feng.QueuePackagePush("MC_Deleteprofile.fng", 0, 0xFF, false);
+    Pump();
+    MemcardEnter("MC_Deleteprofile.fng", "MC_Deleteprofile.fng", MCF_Modal | MCO_Save, nullptr, nullptr, 0, 0);
+    Pump();
+    Press(1); // yes: "Rei" goes on the card
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(fe.Top(), "MC_Deleteprofile.fng");
+
+    auto *menu = Screen<UIDeleteProfile>("MC_Deleteprofile.fng");
+    ASSERT_NE(menu, nullptr);
+    menu->Options.SetInitialPos(2); // delete
+    FEObject *deleteImage = menu->Options.GetCurrentOption()->FEngObject;
+    menu->BaseNotify(FE_MSG_BUTTON_PRESSED, deleteImage, 1, 0);
+    ASSERT_FALSE(menu->Options.ReactsToInput()) << "the row stops at its choice";
+    Pump();
+    ASSERT_EQ(gMemcardSetup.mOp & MCO_CommandMask, uint32_t(MCO_DeleteList));
+    // The list waits on the player's pick.
+    for (int i = 0; i < 400 && Screen<UIMemcardList>("MC_List.fng") == nullptr; ++i)
+    {
+        Ternmc::GCInterface::WorkerStep();
+        card->Tick(16);
+        Pump();
+    }
+    auto *list = Screen<UIMemcardList>("MC_List.fng");
+    ASSERT_NE(list, nullptr);
+    list->BaseNotify(FE_MSG_TICK, nullptr, 0, 0);
+    ASSERT_EQ(list->m_SaveGameList.GetNumData(), 1u);
+    list->BaseNotify(FE_MSG_PAD_ACCEPT, nullptr, 1, 0);
+    list->BaseNotify(Msg::kMonitorOffInList, nullptr, 0, 0);
+    log.clear();
+    answerButton = 1; // yes to deleting it
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(fe.Top(), "MC_Deleteprofile.fng") << "the card screens are gone";
+    ASSERT_TRUE(Logged(kProfileChanged));
+    EXPECT_TRUE(Logged(Msg::kSucceeded)) << "the profile was deleted";
+
+    gMemcardSetup.Clear();
+    const int at = menu->Options.GetCurrentIndex();
+    menu->BaseNotify(FE_MSG_PAD_LEFT, nullptr, 1, 0);
+    EXPECT_NE(menu->Options.GetCurrentIndex(), at) << "the move is taken";
+    FEObject *image = menu->Options.GetCurrentOption()->FEngObject;
+    menu->BaseNotify(FE_MSG_BUTTON_PRESSED, image, 1, 0);
+    menu->BaseNotify(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_EQ(gMemcardSetup.mOp, 0x61u) << "accept enters the card screens to create";
+}
+} // namespace memcard_screens_test

@@ -633,6 +633,9 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         // The reputation overview's.
         {0xCACE5999, "REPUTATION"},
         {0x3A64DE21, "RIVAL %d"},
+        // The same titles of the sheet opened over the street.
+        {0x2E3919E9, "REPUTATION"},
+        {0x96CA2471, "RIVAL %d"},
         {0x84E4A54C, "RACES"},
         {0x216F1B81, "MILESTONES"},
         {0xE451941E, "BOUNTY"},

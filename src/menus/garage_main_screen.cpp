@@ -27,6 +27,7 @@
 #include "track/screen_effects.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_package.h"
+#include "ui/fe_string.h"
 #include "ui/feng.h"
 #include "ui/fengine.h"
 #include "ui/screen_factory.h"
@@ -317,16 +318,21 @@ void GarageMainScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, u
     }
 }
 
+// The car's name goes with the car: an empty garage names no car.
 void GarageMainScreen::EnableCarRendering()
 {
     if (RenderingCar)
         RenderingCar->Visible = 1;
+    if (pCarName)
+        FEngSetVisible(pCarName);
 }
 
 void GarageMainScreen::DisableCarRendering()
 {
     if (RenderingCar)
         RenderingCar->Visible = 0;
+    if (pCarName)
+        FEngSetInvisible(pCarName);
 }
 
 bool GarageMainScreen::IsCarRendering() const

@@ -373,6 +373,16 @@ const std::vector<CityCarSpec> &CityCarSpecs()
     return kSpecs;
 }
 
+std::vector<std::pair<uint32_t, std::string>> CityCarNameLabels()
+{
+    // In kSpecs' order: the player's car, then the three rivals.
+    static const char *const kNames[] = {"CITY COUPE", "GREEN ROADSTER", "BLUE SEDAN", "YELLOW HATCH"};
+    std::vector<std::pair<uint32_t, std::string>> labels;
+    for (size_t i = 0; i < kSpecs.size() && i < std::size(kNames); ++i)
+        labels.emplace_back(bStringHash((std::string("CAR_NAME_") + kSpecs[i].name).c_str()), kNames[i]);
+    return labels;
+}
+
 std::string CityRivalPreset(const std::string &car)
 {
     return car + "_rival";

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport
@@ -66,6 +67,8 @@ struct CityCarSpec
 // The player's car first, then the three rivals in kCityRivalCars order.
 const std::vector<CityCarSpec> &CityCarSpecs();
 const CityCarSpec *FindCityCarSpec(const std::string &name);
+// The names the garage shows for those cars: the labels "CAR_NAME_<type>" and their texts.
+std::vector<std::pair<uint32_t, std::string>> CityCarNameLabels();
 
 // The vinyl of the skinned type: its texture "STRIPES" (kCityVinylSize square, 8-bit indexed)
 // shows kCityVinylColour where its mask lets it through, the rows at and below kCityVinylRow.

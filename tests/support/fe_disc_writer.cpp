@@ -7,6 +7,7 @@
 #include "support/car_pack_writer.h"
 #include "support/career_disc_writer.h"
 #include "support/chunk_writer.h"
+#include "support/city_cars.h"
 #include "support/city_race_kinds.h"
 #include "support/customize_disc_writer.h"
 #include "support/dialog_disc_writer.h"
@@ -243,7 +244,7 @@ FngPackage MainMenu()
     return package;
 }
 
-// A package with nothing to show: the garage's invisible screen and the shared sub-menu.
+// A package with nothing to show.
 FngPackage EmptyPackage(const char *name)
 {
     FngPackage package;
@@ -253,6 +254,20 @@ FngPackage EmptyPackage(const char *name)
     FngObject dot = Image(1, 0, ObjWords({0, 0, 0}, -318, -238, 1, 1));
     dot.data[3] = 0;
     package.objects.push_back(dot);
+    return package;
+}
+
+// The garage's screen: nothing of its own but the shown car's name, low in the middle of the
+// picture, which the garage sets to the car's label.
+constexpr uint32_t kGarageCarName = 0xDB8CCEF6;
+constexpr float kGarageCarNameX = 250, kGarageCarNameY = 440;
+FngPackage GarageMain()
+{
+    FngPackage package = EmptyPackage("GarageMain.fng");
+    package.resources.push_back({2, kFontName, 2, 0});
+    FngObject name = PrintString(2, kGarageCarName, kGarageCarNameX, kGarageCarNameY);
+    name.resourceIndex = 1;
+    package.objects.push_back(name);
     return package;
 }
 
@@ -300,12 +315,9 @@ std::vector<uint8_t> FrontEndBundle()
     w.Align(4);
     const std::vector<uint8_t> loading = FEPlainPackageChunk(Loading().Write());
     w.Bytes(loading.data(), loading.size());
-    for (const char *name : {"GarageMain.fng"})
-    {
-        w.Align(4);
-        const std::vector<uint8_t> empty = FEPlainPackageChunk(EmptyPackage(name).Write());
-        w.Bytes(empty.data(), empty.size());
-    }
+    w.Align(4);
+    const std::vector<uint8_t> garage = FEPlainPackageChunk(GarageMain().Write());
+    w.Bytes(garage.data(), garage.size());
     AppendOptionsPackages(w, kFontName);
     for (const std::vector<uint8_t> &sheet : MilestoneBountySheetPackages(kFontName, "FE_WHITE", false))
     {
@@ -511,6 +523,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : CareerRecordLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : WorldMapLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : CityCarNameLabels())
         labels.Add(hash, text);
     uint32_t repeated = 0;
     if (labels.RepeatedHash(&repeated))

@@ -13,6 +13,12 @@ namespace
 // Written by the sampling callback with interrupts disabled; read by the pads the same way.
 PADStatus sPadStatus[PD_NUM_PORTS];
 bool sNewSample = false;
+// The buttons of each port's last good sample, and those down in any good sample since the pad
+// last read its status. The shared status shows both, so that a press let go before the next read
+// (a frame that spans several samples) still reaches that read once; the read puts the last
+// sample's buttons back, and the release shows at the next one.
+uint16_t sSampledButtons[PD_NUM_PORTS];
+uint16_t sButtonsSinceRead[PD_NUM_PORTS];
 // Ports whose reset waits for the next sample (main thread only).
 uint32_t sPendingResetMask = 0;
 PADSamplingCallback sPrevSamplingCallback = nullptr;
@@ -47,8 +53,17 @@ void GCPADVBLUpdate()
     PADClamp(status);
     for (int port = 0; port < PD_NUM_PORTS; ++port)
     {
-        if (status[port].err != PAD_ERR_TRANSFER)
-            sPadStatus[port] = status[port];
+        if (status[port].err == PAD_ERR_TRANSFER)
+            continue;
+        sPadStatus[port] = status[port];
+        if (status[port].err == PAD_ERR_NONE)
+        {
+            sSampledButtons[port] = status[port].button;
+            sButtonsSinceRead[port] |= status[port].button;
+            sPadStatus[port].button |= sButtonsSinceRead[port];
+        }
+        else if (status[port].err == PAD_ERR_NO_CONTROLLER)
+            sButtonsSinceRead[port] = sSampledButtons[port] = 0;
     }
     sNewSample = true;
 }
@@ -251,7 +266,15 @@ int GcPad::Update()
     e.mTimestamp = ITimer::GetTime();
 
     PADStatus status;
-    WithInterruptsDisabled([&] { status = *mPadStat; });
+    WithInterruptsDisabled(
+        [&]
+        {
+            const ptrdiff_t port = mPadStat - sPadStatus;
+            status = *mPadStat;
+            if (status.err == PAD_ERR_NONE)
+                mPadStat->button = sSampledButtons[port];
+            sButtonsSinceRead[port] = 0;
+        });
 
     uint32_t type = SIProbe(mPortNum);
     if (!IsPadType(type))

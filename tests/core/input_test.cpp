@@ -340,6 +340,36 @@ TEST_F(TernInputTest, ButtonBitsMapToIndicesSkippingBit7)
     EXPECT_TRUE(Frame().empty());
 }
 
+// A frame may span several samples: a button down in any of them reaches the next read once, its
+// release the read after, however short the press was.
+TEST_F(TernInputTest, APressBetweenTwoReadsCountsOnce)
+{
+    ASSERT_NE(Create(), nullptr);
+    Connect(1);
+    const Seen pressed{1, Event::TYPE_PRESSED, Event::OBJECT_BUTTON, static_cast<uint32_t>(SC_DA)};
+    const Seen released{1, Event::TYPE_RELEASED, Event::OBJECT_BUTTON, static_cast<uint32_t>(SC_DA)};
+    for (int samplesDown : {1, 2})
+    {
+        SCOPED_TRACE(samplesDown);
+        pads.Port(1).status.button = PAD_BUTTON_A;
+        for (int i = 0; i < samplesDown; ++i)
+            pads.Sample();
+        pads.Port(1).status.button = 0;
+        pads.Sample();
+        input->Update();
+        EXPECT_EQ(Drain(), (std::vector<Seen>{pressed}));
+        input->Update();
+        EXPECT_EQ(Drain(), (std::vector<Seen>{released})) << "the next read, with no sample between";
+        EXPECT_TRUE(Frame().empty());
+    }
+    // Held across the reads, it stays one press.
+    pads.Port(1).status.button = PAD_BUTTON_A;
+    EXPECT_EQ(Frame(), (std::vector<Seen>{pressed}));
+    EXPECT_TRUE(Frame().empty());
+    pads.Port(1).status.button = 0;
+    EXPECT_EQ(Frame(), (std::vector<Seen>{released}));
+}
+
 TEST_F(TernInputTest, StickChangesReportOncePerAxisAfterTheClamp)
 {
     ASSERT_NE(Create(), nullptr);

@@ -271,8 +271,9 @@ int GcPad::Update()
         {
             const ptrdiff_t port = mPadStat - sPadStatus;
             status = *mPadStat;
-            if (status.err == PAD_ERR_NONE)
-                mPadStat->button = sSampledButtons[port];
+            if (status.err != PAD_ERR_NONE)
+                return; // what was pressed waits for a good sample
+            mPadStat->button = sSampledButtons[port];
             sButtonsSinceRead[port] = 0;
         });
 

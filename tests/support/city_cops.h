@@ -68,7 +68,7 @@ struct CityInfractionFine
     int amount;
 };
 constexpr CityInfractionFine kCityInfractionFines[] = {
-    {"speeding", 150}, {"racing", 250}, {"reckless_driving", 200}, {"assault", 500},
+    {"speeding", 150},    {"racing", 250}, {"reckless_driving", 200}, {"assault", 500},
     {"hit_and_run", 400}, {"damage", 300}, {"resisting_arrest", 350}, {"off_road", 100},
 };
 

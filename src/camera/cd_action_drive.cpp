@@ -24,6 +24,7 @@
 #include "sim/sim_attachments.h"
 #include "sim/sim_collision.h"
 #include "track/visual_treatment.h"
+#include "ui/fe_manager.h"
 #include "vehicle/iengine.h"
 #include "vehicle/iinput.h"
 #include "vehicle/input_controls.h"
@@ -349,7 +350,10 @@ void CDActionDrive::UpdateButtons()
     if (input == nullptr || mMover == nullptr)
         return;
     mMover->SetLookBack(false);
-    if (input->IsLookBackButtonPressed() && !mVehicle->IsStaging())
+    // A press that opens a screen over the street (the pad's down, the rap sheet in free roam, is
+    // also the look-back) would leave the camera looking back behind the screen, as it stands
+    // while the screen holds the game: the street stays as driven.
+    if (input->IsLookBackButtonPressed() && !mVehicle->IsStaging() && !FEManager::ShouldPauseSimulation(true))
         mMover->SetLookBack(true);
     const InputControls &controls = input->GetControls();
     mAnchor->SetBrakeEngaged(controls.fHandBrake > 0.0f || controls.fBrake > 0.0f);

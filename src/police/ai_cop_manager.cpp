@@ -84,9 +84,9 @@ AICopManager::AICopManager(Sim::Param)
       mPlatformBudgetCopCars(kDefaultPlatformBudget), mNumActiveCopCars(0), mMaxActiveCopCars(kDefaultMaxCopCars),
       mNumActiveCopHelicopters(0), mMaxActiveCopHelicopters(1), mPursuitsInARow(0), mTotalCopsDestroyed(0),
       mLockoutTimer(kLockoutTime), mHeavySupportDelayTimer(0.0f), mNoNewPursuitsOrCops(false),
-      mNumCopsForLatchedRoadblockReq(0), mIPursuitWithLatchedRoadblockReq(nullptr), mPursuitRequestVehicle(nullptr),
-      mActionQ(nullptr), mSpeech(nullptr), mMessSetAutoSpawn(nullptr), mMessSetCopsEnabled(nullptr),
-      mMessBreakerStopCops(nullptr), mMessForcePursuitStart(nullptr)
+      mNumCopsForLatchedRoadblockReq(0), mIPursuitWithLatchedRoadblockReq(nullptr), mCommittedBust(nullptr),
+      mPursuitRequestVehicle(nullptr), mActionQ(nullptr), mSpeech(nullptr), mMessSetAutoSpawn(nullptr),
+      mMessSetCopsEnabled(nullptr), mMessBreakerStopCops(nullptr), mMessForcePursuitStart(nullptr)
 {
     mIVehicleList.reserve(kReservedVehicles);
     mSpeech = Sim::IActivity::CreateInstance(UCrc32("SoundAI"), Sim::Param());

@@ -239,6 +239,7 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     bool mNoNewPursuitsOrCops;
     int mNumCopsForLatchedRoadblockReq;
     IPursuit *mIPursuitWithLatchedRoadblockReq;
+    IPursuit *mCommittedBust; // the player's busted pursuit, already on the career's record
     IVehicle *mPursuitRequestVehicle;
     std::vector<IVehicle *> mIVehicleList;
     std::vector<IPursuit *> mIPursuitList;

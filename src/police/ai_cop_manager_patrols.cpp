@@ -305,9 +305,17 @@ void AICopManager::UpdatePursuits()
             mPursuitRequestVehicle = nullptr;
         }
         // A bust ends the player's chase when it is made: the arrest takes the game out of the
-        // world before the cops have left it.
+        // world before the cops have left it (at once, when its scene finds no spot), so the bust
+        // goes on the career's record now, or the bill would miss it and no strike would count.
         if (pursuit->IsPlayerPursuit() && pursuit->IsPerpBusted())
+        {
             mLastPlayerPursuitEnd = kPlayerPursuitEnd_Busted;
+            if (mCommittedBust != pursuit)
+            {
+                CommitPursuitDetails(pursuit);
+                mCommittedBust = pursuit;
+            }
+        }
         if (!pursuit->ShouldEnd())
         {
             StepPursuit(pursuit, chopper, attemptedRoadBlock);
@@ -324,7 +332,8 @@ void AICopManager::UpdatePursuits()
         }
         else
             PursuitIsEvaded(pursuit);
-        CommitPursuitDetails(pursuit);
+        if (pursuit != mCommittedBust)
+            CommitPursuitDetails(pursuit);
     }
     if (!attemptedRoadBlock)
     {
@@ -338,6 +347,8 @@ void AICopManager::UpdatePursuits()
 
 void AICopManager::ClosePursuit(IPursuit *pursuit, bool flee, bool restart)
 {
+    if (pursuit == mCommittedBust)
+        mCommittedBust = nullptr;
     Detach(pursuit);
     if (ISimable *target = TargetSimable(pursuit))
     {

@@ -15,6 +15,7 @@
 #include "support/player_fake.h"
 #include "support/view_fixture.h"
 #include "track/world_conn.h"
+#include "ui/fe_manager.h"
 #include "vehicle/input_player.h"
 #include "vehicle/suspension_racer.h"
 
@@ -311,6 +312,23 @@ TEST_F(DriveAction, PullBackShowsThePursuitViewUntilReleased)
     drive->Update(kStep);
     EXPECT_EQ(chase->nPovType, POV_OUTSIDE_FAR);
     gLookBack = true;
+    drive->Update(kStep);
+    EXPECT_TRUE(chase->bLookBack);
+}
+
+// The press that opens a screen over the street may also be the look-back: behind the screen, which
+// holds the game, the camera stays looking ahead, and looks back again once the screen is gone.
+TEST_F(DriveAction, LookBackWaitsWhileAScreenHoldsTheGame)
+{
+    CDActionDrive *drive = Start();
+    ASSERT_NE(drive, nullptr);
+    auto *chase = static_cast<CubicCameraMover *>(drive->GetMover());
+    gLookBack = true;
+    FEManager::RequestPauseSimulation("InGameReputationOverview.fng");
+    drive->Update(kStep);
+    const bool lookedBackBehindTheScreen = chase->bLookBack;
+    FEManager::RequestUnPauseSimulation("InGameReputationOverview.fng");
+    EXPECT_FALSE(lookedBackBehindTheScreen);
     drive->Update(kStep);
     EXPECT_TRUE(chase->bLookBack);
 }

@@ -131,8 +131,8 @@ void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end)
     if (ClassDesc &infractions = schema.Class("infractions"); infractions.Find("amount") == nullptr)
         infractions.Field("amount", "int");
     db.ExportClass("infractions");
-    db.Collection("infractions", "speeding").Set("amount", kCitySpeedingFine);
-    db.Collection("infractions", "hit_and_run").Set("amount", kCityHitAndRunFine);
+    for (const CityInfractionFine &fine : kCityInfractionFines)
+        db.Collection("infractions", fine.collection).Set("amount", fine.amount);
 }
 
 std::vector<ZoneSpec> CityPoliceZones(CityPursuitEnd end)

@@ -7,7 +7,7 @@
 //     fixture's names, heat levels 1 to 3 filled in: patrols, the cop type, the formations, road
 //     blocks from heat 2, and the bust and evade times of the chosen end (CityPursuitEnd);
 //   - the road-block props "sawhorse" and "spikestrip" and their collision bounds;
-//   - the "infractions" collections "speeding" and "hit_and_run" with their fines;
+//   - the "infractions" collections of the eight infraction kinds with their fines;
 //   - one PURSUIT_START zone at the north-west crossing, away from the avenue and the pad
 //     scripts' streets; the bust data adds one on the avenue where the bust run stops.
 //
@@ -60,9 +60,17 @@ constexpr float kCityCopTorque = 1.2f;
 constexpr const char *kCityCopAI = "cop_ai";
 constexpr float kCityBustCopChaseSpeed = 180.0f;
 constexpr float kCityEscapeCopChaseSpeed = 30.0f;
-// The fines of the two infractions the city counts.
-constexpr int kCitySpeedingFine = 150;
-constexpr int kCityHitAndRunFine = 400;
+// The fine of each infraction kind, by its "infractions" collection: a kind without one would
+// bill a bust for it at nothing.
+struct CityInfractionFine
+{
+    const char *collection;
+    int amount;
+};
+constexpr CityInfractionFine kCityInfractionFines[] = {
+    {"speeding", 150},    {"racing", 250}, {"reckless_driving", 200}, {"assault", 500},
+    {"hit_and_run", 400}, {"damage", 300}, {"resisting_arrest", 350}, {"off_road", 100},
+};
 
 // The cop car's type, for WriteCityCarChunks and AddCityCarAttributes.
 const std::vector<CityCarSpec> &CityCopCarSpecs();

@@ -23,6 +23,15 @@ namespace
 {
 using namespace testsupport;
 
+// The type number the loaded car types give the name; CARTYPE_NONE for none.
+CarType TypeOf(const char *name)
+{
+    for (int type = 0; type < NUM_CARTYPES; ++type)
+        if (std::string(GetCarTypeName(static_cast<CarType>(type))) == name)
+            return static_cast<CarType>(type);
+    return CARTYPE_NONE;
+}
+
 // The city's four cars as the disc holds them, loaded by the car loader: the car types (in
 // CityCarSpecs order), parts and presets from the global bundle's chunks, the files on the disc.
 // A fixture may leave one file off the disc.
@@ -39,13 +48,13 @@ class CityCarsOwnProcessTest : public CarLoaderTest
                 mem.Put(file.first, file.second);
     }
 
-    // A ride of the type as the race's render connection makes it: stock parts, the skinned
-    // type composited into skin slot 1 and given its vinyl.
-    RideInfo CityRide(int type)
+    // A ride of the spec's type (CityCarSpecs' n-th) as the race's render connection makes it:
+    // stock parts, the skinned type composited into skin slot 1 and given its vinyl.
+    RideInfo CityRide(int n)
     {
         RideInfo ride;
-        ride.Init(static_cast<CarType>(type), type == 0 ? CarRenderUsage_Player : CarRenderUsage_AIRacer, 0, 0);
-        const CityCarSpec &spec = CityCarSpecs()[size_t(type)];
+        const CityCarSpec &spec = CityCarSpecs()[size_t(n)];
+        ride.Init(TypeOf(spec.name), n == 0 ? CarRenderUsage_Player : CarRenderUsage_AIRacer, 0, 0);
         if (spec.skinned)
             ride.SetCompositeNameHash(1);
         ride.SetStockParts();
@@ -90,7 +99,7 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
     std::vector<RideInfo> rides;
     for (int type = 0; type < 4; ++type)
     {
-        ASSERT_STREQ(GetCarTypeName(static_cast<CarType>(type)), specs[size_t(type)].name);
+        ASSERT_NE(TypeOf(specs[size_t(type)].name), CARTYPE_NONE) << specs[size_t(type)].name;
         rides.push_back(CityRide(type));
         const RideInfo &ride = rides.back();
         for (int slot : {CARSLOTID_BODY, CARSLOTID_FRONT_WINDOW, CARSLOTID_REAR_WINDOW, CARSLOTID_FRONT_BRAKE,
@@ -140,15 +149,36 @@ TEST_F(CityCarsOwnProcessTest, EachRivalPresetIsTheStockCarWithTheSkinnedTypesVi
         const unsigned int preset = bStringHashUpper(CityRivalPreset(spec.name).c_str());
         ASSERT_NE(FindFEPresetCar(preset), nullptr) << spec.name;
         RideInfo ride;
-        ride.Init(static_cast<CarType>(type), CarRenderUsage_AIRacer, 0, 0);
+        ride.Init(TypeOf(spec.name), CarRenderUsage_AIRacer, 0, 0);
         ride.SetStockParts();
         ride.FillWithPreset(preset);
-        EXPECT_EQ(ride.Type, type) << spec.name;
+        EXPECT_EQ(ride.Type, TypeOf(spec.name)) << spec.name;
         EXPECT_EQ(ride.GetPart(CARSLOTID_BASE_PAINT), Part((std::string(spec.name) + "_PAINT").c_str())) << spec.name;
         const CarPart *vinyl = spec.skinned ? Part((std::string(spec.name) + "_STRIPES").c_str()) : nullptr;
         EXPECT_EQ(ride.GetPart(CARSLOTID_VINYL_LAYER0), vinyl) << spec.name;
         if (spec.skinned)
             EXPECT_NE(vinyl, nullptr);
+    }
+}
+
+// Every city car is drawn as the racer it is: none is on a type number the game draws as a police
+// car, whose damage parts stand in for the body (the city's cars have none, so only the wheels
+// would show).
+TEST_F(CityCarsDrawnOwnProcessTest, EveryTypeIsDrawnWithItsBody)
+{
+    const std::vector<CityCarSpec> &specs = CityCarSpecs();
+    for (int n = 0; n < static_cast<int>(specs.size()); ++n)
+    {
+        RideInfo ride = CityRide(n);
+        const int handle = TheCarLoader.Load(&ride);
+        ASSERT_TRUE(LoadAll());
+        ASSERT_TRUE(TheCarLoader.IsLoaded(handle)) << specs[size_t(n)].name;
+        std::unique_ptr<CarRenderInfo> car = std::make_unique<CarRenderInfo>(&ride);
+        EXPECT_EQ(car->mDamageBehaviour, nullptr) << specs[size_t(n)].name << " is drawn as a police car";
+        EXPECT_NE(car->mCarPartModels[CARSLOTID_BODY][ride.mMinLodLevel].GetModel(), nullptr) << specs[size_t(n)].name;
+        car.reset();
+        TheCarLoader.Unload(handle);
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
     }
 }
 

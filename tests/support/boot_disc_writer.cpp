@@ -110,20 +110,48 @@ std::vector<uint8_t> MovieScreenPackage(const char *package, const char *movieNa
     return FEPlainPackageChunk(p.Write());
 }
 
-std::vector<uint8_t> BootMovieFile()
+namespace
+{
+// Seconds of the test picture at kMovieRate frames a second; second s has its quadrants turned
+// s places (TutorialQuadrant), or none when turn is false.
+std::vector<uint8_t> QuadrantMovie(int seconds, bool turn)
 {
     MovieFileWriter movie;
-    for (int frame = 0; frame < kMovieFrames; ++frame)
+    for (int frame = 0; frame < seconds * kMovieRate; ++frame)
     {
         // Macroblocks in reading order, one a quadrant: four luma blocks, then Cb and Cr, each
         // flat at its DC (the picture's value less 128).
         MadBitstreamWriter bits;
-        for (const uint8_t(&ycc)[3] : kQuadrantYcc)
+        for (int quadrant = 0; quadrant < 4; ++quadrant)
+        {
+            const uint8_t(&ycc)[3] = kQuadrantYcc[turn ? TutorialQuadrant(quadrant, frame / kMovieRate) : quadrant];
             for (int block = 0; block < 6; ++block)
                 bits.Block(int(ycc[block < 4 ? 0 : block - 3]) - 128);
+        }
         movie.Chunk("MADk", MadPayload(kMovieSize, kMovieSize, kMovieFramePeriod, 1, bits.Finish()));
     }
     return movie.Data();
+}
+} // namespace
+
+std::vector<uint8_t> BootMovieFile()
+{
+    static_assert(kMovieFrames == kMovieRate, "the boot movies last one second");
+    return QuadrantMovie(1, false);
+}
+
+std::vector<uint8_t> TutorialMovieFile()
+{
+    return QuadrantMovie(kTutorialSeconds, true);
+}
+
+bool WriteTutorialMovies(const std::string &dir, std::string *error)
+{
+    const std::vector<uint8_t> movie = TutorialMovieFile();
+    for (const char *name : kTutorialMovieNames)
+        if (!Put(std::filesystem::path(dir) / "MOVIES" / (std::string(name) + "_ENGLISH_pal.vp6"), movie, error))
+            return false;
+    return true;
 }
 
 bool WriteBootDiscFiles(const std::string &dir, std::string *error)

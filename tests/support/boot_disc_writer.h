@@ -5,7 +5,10 @@
 // the screen whose start reports "INIT_COMPLETE", which lets start through), stored and appended
 // to "FRONTEND\FRONTA.BUN"; every package turns its input on and hands accept and start to its
 // screen. And the movies: "MOVIES\<name>_ENGLISH_pal.vp6" for "logo", "psa" and "attract_movie",
-// each one second (25 frames at 25 a second) of a 32 x 32 picture of four flat quadrants.
+// each one second (25 frames at 25 a second) of a 32 x 32 picture of four flat quadrants. The
+// tutorial movies, "MOVIES\<name>_ENGLISH_pal.vp6" for each name of kTutorialMovieNames, show the
+// same quadrants for kTutorialSeconds, turned one place clockwise at each second, so that the
+// picture changes while one plays.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +26,16 @@ constexpr uint8_t kSplashBand[3] = {240, 200, 20};
 constexpr int kSplashBandTop = 200; // screen pixels: the band's rows, across the whole width
 constexpr int kSplashBandHeight = 80;
 constexpr const char *kMovieNames[3] = {"logo", "psa", "attract_movie"};
+constexpr int kTutorialSeconds = 3;
+// Second s shows quadrant q in the colours of kQuadrantYcc[TutorialQuadrant(q, s)].
+constexpr int TutorialQuadrant(int quadrant, int second)
+{
+    // Clockwise from the top left: top left, top right, bottom right, bottom left.
+    constexpr int kRing[4] = {0, 1, 3, 2}, kPlace[4] = {0, 1, 3, 2};
+    return kRing[(kPlace[quadrant] + 4 - second % 4) % 4];
+}
+constexpr const char *kTutorialMovieNames[6] = {"drag_tutorial",    "speedtrap_tutorial", "tollbooth_tutorial",
+                                                "pursuit_tutorial", "bounty_tutorial",    "sprint_tutorial"};
 } // namespace bootdisc
 
 // A package that shows one movie full-screen on a movie object known by objectHash, its input on,
@@ -30,6 +43,10 @@ constexpr const char *kMovieNames[3] = {"logo", "psa", "attract_movie"};
 std::vector<uint8_t> MovieScreenPackage(const char *package, const char *movieName, uint32_t objectHash);
 // The movie file's bytes.
 std::vector<uint8_t> BootMovieFile();
+// A tutorial movie's bytes.
+std::vector<uint8_t> TutorialMovieFile();
+// Writes the tutorial movies under dir; false with error set when one cannot be written.
+bool WriteTutorialMovies(const std::string &dir, std::string *error);
 // Appends the packages to the bundle (written before) and writes the movies under dir; false with
 // error set when a file cannot be read or written.
 bool WriteBootDiscFiles(const std::string &dir, std::string *error);

@@ -465,21 +465,30 @@ void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
     }
 }
 
+bool IsCityCarTypeNumber(int type)
+{
+    for (int special : kTypeNumbersDrawnApart)
+        if (type == special)
+            return false;
+    return type >= 0 && type < NUM_CARTYPES;
+}
+
 void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const std::vector<CityCarSpec> &more)
 {
     std::vector<CarTypeInfo> types = DefaultCarTypes();
     std::vector<PresetCar> presets;
+    size_t next = 0;
     for (size_t i = 0; i < types.size(); ++i)
     {
         CarTypeInfo &type = types[i];
         memset(type.BaseModelName, 0, sizeof(type.BaseModelName));
         memset(type.CarTypeName, 0, sizeof(type.CarTypeName));
-        if (i >= cars.size())
+        if (next >= cars.size() || !IsCityCarTypeNumber(static_cast<int>(i)))
         {
             snprintf(type.BaseModelName, sizeof(type.BaseModelName), "UNUSED%02u", static_cast<unsigned>(i % 100));
             continue;
         }
-        const std::string name = cars[i].ModelName();
+        const std::string name = cars[next++].ModelName();
         Name(type.BaseModelName, sizeof(type.BaseModelName), name);
         Name(type.CarTypeName, sizeof(type.CarTypeName), name);
         type.CarTypeNameHash = bStringHashUpper(name.c_str());

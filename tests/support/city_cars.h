@@ -19,6 +19,7 @@
 //   std::vector<CarDesc> cars = CityCars();
 //   ChunkWriter bundle;  WriteCityCarChunks(bundle, cars);     // types of these cars first
 //   for (const DiscFile &file : CityCarFiles()) ...           // paths below the disc's root
+#include "cars/car_part_names.h"
 #include "support/car_writer.h"
 #include "support/quick_race_pack.h"
 
@@ -89,7 +90,18 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec);
 // `more` adds the records of further city-built types (the traffic's).
 void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more = {});
 
-// The car types (the cars given first, in order; the other records unused), the cars' bounds,
+// The car type numbers the game draws as a kind of its own, by number: the police cars (their
+// bodies in damage parts, which the city's cars have not; the interceptor's doors and driver too)
+// and the helicopter (no wheels, its own shadow). No city car takes one.
+constexpr int kTypeNumbersDrawnApart[] = {CARTYPE_COPMIDSIZE,    CARTYPE_COPHELI,        CARTYPE_COPSUV,
+                                          CARTYPE_COPSPORT,      CARTYPE_COPGHOST,       CARTYPE_COPSUVL,
+                                          CARTYPE_COPMUSCLE,     CARTYPE_COPMUSCLEGHOST, CARTYPE_COPSPORTHENCH,
+                                          CARTYPE_COPSPORTGHOST, CARTYPE_COPMIDSIZEINT};
+// Whether a city car may take the type number: one of the table's, not drawn apart.
+bool IsCityCarTypeNumber(int type);
+
+// The car types (the cars given first, in order, on the type numbers a city car may take; the
+// other records unused), the cars' bounds,
 // the part pack, the slot types and a stock preset per city car; `more` are further specs whose
 // cars are among `cars`, built alike.
 void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const std::vector<CityCarSpec> &more = {});

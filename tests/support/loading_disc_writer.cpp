@@ -2,6 +2,7 @@
 
 #include "base/string_hash.h"
 #include "menus/loading_tips_entry.h"
+#include "support/boot_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/customize_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
@@ -185,7 +186,8 @@ bool WriteLoadingDiscFiles(const std::string &dir, std::string *error)
     return AppendFrontEndPackages(dir,
                                   {FEPlainPackageChunk(MoviePackage("FEAnyMovie.fng", kFrontEndFont, false).Write()),
                                    FEPlainPackageChunk(MoviePackage("FEAnyTutorial.fng", kFrontEndFont, true).Write())},
-                                  error);
+                                  error) &&
+           WriteTutorialMovies(dir, error);
 }
 
 void WriteLoadingScreenChunks(ChunkWriter &w)

@@ -5,7 +5,8 @@
 // shows once the player may go on) and "Loading_Controller.fng" (a green backdrop and the layout
 // panel, yellow, moved off the screen by its "HIDE" and back by its "SHOW" once the layout's
 // picture has come), with their plain texture. Appended to the front
-// end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng". For the
+// end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng", with
+// the tutorial movies they play (boot_disc_writer.h). For the
 // in-game bundle: "InGameAnyMovie.fng" and "InGameAnyTutorial.fng".
 // Each movie package holds the movie object "Movie" and passes accept and start to its screen; the
 // tutorial packages hold the four title strings. LoadingLabels are the tips' and the tutorials'
@@ -38,8 +39,8 @@ constexpr const char *kAcceptPromptText = "PRESS A TO CONTINUE";
 class ChunkWriter;
 // The loading screens' texture pack and packages, written into the global bundle.
 void WriteLoadingScreenChunks(ChunkWriter &w);
-// Appends the front end's packages to "FRONTEND\FRONTA.BUN" under dir (written before); false
-// with error set when the bundle cannot be read or written.
+// Appends the front end's packages to "FRONTEND\FRONTA.BUN" under dir (written before) and writes
+// the tutorial movies; false with error set when a file cannot be read or written.
 bool WriteLoadingDiscFiles(const std::string &dir, std::string *error);
 // The in-game movie packages for the in-game bundle.
 std::vector<FngPackage> InGameMoviePackages();

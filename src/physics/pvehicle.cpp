@@ -236,7 +236,7 @@ PVehicle::PVehicle(DriverClass driverClass, const Attrib::Gen::pvehicle &attribu
       mDriverStyle(STYLE_RACING), mGlareState(0), mStartingNOS(1.0f), mBrakeTime(0.0f), mForceStop(0),
       mPhysicsMode(PHYSICS_MODE_SIMULATED), mAnimating(false), mStaging(false), mPerfectLaunch{0.0f, 0.0f},
       mOverrideDirty(false), mBounds(bounds), mIsModeling(true), mOffScreenTime(0.0f), mOnScreenTime(0.0f),
-      mOffWorld(false), mResources(resource), mPerformance(), mPerformanceValid(false), mCacheName(cacheName)
+      mOffWorld(false), mPendingPlacement{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.0f}, mResources(resource), mPerformance(), mPerformanceValid(false), mCacheName(cacheName)
 {
     if (performance != nullptr)
     {
@@ -733,6 +733,7 @@ void PVehicle::OnTaskSimulated(float dT)
     else if (!mTranny->IsGearChanging())
         mSpeedometer = mTranny->GetSpeedometer();
 
+    RetryPlacement(dT);
     UpdateWheelsOnGround(dT);
     if (mStaging)
         DoStaging();
@@ -1038,8 +1039,41 @@ bool PVehicle::SetVehicleOnGround(const UMath::Vector3 &position, const UMath::V
         ResetBehavior(MechanicKey(*mechanic));
     SetSpeed(0.0f);
     mOffWorld = !result;
+    // Without ground under it the car would drop onto the road once it streams in, landing with
+    // whatever its brakes did in the air (a race's start holds them on); it is put down again
+    // at rest as soon as the ground is there.
+    mPendingPlacement = {position, direction, grounded ? 0.0f : kPlacementRetryTime};
     AITarget::Track(this);
     return result;
+}
+
+void PVehicle::RetryPlacement(float dT)
+{
+    if (mPendingPlacement.time <= 0.0f)
+        return;
+    mPendingPlacement.time -= dT;
+    IRigidBody *body = GetRigidBody();
+    if (body == nullptr || mCollisionBody == nullptr)
+        return;
+    // Only a car still falling where it was put: one driven or pushed away keeps its own way.
+    const UMath::Vector3 &at = body->GetPosition();
+    const float dx = at.x - mPendingPlacement.position.x;
+    const float dz = at.z - mPendingPlacement.position.z;
+    if (dx * dx + dz * dz > kPlacementRetryRange * kPlacementRetryRange)
+    {
+        mPendingPlacement.time = 0.0f;
+        return;
+    }
+    UMath::Vector3 dimension;
+    body->GetDimension(dimension);
+    UMath::Matrix4 orientation;
+    Util_GenerateMatrix(orientation, mPendingPlacement.direction, nullptr);
+    UMath::Vector3 placed;
+    if (FitToGround(mPendingPlacement.position, dimension, orientation, placed))
+    {
+        const PendingPlacement pending = mPendingPlacement;
+        SetVehicleOnGround(pending.position, pending.direction);
+    }
 }
 
 // The place and facing that put the body (or its four wheels) on the ground under position;

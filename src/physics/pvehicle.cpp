@@ -1011,6 +1011,24 @@ void PVehicle::ComputeHeading(UMath::Vector3 *heading)
 
 bool PVehicle::SetVehicleOnGround(const UMath::Vector3 &position, const UMath::Vector3 &direction)
 {
+    bool grounded = false;
+    if (!PlaceBody(position, direction, grounded))
+        return false;
+    for (const Attrib::StringKey *mechanic : {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE,
+                                              &BEHAVIOR_MECHANIC_AI, &BEHAVIOR_MECHANIC_RESET})
+        ResetBehavior(MechanicKey(*mechanic));
+    SetSpeed(0.0f);
+    mOffWorld = !grounded;
+    // Without ground under it the car would drop onto the road once it streams in, landing with
+    // whatever its brakes did in the air (a race's start holds them on); it is put down again
+    // at rest as soon as the ground is there.
+    mPendingPlacement = {position, direction, grounded ? 0.0f : kPlacementRetryTime};
+    AITarget::Track(this);
+    return grounded;
+}
+
+bool PVehicle::PlaceBody(const UMath::Vector3 &position, const UMath::Vector3 &direction, bool &grounded)
+{
     IRigidBody *body = GetRigidBody();
     if (body == nullptr || mCollisionBody == nullptr)
         return false;
@@ -1028,23 +1046,11 @@ bool PVehicle::SetVehicleOnGround(const UMath::Vector3 &position, const UMath::V
     body->SetAngularVelocity(zero);
 
     UMath::Vector3 placed = position;
-    const bool grounded = FitToGround(position, dimension, orientation, placed);
+    grounded = FitToGround(position, dimension, orientation, placed);
     body->PlaceObject(orientation, placed);
-    bool result = grounded;
-    if (result && mArticulation != nullptr)
+    if (grounded && mArticulation != nullptr)
         mArticulation->Pose();
-
-    for (const Attrib::StringKey *mechanic : {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE,
-                                              &BEHAVIOR_MECHANIC_AI, &BEHAVIOR_MECHANIC_RESET})
-        ResetBehavior(MechanicKey(*mechanic));
-    SetSpeed(0.0f);
-    mOffWorld = !result;
-    // Without ground under it the car would drop onto the road once it streams in, landing with
-    // whatever its brakes did in the air (a race's start holds them on); it is put down again
-    // at rest as soon as the ground is there.
-    mPendingPlacement = {position, direction, grounded ? 0.0f : kPlacementRetryTime};
-    AITarget::Track(this);
-    return result;
+    return true;
 }
 
 void PVehicle::RetryPlacement(float dT)
@@ -1055,11 +1061,14 @@ void PVehicle::RetryPlacement(float dT)
     IRigidBody *body = GetRigidBody();
     if (body == nullptr || mCollisionBody == nullptr)
         return;
-    // Only a car still falling where it was put: one driven or pushed away keeps its own way.
+    // Only a car still falling where it was put: one given a speed (a rolling start), driven or
+    // pushed away keeps its own way.
     const UMath::Vector3 &at = body->GetPosition();
+    const UMath::Vector3 &velocity = body->GetLinearVelocity();
     const float dx = at.x - mPendingPlacement.position.x;
     const float dz = at.z - mPendingPlacement.position.z;
-    if (dx * dx + dz * dz > kPlacementRetryRange * kPlacementRetryRange)
+    if (dx * dx + dz * dz > kPlacementRetryRange * kPlacementRetryRange ||
+        velocity.x * velocity.x + velocity.z * velocity.z > kPlacementRetrySpeed * kPlacementRetrySpeed)
     {
         mPendingPlacement.time = 0.0f;
         return;
@@ -1069,11 +1078,20 @@ void PVehicle::RetryPlacement(float dT)
     UMath::Matrix4 orientation;
     Util_GenerateMatrix(orientation, mPendingPlacement.direction, nullptr);
     UMath::Vector3 placed;
-    if (FitToGround(mPendingPlacement.position, dimension, orientation, placed))
-    {
-        const PendingPlacement pending = mPendingPlacement;
-        SetVehicleOnGround(pending.position, pending.direction);
-    }
+    if (!FitToGround(mPendingPlacement.position, dimension, orientation, placed))
+        return;
+    // The wheels and the engine start again at rest on the ground (the brakes' locks of the drop
+    // undone); the AI is left as its driver prepared it for this place.
+    const PendingPlacement pending = mPendingPlacement;
+    bool grounded = false;
+    PlaceBody(pending.position, pending.direction, grounded);
+    for (const Attrib::StringKey *mechanic :
+         {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE, &BEHAVIOR_MECHANIC_RESET})
+        ResetBehavior(MechanicKey(*mechanic));
+    SetSpeed(0.0f);
+    mOffWorld = !grounded;
+    mPendingPlacement.time = 0.0f;
+    AITarget::Track(this);
 }
 
 // The place and facing that put the body (or its four wheels) on the ground under position;

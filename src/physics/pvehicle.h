@@ -243,6 +243,7 @@ class PVehicle : public PhysicsObject,
     static constexpr unsigned int kGroundWheels = 4;
     static constexpr float kPlacementRetryTime = 2.0f; // s
     static constexpr float kPlacementRetryRange = 1.0f; // m the car may drift from the asked place
+    static constexpr float kPlacementRetrySpeed = 1.0f; // m/s it may move along the ground meanwhile
 
     // Steps of the vehicle's own part of the simulation step.
     void UpdateScreenTime(float dT);
@@ -259,6 +260,8 @@ class PVehicle : public PhysicsObject,
     bool FitToGround(const UMath::Vector3 &position, const UMath::Vector3 &dimension, UMath::Matrix4 &orientation,
                      UMath::Vector3 &placed) const;
     static void FitOrientation(const UMath::Vector3 (&points)[kGroundWheels], UMath::Matrix4 &orientation);
+    // Puts the body at the place, fitted to the ground when found; false without a body.
+    bool PlaceBody(const UMath::Vector3 &position, const UMath::Vector3 &direction, bool &grounded);
     void RetryPlacement(float dT);
     void OnBeginMode(PhysicsMode mode);
     void OnEndMode(PhysicsMode mode);

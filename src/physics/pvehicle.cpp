@@ -236,7 +236,8 @@ PVehicle::PVehicle(DriverClass driverClass, const Attrib::Gen::pvehicle &attribu
       mDriverStyle(STYLE_RACING), mGlareState(0), mStartingNOS(1.0f), mBrakeTime(0.0f), mForceStop(0),
       mPhysicsMode(PHYSICS_MODE_SIMULATED), mAnimating(false), mStaging(false), mPerfectLaunch{0.0f, 0.0f},
       mOverrideDirty(false), mBounds(bounds), mIsModeling(true), mOffScreenTime(0.0f), mOnScreenTime(0.0f),
-      mOffWorld(false), mPendingPlacement{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.0f}, mResources(resource), mPerformance(), mPerformanceValid(false), mCacheName(cacheName)
+      mOffWorld(false), mPendingPlacement{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.0f}, mResources(resource),
+      mPerformance(), mPerformanceValid(false), mCacheName(cacheName)
 {
     if (performance != nullptr)
     {
@@ -1077,6 +1078,7 @@ void PVehicle::RetryPlacement(float dT)
     body->GetDimension(dimension);
     UMath::Matrix4 orientation;
     Util_GenerateMatrix(orientation, mPendingPlacement.direction, nullptr);
+    // Probed before placing: every placement cuts the cameras.
     UMath::Vector3 placed;
     if (!FitToGround(mPendingPlacement.position, dimension, orientation, placed))
         return;

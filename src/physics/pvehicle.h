@@ -241,7 +241,7 @@ class PVehicle : public PhysicsObject,
     void LoadBehaviors(const UMath::Vector3 &position, const UMath::Matrix4 &orientation);
     void UpdateListing();
     static constexpr unsigned int kGroundWheels = 4;
-    static constexpr float kPlacementRetryTime = 2.0f; // s
+    static constexpr float kPlacementRetryTime = 2.0f;  // s
     static constexpr float kPlacementRetryRange = 1.0f; // m the car may drift from the asked place
     static constexpr float kPlacementRetrySpeed = 1.0f; // m/s it may move along the ground meanwhile
 

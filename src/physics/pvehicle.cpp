@@ -236,7 +236,8 @@ PVehicle::PVehicle(DriverClass driverClass, const Attrib::Gen::pvehicle &attribu
       mDriverStyle(STYLE_RACING), mGlareState(0), mStartingNOS(1.0f), mBrakeTime(0.0f), mForceStop(0),
       mPhysicsMode(PHYSICS_MODE_SIMULATED), mAnimating(false), mStaging(false), mPerfectLaunch{0.0f, 0.0f},
       mOverrideDirty(false), mBounds(bounds), mIsModeling(true), mOffScreenTime(0.0f), mOnScreenTime(0.0f),
-      mOffWorld(false), mResources(resource), mPerformance(), mPerformanceValid(false), mCacheName(cacheName)
+      mOffWorld(false), mPendingPlacement{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.0f}, mResources(resource),
+      mPerformance(), mPerformanceValid(false), mCacheName(cacheName)
 {
     if (performance != nullptr)
     {
@@ -733,6 +734,7 @@ void PVehicle::OnTaskSimulated(float dT)
     else if (!mTranny->IsGearChanging())
         mSpeedometer = mTranny->GetSpeedometer();
 
+    RetryPlacement(dT);
     UpdateWheelsOnGround(dT);
     if (mStaging)
         DoStaging();
@@ -1010,6 +1012,24 @@ void PVehicle::ComputeHeading(UMath::Vector3 *heading)
 
 bool PVehicle::SetVehicleOnGround(const UMath::Vector3 &position, const UMath::Vector3 &direction)
 {
+    bool grounded = false;
+    if (!PlaceBody(position, direction, grounded))
+        return false;
+    for (const Attrib::StringKey *mechanic : {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE,
+                                              &BEHAVIOR_MECHANIC_AI, &BEHAVIOR_MECHANIC_RESET})
+        ResetBehavior(MechanicKey(*mechanic));
+    SetSpeed(0.0f);
+    mOffWorld = !grounded;
+    // Without ground under it the car would drop onto the road once it streams in, landing with
+    // whatever its brakes did in the air (a race's start holds them on); it is put down again
+    // at rest as soon as the ground is there.
+    mPendingPlacement = {position, direction, grounded ? 0.0f : kPlacementRetryTime};
+    AITarget::Track(this);
+    return grounded;
+}
+
+bool PVehicle::PlaceBody(const UMath::Vector3 &position, const UMath::Vector3 &direction, bool &grounded)
+{
     IRigidBody *body = GetRigidBody();
     if (body == nullptr || mCollisionBody == nullptr)
         return false;
@@ -1027,19 +1047,53 @@ bool PVehicle::SetVehicleOnGround(const UMath::Vector3 &position, const UMath::V
     body->SetAngularVelocity(zero);
 
     UMath::Vector3 placed = position;
-    const bool grounded = FitToGround(position, dimension, orientation, placed);
+    grounded = FitToGround(position, dimension, orientation, placed);
     body->PlaceObject(orientation, placed);
-    bool result = grounded;
-    if (result && mArticulation != nullptr)
+    if (grounded && mArticulation != nullptr)
         mArticulation->Pose();
+    return true;
+}
 
-    for (const Attrib::StringKey *mechanic : {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE,
-                                              &BEHAVIOR_MECHANIC_AI, &BEHAVIOR_MECHANIC_RESET})
+void PVehicle::RetryPlacement(float dT)
+{
+    if (mPendingPlacement.time <= 0.0f)
+        return;
+    mPendingPlacement.time -= dT;
+    IRigidBody *body = GetRigidBody();
+    if (body == nullptr || mCollisionBody == nullptr)
+        return;
+    // Only a car still falling where it was put: one given a speed (a rolling start), driven or
+    // pushed away keeps its own way.
+    const UMath::Vector3 &at = body->GetPosition();
+    const UMath::Vector3 &velocity = body->GetLinearVelocity();
+    const float dx = at.x - mPendingPlacement.position.x;
+    const float dz = at.z - mPendingPlacement.position.z;
+    if (dx * dx + dz * dz > kPlacementRetryRange * kPlacementRetryRange ||
+        velocity.x * velocity.x + velocity.z * velocity.z > kPlacementRetrySpeed * kPlacementRetrySpeed)
+    {
+        mPendingPlacement.time = 0.0f;
+        return;
+    }
+    UMath::Vector3 dimension;
+    body->GetDimension(dimension);
+    UMath::Matrix4 orientation;
+    Util_GenerateMatrix(orientation, mPendingPlacement.direction, nullptr);
+    // Probed before placing: every placement cuts the cameras.
+    UMath::Vector3 placed;
+    if (!FitToGround(mPendingPlacement.position, dimension, orientation, placed))
+        return;
+    // The wheels and the engine start again at rest on the ground (the brakes' locks of the drop
+    // undone); the AI is left as its driver prepared it for this place.
+    const PendingPlacement pending = mPendingPlacement;
+    bool grounded = false;
+    PlaceBody(pending.position, pending.direction, grounded);
+    for (const Attrib::StringKey *mechanic :
+         {&BEHAVIOR_MECHANIC_SUSPENSION, &BEHAVIOR_MECHANIC_ENGINE, &BEHAVIOR_MECHANIC_RESET})
         ResetBehavior(MechanicKey(*mechanic));
     SetSpeed(0.0f);
-    mOffWorld = !result;
+    mOffWorld = !grounded;
+    mPendingPlacement.time = 0.0f;
     AITarget::Track(this);
-    return result;
 }
 
 // The place and facing that put the body (or its four wheels) on the ground under position;

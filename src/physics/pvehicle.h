@@ -241,6 +241,9 @@ class PVehicle : public PhysicsObject,
     void LoadBehaviors(const UMath::Vector3 &position, const UMath::Matrix4 &orientation);
     void UpdateListing();
     static constexpr unsigned int kGroundWheels = 4;
+    static constexpr float kPlacementRetryTime = 2.0f;  // s
+    static constexpr float kPlacementRetryRange = 1.0f; // m the car may drift from the asked place
+    static constexpr float kPlacementRetrySpeed = 1.0f; // m/s it may move along the ground meanwhile
 
     // Steps of the vehicle's own part of the simulation step.
     void UpdateScreenTime(float dT);
@@ -257,6 +260,9 @@ class PVehicle : public PhysicsObject,
     bool FitToGround(const UMath::Vector3 &position, const UMath::Vector3 &dimension, UMath::Matrix4 &orientation,
                      UMath::Vector3 &placed) const;
     static void FitOrientation(const UMath::Vector3 (&points)[kGroundWheels], UMath::Matrix4 &orientation);
+    // Puts the body at the place, fitted to the ground when found; false without a body.
+    bool PlaceBody(const UMath::Vector3 &position, const UMath::Vector3 &direction, bool &grounded);
+    void RetryPlacement(float dT);
     void OnBeginMode(PhysicsMode mode);
     void OnEndMode(PhysicsMode mode);
     void PauseModeBehaviors(bool pause);
@@ -302,6 +308,14 @@ class PVehicle : public PhysicsObject,
     float mOffScreenTime;
     float mOnScreenTime;
     bool mOffWorld;
+    // A placement that found no ground under it (the road there not yet streamed in), retried each
+    // step for kPlacementRetryTime while the car still hangs where it was put.
+    struct PendingPlacement
+    {
+        UMath::Vector3 position;
+        UMath::Vector3 direction;
+        float time; // s left to retry; 0: none pending
+    } mPendingPlacement;
     Resource mResources;
     Physics::Info::Performance mPerformance;
     bool mPerformanceValid;

@@ -7,6 +7,8 @@
 #include "gameplay/gmessages.h"
 #include "main/event_queue.h"
 #include "physics/iarticulated_vehicle.h"
+#include "physics/irigidbody.h"
+#include "physics/rigid_body_world_fixture.h"
 #include "physics/vehicle_fixture.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_surface.h"
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -502,5 +505,93 @@ TEST_F(VehicleStepTest, PlacingOnTheGroundFitsTheWheels)
     EXPECT_NEAR(Body(car)->mForward.x, 1.0f, 1e-5f);
     EXPECT_TRUE(car->IsOffWorld());
     Vexil::Handler::Destroy(key);
+}
+} // namespace
+
+namespace
+{
+// A car put down where no ground is loaded yet (the world's sections not streamed in) is put down
+// again, at rest on its wheels, the first step the ground is there; only while the car still hangs
+// where it was put and only for the retry's time.
+class PlacementRetryTest : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(world.IsReady());
+        EventManager::Init();
+        car = world.Create("stepper");
+        ASSERT_NE(car, nullptr);
+        EventManager::Init();
+    }
+    void TearDown() override
+    {
+        ground.reset();
+        world.Clear();
+        EventManager::Init();
+    }
+    IRigidBody *Body() const { return car->Find<IRigidBody>(); }
+    HitchBody *Hitch() const { return dynamic_cast<HitchBody *>(car->Find<IArticulatedVehicle>()); }
+    // Places the car before any ground is loaded, loads the ground patch after steps steps and
+    // steps once more; the body's height after it.
+    float PlaceThenStream(int steps)
+    {
+        EXPECT_FALSE(car->SetVehicleOnGround(kAsked, kForward));
+        EXPECT_TRUE(car->IsOffWorld());
+        for (int i = 0; i < steps; ++i)
+            car->OnTaskSimulate(kDT);
+        const rbtest::Scenery scenery = rbtest::GroundPatch();
+        ground = std::make_unique<rbtest::LoadedWorld>(scenery.world, scenery.pack);
+        EXPECT_TRUE(ground->IsLoaded());
+        car->OnTaskSimulate(kDT);
+        return Body()->GetPosition().y;
+    }
+
+    static constexpr UMath::Vector3 kAsked = {5.0f, 3.0f, 6.0f};
+    static constexpr UMath::Vector3 kForward = {0.0f, 0.0f, 1.0f};
+    vehtest::VehicleWorld world{{StepCar("stepper")}, racertest::Surfaces()};
+    std::unique_ptr<rbtest::LoadedWorld> ground;
+    PVehicle *car = nullptr;
+};
+
+TEST_F(PlacementRetryTest, GroundStreamedInPutsTheCarDownAtRest)
+{
+    // As a placement that found the ground: half height 0.7 plus ride height 0.2 less 0.05.
+    EXPECT_NEAR(PlaceThenStream(3), 0.85f, 1e-4f);
+    EXPECT_FALSE(car->IsOffWorld());
+    EXPECT_NEAR(Body()->GetPosition().x, kAsked.x, 1e-5f);
+    EXPECT_NEAR(Body()->GetPosition().z, kAsked.z, 1e-5f);
+    EXPECT_FLOAT_EQ(Body()->GetLinearVelocity().y, 0.0f);
+}
+
+TEST_F(PlacementRetryTest, NoRetryOnceMovedAwayOrPastItsTime)
+{
+    // Driven or pushed more than a metre from where it was put: its own way.
+    EXPECT_FALSE(car->SetVehicleOnGround(kAsked, kForward));
+    Hitch()->mPosition = UMath::Vector3{kAsked.x + 1.5f, kAsked.y, kAsked.z};
+    car->OnTaskSimulate(kDT);
+    const rbtest::Scenery scenery = rbtest::GroundPatch();
+    ground = std::make_unique<rbtest::LoadedWorld>(scenery.world, scenery.pack);
+    Hitch()->mPosition = kAsked;
+    car->OnTaskSimulate(kDT);
+    EXPECT_FLOAT_EQ(Body()->GetPosition().y, kAsked.y);
+}
+
+TEST_F(PlacementRetryTest, NoRetryForACarGivenASpeed)
+{
+    // A rolling start: the car was put there moving and keeps its speed.
+    EXPECT_FALSE(car->SetVehicleOnGround(kAsked, kForward));
+    Hitch()->mVelocity = UMath::Vector3{0.0f, 0.0f, 9.0f};
+    const rbtest::Scenery scenery = rbtest::GroundPatch();
+    ground = std::make_unique<rbtest::LoadedWorld>(scenery.world, scenery.pack);
+    car->OnTaskSimulate(kDT);
+    EXPECT_FLOAT_EQ(Body()->GetPosition().y, kAsked.y);
+    EXPECT_FLOAT_EQ(Body()->GetLinearVelocity().z, 9.0f);
+}
+
+TEST_F(PlacementRetryTest, GroundTooLateLeavesTheCarWhereItIs)
+{
+    // Two seconds of steps and one more: the retry has run out.
+    EXPECT_FLOAT_EQ(PlaceThenStream(121), kAsked.y);
 }
 } // namespace

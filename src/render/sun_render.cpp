@@ -205,4 +205,7 @@ void eRenderSun(eView *view)
         eBuildSunPoly(&poly, layer, size, x, y);
         view->Render(&poly, texture, 0);
     }
+    // The layers draw with the far projection still loaded, behind the scenery; the front end and
+    // HUD drawn next need the reset one, or the scenery's depth hides them wherever the sun shows.
+    eSetOrthographicMatrixToHW();
 }

@@ -69,8 +69,8 @@ std::vector<std::pair<uint32_t, std::string>> PostRaceLabels()
         {0xFF115FFF, "RACE RESULTS"}, {0x96B05F47, "POS"},           {0xCE678AD3, "NAME"},
         {0xB67DA102, "TIME"},         {0x7540FB04, "POINTS"},        {0xD0B8AA33, "RACER STATS"},
         {0x0FC1BF40, "N/A"},          {0x01E66364, "ENGINE BLOWN"},  {0xB7B75185, "TOTALLED"},
-        {0x4E706980, "RACER STATS"},  {0x1135F776, "LAP TIMES"},     {0x7B8F45DF, "LAP TIMES"},
-        {0xAEF51E9D, "LAP TIMES"},    {0xAC23368C, "LAP TIMES"},     {0x8159A0B2, "RESULTS"},
+        {0x4E706980, "RACER STATS"},  {0x1135F776, "STAGE TIMES"},   {0x7B8F45DF, "LAP TIMES"},
+        {0xAEF51E9D, "TRAP SPEEDS"},  {0xAC23368C, "BOOTH TIMES"},     {0x8159A0B2, "RESULTS"},
         {0x0EF34382, "TOP SPEED"},    {0x57F4140A, "AVERAGE SPEED"}, {0xAB44ED8B, "TIME BEHIND"},
         {0x4121E8C4, "LAP VARIANCE"}, {0x094BFDFC, "TRAFFIC HIT"},   {0x34BA50FF, "STAGE TIMES"},
         {0x9C8D7FE8, "LAP TIMES"},    {0xE8B7D527, "STAGE"},         {0x00000474, "AT"},
@@ -93,21 +93,23 @@ FngPackage PhotoFinishPackage()
     using L = PostRaceLayout;
     Builder b = Start("InGamePhotoMaster.fng", "CARD_START");
     Pads(b, {kPadAccept, kPadButton4, kPadButton5});
-    b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX - L::kCardW / 2, L::kCardY - L::kCardH / 2, L::kCardW, L::kCardH,
-            0);
-    b.Image("PHOTO", 1, kWhite, -140, -170, 100, 70, 0, 1, {"APPEAR", "HIDE"});
+    b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX, L::kCardY, L::kCardW, L::kCardH, 0);
+    // Behind the texts, as the results table's backing.
+    constexpr size_t kDepth = 9; // word of the shared record
+    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    b.Image("PHOTO", 1, kWhite, L::kCardX, L::kCardY - 42, 100, 32, 0, 1, {"APPEAR", "HIDE"});
     b.Hash(0x286A9CD4);
     ContinueButton(b, L::kContinueScript);
     b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0, 1, {"APPEAR"});
     b.Hash(0x857FB472);
     const uint32_t trap = b.ShownGroup("SPEEDTRAP_GROUP", 0, {"APPEAR"}, true);
-    b.Text("SPEEDTRAP_SPEED", -100, -110, trap);
-    b.Text("BOUNTY_TEXT", -100, -110 + L::LineStep(), trap);
+    b.Text("SPEEDTRAP_SPEED", L::kCardX, L::CardLineY(0), trap);
+    b.Text("BOUNTY_TEXT", L::kCardX, L::CardLineY(1), trap);
     const uint32_t booth = b.ShownGroup("TOLL_BOOTH_GROUP", 0, {"APPEAR"}, true);
     const uint32_t boothStrings[] = {0x8BB39726, 0x424BB244, 0x8A7F929C, 0x42423E94};
     for (int i = 0; i < 4; ++i)
     {
-        b.Text("BOOTH_TEXT" + std::to_string(i), -100, -110 + L::LineStep() * static_cast<float>(i), booth);
+        b.Text("BOOTH_TEXT" + std::to_string(i), L::kCardX, L::CardLineY(i - 1), booth);
         b.Hash(boothStrings[i]);
     }
     const struct
@@ -118,9 +120,9 @@ FngPackage PhotoFinishPackage()
     for (const auto &card : cards)
     {
         const uint32_t group = b.ShownGroup(card.group, 0, {"APPEAR"}, true);
-        b.Text(std::string(card.group) + "_RESULT", -130, -110, group);
+        b.Text(std::string(card.group) + "_RESULT", L::kCardX, L::CardLineY(0), group);
         b.Hash(card.result);
-        b.Text(std::string(card.group) + "_CASH", -130, -110 + L::LineStep(), group);
+        b.Text(std::string(card.group) + "_CASH", L::kCardX, L::CardLineY(1), group);
         b.Hash(card.cash);
     }
     return b.package;

@@ -17,14 +17,19 @@ namespace testsupport
 {
 struct PostRaceLayout
 {
-    // The photo-finish card's backing, centred at (kCardX, kCardY), kCardW x kCardH.
-    static constexpr float kCardX = 0.0f, kCardY = -120.0f, kCardW = 300.0f, kCardH = 120.0f;
+    // The photo-finish card's backing, centred at (kCardX, kCardY), kCardW x kCardH, in the top left
+    // corner clear of the results table and its racer's name: the photo in a strip along its top,
+    // its texts centred on it in lines LineStep apart from CardLineY(0) (the booths' four from
+    // CardLineY(-1)), all of them on the backing.
+    static constexpr float kCardX = -150.0f, kCardY = -180.0f, kCardW = 300.0f, kCardH = 120.0f;
     static constexpr uint8_t kCardRGB[3] = {240, 150, 20};
+    static float CardLineY(int line) { return kCardY - 12 + LineStep() * static_cast<float>(line); }
     // The results table's backing, centred at (kTableX, kTableY), kTableW x kTableH: its title and
     // column headers at the top, then its kLines lines LineStep apart (a line of the HUD font),
     // their three columns centred at kColumnX, and the view button's caption at the bottom. The
-    // racer's name (the racer views) stands above it.
-    static constexpr float kTableX = 0.0f, kTableY = 80.0f, kTableW = 440.0f, kTableH = 320.0f;
+    // racer's name (the racer views) stands above it. Wide enough for the statistics' longest
+    // titles, centred in the first column.
+    static constexpr float kTableX = 0.0f, kTableY = 80.0f, kTableW = 540.0f, kTableH = 320.0f;
     static constexpr uint8_t kTableRGB[3] = {30, 200, 90};
     static constexpr int kLines = 11;
     static constexpr float kColumnX[3] = {-170.0f, -50.0f, 130.0f};
@@ -37,7 +42,8 @@ struct PostRaceLayout
 
 FngPackage PhotoFinishPackage();
 FngPackage PostRaceResultsPackage();
-// The English texts of the results table's labels: its title, headers, view captions, the states a
-// row shows instead of a time, and the racer views' statistics and lap views.
+// The English texts of the results table's labels: its title, headers, view captions (each names
+// the view its button brings), the states a row shows instead of a time, and the racer views'
+// statistics and lap views.
 std::vector<std::pair<uint32_t, std::string>> PostRaceLabels();
 } // namespace testsupport

@@ -855,11 +855,11 @@ int STREAM_kill(STREAMHANDLE handle)
         s->tap[i].gettable = 0;
         s->tap[i].getptr = nullptr;
     }
-    // Emptied as by releases, the stream is greedy again: one that gave way to world data with
-    // nothing left to release would otherwise wait for a release that never comes.
-    const bool wasAbove = s->bufferusage >= s->greedylevel;
+    // Emptied, the stream is greedy again, as a release below the level makes it (the cancels
+    // above may already have taken the usage below it without that): one that gave way to world
+    // data with nothing left to release would otherwise wait for a release that never comes.
     s->bufferusage = 0;
-    if (wasAbove && s->bufferusage < s->greedylevel)
+    if (!s->greedystate && s->bufferusage < s->greedylevel)
         SetGreedy(s, 1);
     unsigned char *last = nullptr;
     for (unsigned char *p = s->datastart; p != s->datatail; p = Step(s, p))

@@ -6,6 +6,8 @@
 //                                  before T
 //   sweep:A-B:LO-HI>D              the strongest frequency between LO and HI Hz, taken over each
 //                                  100 ms of A..B, spans more than D Hz (a tone that sweeps)
+//   clip:A-B<N  clip:A-B>N         the count of samples of any channel at full scale (32767 or
+//                                  -32768) over A..B against N: a mix that saturates
 // Prints one line a check with the figures measured; exits 1 when one fails, 2 on bad usage.
 #include "support/wav_measure.h"
 
@@ -32,6 +34,17 @@ double SpanRms(const testsupport::WavSignal &wav, Span span)
 {
     const size_t from = FrameAt(wav, span.fromMs);
     return testsupport::Rms(wav, from, FrameAt(wav, span.toMs) - from);
+}
+
+// The samples of every channel over span that sit at the format's limits.
+size_t SaturatedSamples(const testsupport::WavSignal &wav, Span span)
+{
+    const size_t channels = static_cast<size_t>(std::max(wav.channels, 1));
+    const size_t from = std::min(FrameAt(wav, span.fromMs) * channels, wav.samples.size());
+    const size_t to = std::min(FrameAt(wav, span.toMs) * channels, wav.samples.size());
+    return static_cast<size_t>(std::count_if(wav.samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                             wav.samples.begin() + static_cast<std::ptrdiff_t>(to),
+                                             [](int16_t s) { return s == 32767 || s == -32768; }));
 }
 
 // "A-B" into span; the text after it in rest.
@@ -72,6 +85,13 @@ bool Check(const testsupport::WavSignal &wav, const std::string &check, bool *ho
         std::snprintf(line, sizeof(line), "RMS %.1f", rms);
         *report = line;
         return Compare(rest, rms, holds);
+    }
+    if (kind == "clip" && ReadSpan(args, &span, &rest))
+    {
+        const size_t clipped = SaturatedSamples(wav, span);
+        std::snprintf(line, sizeof(line), "%zu samples at full scale", clipped);
+        *report = line;
+        return Compare(rest, static_cast<double>(clipped), holds);
     }
     if (kind == "band" && ReadSpan(args, &span, &rest) && !rest.empty() && rest[0] == ':')
     {
@@ -126,7 +146,7 @@ int main(int argc, char **argv)
     if (argc < 3)
     {
         std::fprintf(stderr,
-                     "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|sweep:A-B:LO-HI>D...\n");
+                     "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|sweep:A-B:LO-HI>D|clip:A-B<N...\n");
         return 2;
     }
     testsupport::WavSignal wav;

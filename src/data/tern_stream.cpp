@@ -855,7 +855,12 @@ int STREAM_kill(STREAMHANDLE handle)
         s->tap[i].gettable = 0;
         s->tap[i].getptr = nullptr;
     }
+    // Emptied, the stream is greedy again, as a release below the level makes it (the cancels
+    // above may already have taken the usage below it without that): one that gave way to world
+    // data with nothing left to release would otherwise wait for a release that never comes.
     s->bufferusage = 0;
+    if (!s->greedystate && s->bufferusage < s->greedylevel)
+        SetGreedy(s, 1);
     unsigned char *last = nullptr;
     for (unsigned char *p = s->datastart; p != s->datatail; p = Step(s, p))
     {

@@ -363,6 +363,23 @@ TEST(TernStream, GreedyModeFollowsTheBufferedBytes)
     EXPECT_EQ(b.Stream()->greedystate, 0);
 }
 
+// A stream killed while buffered past its level holds nothing to release: greedy again, its next
+// read does not give way to world data (which only a release would end).
+TEST(TernStream, KillBelowTheGreedyLevelMakesTheStreamGreedy)
+{
+    Block b(200000);
+    ASSERT_NE(b.handle, nullptr);
+    STREAM_setgreedylevel(b.handle, 65536);
+    StreamChunkWriter w = Numbered(1, 7, 10000 - 8);
+    w.Chunk(kEnd, 0);
+    std::vector<uint8_t> data = w.Bytes();
+    STREAM_queuemem(b.handle, data.data(), static_cast<int>(data.size()), kEnd);
+    ASSERT_EQ(b.Stream()->greedystate, 0);
+    EXPECT_EQ(STREAM_kill(b.handle), 0);
+    EXPECT_EQ(b.Stream()->bufferusage, 0);
+    EXPECT_EQ(b.Stream()->greedystate, 1);
+}
+
 class TernStreamFileTest : public testsupport::FileLayerTest
 {
 };

@@ -12,6 +12,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -149,15 +150,28 @@ void PresentInWindow(SDL_Window *window, const HostGLTarget &target, bool black)
     SDL_GL_SwapWindow(window);
 }
 
-// The window with its context; false (reported) when there is no display or no context.
-bool MakeWindow(ContextState &state)
+// The window with its context; false, with why, when there is no display or no context. A window
+// asked for and not opened stops the program: drawing on unseen with no frame limit would run on
+// for ever with nothing to show for it.
+bool MakeWindow(ContextState &state, std::string *error)
 {
-    if (!HostSDLStart(HostSDLSubsystem::Video))
+    const char *display = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    std::string failure;
+    if (!HostSDLStart(HostSDLSubsystem::Video, &failure))
+    {
+        *error = "no display for a window (";
+        if (display || wayland)
+            *error += std::string("cannot open ") + (display ? "DISPLAY \"" : "WAYLAND_DISPLAY \"") +
+                      (display ? display : wayland) + "\": ";
+        *error += failure + "); use --headless";
         return false;
+    }
     const char *driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)
     {
-        OSReport("GX: no display for a window: drawing headless with no output\n");
+        *error = display ? "no display for a window (cannot open DISPLAY \"" + std::string(display) + "\"); use --headless"
+                         : "no display for a window (DISPLAY is not set); use --headless";
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -168,14 +182,13 @@ bool MakeWindow(ContextState &state)
                                           kHostEFBHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!window)
     {
-        OSReport("GX: cannot open a window (%s): drawing headless with no output\n", SDL_GetError());
+        *error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless";
         return false;
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context)
     {
-        OSReport("GX: no OpenGL 3.3 core context for the window (%s): drawing headless with no output\n",
-                 SDL_GetError());
+        *error = std::string("no OpenGL 3.3 core context for the window (") + SDL_GetError() + "); use --headless";
         SDL_DestroyWindow(window);
         return false;
     }
@@ -281,8 +294,10 @@ bool HostGXOpenVideo(const HostGXVideoRequest &request, std::string *error)
     {
         if (request.headless)
             OSReport("GX: --headless: drawing headless with no output\n");
+        else if (!MakeWindow(state, error))
+            return false;
         else
-            window = MakeWindow(state);
+            window = true;
     }
     if (!window && !MakeHeadless(&state.headless, error))
     {

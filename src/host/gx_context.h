@@ -2,8 +2,8 @@
 // The graphics context of the run and where the picture goes. Windowed: an SDL2 window (video
 // started through the one SDL owner) with an OpenGL 3.3 core context, resizable, the display
 // buffer scaled to fit. Headless: EGL on Mesa's surfaceless platform with a 3.3 core context,
-// drawing into frame-buffer objects only. With no display the window mode says so and draws
-// headless; --video none draws through the null back end. The thread that opens the context is
+// drawing into frame-buffer objects only. A window that cannot be opened (no display, no context)
+// is refused, never drawn unseen; --video none draws through the null back end. The thread that opens the context is
 // the drawing thread: the GL work of the GX and VI calls is done on it.
 #include "host/host_options.h"
 #include "host/os_types.h"
@@ -31,7 +31,8 @@ struct HostGXVideoRequest
 };
 
 // Makes the context for the run and puts its back end in force. False with the reason in *error
-// when no context can be made at all, or the PNG folder cannot be written; the caller stops.
+// when no context can be made, a window asked for cannot be opened, or the PNG folder cannot be
+// written; the caller stops.
 bool HostGXOpenVideo(const HostGXVideoRequest &request, std::string *error);
 // The same from the program options of this run.
 bool HostGXOpenVideoFromOptions(bool headless, std::string *error);

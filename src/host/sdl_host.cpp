@@ -32,6 +32,7 @@ struct SDLState
     bool prepared = false;
     bool tried[kNumSubsystems] = {};
     bool running[kNumSubsystems] = {};
+    std::string failure[kNumSubsystems];
 };
 
 SDLState &State()
@@ -102,22 +103,36 @@ bool HaveDisplay()
 }
 } // namespace
 
-bool HostSDLStart(HostSDLSubsystem subsystem)
+bool HostSDLStart(HostSDLSubsystem subsystem, std::string *failure)
 {
     int index = static_cast<int>(subsystem);
     SDLState &state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
     if (state.tried[index])
+    {
+        if (!state.running[index] && failure)
+            *failure = state.failure[index];
         return state.running[index];
+    }
     state.tried[index] = true;
     Prepare(state);
-    if (subsystem == HostSDLSubsystem::Video && !HaveDisplay())
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    // Only the window systems the environment names are tried, so a display that cannot be opened
+    // fails the start (SDL would go on to drivers with no windows to show); SDL_VIDEODRIVER, when
+    // set, still chooses.
+    if (subsystem == HostSDLSubsystem::Video)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, !HaveDisplay()                 ? "dummy"
+                                          : !std::getenv("WAYLAND_DISPLAY") ? "x11"
+                                          : !std::getenv("DISPLAY")         ? "wayland"
+                                                                            : "x11,wayland");
     if (subsystem == HostSDLSubsystem::Audio)
         QuietAlsa();
     if (SDL_InitSubSystem(kSubsystems[index].flag) != 0)
     {
-        OSReport("SDL: %s unavailable: %s\n", kSubsystems[index].name, SDL_GetError());
+        state.failure[index] = SDL_GetError();
+        if (failure)
+            *failure = state.failure[index];
+        else
+            OSReport("SDL: %s unavailable: %s\n", kSubsystems[index].name, SDL_GetError());
         return false;
     }
     state.running[index] = true;

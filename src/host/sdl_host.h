@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // SDL2 for the whole program. Each of its subsystems is started here on first use and nowhere
 // else, and stays up until the program ends, so the input, renderer and sound layers never start
 // or quit SDL behind each other's backs. Works with no display and no devices: a subsystem that
@@ -12,8 +14,9 @@ enum class HostSDLSubsystem
     Audio,
 };
 
-// Starts the subsystem if it is not running; true when it runs.
-bool HostSDLStart(HostSDLSubsystem subsystem);
+// Starts the subsystem if it is not running; true when it runs. A failure is reported, or, given
+// failure, put there for the caller to say (SDL's reason, the same on every later call).
+bool HostSDLStart(HostSDLSubsystem subsystem, std::string *failure = nullptr);
 bool HostSDLRunning(HostSDLSubsystem subsystem);
 
 // Once a frame on the thread that opened the window: takes the window system's events from the

@@ -254,7 +254,7 @@ TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
     EXPECT_TRUE(HostGXGetBackend().Draws());
 }
 
-TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayFallsBackToHeadlessDrawing)
+TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayIsRefusedNamingTheCause)
 {
     // This process only: no display to open a window on.
     unsetenv("DISPLAY");
@@ -262,10 +262,9 @@ TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayFallsBackToHeadlessDrawi
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Window;
     std::string error;
-    if (!HostGXOpenVideo(request, &error))
-        CITYDRIVE_SKIP_WITHOUT_GL(error);
-    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
-    EXPECT_TRUE(HostGXGetBackend().Draws());
+    EXPECT_FALSE(HostGXOpenVideo(request, &error));
+    EXPECT_EQ(error, "no display for a window (DISPLAY is not set); use --headless");
+    EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::None);
 }
 
 TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize)

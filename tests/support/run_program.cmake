@@ -10,6 +10,8 @@
 #   -DWINDOW_STEPS=<step;...>   with WINDOW, the closer's steps before it asks the window to close:
 #                          --wait;FILE (until the program has written FILE, @OUT@ standing for OUT)
 #                          and --keys;KEYS (real key presses through the X server, by xdotool)
+#   -DNO_DISPLAY=unset|<display>   in window mode (no --headless) with DISPLAY unset, or naming
+#                          a display where no X server listens
 #   -DREJECT=<regex>       the output of every run must not match it
 #   -DEXPECT_EACH=<regex;...>   the output of every run must match each of them, in any order
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
@@ -118,6 +120,17 @@ endif()
 
 set(mode --headless)
 set(launcher)
+if(NO_DISPLAY)
+    set(mode)
+    if(NOT environment)
+        set(environment ${CMAKE_COMMAND} -E env)
+    endif()
+    if(NO_DISPLAY STREQUAL "unset")
+        list(APPEND environment --unset=DISPLAY --unset=WAYLAND_DISPLAY)
+    else()
+        list(APPEND environment --unset=WAYLAND_DISPLAY DISPLAY=${NO_DISPLAY})
+    endif()
+endif()
 if(WINDOW)
     find_program(XVFB_RUN xvfb-run)
     find_program(XVFB Xvfb)

@@ -124,6 +124,7 @@ void GRacerInfo::ClearAll()
     mSavedPosition = mSavedDirection = UMath::Vector3{0.0f, 0.0f, 0.0f};
     mSavedHeatLevel = mSavedSpeed = 0.0f;
     mDNF = false;
+    mFinishProjected = false;
 }
 
 void GRacerInfo::SetSimable(ISimable *simable)
@@ -427,6 +428,7 @@ void GRacerInfo::FinalizeRaceStats()
     {
         mRaceTimer.SetTime(t);
         FinishRace();
+        mFinishProjected = true;
     }
 }
 

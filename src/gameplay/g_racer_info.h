@@ -102,6 +102,8 @@ class GRacerInfo
     bool GetIsEngineBlown() const { return mEngineBlown; }
     bool GetIsBusted() const { return mBusted; }
     bool GetIsOutOfTime() const { return mOutOfTime; }
+    // Finished by the race's end at its pace, not over the line.
+    bool GetIsFinishProjected() const { return mFinishProjected; }
     bool GetChallengeComplete() const { return mChallengeComplete; }
     bool GetDNF() const { return mDNF; }
     bool IsFinishedRacing() const { return mFinishedRacing; }
@@ -178,6 +180,7 @@ class GRacerInfo
     UMath::Vector3 mSavedDirection; // unit
     float mSavedSpeed;              // m/s
     bool mDNF;                      // did not finish
+    bool mFinishProjected;          // its race time projected by the race's end
 
   private:
     // Out of the race early: the flag set, the clocks stopped and the places recomputed.

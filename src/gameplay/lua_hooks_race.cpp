@@ -513,6 +513,7 @@ void Game_ResetRacerStats(GRacerInfo &r)
         timer->Reset(0.0f);
     }
     r.mDNF = false;
+    r.mFinishProjected = false;
 }
 
 void Game_RestoreStartPositions()

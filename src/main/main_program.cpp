@@ -595,6 +595,8 @@ void AddRaceEnd(ScoreText &text, const GRacerInfo &racer)
         text.Add(", out of time");
     if (racer.GetDNF())
         text.Add(", did not finish");
+    if (racer.GetIsFinishProjected())
+        text.Add(", time projected");
 }
 
 void AddTollbooths(ScoreText &text, const GRacerInfo &racer)

@@ -126,6 +126,14 @@ const RacerScoreCase kRacerScores[] = {
          r.mKnockedOut = true;
      },
      ", best lap 31.25 s, knocked out in lap 2"},
+    {"knockout_rival_projected_by_the_end", GRace::kRaceType_Knockout, 26.16f,
+     [](GRacerInfo &r)
+     {
+         r.mLapsCompleted = 1;
+         r.mFinishedRacing = true;
+         r.mFinishProjected = true;
+     },
+     ", time projected, best lap 26.16 s"},
     {"tollbooth_time_left_at_each", GRace::kRaceType_Tollbooth, 0.0f,
      [](GRacerInfo &r)
      {

@@ -641,7 +641,7 @@ void GRaceStatus::CheckTimeLimit()
     {
         GRacerInfo &racer = mRacerInfo[i];
         if (racer.GetIsHuman() && !racer.IsFinishedRacing())
-            racer.ForceStop();
+            racer.RunOutOfTime();
     }
 }
 

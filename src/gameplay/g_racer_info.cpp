@@ -102,7 +102,7 @@ void GRacerInfo::ClearAll()
     mRanking = 0;
     mAiRanking = 0;
     mPctRaceComplete = 0.0f;
-    mKnockedOut = mTotalled = mEngineBlown = mBusted = false;
+    mKnockedOut = mTotalled = mEngineBlown = mBusted = mOutOfTime = false;
     mChallengeComplete = mFinishedRacing = mCameraDetached = false;
     mPctLapComplete = 0.0f;
     mLapsCompleted = mCheckpointsHitThisLap = mTollboothsCrossed = 0;
@@ -124,6 +124,7 @@ void GRacerInfo::ClearAll()
     mSavedPosition = mSavedDirection = UMath::Vector3{0.0f, 0.0f, 0.0f};
     mSavedHeatLevel = mSavedSpeed = 0.0f;
     mDNF = false;
+    mFinishProjected = false;
 }
 
 void GRacerInfo::SetSimable(ISimable *simable)
@@ -374,6 +375,12 @@ void GRacerInfo::Busted()
     DropOut(mBusted);
 }
 
+void GRacerInfo::RunOutOfTime()
+{
+    DropOut(mOutOfTime);
+    ForceStop();
+}
+
 void GRacerInfo::ForceStop()
 {
     if (IVehicle *vehicle = GetVehicle())
@@ -398,6 +405,12 @@ void GRacerInfo::FinalizeRaceStats()
     // give it a time past the winner's, a lap it never drove and a finish it never made.
     if (mFinishedRacing || mKnockedOut)
         return;
+    // Stopped by the clock: projecting its pace would give it a finish it never made.
+    if (mOutOfTime)
+    {
+        mDNF = true;
+        return;
+    }
     const float raced = mRaceTimer.GetTime();
     float t = raced;
     if (mPctRaceComplete > 0.1f)
@@ -415,6 +428,7 @@ void GRacerInfo::FinalizeRaceStats()
     {
         mRaceTimer.SetTime(t);
         FinishRace();
+        mFinishProjected = true;
     }
 }
 
@@ -453,7 +467,7 @@ void GRacerInfo::FinalizeAiStats(bool speedTrap, float raced, float t)
 void GRacerInfo::Update(float dt)
 {
     ISimable *simable = GetSimable();
-    if (mFinishedRacing || mEngineBlown || mTotalled || mKnockedOut || simable == nullptr)
+    if (mFinishedRacing || mEngineBlown || mTotalled || mKnockedOut || mOutOfTime || simable == nullptr)
         return;
     if (const IEngine *engine = Query<IEngine>(simable))
     {

@@ -63,6 +63,9 @@ class GRacerInfo
     void TotalVehicle();
     void BlowEngine();
     void Busted();
+    // The race's time limit ran out before the racer finished: its clocks stop where they stand,
+    // its car is stopped, and the race's end leaves it unfinished.
+    void RunOutOfTime();
     void ForceStop();
     void FinishRace();
     // For a racer still racing when the race ends: its projected time, splits and laps. A racer
@@ -98,6 +101,9 @@ class GRacerInfo
     bool GetIsTotalled() const { return mTotalled; }
     bool GetIsEngineBlown() const { return mEngineBlown; }
     bool GetIsBusted() const { return mBusted; }
+    bool GetIsOutOfTime() const { return mOutOfTime; }
+    // Finished by the race's end at its pace, not over the line.
+    bool GetIsFinishProjected() const { return mFinishProjected; }
     bool GetChallengeComplete() const { return mChallengeComplete; }
     bool GetDNF() const { return mDNF; }
     bool IsFinishedRacing() const { return mFinishedRacing; }
@@ -139,6 +145,7 @@ class GRacerInfo
     bool mTotalled;
     bool mEngineBlown;
     bool mBusted;
+    bool mOutOfTime; // stopped by the race's time limit
     bool mChallengeComplete;
     bool mFinishedRacing;
     bool mCameraDetached;
@@ -173,6 +180,7 @@ class GRacerInfo
     UMath::Vector3 mSavedDirection; // unit
     float mSavedSpeed;              // m/s
     bool mDNF;                      // did not finish
+    bool mFinishProjected;          // its race time projected by the race's end
 
   private:
     // Out of the race early: the flag set, the clocks stopped and the places recomputed.

@@ -486,7 +486,7 @@ void Game_ResetRacerStats(GRacerInfo &r)
 {
     r.mRanking = r.mAiRanking = 0;
     r.mPctRaceComplete = 0.0f;
-    r.mKnockedOut = r.mTotalled = r.mEngineBlown = r.mBusted = false;
+    r.mKnockedOut = r.mTotalled = r.mEngineBlown = r.mBusted = r.mOutOfTime = false;
     r.mChallengeComplete = r.mFinishedRacing = r.mCameraDetached = false;
     r.mPctLapComplete = 0.0f;
     r.mLapsCompleted = r.mCheckpointsHitThisLap = r.mTollboothsCrossed = 0;
@@ -513,6 +513,7 @@ void Game_ResetRacerStats(GRacerInfo &r)
         timer->Reset(0.0f);
     }
     r.mDNF = false;
+    r.mFinishProjected = false;
 }
 
 void Game_RestoreStartPositions()

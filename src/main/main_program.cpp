@@ -590,8 +590,13 @@ void AddRaceEnd(ScoreText &text, const GRacerInfo &racer)
         text.Add(", totalled");
     if (racer.GetIsBusted())
         text.Add(", busted");
+    // A racer the clock's end finished (a cash grab) did not run out of anything.
+    if (racer.GetIsOutOfTime() && !racer.IsFinishedRacing())
+        text.Add(", out of time");
     if (racer.GetDNF())
         text.Add(", did not finish");
+    if (racer.GetIsFinishProjected())
+        text.Add(", time projected");
 }
 
 void AddTollbooths(ScoreText &text, const GRacerInfo &racer)

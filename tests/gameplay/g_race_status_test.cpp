@@ -247,6 +247,8 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     race.SetRacing();
     At(0.0f);
     race.StartMasterTimer();
+    driving.StartRace();
+    ai.StartRace();
     At(20.0f);
     race.AwardBonusTime(10.0f);
     EXPECT_FLOAT_EQ(driving.GetTimeRemainingToBooth(0), 70.0f) << "the time left as the booth is crossed";
@@ -266,6 +268,18 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     EXPECT_EQ(VehicleOf(driving).stops, 1) << "the unfinished human is stopped";
     EXPECT_EQ(VehicleOf(finished).stops, 0);
     EXPECT_EQ(VehicleOf(ai).stops, 0) << "AI racers go on";
+
+    // Out of time is the human's end, not a finish: its clock stays where the limit stopped it.
+    EXPECT_TRUE(driving.GetIsOutOfTime());
+    EXPECT_FALSE(ai.GetIsOutOfTime());
+    const float stopped = driving.GetRaceTime();
+    EXPECT_NEAR(stopped, 100.0f, 1.0f);
+    At(130.0f);
+    race.FinalizeRaceStats();
+    EXPECT_FALSE(driving.IsFinishedRacing());
+    EXPECT_TRUE(driving.GetDNF());
+    EXPECT_FLOAT_EQ(driving.GetRaceTime(), stopped);
+    EXPECT_TRUE(ai.IsFinishedRacing()) << "the AI racer still running is projected to its finish";
 }
 
 // A timed challenge's clock stands still while the player's pursuit cools down and runs on

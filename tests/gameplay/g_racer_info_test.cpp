@@ -445,8 +445,10 @@ TEST_F(RacerTest, AnUnfinishedAIRacerGetsAProjectedTimeAndSplits)
     r.mRaceTimer.SetTime(60.0f);
     r.mSplitTimes[0] = 11.0f; // taken in the race: kept
     r.mSplitRankings[0] = 1;
+    EXPECT_FALSE(r.GetIsFinishProjected());
     r.FinalizeRaceStats();
     EXPECT_TRUE(r.IsFinishedRacing());
+    EXPECT_TRUE(r.GetIsFinishProjected());
     EXPECT_FLOAT_EQ(r.GetRaceTime(), 120.0f);
     EXPECT_FLOAT_EQ(r.GetSplitTime(0), 11.0f);
     EXPECT_FLOAT_EQ(r.GetSplitTime(1), 48.0f);
@@ -458,6 +460,15 @@ TEST_F(RacerTest, AnUnfinishedAIRacerGetsAProjectedTimeAndSplits)
     // A finished racer is left alone.
     r.FinalizeRaceStats();
     EXPECT_FLOAT_EQ(r.GetRaceTime(), 120.0f);
+
+    // One over the line before the end keeps its own time.
+    RaceCar second;
+    GRacerInfo &over = AddAi(mAce, second);
+    over.mRaceTimer.SetTime(50.0f);
+    over.FinishRace();
+    over.FinalizeRaceStats();
+    EXPECT_FALSE(over.GetIsFinishProjected());
+    EXPECT_FLOAT_EQ(over.GetRaceTime(), 50.0f);
 }
 
 TEST_F(RacerTest, AnAIRacerOfACircuitGetsItsOpenLapTime)

@@ -126,6 +126,14 @@ const RacerScoreCase kRacerScores[] = {
          r.mKnockedOut = true;
      },
      ", best lap 31.25 s, knocked out in lap 2"},
+    {"knockout_rival_projected_by_the_end", GRace::kRaceType_Knockout, 26.16f,
+     [](GRacerInfo &r)
+     {
+         r.mLapsCompleted = 1;
+         r.mFinishedRacing = true;
+         r.mFinishProjected = true;
+     },
+     ", time projected, best lap 26.16 s"},
     {"tollbooth_time_left_at_each", GRace::kRaceType_Tollbooth, 0.0f,
      [](GRacerInfo &r)
      {
@@ -136,6 +144,22 @@ const RacerScoreCase kRacerScores[] = {
     {"tollbooth_time_left_cut_to_hundredths", GRace::kRaceType_Tollbooth, 0.0f,
      [](GRacerInfo &r) { r.NotifyTollboothCrossed(7.0077f); }, ", 1 toll booth (left at each: 7.00 s)"},
     {"tollbooth_none_crossed", GRace::kRaceType_Tollbooth, 0.0f, nullptr, ", 0 toll booths"},
+    {"tollbooth_out_of_time", GRace::kRaceType_Tollbooth, 0.0f,
+     [](GRacerInfo &r)
+     {
+         r.NotifyTollboothCrossed(2.5f);
+         r.mOutOfTime = true;
+         r.mDNF = true;
+     },
+     ", out of time, did not finish, 1 toll booth (left at each: 2.50 s)"},
+    {"cash_grab_finished_by_the_clock", GRace::kRaceType_CashGrab, 0.0f,
+     [](GRacerInfo &r)
+     {
+         r.mOutOfTime = true;
+         r.mFinishedRacing = true;
+         r.AddToPointTotal(500.0f);
+     },
+     ", cash 500"},
     {"speed_trap_speeds_placings_points", GRace::kRaceType_SpeedTrap, 0.0f,
      [](GRacerInfo &r)
      {

@@ -129,7 +129,7 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
     race.initiallyUnlocked = false;
     race.availableQR = false;
     race.neverQR = true;
-    Place(pack, vault, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kGateWidth));
+    Place(pack, vault, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kLineWidth));
     return race;
 }
 

@@ -56,7 +56,10 @@ struct CityCareerLayout
     static constexpr float kEventRacerBehind = 8.0f;
     static constexpr float kOpeningLineZ = 200.0f;
     static constexpr float kSprintLineZ = 350.0f;
+    // The safehouse's gate, across the road.
     static constexpr float kGateWidth = 20.0f;
+    // A race's line, across the whole street.
+    static constexpr float kLineWidth = CityLayout::kBetweenBuildings;
     // The engage triggers stand on the start, upright cylinders of this radius (m).
     static constexpr float kEngageRadius = 10.0f;
     // The safehouse on the street x = -100 at z = 0, facing north.

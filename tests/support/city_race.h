@@ -49,7 +49,7 @@ struct CityRaceLayout
     // The corner gates stand this far from each crossing's centre, across the whole street: the
     // first before its corner, the others past theirs.
     static constexpr float kGateFromCorner = 20.0f;
-    static constexpr float kGateWidth = 20.0f;
+    static constexpr float kGateWidth = CityLayout::kBetweenBuildings;
     // A lap along the streets' centre lines, m.
     static constexpr float kLapLength = 2.0f * ((kEastX - kWestX) + (kNorthZ - kSouthZ));
     // The pad script's file on the disc, and the frame its gas goes down: a second after the

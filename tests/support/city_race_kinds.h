@@ -70,7 +70,7 @@ struct CityRaceKindsLayout
     static constexpr float kLeftLaneX = kStreetX - 1.75f;
     static constexpr float kFarLeftLaneX = kStreetX - 5.25f;
     static constexpr float kStartZ = 40.0f;
-    static constexpr float kGateWidth = 20.0f; // across the whole street
+    static constexpr float kGateWidth = CityLayout::kBetweenBuildings; // across the whole street
 
     static constexpr const char *kDragEventID = "dr.1.0";
     static constexpr float kDragLineZ = 300.0f;

@@ -35,6 +35,9 @@ struct CityLayout
     static constexpr float kStreetHalf = 10.0f; // half a street's width (two lanes each way)
     static constexpr float kBuildingNear = 15.0f; // a building's sides from its tile's centre lines
     static constexpr float kBuildingFar = 45.0f;
+    // A street's width from building to building, the pavements with the road: as wide as a car
+    // can drive, and so as wide as a race's gate across it must be.
+    static constexpr float kBetweenBuildings = 2.0f * kBuildingNear;
     static constexpr float kLaneWidth = 3.5f;
     static constexpr float kLampHeight = 6.0f; // the lamp posts' lights, m above the pavement
     static constexpr int kTrack = 2000;

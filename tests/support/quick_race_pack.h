@@ -24,6 +24,7 @@
 // attribute and gameplay content of a disc for that race (the cars' collision bounds and the
 // road are loaded apart, as the world's data).
 #include "support/car_writer.h"
+#include "support/city_writer.h"
 #include "support/sim_fixture.h"
 #include "support/vault_writer.h"
 
@@ -52,7 +53,7 @@ struct QuickRaceLayout
     static constexpr float kStartZ = 40.0f;
     static constexpr float kCheckpointZ[kCheckpoints] = {150.0f, 250.0f};
     static constexpr float kFinishZ = 350.0f;
-    static constexpr float kGateWidth = 14.0f; // m across the road
+    static constexpr float kGateWidth = CityLayout::kBetweenBuildings; // m across the avenue
     // The bin's vault and the race template's script states, which other races of the bin share.
     static constexpr const char *kBinVault = "qrbin";
     static constexpr const char *kStateInitial = "qr_st_initial";

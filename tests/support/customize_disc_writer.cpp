@@ -301,9 +301,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
 {
     return AppendFrontEndPackages(dir,
-                                  {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"), IconMenu("CustomizeCategory.fng"),
-                                   IconMenu("CustomizeGenericTop.fng"), IconMenu("CustomizeParts.fng", false),
-                                   Cart("ShoppingCart.fng"), Cart("ShoppingCart_QR.fng")},
+                                  {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"),
+                                   IconMenu("CustomizeCategory.fng"), IconMenu("CustomizeGenericTop.fng"),
+                                   IconMenu("CustomizeParts.fng", false), Cart("ShoppingCart.fng"),
+                                   Cart("ShoppingCart_QR.fng")},
                                   error);
 }
 } // namespace testsupport

@@ -5,6 +5,7 @@
 #include "support/city_cars.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -30,6 +31,7 @@ constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kToGame = 0xFFFFFFFF;
 constexpr uint32_t FE_MSG_BUTTON_PRESSED_HASH = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint8_t kGrey[3] = {120, 120, 120};
+constexpr uint32_t kCentred = 0x01, kFromLeft = 0;
 // The pad's messages the screens act on: up, down, left, right, accept, back, start, buttons 0 to 5.
 constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971BF1, 0x406415E3, 0x911AB364, 0xB5AF2461,
                                      0xC519BFBF, 0xC519BFC0, 0xC519BFC1, 0xC519BFC2, 0xC519BFC3, 0xC519BFC4};
@@ -91,25 +93,37 @@ class Package
         mPackage.objects.push_back(image);
         return *this;
     }
+    // A grid cell: an image shown in its entry's texture, hidden until the grid fills it; its
+    // scripts light it while highlighted and dim it otherwise.
+    Package &Cell(const std::string &name, int left, int top, int w, int h)
+    {
+        Image(name, kMyCarsCellDim, left, top, w, h, true, true, true);
+        FngObject &cell = mPackage.objects.back();
+        cell.scripts = {FngColourScript("INIT", kMyCarsCellDim), FngColourScript("UNHIGHLIGHT", kMyCarsCellDim),
+                        FngColourScript("HIGHLIGHT", kMyCarsCellLit), FngColourScript("GREY", kGrey)};
+        return *this;
+    }
+    // Texts are centred on left unless a format is given (0: from left on).
     Package &String(const std::string &name, int left, int top) { return String(FEHashUpper(name.c_str()), left, top); }
-    Package &String(uint32_t hash, int left, int top)
+    Package &String(uint32_t hash, int left, int top, uint32_t format = kCentred)
     {
         FngObject text =
             Object(FE_String, hash,
                    Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240), 1, 1, false));
         text.resourceIndex = 1;
-        text.tags = {fng::StringBufferLength(64), fng::StringFormat(0x01)};
+        text.tags = {fng::StringBufferLength(64), fng::StringFormat(format)};
         mPackage.objects.push_back(text);
         return *this;
     }
     // A text in the front end's title font by its top-left corner, a button when asked.
-    Package &Text(const std::string &name, const std::u16string &text, int left, int top, bool button)
+    Package &Text(const std::string &name, const std::u16string &text, int left, int top, bool button,
+                  uint32_t format = kCentred)
     {
         FngObject label =
             Object(FE_String, FEHashUpper(name.c_str()),
                    Words({255, 255, 255}, static_cast<float>(left - 320), static_cast<float>(top - 240), 1, 1, false));
         label.resourceIndex = 1;
-        label.tags = {fng::StringBufferLength(32), fng::StringText(text), fng::StringFormat(0x01)};
+        label.tags = {fng::StringBufferLength(32), fng::StringText(text), fng::StringFormat(format)};
         if (button)
             MakeButton(label);
         mPackage.objects.push_back(label);
@@ -149,10 +163,24 @@ class Package
 std::vector<uint8_t> MyCarsManager()
 {
     Package p("MyCarsManager.fng");
-    // The cells are texts, drawn without the icon textures the entries name (the disc has none).
+    // Each cell shows its entry's icon (the car's maker logo or the add entry's), dimmed but for
+    // the highlighted one.
     for (int cell = 1; cell <= 10; ++cell)
-        p.Text("CAR_ICON_" + std::to_string(cell), u"CAR", CellX(cell), CellY(cell), true);
-    p.String(0x6F25A248u, 40, 240).String(0xB2037BDCu, 80, 240);
+        p.Cell("CAR_ICON_" + std::to_string(cell), CellX(cell), CellY(cell), kCellW, kCellH);
+    p.String(kMyCarsPosition, kCountX, kCountY, kFromLeft)
+        .Text("MY_CARS_OF", u"OF", kCountX + kCountOfDX, kCountY, false, kFromLeft)
+        .String(kMyCarsCount, kCountX + kCountNumDX, kCountY, kFromLeft);
+    p.String(kMyCarsName, kNameX, kNameY, kFromLeft).String(kMyCarsHelp, kHelpX, kHelpY, kFromLeft);
+    return p.Chunk();
+}
+
+// The showcase: the garage's car on its own, with its title and the way back (accept or back
+// returns to the screen that opened it).
+std::vector<uint8_t> Showcase()
+{
+    Package p("Showcase.fng");
+    p.Text("SHOWCASE_TITLE", u"SHOWCASE", kHelpX, kHelpY, false, kFromLeft)
+        .Text("SHOWCASE_HELP", u"B BACK", kShowcaseHelpX, kShowcaseHelpY, false, kFromLeft);
     return p.Chunk();
 }
 
@@ -243,6 +271,13 @@ const struct
 };
 } // namespace
 
+std::vector<TextureDesc> MyCarsIconTextures()
+{
+    TextureDesc add = SolidTexture("MY_CARS_ADD_ICON", 32, kAddIconRGB[0], kAddIconRGB[1], kAddIconRGB[2]);
+    add.nameHash = kAddIconTexture;
+    return {SolidTexture(kCarIconTexture, 32, kCarIconRGB[0], kCarIconRGB[1], kCarIconRGB[2]), add};
+}
+
 std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
 {
     std::vector<std::pair<uint32_t, std::string>> labels = {{0x1F242E03, "CUSTOMIZE"}};
@@ -254,6 +289,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x71D9E710, "PUT THE PARTS IN YOUR CART ON YOUR CAR?");
     labels.emplace_back(0x0A984A42, "YOU DO NOT HAVE ENOUGH CASH FOR THE PARTS IN YOUR CART.");
     labels.emplace_back(0x60A662F5, "STOCK");
+    // My Cars: the add entry's name and the button help for it and for a car.
+    labels.emplace_back(0x29AE0714, kAddCarText);
+    labels.emplace_back(0xC2598BD8, kHelpAddText);
+    labels.emplace_back(0xC9847935, kHelpCarText);
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     return labels;
@@ -262,9 +301,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
 {
     return AppendFrontEndPackages(dir,
-                                  {MyCarsManager(), IconMenu("CustomizeMain.fng"), IconMenu("CustomizeCategory.fng"),
-                                   IconMenu("CustomizeGenericTop.fng"), IconMenu("CustomizeParts.fng", false),
-                                   Cart("ShoppingCart.fng"), Cart("ShoppingCart_QR.fng")},
+                                  {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"),
+                                   IconMenu("CustomizeCategory.fng"), IconMenu("CustomizeGenericTop.fng"),
+                                   IconMenu("CustomizeParts.fng", false), Cart("ShoppingCart.fng"),
+                                   Cart("ShoppingCart_QR.fng")},
                                   error);
 }
 } // namespace testsupport

@@ -1,13 +1,14 @@
 #pragma once
 // The garage's customisation packages on the synthesised disc, stored and appended to the bundle
 // "FRONTEND\FRONTA.BUN" that the card screens' writer made: "MyCarsManager.fng" (the ten cells
-// "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order), the main and
-// category screens ("CustomizeMain.fng", "CustomizeCategory.fng", "CustomizeGenericTop.fng": a
-// row of "option_1".. icons), the parts screen ("CustomizeParts.fng": the same row) and the cart
-// ("ShoppingCart.fng", "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the
-// header's totals). Every package reports "INIT_COMPLETE" as it starts, turns its input on and
-// answers "LEAVE_SCREEN" with "EXIT_COMPLETE". The places and colours are below, for the program
-// tests that check the frames.
+// "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order, the highlighted entry's
+// name, place and button help), the showcase ("Showcase.fng"), the main and category screens
+// ("CustomizeMain.fng", "CustomizeCategory.fng", "CustomizeGenericTop.fng": a row of "option_1"..
+// icons), the parts screen ("CustomizeParts.fng": the same row) and the cart ("ShoppingCart.fng",
+// "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the header's totals).
+// Every package reports "INIT_COMPLETE" as it starts, turns its input on and answers
+// "LEAVE_SCREEN" with "EXIT_COMPLETE". The places and colours are below, for the program tests
+// that check the frames.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -15,14 +16,40 @@
 
 namespace testsupport
 {
+struct TextureDesc;
+
 namespace customizedisc
 {
-// Screen pixels (640 x 480 from the top left): the car grid's cells, each the text "CAR" in the
-// title font (white glyph boxes 10 x 16, 16 apart) shown while the cell has an entry.
+// Screen pixels (640 x 480 from the top left): the car grid's cells, each an image of kCellW x
+// kCellH shown while the cell has an entry, in its entry's icon: a car's maker logo (the disc has
+// only the generic one, kCarIconRGB) or the add entry's (kAddIconRGB); the highlighted cell
+// shows it lit, the others dimmed by kMyCarsCellDim.
 constexpr int kCellLeft = 40;
 constexpr int kCellTop = 120;
 constexpr int kCellStepX = 60;
 constexpr int kCellStepY = 50;
+constexpr int kCellW = 50;
+constexpr int kCellH = 40;
+constexpr uint8_t kMyCarsCellDim[3] = {90, 90, 90};
+constexpr uint8_t kMyCarsCellLit[3] = {255, 255, 255};
+constexpr uint8_t kCarIconRGB[3] = {230, 60, 40};
+constexpr uint8_t kAddIconRGB[3] = {60, 110, 230};
+constexpr const char *kCarIconTexture = "GENERIC_LOGO_128";
+constexpr uint32_t kAddIconTexture = 0x91D3A6BA;
+// Below the grid: the highlighted entry's name (a car's, or the add entry's kAddCarText), then
+// its place among the entries ("1 OF 2"); along the top, what the pad's buttons do for it.
+constexpr uint32_t kMyCarsName = 0xB271B295;
+constexpr uint32_t kMyCarsPosition = 0x6F25A248;
+constexpr uint32_t kMyCarsCount = 0xB2037BDC;
+constexpr uint32_t kMyCarsHelp = 0xBFA25765;
+constexpr int kNameX = 40, kNameY = 222;
+constexpr int kCountX = 40, kCountY = 250, kCountOfDX = 18, kCountNumDX = 46;
+constexpr int kHelpX = 20, kHelpY = 20;
+// The showcase ("Showcase.fng"): its title where My Cars' help is, and its help low on the left.
+constexpr int kShowcaseHelpX = 20, kShowcaseHelpY = 400;
+constexpr const char *kAddCarText = "ADD A CAR";
+constexpr const char *kHelpAddText = "A ADD A CAR   B BACK";
+constexpr const char *kHelpCarText = "A CUSTOMIZE   X SHOWCASE   C-STICK UP DELETE";
 // The cell's top-left corner, for cell 1 to 10.
 constexpr int CellX(int cell)
 {
@@ -38,7 +65,10 @@ constexpr int CellY(int cell)
 // false with error set when the bundle cannot be read or written.
 bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vector<uint8_t>> &packages,
                             std::string *error);
-// The main screen's and the parts branch's option names and the main screen's title.
+// The My Cars icons' textures, for the front end's texture pack.
+std::vector<TextureDesc> MyCarsIconTextures();
+// The main screen's and the parts branch's option names and the main screen's title, and My
+// Cars' add entry and button help.
 std::vector<std::pair<uint32_t, std::string>> CustomizeLabels();
 // Appends the customisation packages to that bundle.
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error);

@@ -302,6 +302,8 @@ std::vector<uint8_t> FrontEndBundle()
         pack.textures.push_back(icon);
     for (TextureDesc &icon : QuickRaceMenuIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : MyCarsIconTextures())
+        pack.textures.push_back(icon);
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());

@@ -243,6 +243,15 @@ FngScript &FngScript::Tag(FngTag tag)
     return *this;
 }
 
+FngScript FngColourScript(const char *name, const uint8_t (&rgb)[3], uint32_t alpha)
+{
+    return FngScript()
+        .Name(name)
+        .Header(FEHashUpper(name), 1, 0, 1)
+        .TrackInfo(6, 16, 0, 0, 1)
+        .BaseKey(0, {rgb[2], rgb[1], rgb[0], alpha});
+}
+
 FngMessage &FngMessage::Command(uint32_t command)
 {
     responses.push_back({command, {}, {}, {}});

@@ -57,6 +57,10 @@ struct FngScript
     FngScript &Tag(FngTag tag);
 };
 
+// A one-tick script named name (its ID the name's FEHashUpper) that colours its object rgb with
+// alpha: a colour track of one base key.
+FngScript FngColourScript(const char *name, const uint8_t (&rgb)[3], uint32_t alpha = 255);
+
 // One message's responses: the count tag first (the number of commands unless set), then each
 // command with its parameter and target.
 struct FngResponse

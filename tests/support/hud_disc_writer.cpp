@@ -659,9 +659,7 @@ FngPackage HudSingleRacePackage()
     b.Image("RPM_REDLINE", 2, kWhite, L::kTachX + L::kTachSize * 0.5f, L::kTachY - L::kTachSize * 0.5f, 4, 4, cluster,
             12);
     b.Text("3rdPersonGear", L::kTachX, L::kTachY + L::kTachSize * 0.5f + 20.0f, cluster);
-    const uint32_t countdown = b.ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO"});
-    b.Text("321_GO", 0, -60, countdown);
-    b.Text("321_GO_SHADOW", 2, -58, countdown);
+    b.Countdown(0, -60);
     // The message slot: a message lasts as long as its script runs (the lap, split, bonus, speed
     // trap, knockout and race-over messages, 2.5 s); the toll booth's time warnings are asked for
     // again every frame and keep their scripts for as long as the clock runs down.

@@ -58,10 +58,8 @@ FngPackage HudDragRacePackage()
     b.Image("ENGINE_HEAT_ICON_GROUP", 2, D::kHeatRGB, D::kHeatX, D::kHeatY - D::kHeatH * 0.5f - 12.0f, 10, 10, heat, 1,
             {"ACTIVATE", "OVERHEAT_PULSE"});
     b.Image("ENGINE_METER", 2, D::kHeatRGB, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH, heat, 12, {"OVERHEAT_PULSE"});
-    // As in the other races: the code hides "GO" by "HIDE" some seconds after the start.
-    const uint32_t countdown = b.ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE", "GO"});
-    b.Text("321_GO", 0, -60, countdown);
-    b.Text("321_GO_SHADOW", 2, -58, countdown);
+    // The countdown as in the other races.
+    b.Countdown(0, -60);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
     return b.package;

@@ -92,6 +92,26 @@ struct Builder
         ShowsBy(std::move(shows), {}, startsHidden);
         return package.objects.back().guid;
     }
+    // The race's countdown: "321_GO_GROUP" with its text and shadow. "THREE", "TWO" and "ONE"
+    // show it; "GO" shows it for kGoShownTicks and fades it out by kGoGoneTicks, while the
+    // countdown holds its "GO" for seconds longer before "HIDE".
+    static constexpr int32_t kGoShownTicks = 1200, kGoGoneTicks = 1800; // 1200 a second
+    void Countdown(float x, float y)
+    {
+        const uint32_t countdown = ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE"});
+        package.objects.back().scripts.push_back(
+            FngScript()
+                .Name("GO")
+                .Header(FEHashUpper("GO"), kGoGoneTicks, 0, 1)
+                .TrackInfo(6, 16, 1, 0, kGoGoneTicks)
+                // The keys' first record is the track's base, white; the others add to it.
+                .Keys({{0, {255, 255, 255, 255}},
+                       {0, {0, 0, 0, 0}},
+                       {kGoShownTicks, {0, 0, 0, 0}},
+                       {kGoGoneTicks, {0, 0, 0, static_cast<uint32_t>(-255)}}}));
+        Text("321_GO", x, y, countdown);
+        Text("321_GO_SHADOW", x + 2, y + 2, countdown);
+    }
     void Image(const std::string &name, uint16_t resource, const uint8_t rgb[3], float x, float y, float w, float h,
                uint32_t parent, uint32_t type = 1, std::vector<const char *> scripts = {},
                std::vector<uint32_t> hashed = {})

@@ -10,6 +10,7 @@
 #include "main/timer.h"
 #include "profile/fe_database_entry.h"
 #include "support/input_fixture.h"
+#include "support/loading_disc_writer.h"
 #include "support/loading_tips_fixture.h"
 #include "ui/fe_manager.h"
 #include "ui/fe_package_manager.h"
@@ -21,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <sstream>
+#include <string>
 
 namespace loading_screens_test
 {
@@ -170,6 +174,30 @@ TEST_F(LoadingScreens, TipRowsOutsideTheTipsScreensShowTheHidingSpots)
     EXPECT_EQ(LoadingTips::GetGameTip(GAME_TIP_STRIKEOUT)->Bin, 0x1F80u);
     for (int tip : {-1, 27, 28, 200})
         EXPECT_EQ(LoadingTips::GetGameTip(tip), &GameTipInfoTable[GAME_TIP_HIDING_SPOTS]) << tip;
+}
+
+// The disc's language file gives every tip the screen can show a header and a description of its
+// own, under the labels the screen asks for: a sentence that tells the player something, not the
+// tip's name again.
+TEST(LoadingTipTexts, EveryTipHasAHeaderAndASentenceOnTheDisc)
+{
+    std::map<uint32_t, std::string> labels;
+    for (const auto &[hash, text] : testsupport::LoadingLabels())
+        labels[hash] = text;
+    for (int tip = 0; tip <= GAME_TIP_STRIKEOUT; ++tip)
+    {
+        const char *name = GameTipInfoTable[tip].Name;
+        const auto header = labels.find(FEngHashString("%s_HEADER", name));
+        const auto description = labels.find(FEngHashString("%s_DESC", name));
+        ASSERT_NE(header, labels.end()) << name;
+        ASSERT_NE(description, labels.end()) << name;
+        EXPECT_FALSE(header->second.empty()) << name;
+        std::istringstream words(description->second);
+        int count = 0;
+        for (std::string word; words >> word;)
+            ++count;
+        EXPECT_GE(count, 8) << name << ": " << description->second;
+    }
 }
 
 TEST_F(LoadingScreens, AMustReadTipPromptsForAcceptOnlyAfterLoadingAndFiveSeconds)

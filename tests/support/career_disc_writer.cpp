@@ -393,6 +393,18 @@ const RivalText kRivals[] = {
      "TOP SPEED"},
 };
 
+// The biography's captions: a label each, and its words.
+const char *const kBioNameCaption = "RIVAL_BIO_NAME_CAPTION";
+const char *const kBioAkaCaption = "RIVAL_BIO_AKA_CAPTION";
+const char *const kBioCarCaption = "RIVAL_BIO_CAR_CAPTION";
+const char *const kBioStrengthCaption = "RIVAL_BIO_STRENGTH_CAPTION";
+const char *const kBioBioCaption = "RIVAL_BIO_BIO_CAPTION";
+const std::pair<const char *, const char *> kBioCaptions[] = {{kBioNameCaption, "NAME"},
+                                                              {kBioAkaCaption, "KNOWN AS"},
+                                                              {kBioCarCaption, "CAR"},
+                                                              {kBioStrengthCaption, "STRENGTH"},
+                                                              {kBioBioCaption, "BIOGRAPHY"}};
+
 struct MessageText
 {
     int number;
@@ -423,6 +435,8 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_CHALLENGE", r.bin), r.challenge);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_STRENGTH", r.bin), r.strength);
     }
+    for (const auto &[label, text] : kBioCaptions)
+        labels.emplace_back(bStringHash(label), text);
     for (const MessageText &m : kMessages)
     {
         labels.emplace_back(Hash("SMS_MESSAGE_%d", m.number), m.text);
@@ -474,6 +488,14 @@ void LeftText(hudpkg::Builder &b, const char *name, uint32_t hash, float x, floa
     b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
 }
 
+// A caption of the package's own, its words the language file's label of the same name.
+void CaptionText(hudpkg::Builder &b, const char *label, float x, float y)
+{
+    b.Text(label, x, y, 0);
+    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringLabelHash(bStringHash(label)),
+                                     fng::StringFormat(0)};
+}
+
 // The biography: its master turns the pads on; the title, the rival's name, alias, car and
 // strength beside the portrait, the biography below, all over the panel.
 std::vector<uint8_t> RivalBioPackage()
@@ -498,17 +520,25 @@ std::vector<uint8_t> RivalBioPackage()
         b.Image(name, 1, kWhite, left + 64, top + 110, 128, 128, 0);
         b.Hash(hash);
     }
-    const std::pair<const char *, uint32_t> texts[] = {{"RIVAL_NAME", 0x7AC3D0C9u},
-                                                       {"RIVAL_AKA", 0xB1F2748Du},
-                                                       {"RIVAL_CAR", 0xCB5BF41Au},
-                                                       {"RIVAL_STRENGTH", 0xA6F07BF3u}};
-    float y = top + 50;
-    for (const auto &[name, hash] : texts)
+    // Each figure after its caption, the caption in the language file's words.
+    const struct
     {
-        LeftText(b, name, hash, left + 150, y);
+        const char *name;
+        uint32_t hash;
+        const char *caption;
+    } texts[] = {{"RIVAL_NAME", 0x7AC3D0C9u, kBioNameCaption},
+                 {"RIVAL_AKA", 0xB1F2748Du, kBioAkaCaption},
+                 {"RIVAL_CAR", 0xCB5BF41Au, kBioCarCaption},
+                 {"RIVAL_STRENGTH", 0xA6F07BF3u, kBioStrengthCaption}};
+    float y = top + 50;
+    for (const auto &text : texts)
+    {
+        CaptionText(b, text.caption, left + C::kBioCaptionX, y);
+        LeftText(b, text.name, text.hash, left + C::kBioValueX, y);
         y += 30;
     }
-    LeftText(b, "RIVAL_BIO", 0x27E1D6D8u, left, top + 200);
+    CaptionText(b, kBioBioCaption, left, top + 200);
+    LeftText(b, "RIVAL_BIO", 0x27E1D6D8u, left, top + 200 + C::kBioLineStep);
     // Behind the texts and pictures (they lie at depth 1).
     b.Image("BIO_PANEL", 1, C::kBioPanel, 0, 0, C::kBioPanelW, C::kBioPanelH, 0);
     constexpr size_t kPositionZ = 9;

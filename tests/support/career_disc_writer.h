@@ -98,6 +98,9 @@ struct CityCareerLayout
     // The biography's panel (8-bit red, green, blue) and its place from the screen's centre.
     static constexpr uint8_t kBioPanel[3] = {30, 40, 110};
     static constexpr float kBioPanelW = 560.0f, kBioPanelH = 360.0f;
+    // The figures' captions and values from the panel's inner left edge, and the biography's line
+    // below its caption.
+    static constexpr float kBioCaptionX = 150.0f, kBioValueX = 270.0f, kBioLineStep = 25.0f;
 };
 
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars

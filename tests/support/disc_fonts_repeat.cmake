@@ -1,7 +1,7 @@
 # cmake -DWRITER=<citydrive_disc_writer> -DOUT=<dir> -P disc_fonts_repeat.cmake: writes the disc twice
-# and requires the files that carry its fonts (the front end's bundle and the in-game bundle with the
-# HUD's) to hold the same bytes both times.
-set(files FRONTEND/FRONTB.LZC GLOBAL/INGAMEB.LZC)
+# and requires the files that carry its fonts (the front end's bundle, the in-game bundle with the
+# HUD's and the global bundle with the loading screens') to hold the same bytes both times.
+set(files FRONTEND/FRONTB.LZC GLOBAL/INGAMEB.LZC GLOBAL/GLOBALB.LZC)
 file(REMOVE_RECURSE "${OUT}")
 foreach(run 1 2)
     execute_process(COMMAND "${WRITER}" "${OUT}/${run}" RESULT_VARIABLE written OUTPUT_QUIET)

@@ -1,7 +1,6 @@
 #include "support/loading_disc_writer.h"
 
 #include "base/string_hash.h"
-#include "menus/loading_tips_entry.h"
 #include "support/boot_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/customize_disc_writer.h"
@@ -9,6 +8,7 @@
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/render_writer.h"
+#include "support/typeface_writer.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_object.h"
 #include "ui/fe_message_response.h"
@@ -38,11 +38,54 @@ constexpr const char *kAcceptPromptLabel = "LOADING_TIPS_PRESS_ACCEPT";
 constexpr uint32_t kMovieObject = 0x0348FF9F; // "MOVIE"
 constexpr uint32_t kTutorialTitles[] = {0x5A0EE0D9, 0xF414BF3E, 0x5A0EE0D8, 0x07D2EA5D};
 constexpr uint8_t kWhite[3] = {255, 255, 255};
+constexpr uint32_t kTipTextWidth = 560;
 
-// The packages' text font and the plain texture the front end's bundle holds.
+// Each tip's header and description, by the tip's name (two rows of the tip table share a name,
+// and so its texts).
+struct GameTipText
+{
+    const char *name, *header, *description;
+};
+const GameTipText kTipTexts[] = {
+    {"TIP_STRIKEOUT", "STRIKEOUT",
+     "EVERY BUST IS A STRIKE ON YOUR CAR. AT THREE STRIKES THE POLICE IMPOUND IT FOR GOOD"},
+    {"TIP_ENGAGE_MECHANIC", "ENTERING EVENTS",
+     "STOP IN A RACE'S START MARKER AND PRESS UP ON THE D-PAD TO ENTER THE RACE"},
+    {"TIP_WORLDMAP", "WORLD MAP", "OPEN THE WORLD MAP TO FIND RACES, SHOPS AND THE SAFEHOUSE, AND SET YOUR GPS ROUTE"},
+    {"TIP_CUSTOMIZATION_SHOPS", "CUSTOMIZATION SHOPS",
+     "DRIVE INTO A CUSTOMIZATION SHOP TO BUY NEW PARTS, PAINT AND PERFORMANCE UPGRADES"},
+    {"TIP_CARLOTS", "CAR LOTS", "A CAR LOT SELLS NEW CARS TO ANYONE WITH THE CASH"},
+    {"TIP_SMS", "TEXT MESSAGES", "TEXT MESSAGES BRING NEWS, TIPS AND OFFERS. PRESS RIGHT ON THE D-PAD TO READ THEM"},
+    {"TIP_UNLOCKS", "UNLOCKS", "WIN RACES AND BEAT RIVALS TO UNLOCK NEW CARS, PARTS AND PARTS OF THE CITY"},
+    {"TIP_SPEEDBREAKER", "SPEEDBREAKER", "SPEEDBREAKER SLOWS TIME SO YOU CAN THREAD THROUGH TRAFFIC AND ROAD BLOCKS"},
+    {"TIP_ROADBLOCKS", "ROAD BLOCKS", "A ROAD BLOCK HAS A WEAK SPOT: AIM FOR THE GAP OR THE LIGHTEST CAR"},
+    {"TIP_SUVRAM", "HEAVY UNITS", "THE POLICE'S HEAVY UNITS TRY TO RAM YOU OFF THE ROAD. KEEP CLEAR OF THEM"},
+    {"TIP_CROSS", "CROSS", "CROSS AND HIS UNIT WILL STOP AT NOTHING TO TAKE YOU DOWN"},
+    {"TIP_HELICOPTER", "HELICOPTER", "DUCK UNDER BRIDGES AND INTO TUNNELS TO LOSE THE HELICOPTER"},
+    {"TIP_ROLLING_ROADBLOCK", "ROLLING ROAD BLOCKS",
+     "POLICE CARS SIDE BY SIDE AHEAD SLOW YOU DOWN: FIND THE GAP BEFORE THEY CLOSE IT"},
+    {"TIP_BOX_FORMATION", "BOX FORMATION", "BREAK OUT OF A BOX OF POLICE CARS BEFORE IT BRINGS YOU TO A STOP"},
+    {"TIP_PURSUIT_BREAKERS", "PURSUIT BREAKERS", "KNOCK A PURSUIT BREAKER DOWN ONTO THE COPS BEHIND YOU"},
+    {"TIP_HIDING_SPOTS", "HIDING SPOTS", "PARK IN A HIDING SPOT OUT OF SIGHT AND THE POLICE LOSE YOU SOONER"},
+    {"TIP_BUSTED", "BUSTED", "STOPPED AND SURROUNDED BY THE POLICE, YOU ARE BUSTED: KEEP MOVING"},
+    {"TIP_RIVAL_CHALLENGES", "RIVAL CHALLENGES",
+     "WIN THE RACES, MILESTONES AND BOUNTY OF A RIVAL'S BIN TO CHALLENGE THE RIVAL"},
+    {"TIP_MARKER_REWARDS", "MARKERS", "BEAT A RIVAL TO PICK REWARD MARKERS: CASH, PARTS AND GET OUT OF JAIL CARDS"},
+    {"TIP_BLACKLIST", "THE BLACKLIST", "CLIMB THE BLACKLIST BY BEATING ITS RIVALS ONE BY ONE"},
+    {"TIP_BOUNTY", "BOUNTY", "LONGER PURSUITS AND WRECKED POLICE CARS EARN YOU MORE BOUNTY"},
+    {"TIP_CHALLENGE_SERIES", "CHALLENGE SERIES",
+     "THE CHALLENGE SERIES ON THE MAIN MENU TESTS YOUR DRIVING GOAL BY GOAL"},
+    {"TIP_RAP_SHEET", "RAP SHEET", "YOUR RAP SHEET RECORDS EVERY PURSUIT, BUST AND FINE"},
+    {"TIP_SAFEHOUSE", "SAFEHOUSE", "DRIVE INTO THE SAFEHOUSE TO SAVE, CHANGE CARS AND CHECK YOUR NEXT RIVAL"},
+};
+
+// The movie packages' text font, the front end's bundle's.
 constexpr const char *kFrontEndFont = "FE_TITLE";
-// The loading screens show while the front end's bundles are away: their plain texture is their own.
+// The loading screens show while the front end's bundles are away: their plain texture and their
+// font (the front end's typeface, its glyphs on a texture of the global bundle) are their own.
 constexpr const char *kLoadingWhite = "LOADING_WHITE";
+constexpr const char *kLoadingFont = "LOADING_TEXT";
+constexpr const char *kLoadingFontTexture = "LOADING_TEXT_FONT";
 
 float CentreX(int left, int width)
 {
@@ -109,18 +152,20 @@ void TextAt(Builder &b, uint32_t hash, float x, float y)
 
 std::vector<uint8_t> LoadingController()
 {
-    Builder b = Started("Loading_Controller.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kFrontEndFont, RT_Font, 0}});
+    Builder b = Started("Loading_Controller.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kLoadingFont, RT_Font, 0}});
     Panel(b, kControllerPanel);
     Backdrop(b, kControllerBackground);
     return FEPlainPackageChunk(b.package.Write());
 }
 
-// A tip's text, centred on the screen's middle.
+// A tip's text, centred on the screen's middle, its words broken onto further lines short of the
+// screen's edges.
 void TipText(Builder &b, uint32_t hash, float y)
 {
     TextAt(b, hash, 0, y);
-    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringText(u""),
-                                     fng::StringFormat(_FESTRING_JUSTIFY_HCENTER)};
+    b.package.objects.back().tags = {fng::StringBufferLength(256), fng::StringText(u""),
+                                     fng::StringFormat(_FESTRING_JUSTIFY_HCENTER | _FESTRING_FORMAT_WORDWRAP),
+                                     fng::StringMaxWidth(kTipTextWidth)};
 }
 
 // The accept prompt: hidden until the screen lets the player go on.
@@ -139,10 +184,10 @@ void AcceptPrompt(Builder &b)
 
 std::vector<uint8_t> LoadingTipsPackage()
 {
-    Builder b = Started("Loading_Tips.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kFrontEndFont, RT_Font, 0}});
+    Builder b = Started("Loading_Tips.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kLoadingFont, RT_Font, 0}});
     AcceptPrompt(b);
     TipText(b, kTipHeader, -200);
-    TipText(b, kTipDescription, 150);
+    TipText(b, kTipDescription, 130);
     Panel(b, kTipsPanel);
     Backdrop(b, kTipsBackground);
     for (FngObject &o : b.package.objects)
@@ -168,12 +213,11 @@ FngPackage MoviePackage(const char *name, const char *font, bool tutorial)
     return b.package;
 }
 
-// "TIP_STRIKEOUT" gives "STRIKEOUT".
-std::string TipTitle(const char *name)
+// "TUTORIAL_DRAG" gives "DRAG".
+std::string TutorialTitle(const char *name)
 {
     std::string title = name;
-    if (title.rfind("TIP_", 0) == 0)
-        title = title.substr(4);
+    title = title.substr(title.find('_') + 1);
     for (char &c : title)
         if (c == '_')
             c = ' ';
@@ -195,7 +239,8 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     TexturePackDesc pack;
     pack.name = "LOADINGSCREENS";
     pack.filename = "GLOBAL\\GLOBALB.BUN";
-    pack.textures = {SolidTexture(kLoadingWhite, 32, 255, 255, 255)};
+    pack.textures = {SolidTexture(kLoadingWhite, 32, 255, 255, 255),
+                     TypefaceTexture(kLoadingFontTexture, BodyTypeface())};
     // The pack's data is laid out on 128 bytes from its chunk's start: the chunk starts on 128.
     size_t pad = (128 - w.Bytes().size() % 128) % 128;
     if (pad != 0)
@@ -207,6 +252,10 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     }
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());
+    // The font's glyphs on 16 bytes.
+    w.Align(16);
+    const std::vector<uint8_t> font = TypefaceFontChunk(kLoadingFont, kLoadingFontTexture, BodyTypeface()).Chunk();
+    w.Bytes(font.data(), font.size());
     for (const std::vector<uint8_t> &package : {LoadingTipsPackage(), LoadingController()})
     {
         w.Align(4);
@@ -223,22 +272,14 @@ std::vector<FngPackage> InGameMoviePackages()
 std::vector<std::pair<uint32_t, std::string>> LoadingLabels()
 {
     std::vector<std::pair<uint32_t, std::string>> labels;
-    for (int tip = 0; tip <= GAME_TIP_STRIKEOUT; ++tip)
+    for (const GameTipText &tip : kTipTexts)
     {
-        const char *name = GameTipInfoTable[tip].Name;
-        const std::string header = std::string(name) + "_HEADER", desc = std::string(name) + "_DESC";
-        // Two rows share a name: one label each.
-        bool seen = false;
-        for (const auto &label : labels)
-            seen = seen || label.first == bStringHash(header.c_str());
-        if (seen)
-            continue;
-        labels.emplace_back(bStringHash(header.c_str()), TipTitle(name));
-        labels.emplace_back(bStringHash(desc.c_str()), "TIP " + std::to_string(tip) + " " + TipTitle(name));
+        labels.emplace_back(bStringHash((std::string(tip.name) + "_HEADER").c_str()), tip.header);
+        labels.emplace_back(bStringHash((std::string(tip.name) + "_DESC").c_str()), tip.description);
     }
     for (const char *key :
          {"TUTORIAL_DRAG", "TUTORIAL_SPEEDTRAPRACE", "TUTORIAL_TOLLBOOTH", "TUTORIAL_PURSUIT", "TUTORIAL_BOUNTY"})
-        labels.emplace_back(bStringHash((std::string(key) + "_LABEL").c_str()), TipTitle(key));
+        labels.emplace_back(bStringHash((std::string(key) + "_LABEL").c_str()), TutorialTitle(key));
     labels.emplace_back(bStringHash(kAcceptPromptLabel), kAcceptPromptText);
     return labels;
 }

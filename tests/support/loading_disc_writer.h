@@ -4,13 +4,15 @@
 // description strings, the tip panel that appears with the tip, the accept prompt that the screen
 // shows once the player may go on) and "Loading_Controller.fng" (a green backdrop and the layout
 // panel, yellow, moved off the screen by its "HIDE" and back by its "SHOW" once the layout's
-// picture has come), with their plain texture. Appended to the front
+// picture has come), with their plain texture and their font (the front end's typeface under a
+// name of its own, so that a tip loading the game from the front end is read). Appended to the front
 // end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng", with
 // the tutorial movies they play (boot_disc_writer.h). For the
 // in-game bundle: "InGameAnyMovie.fng" and "InGameAnyTutorial.fng".
 // Each movie package holds the movie object "Movie" and passes accept and start to its screen; the
-// tutorial packages hold the four title strings. LoadingLabels are the tips' and the tutorials'
-// texts for the language file. ("Loading.fng" is the front end's, fe_disc_writer.h.)
+// tutorial packages hold the four title strings. LoadingLabels are the tips' headers and
+// descriptions (the description wrapped short of the screen's edges), the accept prompt and the
+// tutorials' titles for the language file. ("Loading.fng" is the front end's, fe_disc_writer.h.)
 #include "support/fng_writer.h"
 
 #include <cstdint>

@@ -279,11 +279,24 @@ void Rows(Builder &b, int rows, bool sliders)
         b.Image(FEHashUpper(arrow), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN).data[3] = 0;
 }
 
+// The page's panel, behind the cursor: the garage and its car stay clear of the rows' texts.
+void PagePanel(Builder &b)
+{
+    constexpr size_t kPositionZ = 9;
+    FngObject &panel = b.Image(FEHashUpper("PAGE_PANEL"), kPagePanelLeft + kPagePanelWidth / 2.0f,
+                               kPagePanelTop + kPagePanelHeight / 2.0f, kPagePanelWidth, kPagePanelHeight);
+    panel.data[0] = kPagePanel[2];
+    panel.data[1] = kPagePanel[1];
+    panel.data[2] = kPagePanel[0];
+    panel.data[kPositionZ] = FngFloatBits(6.0f);
+}
+
 std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char *white, int rows)
 {
     Builder b(name, font, white);
     b.Master();
     Rows(b, rows, true);
+    PagePanel(b);
     b.Text(0x42ADB44C, 60, 40);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton5, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
@@ -300,6 +313,7 @@ std::vector<uint8_t> ControllerPage(const char *name, const char *font, const ch
     b.Master();
     Rows(b, 2, false);
     b.Image(0x3248E720, 320, 320, 200, 100, FEOBJ_HIDDEN);
+    PagePanel(b);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
     // Accept leaves the page with its changes kept, as the settings pages' does.

@@ -34,6 +34,9 @@ constexpr float kRowPitch = 24.0f;
 constexpr float kCursorLeft = 130.0f, kCursorWidth = 430.0f;
 constexpr uint8_t kRowCursor[3] = {40, 50, 150};
 constexpr uint8_t kRowHighlightText[3] = {255, 220, 60};
+// The settings pages' panel behind their rows (and the cursor), from the screen's left and top.
+constexpr uint8_t kPagePanel[3] = {20, 30, 70};
+constexpr float kPagePanelLeft = 110.0f, kPagePanelTop = 84.0f, kPagePanelWidth = 480.0f, kPagePanelHeight = 246.0f;
 // A credit line starts at the model line's place and rolls up by kCreditRise over its roll; a new
 // line starts every cue. Times in script ticks (1200 a second).
 constexpr int kCreditX = 60;

@@ -310,6 +310,7 @@ std::vector<uint8_t> ChallengeSeries()
             .Respond(FE_MSG_BUTTON_PRESSED);
         p.Image(("CHECK_" + std::to_string(k)).c_str(), kWhite, x + 16, y + 16, 16, 16).Untextured().Scripts({"APPEAR", "HIDE"});
     }
+    p.Text(kChallengeNameString, 420, 70); // the highlighted race's challenge
     p.Text(0x5A856A34, 420, 100).Caption("OF", 440, 100).Text(0x2D4D22C8, 465, 100); // the position and the count
     p.Caption("CASH", 420, 130).Text(0x0013C45E, 480, 130).Text(0x080C9DAA, 420, 160); // the length and laps
     // The goal and the lock's reason break onto further lines short of the screen's edge.

@@ -49,6 +49,7 @@ constexpr const char *kChallengeTitleText = "CHALLENGE SERIES";
 constexpr uint8_t kChallengeBackdrop[3] = {50, 20, 70};
 constexpr int kGridX = 90, kGridY = 140, kGridStep = 64;
 constexpr int kChallengeTextWidth = 200; // the goal's lines, from x 420
+constexpr uint32_t kChallengeNameString = 0x0790CE49; // the grid's description: the challenge's name
 } // namespace qrmenus
 
 // Each package's chunk, as the front end's bundle stores it.

@@ -5,11 +5,14 @@
 #include "camera/cinematic_moment_camera.h"
 #include "events/event_catalogue.h"
 #include "gameplay/iplayer.h"
+#include "hud/ihud.h"
+#include "hud/imenu_zone_trigger.h"
 #include "input/isteering_wheel.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/physics_object.h"
 #include "profile/player_settings.h"
+#include "ui/fe_manager.h"
 #include "vehicle/iresetable.h"
 #include "vehicle/isport_shifter.h"
 #include "vehicle/itransmission.h"
@@ -170,6 +173,21 @@ bool InputPlayer::SpecialActionsAllowed() const
     return gCinematicMomementCamera == 0;
 }
 
+// The pad's up is both the camera change and the HUD's engage: while the engage offer is up (the car
+// in a zone's or an event's trigger) the press is the engage, and while a screen holds the game it
+// belongs to the screen. Either way the driving camera stays as it was behind the dialog.
+namespace
+{
+bool HudTakesCameraButton(IPlayer *player)
+{
+    if (FEManager::ShouldPauseSimulation(true))
+        return true;
+    IHud *hud = player != nullptr ? player->GetHud() : nullptr;
+    IMenuZoneTrigger *zone = hud != nullptr ? hud->GetMenuZoneTrigger() : nullptr;
+    return zone != nullptr && zone->IsPlayerInsideTrigger();
+}
+} // namespace
+
 void InputPlayer::FetchInput()
 {
     if (mBlocked)
@@ -250,7 +268,7 @@ void InputPlayer::ApplyAction(const ActionRef &action, bool humanControl, bool s
         {
             IPlayer *player = mIOwner->GetPlayer();
             PlayerSettings *settings = player != nullptr ? player->GetSettings() : nullptr;
-            if (settings != nullptr)
+            if (settings != nullptr && !HudTakesCameraButton(player))
                 settings->ScrollDriveCam(1);
             break;
         }

@@ -104,6 +104,11 @@ PursuitFixture CityPursuitFixture(CityPursuitEnd end)
         FillLevel(Level(f, name), kCityHeatLevels[name == "default" ? 0 : name.back() - '1'], end);
     for (int i = 0; i < 3; ++i)
         FillLevel(Level(f, f.escalation.heattable[static_cast<size_t>(i)]), kCityHeatLevels[i], end);
+    // After an escape from heat 2 or more the police stay away for a while: the cops that fled go
+    // and no patrol comes back until the lock-out is over. A fresh free roam (heat 1) has its
+    // patrols at once.
+    for (size_t i = 1; i < 3; ++i)
+        Level(f, f.escalation.heattable[i]).TimeInactiveFor911 = kCityEscapeLockout;
     // The road-block data's heat 3 lays its blocks without spikes: cars and sawhorses.
     if (end == CityPursuitEnd::kRoadBlock)
         Level(f, f.escalation.heattable[2]).roadblockspikechance = 0.0f;

@@ -51,6 +51,8 @@ constexpr CityHeatLevel kCityHeatLevels[3] = {{2, 20.0f, 0.0f}, {2, 30.0f, 100.0
 constexpr float kCityBustSpeed = 30.0f;
 constexpr float kCityBustEvadeTime = 60.0f;
 constexpr float kCityEscapeEvadeTime = 10.0f;
+// The police's lock-out (s) after an escape at heat 2 or 3.
+constexpr float kCityEscapeLockout = 60.0f;
 // The support delay (s) of a chase's first road-block roll: the road-block data's, the others'.
 constexpr float kCityRoadBlockSupportDelay = 0.0f;
 constexpr float kCitySupportDelay = 5.0f;

@@ -148,7 +148,7 @@ void AddPursuitClasses(VaultSchema &schema, VaultDesc &vault)
         levels.Array(name, "float");
     levels.Field("roadblockspikechance", "float");
     levels.Field("roadblockhelichance", "float").Field("Lifetime911", "float").Field("CTSFor911", "int");
-    levels.Field("NumCiviHitsFor911", "char");
+    levels.Field("NumCiviHitsFor911", "char").Field("TimeInactiveFor911", "float");
     schema.Class("pursuitsupport").Array("MinimumSupportDelay", "float");
     AddSupportOptions(schema);
     vault.ExportClass("pursuitescalation").ExportClass("pursuitlevels").ExportClass("pursuitsupport");
@@ -201,6 +201,7 @@ CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc
     SetIf(c, "roadblockhelichance", desc.roadblockhelichance);
     SetIf(c, "CTSFor911", desc.CTSFor911);
     SetIf(c, "Lifetime911", desc.Lifetime911);
+    SetIf(c, "TimeInactiveFor911", desc.TimeInactiveFor911);
     if (desc.NumCiviHitsFor911)
         c.Set("NumCiviHitsFor911", AttribValue::Of<int8_t>(*desc.NumCiviHitsFor911));
     SetIf(c, "SearchModeRoadblockChance", desc.SearchModeRoadblockChance);

@@ -55,6 +55,7 @@ struct PursuitLevelsDesc
     std::optional<int> CTSFor911{};
     std::optional<int8_t> NumCiviHitsFor911{};
     std::optional<float> Lifetime911{};
+    std::optional<float> TimeInactiveFor911{};
     // Heat: s per level and the factor per career bin 0..14; reputation every 10 s.
     std::optional<float> TimePerHeatLevel{};
     std::vector<float> ScaleEscalationPerBucket{};

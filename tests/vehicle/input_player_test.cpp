@@ -2,6 +2,8 @@
 
 #include "ai/ihuman_ai.h"
 #include "gameplay/iplayer.h"
+#include "hud/ihud.h"
+#include "hud/imenu_zone_trigger.h"
 #include "input/action_queue.h"
 #include "input/isteering_wheel.h"
 #include "main/event_queue.h"
@@ -11,6 +13,7 @@
 #include "profile/player_settings.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
+#include "ui/fe_manager.h"
 #include "vehicle/iresetable.h"
 #include "vehicle/isport_shifter.h"
 #include "vehicle/itransmission.h"
@@ -131,6 +134,7 @@ class TestPlayer : public simtest::TestEntity, public simtest::FakeIPlayer
     }
     int GetControllerPort() const override { return kPort; }
     ISteeringWheel *GetSteeringDevice() override { return wheel; }
+    IHud *GetHud() const override { return hud; }
     bool ToggleGameBreaker() override
     {
         ++toggles;
@@ -140,7 +144,20 @@ class TestPlayer : public simtest::TestEntity, public simtest::FakeIPlayer
     PlayerSettings settings;
     bool hasSettings = true;
     ISteeringWheel *wheel = nullptr;
+    IHud *hud = nullptr;
     int toggles = 0;
+};
+
+// A HUD whose engage offer is up or not.
+class OfferHud : public IHud, public IMenuZoneTrigger
+{
+  public:
+    void JoyEnable() override {}
+    IMenuZoneTrigger *GetMenuZoneTrigger() override { return this; }
+    bool IsPlayerInsideTrigger() const override { return inside; }
+    void EnterTrigger(GRuntimeInstance *) override {}
+    void ExitTrigger() override {}
+    bool inside = false;
 };
 
 struct Action
@@ -480,6 +497,25 @@ TEST_F(InputPlayerTest, GameBreakerResetAndCameraChangeReachThePlayer)
     Fetch({{GAMEACTION_RESET, 1.0f}, {GAMEACTION_GAMEBREAKER, 1.0f}});
     EXPECT_EQ(driver->resets.size(), 1u);
     EXPECT_FALSE(Controls().fActionButton);
+}
+
+// Up is the camera change and the HUD's engage: the engage offer or a screen over the game takes
+// the press, and the camera stays.
+TEST_F(InputPlayerTest, CameraChangeStaysWhileTheHudTakesUp)
+{
+    OfferHud hud;
+    player->hud = &hud;
+    hud.inside = true;
+    Fetch({{CAMERAACTION_CHANGE, 1.0f}});
+    EXPECT_EQ(player->settings.CurCam, 2);
+    hud.inside = false;
+    FEManager::RequestPauseSimulation("EngageEventDialog.fng");
+    Fetch({{CAMERAACTION_CHANGE, 1.0f}});
+    EXPECT_EQ(player->settings.CurCam, 2);
+    FEManager::RequestUnPauseSimulation("EngageEventDialog.fng");
+    Fetch({{CAMERAACTION_CHANGE, 1.0f}});
+    EXPECT_EQ(player->settings.CurCam, 3);
+    player->hud = nullptr;
 }
 
 TEST_F(InputPlayerTest, AiControlLeavesTheRecordToTheAi)

@@ -112,8 +112,23 @@ float YawFrictionBoost(float yaw, float handBrake, float speed, float limit, flo
 
 // ---- Burnout ----
 
-void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index, float slipAngle)
+void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index, float slipAngle, bool staging)
 {
+    // A burnout held on the start line is over once the car is released: its uneven grip would
+    // steer the launched car round with the wheel centred, where a fish-tail only swings the tail.
+    // The wheels it left spinning start no new one; the next may begin once they grip again.
+    if (mSpent)
+    {
+        if (slip >= BurnOutCancelSlipValue)
+            return;
+        mSpent = false;
+    }
+    if (mState != 0 && mOnTheLine && !staging)
+    {
+        Reset();
+        mSpent = true;
+        return;
+    }
     if (mState == 0)
     {
         if (mph < BurnOutMaxSpeed && slip > 0.5f)
@@ -124,6 +139,7 @@ void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index
             mState =
                 static_cast<int>(static_cast<float>(BurnOutFishTails) * (1.5f - f) + static_cast<float>(index & 1));
             mBurnOutAllow = 0.0f;
+            mOnTheLine = staging;
         }
         return;
     }
@@ -427,7 +443,8 @@ void SuspensionRacer::TuneWheelParams(Chassis::State &state)
     if (drag || state.gear != G_FIRST || state.gas_input < 1.0f)
         mBurnOut.Reset();
     else
-        mBurnOut.Update(dT, mph, maxSlip, maxSlipIndex, state.slipangle);
+        mBurnOut.Update(dT, mph, maxSlip, maxSlipIndex, state.slipangle,
+                        (state.flags & Chassis::State::IS_STAGING) != 0);
 
     if ((state.flags & Chassis::State::IS_STAGING) != 0)
         for (Tire *tire : mTires)

@@ -509,6 +509,43 @@ TEST(SteeringBurnout, StartsOnWheelSpinBelowTwentyMphAndEndsOnYawOrGrip)
     EXPECT_EQ(odd.mState, 0);
 }
 
+// A burnout held on the start line ends when the car is released, and the wheels it left spinning
+// start no new one: the next begins only once the tyres have gripped again.
+TEST(SteeringBurnout, OneFromTheLineEndsAtTheLaunchUntilTheTyresGrip)
+{
+    using Burnout = SuspensionRacer::Burnout;
+    Burnout b;
+    b.Reset();
+    b.Update(kDT, 0.0f, 5.0f, 2, 0.0f, true);
+    ASSERT_EQ(b.mState, 4);
+    b.Update(kDT, 0.0f, 20.0f, 2, 0.0f, true);
+    EXPECT_EQ(b.mState, 4) << "held on the line it runs on";
+
+    b.Update(kDT, 1.0f, 20.0f, 3, 0.0f, false);
+    EXPECT_EQ(b.mState, 0);
+    EXPECT_EQ(b.mTraction, 1.0f);
+    for (int i = 0; i < 120; ++i)
+        b.Update(kDT, 10.0f, 8.0f, 3, 0.0f, false);
+    EXPECT_EQ(b.mState, 0) << "still spinning from the line";
+
+    b.Update(kDT, 15.0f, 0.3f, 3, 0.0f, false);
+    b.Update(kDT, 15.0f, 5.0f, 3, 0.0f, false);
+    EXPECT_EQ(b.mState, 5) << "gripped, then spun again";
+    for (int i = 0; i < 10; ++i)
+        b.Update(kDT, 15.0f, 5.0f, 3, 0.0f, false);
+    EXPECT_EQ(b.mState, 5) << "a burnout begun off the line is not ended by the launch rule";
+
+    // Reset (a gear change, the gas let off) clears the hold as well.
+    Burnout held;
+    held.Reset();
+    held.Update(kDT, 0.0f, 5.0f, 2, 0.0f, true);
+    held.Update(kDT, 1.0f, 20.0f, 2, 0.0f, false);
+    ASSERT_TRUE(held.mSpent);
+    held.Reset();
+    held.Update(kDT, 1.0f, 20.0f, 2, 0.0f, false);
+    EXPECT_NE(held.mState, 0);
+}
+
 TEST_F(SteeringTest, BurnoutLivesOnlyInFirstGearAtFullThrottleOfANonDragCar)
 {
     PVehicle *car = Settled("racer");

@@ -145,4 +145,29 @@ TEST_F(RapSheetDisc, EveryPageFindsItsObjectsAndPrintsTheRecordsInTheDiscsWords)
     EXPECT_EQ(Text(0x1232703A), "CASE FILE CF-1234");
     EXPECT_EQ(Leave(), "RapSheetRankings.fng 0");
 }
+// A press on the index or the rankings leaves the page; one on the top pursuits passes on the
+// accept that pressed it, on which the screen asks the package to leave.
+TEST_F(RapSheetDisc, AButtonPressedTellsTheScreenThenLeavesOrPassesOnTheAccept)
+{
+    const struct
+    {
+        const char *package;
+        uint32_t then;
+    } cases[] = {{"RapSheetMain.fng", FE_MSG_EXIT_COMPLETE},
+                 {"RapSheetRankings.fng", FE_MSG_EXIT_COMPLETE},
+                 {"RapSheetTEP.fng", FE_MSG_PAD_ACCEPT}};
+    for (const auto &c : cases)
+    {
+        Make<uiRapSheetMain>(c.package);
+        FEPackage *package = mFE.feng.FindPackageActive(c.package);
+        ASSERT_NE(package, nullptr);
+        mFE.rig.ClearLogs();
+        mFE.feng.QueueMessage(FE_MSG_BUTTON_PRESSED, c.package, FEngFindObject(c.package, RapSheetButton(1)), 1);
+        mFE.Service();
+        std::vector<uint32_t> toGame;
+        for (const FERig::Recorded &r : mFE.rig.notifications)
+            toGame.push_back(r.msgID);
+        EXPECT_EQ(toGame, (std::vector<uint32_t>{FE_MSG_BUTTON_PRESSED, c.then})) << c.package;
+    }
+}
 } // namespace ui_rap_sheet_disc_test

@@ -129,9 +129,10 @@ int Column(Builder &b, std::initializer_list<uint32_t> objects, int row = 0)
     return row;
 }
 
-// A button with its caption: dim but when highlighted; a press goes on to the screen, and
-// leaving follows when the page leaves on a press.
-void Button(Builder &b, int n, uint32_t caption, float y, bool leaves)
+// A button with its caption: dim but when highlighted; a press goes on to the screen, then
+// "then" (the index and the rankings leave on a press; the top pursuits' screen leaves on the
+// accept that pressed it, which the press hides from the package).
+void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
 {
     const std::string name = "BUTTON_" + std::to_string(n);
     b.Image(name, 2, kDim, X(L::kTextX + 6), Y(y + 8), 12, 12, 0);
@@ -141,8 +142,7 @@ void Button(Builder &b, int n, uint32_t caption, float y, bool leaves)
     button.scripts = {Colour("INIT", kDim), Colour("HIGHLIGHT", kWhite), Colour("UNHIGHLIGHT", kDim),
                       Colour("GREY", L::kPanel)};
     FngMessage press = FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED);
-    if (leaves)
-        press.Command(MR_PostMessageToGame).Param(kExitComplete);
+    press.Command(MR_PostMessageToGame).Param(then);
     button.responses = {press};
     if (caption != 0)
         Caption(b, Numbered("RAP_SHEET_BUTTON_CAPTION_%d", n), caption, L::kTextX + 20, y);
@@ -190,7 +190,7 @@ std::vector<uint8_t> Index(const char *font, const char *white)
     const int row =
         Column(b, {0xE3DA78E7, 0xE3DA78E8, 0xE3DA78E9, 0xE3DA78EA, 0xE3DA78EB, 0xE3DA78EC, 0xE3DA78ED, 0xE3DA78EE});
     for (int n = 1; n <= 6; ++n)
-        Button(b, n, bStringHash(kIndexCaptions[n - 1]), Row(row + n), true);
+        Button(b, n, bStringHash(kIndexCaptions[n - 1]), Row(row + n), kExitComplete);
     b.package.buttonCount = 6;
     return Finish(b);
 }
@@ -258,7 +258,7 @@ std::vector<uint8_t> TopPursuits(const char *font, const char *white)
     for (int n = 1; n <= 5; ++n)
     {
         const float y = Row(3 + n);
-        Button(b, n, 0, y, false);
+        Button(b, n, 0, y, FE_MSG_PAD_ACCEPT);
         Printed(b, Numbered("CAR_USED_%d", n), L::kTextX + 20, y);
         Printed(b, Numbered("BOUNTY_%d", n), 230, y);
         Printed(b, Numbered("PURSUIT_ID_%d", n), 330, y);
@@ -292,7 +292,7 @@ std::vector<uint8_t> Rankings(const char *font, const char *white)
     Printed(b, 0x9AE9B5CD, L::kValueX, Row(2));
     for (int n = 1; n <= 10; ++n)
     {
-        Button(b, n, bStringHash(kRankingCaptions[n - 1]), Row(3 + n), true);
+        Button(b, n, bStringHash(kRankingCaptions[n - 1]), Row(3 + n), kExitComplete);
         Printed(b, kRankStrings[n - 1], 440, Row(3 + n));
     }
     b.package.buttonCount = 10;

@@ -25,6 +25,7 @@
 #include "support/milestone_bounty_disc_writer.h"
 #include "support/options_disc_writer.h"
 #include "support/quick_race_pack.h"
+#include "support/rap_sheet_disc_writer.h"
 #include "support/road_block_props.h"
 #include "support/scripted_input_writer.h"
 #include "support/track_writer.h"
@@ -246,6 +247,8 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / kFrontEndPadScript, FrontEndPadScript(), error) &&
            WriteFile(root / kPursuitPadScript, PursuitPadScript(), error) && WriteCustomizeDiscFiles(dir, error) &&
            WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
-           WriteCitySound(root, error) && WriteCareerDiscFiles(dir, error);
+           WriteCitySound(root, error) && WriteCareerDiscFiles(dir, error) &&
+           WriteFile(root / "MOVIES" / (std::string(RapSheetLayout::kStoryMovie) + "_ENGLISH_pal.vp6"),
+                     BootMovieFile(), error);
 }
 } // namespace testsupport

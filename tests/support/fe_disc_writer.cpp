@@ -21,6 +21,7 @@
 #include "support/memcard_disc_writer.h"
 #include "support/mesh_writer.h"
 #include "support/milestone_bounty_disc_writer.h"
+#include "support/rap_sheet_disc_writer.h"
 #include "support/quad_mesh.h"
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
@@ -326,6 +327,11 @@ std::vector<uint8_t> FrontEndBundle()
         w.Align(4);
         w.Bytes(sheet.data(), sheet.size());
     }
+    for (const auto &page : RapSheetPackages(kFontName, "FE_WHITE"))
+    {
+        w.Align(4);
+        w.Bytes(page.second.data(), page.second.size());
+    }
     w.Align(4);
     const std::vector<uint8_t> bill = FEPlainPackageChunk(InfractionsPackage(kFontName).Write());
     w.Bytes(bill.data(), bill.size());
@@ -515,6 +521,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : InGameScreenLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : MilestoneBountySheetLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : RapSheetLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : DialogLabels())
         labels.Add(hash, text);

@@ -1,0 +1,34 @@
+#pragma once
+// The rap sheet's screens as the synthesised disc carries them in the front end's bundle: the two
+// login packages, the index with its six page buttons, the summary, the infractions, the
+// vehicles, the cost to state, the top evaded pursuits with their five rows, the pursuit detail,
+// the rankings with their ten rows and the ladder of one statistic. Each package prints the
+// case-file line and its page's figures in a column from the top left, the page's title above,
+// over a panel of the rap sheet's colour (RapSheetLayout). The login packages leave by themselves
+// kLoginTicks after they start; the pages leave on back, the index and the rankings also on a
+// button pressed. Also the labels the pages print with and the story movie the career plays once
+// as it reaches the rap sheet.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport
+{
+struct RapSheetLayout
+{
+    static constexpr uint8_t kPanel[3] = {40, 50, 90};
+    static constexpr float kPanelW = 600.0f, kPanelH = 440.0f;
+    // Rows by their top left, in package pixels of the 640 x 480 frame.
+    static constexpr float kTextX = 40.0f, kValueX = 330.0f;
+    static constexpr float kTitleY = 30.0f, kFirstRowY = 60.0f, kRowStep = 18.0f;
+    // The login packages' time on screen (ticks, 1200 a second).
+    static constexpr uint32_t kLoginTicks = 1800;
+    static constexpr const char *kStoryMovie = "storyfmv_rap30";
+};
+
+// Each page's package name and its plain package chunk.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> RapSheetPackages(const char *fontName,
+                                                                           const char *whiteTexture);
+std::vector<std::pair<uint32_t, std::string>> RapSheetLabels();
+} // namespace testsupport

@@ -12,8 +12,10 @@
 #include "support/gx_writer.h"
 #include "support/quad_mesh.h"
 #include "support/render_writer.h"
+#include "ui/fe_hash.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -379,8 +381,27 @@ std::vector<std::pair<uint32_t, std::string>> CityCarNameLabels()
     static const char *const kNames[] = {"CITY COUPE", "GREEN ROADSTER", "BLUE SEDAN", "YELLOW HATCH"};
     std::vector<std::pair<uint32_t, std::string>> labels;
     for (size_t i = 0; i < kSpecs.size() && i < std::size(kNames); ++i)
+    {
         labels.emplace_back(bStringHash((std::string("CAR_NAME_") + kSpecs[i].name).c_str()), kNames[i]);
+        char label[128];
+        std::snprintf(label, sizeof(label), "CARNAME_MAKER%02d_%s", CityCarMaker(kSpecs[i].name),
+                      CityCarFrontendRecord(kSpecs[i].name).c_str());
+        labels.emplace_back(FEHashUpper(label), kNames[i]);
+    }
     return labels;
+}
+
+int CityCarMaker(const std::string &name)
+{
+    for (size_t i = 0; i < kSpecs.size(); ++i)
+        if (name == kSpecs[i].name)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::string CityCarFrontendRecord(const std::string &name)
+{
+    return "fe_" + name;
 }
 
 std::string CityRivalPreset(const std::string &car)

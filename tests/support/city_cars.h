@@ -68,7 +68,14 @@ struct CityCarSpec
 // The player's car first, then the three rivals in kCityRivalCars order.
 const std::vector<CityCarSpec> &CityCarSpecs();
 const CityCarSpec *FindCityCarSpec(const std::string &name);
-// The names the garage shows for those cars: the labels "CAR_NAME_<type>" and their texts.
+// A city car's maker: its front-end record's "manufacturer" code, 1 to 4 in CityCarSpecs order
+// ("MAKER01" to "MAKER04"); 0 (no maker) for any other car.
+int CityCarMaker(const std::string &name);
+// The front-end record of a car on the disc: "fe_<type>".
+std::string CityCarFrontendRecord(const std::string &name);
+// The names the front end shows for those cars, with their texts: the garage's labels
+// "CAR_NAME_<type>" and the car records' "CARNAME_<maker>_<front-end record>" (My Cars, the car
+// lists).
 std::vector<std::pair<uint32_t, std::string>> CityCarNameLabels();
 
 // The vinyl of the skinned type: its texture "STRIPES" (kCityVinylSize square, 8-bit indexed)

@@ -22,6 +22,7 @@ RaceDesc Race()
 {
     RaceDesc race(C::kRace, C::kEventID);
     race.type = "circuit";
+    race.photo = kRacePhoto;
     race.looping = true;
     race.numLaps = C::kLaps;
     race.raceLength = C::kLaps * C::kLapLength + (C::kLineZ - C::kStartZ);

@@ -30,6 +30,7 @@ RaceDesc StreetRace(const char *name, const char *eventID, const char *type, flo
 {
     RaceDesc race(name, eventID);
     race.type = type;
+    race.photo = kRacePhoto;
     race.raceLength = lineZ - K::kStartZ;
     race.start = CityRacePlace(K::kInnerLaneX, K::kStartZ, kNorth);
     race.finish = CityRacePlace(K::kStreetX, lineZ, kNorth);
@@ -130,6 +131,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
     using C = CityRaceLayout;
     RaceDesc race("ko_race", K::kKnockoutEventID);
     race.type = "knockout";
+    race.photo = kRacePhoto;
     race.looping = true;
     race.numLaps = K::kKnockoutLaps;
     race.knockoutsPerLap = 1;
@@ -152,6 +154,7 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
 RaceDesc Tollbooth(GameplayPackWriter &pack)
 {
     RaceDesc race = StreetRace("tb_race", K::kTollboothEventID, "tollbooth", K::kTollboothLineZ);
+    race.photo = kTollboothPhoto;
     race.availableQR = true;
     race.timeLimit = K::kTollboothTimeLimit;
     StreetLine(pack, race, K::kTollboothLineZ);

@@ -2,6 +2,7 @@
 
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/race_writer.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
@@ -97,7 +98,8 @@ FngPackage PhotoFinishPackage()
     // Behind the texts, as the results table's backing.
     constexpr size_t kDepth = 9; // word of the shared record
     b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
-    b.Image("PHOTO", 1, kWhite, L::kCardX, L::kCardY - 42, 100, 32, 0, 1, {"APPEAR", "HIDE"});
+    // Along the card's top edge, clear of the booth card's first line.
+    b.Image("PHOTO", 1, kWhite, L::kCardX, L::kCardY - 48, 100, 22, 0, 1, {"APPEAR", "HIDE"});
     b.Hash(0x286A9CD4);
     ContinueButton(b, L::kContinueScript);
     b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0, 1, {"APPEAR"});
@@ -126,6 +128,19 @@ FngPackage PhotoFinishPackage()
         b.Hash(card.cash);
     }
     return b.package;
+}
+
+TexturePackDesc PhotoFinishTexturePack()
+{
+    using L = PostRaceLayout;
+    TexturePackDesc pack;
+    pack.name = "HUDTEXTURESPHOTOFINISH";
+    pack.filename = "GLOBAL\\HUDTEXTURESPHOTOFINISH.BIN";
+    const std::pair<const char *, const uint8_t *> photos[] = {
+        {kTollboothPhoto, L::kTollboothPhotoRGB}, {kRivalPhoto, L::kRivalPhotoRGB}, {kRacePhoto, L::kRacePhotoRGB}};
+    for (const auto &[name, rgb] : photos)
+        pack.textures.push_back(SolidTexture(name, 32, rgb[0], rgb[1], rgb[2]));
+    return pack;
 }
 
 FngPackage PostRaceResultsPackage()

@@ -7,6 +7,7 @@
 // screen sets; the continue buttons' scripts end the screen with "EXIT_COMPLETE". PostRaceLayout
 // says what each draws where (screen pixels of the 640 x 480 frame): a backing of its own colour.
 #include "support/fng_writer.h"
+#include "support/render_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -36,12 +37,20 @@ struct PostRaceLayout
     static constexpr float kTableDepth = 4.0f; // the texts' 1, or 2 in a group
     static float LineStep();
     static float LineY(int line) { return kTableY - kTableH / 2 + 6 + LineStep() * static_cast<float>(line + 1); }
+    // The photos' colours, one a photo (kTollboothPhoto, kRivalPhoto, kRacePhoto), as the photo
+    // strip along the card's top shows them.
+    static constexpr uint8_t kTollboothPhotoRGB[3] = {40, 90, 230};
+    static constexpr uint8_t kRivalPhotoRGB[3] = {200, 30, 200};
+    static constexpr uint8_t kRacePhotoRGB[3] = {20, 200, 210};
     static constexpr uint32_t kContinueScript = 0x0013C37B; // the card's
     static constexpr uint32_t kResultsContinueScript = 0x001335F0;
 };
 
 FngPackage PhotoFinishPackage();
 FngPackage PostRaceResultsPackage();
+// The photo-finish card's streamed pack "GLOBAL\HUDTEXTURESPHOTOFINISH.BIN": one photo of its own
+// colour for each photo name the races give.
+TexturePackDesc PhotoFinishTexturePack();
 // The English texts of the results table's labels: its title, headers, view captions (each names
 // the view its button brings), the states a row shows instead of a time, and the racer views'
 // statistics and lap views.

@@ -36,6 +36,7 @@ RaceDesc Race()
 {
     RaceDesc race(L::kRace, L::kEventID);
     race.type = "p2p";
+    race.photo = kRacePhoto;
     race.raceLength = L::kFinishZ - L::kStartZ;
     race.opponents = {kRivals[0], kRivals[1]};
     race.start = OnRoad(L::kStartZ);
@@ -162,6 +163,8 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         .Field("region", "unsigned char")
         .Field("IsCustomizable", "bool")
         .Field("Cost", "int")
+        .Field("manufacturer", "int")
+        .Field("CollectionName", "const char*")
         .Field("UnlockedAt", "unsigned char")
         .Field("#3B874697", "int")
         .Array("#1002EA65", "FECarPartInfo");
@@ -172,12 +175,19 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
     db.ExportClass("frontend").ExportClass("audiosystem").ExportClass("music");
     db.Collection("frontend", "default").Set("default_car", AttribValue::Ref("pvehicle", QuickRaceLayout::kPlayerCar));
     for (const CarDesc &car : cars)
-        db.Collection("frontend", ("fe_" + car.Name()).c_str())
+    {
+        const std::string record = CityCarFrontendRecord(car.Name());
+        db.Collection("frontend", record.c_str())
             .Set("region", AttribValue::Of<uint8_t>(0))
+            // The maker and the record's own name make the label the front end's car lists show
+            // (My Cars' grid); no maker, no name.
+            .Set("manufacturer", CityCarMaker(car.Name()))
+            .Set("CollectionName", AttribValue::String(record.c_str()))
             .Set("IsCustomizable", 1)
             .Set("Cost", QuickRaceLayout::kStockCarCost)
             // The player's car is open in a new career (bin 16); the others come later.
             .Set("UnlockedAt", AttribValue::Of<uint8_t>(car.Name() == QuickRaceLayout::kPlayerCar ? 16 : 2));
+    }
     // The body kits' price at the stock level, which a new profile may buy: the player car's
     // second body.
     struct
@@ -219,7 +229,7 @@ std::vector<DiscFile> QuickRaceDiscFiles(const SimHarness::Extra &more, const Qu
     // Each car listed in the front end with its "frontend" record.
     std::vector<CarDesc> cars = set.cars.empty() ? QuickRaceCars() : set.cars;
     for (CarDesc &car : cars)
-        car.Set("pvehicle", "frontend", AttribValue::Ref("frontend", ("fe_" + car.Name()).c_str()))
+        car.Set("pvehicle", "frontend", AttribValue::Ref("frontend", CityCarFrontendRecord(car.Name()).c_str()))
             .Set("pvehicle", "#F099B6AC", 1);
     CarAttributes(cars, SimSurfaces(surfaces,
                                                [&](VaultSchema &s, VaultDesc &v)

@@ -174,6 +174,8 @@ void SetTexts(CollectionDesc &c, const RaceDesc &race)
         c.Set("Region", AttribValue::String(race.region.c_str()));
     if (!race.milestone.empty())
         c.Set("MilestoneName", AttribValue::String(race.milestone.c_str()));
+    if (!race.photo.empty())
+        c.Set("PostRaceScreenTexture", AttribValue::String(race.photo.c_str()));
     if (!race.barriers.empty())
         c.SetArray("Barriers", Texts(race.barriers));
 }

@@ -39,6 +39,13 @@ struct RaceShortcut
     float highSkillChance = 0.0f;
 };
 
+// The photo-finish card's photos (a race's PostRaceScreenTexture), all in the disc's photo pack:
+// the toll booth's, which the card knows by that name (spelt so) and answers with its booth card,
+// the boss rival's, and every other race's.
+constexpr const char *kTollboothPhoto = "PHOTOFINISH_TOOBOOTH";
+constexpr const char *kRivalPhoto = "PHOTOFINISH_RIVAL";
+constexpr const char *kRacePhoto = "PHOTOFINISH_SPRINT";
+
 struct RaceDesc
 {
     RaceDesc() = default;
@@ -51,6 +58,7 @@ struct RaceDesc
     std::string type = "p2p"; // EventIconType
     std::string region;       // "" leaves Region unset
     std::string milestone;    // MilestoneName
+    std::string photo;        // PostRaceScreenTexture; "" leaves it unset
     int numLaps = 1;
     int localizationTag = 0;
     float raceLength = 0.0f; // m

@@ -240,7 +240,7 @@ std::vector<std::pair<uint32_t, std::string>> MilestoneBountySheetLabels()
     std::vector<std::pair<uint32_t, std::string>> labels = {
         {FEHashUpper("SHEET_PLACE_OF"), "OF"},
         {FEHashUpper("SHEET_REWARD"), "REWARD"},
-        {FEHashUpper("SHEET_TUTORIAL_HINT"), "X: TUTORIAL"},
+        {FEHashUpper("SHEET_TUTORIAL_HINT"), "Y: TUTORIAL"},
         // A speed trap's entry, its goal and the confirmations.
         {0xF3B3D8DC, "SPEED TRAP"},
         {0xB14018BD, "PASS THE TRAP AT %s"},

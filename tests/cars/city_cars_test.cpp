@@ -48,7 +48,7 @@ class CityCarsOwnProcessTest : public CarLoaderTest
                 mem.Put(file.first, file.second);
     }
 
-    // A ride of the spec's type (CityCarSpecs' n-th) as the race's render connection makes it:
+    // A ride of the n-th built car's type (CityCarSpecs' order) as the race's render connection makes it:
     // stock parts, the skinned type composited into skin slot 1 and given its vinyl.
     RideInfo CityRide(int n)
     {

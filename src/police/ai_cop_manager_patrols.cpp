@@ -371,8 +371,14 @@ void AICopManager::ClosePursuit(IPursuit *pursuit, bool flee, bool restart)
             continue;
         pursuit->RemoveVehicle(vehicle);
         IPursuitAI *pursuitAI = nullptr;
-        if (flee && vehicle->QueryInterface(&pursuitAI))
-            pursuitAI->StartFlee();
+        if (!flee || !vehicle->QueryInterface(&pursuitAI))
+            continue;
+        pursuitAI->StartFlee();
+        // The chase is over for this cop: it lets the driver go. Kept, its target would ask for a
+        // new pursuit at once wherever no lock-out recycles the fled cops; seen again, the driver
+        // is chased by the rules any patrol follows.
+        if (AITarget *target = ai->GetTarget())
+            target->Clear();
     }
     Sim::IActivity *activity = nullptr;
     if (pursuit->QueryInterface(&activity))

@@ -654,6 +654,39 @@ TEST_F(CopBookkeepingTest, EvadedPlayerPursuitsCountAndABustResets)
     Vexil::Handler::Destroy(escapes);
 }
 
+// An escape with no lock-out after it, as at a level without one: the cop that fled stays on the
+// street and lets the driver go, rather than chase it again at once.
+TEST_F(CopBookkeepingTest, CopsThatFledAnEscapeOpenNoNewChaseOfTheDriver)
+{
+    Unlock();
+    race = std::make_unique<GRaceStatus>(nullptr); // free roam
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    IVehicle *cop = PatrolCop(40.0f);
+    ASSERT_NE(cop, nullptr);
+    // The cop asks for its chase by its own target record, as a cop car does.
+    AITarget *target = cop->GetAIVehiclePtr()->GetTarget();
+    ASSERT_NE(target, nullptr);
+    target->Aquire(car->GetSimable());
+    CopAI(cop)->request = target;
+    ManagerSteps(1);
+    ASSERT_EQ(manager->GetPursuits().size(), 1u);
+    auto *pursuit = dynamic_cast<TestPursuit *>(manager->GetPursuits()[0]);
+    ASSERT_NE(pursuit, nullptr);
+    EXPECT_EQ(pursuit->cops, std::vector<IVehicle *>{cop});
+
+    pursuit->player = true;
+    pursuit->shouldEnd = true; // escaped
+    ManagerSteps(1);
+    EXPECT_TRUE(manager->GetPursuits().empty());
+    EXPECT_EQ(CopAI(cop)->lastCommand, "flee");
+    EXPECT_FALSE(target->IsValid());
+    ManagerSteps(30);
+    EXPECT_LE(manager->GetLockoutTimeRemaining(), 0.0f);
+    EXPECT_TRUE(cop->IsActive());
+    EXPECT_TRUE(manager->GetPursuits().empty());
+    EXPECT_EQ(CopAI(cop)->lastCommand, "flee");
+}
+
 TEST_F(CopBookkeepingTest, BreakerZoneDestroysCopsInsideItsCylinderUntilItExpires)
 {
     Unlock();

@@ -48,8 +48,11 @@ class TestCopAI : public AIVehicle, public IPursuitAI
     void EndPursuit() override { mInPursuit = false; }
     AITarget *GetPursuitTarget() const override { return nullptr; }
     bool StartSupportGoal() override { return false; }
-    // A cop already in a pursuit asks for none.
-    AITarget *PursuitRequest() override { return mPursuit == nullptr ? request : nullptr; }
+    // A cop already in a pursuit asks for none, nor one whose target is cleared.
+    AITarget *PursuitRequest() override
+    {
+        return mPursuit == nullptr && request != nullptr && request->IsValid() ? request : nullptr;
+    }
     void SetInFormation(bool v) override { mInFormation = v; }
     bool GetInFormation() const override { return mInFormation; }
     void SetInPosition(bool v) override { mInPosition = v; }

@@ -598,10 +598,15 @@ unsigned int FEPlayerCarDB::GetTotalFines(bool unserved) const
     }));
 }
 
+// A car the police have on file: one with an evaded or busted pursuit, or with an infraction,
+// served or not (counting infractions alone missed a car whose were waived, its escapes shown on
+// the same page). A bounty alone, a speed trap's, is no record.
 int FEPlayerCarDB::GetNumCareerCarsWithARecord() const
 {
     return SumCareer(*this, [](const FECareerRecord &r) {
-        return r.UnservedInfractions.NumInfractions() + r.ServedInfractions.NumInfractions() > 0 ? 1 : 0;
+        const int pursuits = r.NumEvadedPursuits + r.NumBustedPursuits;
+        const int infractions = r.UnservedInfractions.NumInfractions() + r.ServedInfractions.NumInfractions();
+        return pursuits + infractions > 0 ? 1 : 0;
     });
 }
 

@@ -106,6 +106,7 @@ TEST_F(RapSheetDisc, EveryPageFindsItsObjectsAndPrintsTheRecordsInTheDiscsWords)
     EXPECT_EQ(Text(0xE3DA78E7), "SUSPECT ACE");
     EXPECT_EQ(Text(0xE3DA78E8), "BOUNTY 1,500");
     EXPECT_EQ(Text(0xE3DA78EC), "PURSUITS EVADED 2");
+    EXPECT_EQ(Text(0xE3DA78EE), "CARS WITH A RECORD 1"); // its two escapes, no infraction kept
     EXPECT_NE(FEngFindObject(mName.c_str(), RapSheetButton(6)), nullptr);
 
     Make<uiRapSheetRS>("RapSheetRS.fng");

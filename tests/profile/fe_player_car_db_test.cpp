@@ -182,6 +182,41 @@ TEST_F(StableTest, DeletingKeepsTheSoldHistoryButNotTheFines)
     EXPECT_FALSE(stable.DeleteCareerCar(handle, true)) << "already gone";
 }
 
+TEST_F(StableTest, ACarHasARecordWithAPursuitOrAnInfraction)
+{
+    struct Case
+    {
+        const char *what;
+        uint32_t bounty;
+        uint16_t evaded, busted, unserved, served;
+        int cars;
+    } cases[] = {{"clean", 0, 0, 0, 0, 0, 0},
+                 {"a bounty alone", 1500, 0, 0, 0, 0, 0},
+                 {"evaded, infractions waived", 1500, 2, 0, 0, 0, 1},
+                 {"busted", 0, 0, 1, 0, 0, 1},
+                 {"an unserved infraction", 0, 0, 0, 1, 0, 1},
+                 {"a served infraction", 0, 0, 0, 0, 1, 1}};
+    FEPlayerCarDB &stable = Stable();
+    FECarRecord *car = stable.CreateNewCareerCar(mDatabase->GetDefaultCar());
+    ASSERT_NE(car, nullptr);
+    FECareerRecord *record = stable.GetCareerRecordByHandle(car->CareerHandle);
+    ASSERT_NE(record, nullptr);
+    for (const Case &c : cases)
+    {
+        record->Bounty = c.bounty;
+        record->NumEvadedPursuits = c.evaded;
+        record->NumBustedPursuits = c.busted;
+        record->UnservedInfractions.Speeding = c.unserved;
+        record->ServedInfractions.Racing = c.served;
+        EXPECT_EQ(stable.GetNumCareerCarsWithARecord(), c.cars) << c.what;
+    }
+    // Each car counts once, however long its record.
+    FECarRecord *second = stable.CreateNewCareerCar(mDatabase->GetDefaultCar());
+    ASSERT_NE(second, nullptr);
+    stable.GetCareerRecordByHandle(second->CareerHandle)->NumEvadedPursuits = 5;
+    EXPECT_EQ(stable.GetNumCareerCarsWithARecord(), 2);
+}
+
 TEST_F(StableTest, ATieOfPursuitsKeepsTheFirstCar)
 {
     // The car names exist in the language table.

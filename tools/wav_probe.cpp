@@ -4,6 +4,8 @@
 //   band:A-B:LO-HI>X  ...<X        the RMS of the part between LO and HI Hz over A..B against X
 //   rise:T/W>F                     the RMS over the W ms after T at least F times that of the W ms
 //                                  before T
+//   steady:A-B:LO-HI/W>F           the RMS of the part between LO and HI Hz over each W ms of A..B
+//                                  more than F times that over the whole of A..B (no dip, no gap)
 //   sweep:A-B:LO-HI>D              the strongest frequency between LO and HI Hz, taken over each
 //                                  100 ms of A..B, spans more than D Hz (a tone that sweeps)
 //   clip:A-B<N  clip:A-B>N         the count of samples of any channel at full scale (32767 or
@@ -34,6 +36,12 @@ double SpanRms(const testsupport::WavSignal &wav, Span span)
 {
     const size_t from = FrameAt(wav, span.fromMs);
     return testsupport::Rms(wav, from, FrameAt(wav, span.toMs) - from);
+}
+
+double BandRms(const testsupport::WavSignal &wav, Span span, double lowHz, double highHz)
+{
+    const size_t from = FrameAt(wav, span.fromMs);
+    return std::sqrt(testsupport::BandEnergy(wav, from, FrameAt(wav, span.toMs) - from, lowHz, highHz));
 }
 
 // The samples of every channel over span that sit at the format's limits.
@@ -99,9 +107,7 @@ bool Check(const testsupport::WavSignal &wav, const std::string &check, bool *ho
         std::string limit;
         if (!ReadSpan(rest.substr(1), &band, &limit))
             return false;
-        const size_t from = FrameAt(wav, span.fromMs);
-        const double rms =
-            std::sqrt(testsupport::BandEnergy(wav, from, FrameAt(wav, span.toMs) - from, band.fromMs, band.toMs));
+        const double rms = BandRms(wav, span, band.fromMs, band.toMs);
         std::snprintf(line, sizeof(line), "band RMS %.1f", rms);
         *report = line;
         return Compare(limit, rms, holds);
@@ -127,6 +133,27 @@ bool Check(const testsupport::WavSignal &wav, const std::string &check, bool *ho
         *report = line;
         return Compare(limit, highest - lowest, holds);
     }
+    if (kind == "steady" && ReadSpan(args, &span, &rest) && !rest.empty() && rest[0] == ':')
+    {
+        double lo = 0.0, hi = 0.0, window = 0.0, factor = 0.0;
+        if (std::sscanf(rest.c_str(), ":%lf-%lf/%lf>%lf", &lo, &hi, &window, &factor) != 4 || hi <= lo || window <= 0.0)
+            return false;
+        const double whole = BandRms(wav, span, lo, hi);
+        double lowest = whole, lowestAt = span.fromMs;
+        for (double at = span.fromMs; at + window <= span.toMs; at += window)
+        {
+            const double rms = BandRms(wav, {at, at + window}, lo, hi);
+            if (rms < lowest)
+            {
+                lowest = rms;
+                lowestAt = at;
+            }
+        }
+        std::snprintf(line, sizeof(line), "band RMS %.1f, lowest %.1f at %.0f ms", whole, lowest, lowestAt);
+        *report = line;
+        *holds = lowest > factor * whole;
+        return true;
+    }
     double at = 0.0, window = 0.0, factor = 0.0;
     if (kind == "rise" && std::sscanf(args.c_str(), "%lf/%lf>%lf", &at, &window, &factor) == 3 && window > 0.0 &&
         at >= window)
@@ -146,7 +173,8 @@ int main(int argc, char **argv)
     if (argc < 3)
     {
         std::fprintf(stderr,
-                     "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|sweep:A-B:LO-HI>D|clip:A-B<N...\n");
+                     "usage: citydrive_wav_probe FILE rms:A-B>X|band:A-B:LO-HI>X|rise:T/W>F|steady:A-B:LO-HI/W>F|"
+                     "sweep:A-B:LO-HI>D|clip:A-B<N...\n");
         return 2;
     }
     testsupport::WavSignal wav;

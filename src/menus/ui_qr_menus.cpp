@@ -321,6 +321,8 @@ void QRTrackOptionWidget::Act(const char *, unsigned int message)
         return;
     Step(message == FE_MSG_PAD_LEFT ? -1 : 1);
     bChanged = true;
+    // The screen lets a row's left and right sound only when the row moved.
+    bMovedLastUpdate = true;
     BlinkArrows(message);
     Draw();
 }

@@ -397,6 +397,7 @@ void SFXObj_WLMelvix::MessageStartWayloom(const MControlWayloom &msg)
     StartLicensedMusic(e);
     m_bClearSkipUpdate = false;
     m_bSkipUpdate = true;
+    m_bSongTailPlays = false;
 }
 
 void SFXObj_WLMelvix::MessageInitSongsList(const MControlWayloom &msg)
@@ -558,6 +559,7 @@ void SFXObj_WLMelvix::StartLicensedMusic(uint32_t e)
     {
         m_bSkipUpdate = true;
         m_bClearSkipUpdate = false;
+        m_bSongTailPlays = false;
     }
 }
 
@@ -587,6 +589,7 @@ void SFXObj_WLMelvix::StartAmbience(uint32_t e)
     m_CurPathEvent = e;
     m_bClearSkipUpdate = false;
     m_bSkipUpdate = true;
+    m_bSongTailPlays = false;
     m_WLParms[WL_LICENSED_MUSIC].queue_next = 1;
     SetMusicChannelVolume(0);
 }
@@ -601,7 +604,8 @@ void SFXObj_WLMelvix::SendPathEvent()
     stWLParms &active = ActiveParms();
     if (PATH_event(active.PATH_TRACK, m_CurPathEvent) == 0)
     {
-        PATH_volume(active.PATH_TRACK, 0);
+        if (!m_bSongTailPlays)
+            PATH_volume(active.PATH_TRACK, 0);
         ApplyLowPass();
         active.queue_next = 0;
         if (m_CurPathEvent == WLMusic::kSplashStartEvent)
@@ -617,6 +621,7 @@ void SFXObj_WLMelvix::SendPathEvent()
         // A refused event reports no first part: nothing is pending once the race restarts.
         m_bSkipUpdate = false;
         m_bClearSkipUpdate = false;
+        m_bSongTailPlays = false;
     }
 }
 
@@ -691,6 +696,7 @@ void SFXObj_WLMelvix::ProcessUpdate()
     {
         m_bClearSkipUpdate = false;
         m_bSkipUpdate = false;
+        m_bSongTailPlays = false;
     }
     if (!IsUserTunes() && (m_Flags & IS_PATH_INITED) != 0 && (m_Flags & IS_PATH_PAUSED) == 0)
     {
@@ -698,7 +704,8 @@ void SFXObj_WLMelvix::ProcessUpdate()
         {
             SendPathEvent();
             SNDSYS_service();
-            SetMusicChannelVolume(0);
+            if (!m_bSongTailPlays)
+                SetMusicChannelVolume(0);
         }
         if (m_MusicType == eMUSIC_TYPE_LICENCED && (m_Flags & CHYRON_SERVICED) == 0 && !m_bSkipUpdate &&
             !IsSplashEvent(m_CurPathEvent) && !GiveTheMoviePlayerBandwidth())
@@ -706,7 +713,8 @@ void SFXObj_WLMelvix::ProcessUpdate()
     }
     if (m_bSkipUpdate)
     {
-        SetMusicChannelVolume(0);
+        if (!m_bSongTailPlays)
+            SetMusicChannelVolume(0);
         return;
     }
     stWLParms &active = ActiveParms();

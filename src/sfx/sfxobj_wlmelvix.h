@@ -208,6 +208,9 @@ class SFXObj_WLMelvix : public SFXObj_Wayloom
     bool m_bClearSkipUpdate = false; // a part report arrived: the next ProcessUpdate clears both
     bool m_bPathFAILED = false;      // the library refused the last event
     int32_t m_nAmbientZone = -1;     // 0..13
+    // The pending song follows one whose walk ended by itself: that song's last bars are still
+    // queued and play out, so the wait for the new song's first part does not silence them.
+    bool m_bSongTailPlays = false;
     int32_t m_AmbZoneVol = 0;
     int32_t m_PrevAmbientZone = -1;
     uint32_t m_CurPathEvent = 0;

@@ -353,7 +353,14 @@ void SFXObj_WLMelvix::UpdateInGame(float dt)
             if (TestToLicensed(false))
             {
                 if (stopped && !userTunes)
+                {
+                    // A song sent before has ended its walk with its last bars still queued: the
+                    // next song queues behind them, and they are heard to their end.
+                    const bool tail = m_ActiveProject == WL_LICENSED_MUSIC && active.projnum >= 0 &&
+                                      m_CurPathEvent != 0 && m_CurPathEvent == m_PrevPathEvent;
                     StartLicensedMusic(0);
+                    m_bSongTailPlays = tail && m_bSkipUpdate;
+                }
             }
             else if (!userTunes)
                 StartAmbience(AmbientEvent()); // TestToAmbience read the zone this frame

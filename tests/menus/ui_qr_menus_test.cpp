@@ -136,6 +136,8 @@ TEST(QRTrackOptions, RowsStepAndWrapAtBothEnds)
     };
     NumOpponents one(&s, 3, false);
     s.NumOpponents = 1;
+    one.Act(nullptr, FE_MSG_PAD_UP);
+    EXPECT_FALSE(one.MovedLastUpdate()) << "a row not stepped keeps the screen's left and right silent";
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i)
     {
@@ -144,6 +146,7 @@ TEST(QRTrackOptions, RowsStepAndWrapAtBothEnds)
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 3, 1, 2}));
     EXPECT_TRUE(one.bChanged);
+    EXPECT_TRUE(one.MovedLastUpdate()) << "a step sounds";
     s.NumOpponents = 1;
     press(one, 1, FE_MSG_PAD_LEFT);
     EXPECT_EQ(s.NumOpponents, 3);

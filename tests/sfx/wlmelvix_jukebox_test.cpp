@@ -5,6 +5,7 @@
 #include "gameplay/race_parameters.h"
 #include "hud/chyron.h"
 #include "sfx/wlmelvix_fixture.h"
+#include "sound/path_core.h"
 #include "speech/sound_ai_fixture.h"
 #include "ui/fe_manager.h"
 
@@ -452,6 +453,49 @@ TEST_F(WLMelvixJukeboxTest, NoSongIsChosenWithoutEnabledSongs)
     Music().GenNextMusicTrackID();
     EXPECT_EQ(SFXObj_WLMelvix::m_Melvix[MELVIX_IG].PlayTrackIndex, -1);
     EXPECT_EQ(SFXObj_WLMelvix::m_Melvix[MELVIX_FE].PlayTrackIndex, -1);
+}
+
+// ---- one song after another ----
+
+// The track reports stopped once its walk has queued a song's last bars; the next song is sent
+// then and queues behind them.
+TEST_F(WLMelvixJukeboxTest, AnEndedSongIsHeardToItsEndWhileTheNextOneIsPending)
+{
+    Playlist({ePLAY_ALL, ePLAY_ALL});
+    SFXObj_WLMelvix &music = Make();
+    SetMixer(eVOL_FE_LICENSED, 32767);
+    SetMixer(eVOL_IG_LICENSED, 32767);
+    JVXS_StreamChannel *channel = mStreams->GetStreamChannel(STYPE_MUSIC);
+    Play(1, PATHTRACK_STOPPED);
+    Play(3);
+    ASSERT_EQ(CurrentSong(), 0);
+    ASSERT_FALSE(music.m_bSkipUpdate);
+    const int level = music.m_Volume;
+    ASSERT_GT(level, 0);
+    PATHTRACK *track = PATHI_gettrackptr(static_cast<unsigned>(music.m_WLParms[WL_LICENSED_MUSIC].PATH_TRACK));
+    ASSERT_NE(track, nullptr);
+    channel->SetVol(100, false);
+
+    Hold(WL_LICENSED_MUSIC, PATHTRACK_STOPPED);
+    Step(3);
+    EXPECT_EQ(CurrentSong(), 1);
+    EXPECT_EQ(Queued(0), std::vector<uint32_t>{SongEvent(1)});
+    EXPECT_TRUE(music.m_bSkipUpdate) << "pending until its first part is reported";
+    EXPECT_EQ(channel->m_vol, 100) << "the ended song's last bars are heard";
+    EXPECT_EQ(track->volscale, level);
+
+    PartReported();
+    Hold(WL_LICENSED_MUSIC, PATHTRACK_PLAYING);
+    Step();
+    EXPECT_FALSE(music.m_bSkipUpdate);
+    EXPECT_EQ(music.m_Volume, level);
+
+    // A preview cuts into the song that plays: silent until the preview's first part.
+    Send("Wayloom5", SongEvent(0));
+    Step();
+    EXPECT_TRUE(music.m_bSkipUpdate);
+    EXPECT_EQ(channel->m_vol, 0);
+    EXPECT_EQ(track->volscale, 0);
 }
 
 // ---- the caption ----

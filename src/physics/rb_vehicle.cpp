@@ -162,7 +162,8 @@ void RBVehicle::OnBeginFrame(float dT)
         RigidBody::OnBeginFrame(dT);
 }
 
-// A staging car may only bounce on its springs: no travel, no yaw.
+// A staging car may only bounce on its springs: no travel, and no yaw spin kept from one step to the
+// next (the turn the step itself integrates stays, so a burnout's fish-tail creeps the heading).
 void RBVehicle::HoldStaging(float dT)
 {
     const UMath::Vector3 held = RigidBody::GetPosition();

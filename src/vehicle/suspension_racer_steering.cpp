@@ -441,7 +441,13 @@ void SuspensionRacer::TuneWheelParams(Chassis::State &state)
     }
 
     if (drag || state.gear != G_FIRST || state.gas_input < 1.0f)
+    {
+        // A gear change under full gas (up at the limiter, back down to first) does not re-arm a
+        // burnout the launch ended: the wheels it left spinning start none until they grip.
+        const bool spent = mBurnOut.mSpent && !drag && state.gas_input >= 1.0f && maxSlip >= BurnOutCancelSlipValue;
         mBurnOut.Reset();
+        mBurnOut.mSpent = spent;
+    }
     else
         mBurnOut.Update(dT, mph, maxSlip, maxSlipIndex, state.slipangle,
                         (state.flags & Chassis::State::IS_STAGING) != 0);

@@ -535,7 +535,7 @@ TEST(SteeringBurnout, OneFromTheLineEndsAtTheLaunchUntilTheTyresGrip)
         b.Update(kDT, 15.0f, 5.0f, 3, 0.0f, false);
     EXPECT_EQ(b.mState, 5) << "a burnout begun off the line is not ended by the launch rule";
 
-    // Reset (a gear change, the gas let off) clears the hold as well.
+    // Reset (the gas let off, a drag car) clears the hold as well.
     Burnout held;
     held.Reset();
     held.Update(kDT, 0.0f, 5.0f, 2, 0.0f, true);
@@ -578,6 +578,61 @@ TEST_F(SteeringTest, BurnoutLivesOnlyInFirstGearAtFullThrottleOfANonDragCar)
         racer->TuneWheelParams(state);
         // The tyres grip, so a live burnout only counts its allowance.
         EXPECT_EQ(racer->GetBurnout().mState, c.kept ? 4 : 0);
+    }
+}
+
+// The launch ended a burnout from the line. A gear change with the gas still full (up at the
+// limiter, back down to first) starts no new one while the wheels it left spinning still spin;
+// once they have gripped, or the gas was let off, the next may begin.
+TEST_F(SteeringTest, AGearChangeUnderFullGasDoesNotReArmABurnoutTheLaunchEnded)
+{
+    PVehicle *car = Settled("racer");
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
+    auto spinRear = [racer](float av)
+    {
+        for (unsigned int i = 2; i < 4; ++i)
+        {
+            SuspensionRacer::Tire &tire = racer->GetWheel(i);
+            tire.SetAngularVelocity(av);
+            tire.UpdateLoaded(0.0f, 0.0f, 0.0f, 4000.0f, kDT);
+        }
+    };
+    struct Step
+    {
+        int16_t gear;
+        float gas;
+        float rearSpin; // rad/s, with the car at rest
+    };
+    struct
+    {
+        const char *name;
+        std::vector<Step> steps;
+        bool burnout; // after the last step
+    } cases[] = {
+        {"up to second and back to first, still spinning", {{G_SECOND, 1.0f, 40.0f}, {G_FIRST, 1.0f, 40.0f}}, false},
+        {"gripped in second, then spun in first",
+         {{G_SECOND, 1.0f, 40.0f}, {G_SECOND, 1.0f, 0.0f}, {G_FIRST, 1.0f, 40.0f}},
+         true},
+        {"the gas let off", {{G_FIRST, 0.5f, 40.0f}, {G_FIRST, 1.0f, 40.0f}}, true},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        racer->GetBurnout().Reset();
+        racer->GetBurnout().mSpent = true;
+        for (const Step &step : c.steps)
+        {
+            spinRear(step.rearSpin);
+            ASSERT_EQ(racer->GetWheel(2).GetCurrentSlip() > 0.5f, step.rearSpin > 0.0f);
+            Chassis::State state = StateOf(racer);
+            state.gear = step.gear;
+            state.gas_input = step.gas;
+            state.slipangle = 0.0f;
+            BeginFrame(racer);
+            racer->TuneWheelParams(state);
+        }
+        EXPECT_EQ(racer->GetBurnout().mState != 0, c.burnout);
     }
 }
 

@@ -34,8 +34,11 @@ class EngageEventDialog : public MenuScreen
     static constexpr uint32_t kCash = 0x45276F1F;
     static constexpr uint32_t kTrackMap = 0x0F365871; // "TRACK_MAP"
     // Labels.
+    // The police row reads the track options' traffic levels: "high" for a race with police,
+    // "none" for one without. The level "low" (0x73C615A3) there would tell the player of police
+    // in a race that has none.
     static constexpr uint32_t kPoliceOn = 0x61D1C5A5;
-    static constexpr uint32_t kPoliceOff = 0x73C615A3;
+    static constexpr uint32_t kPoliceOff = 0x8CDC3937;
     static constexpr uint32_t kNoBestTime = 0x472AA00A;
     static constexpr uint32_t kKilometres = 0x8569A26A; // "HUD_KMS"
     static constexpr uint32_t kMiles = 0x867DCFD9;      // "HUD_MILES"

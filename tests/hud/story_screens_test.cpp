@@ -283,7 +283,7 @@ TEST_F(EngageTest, TheDialogShowsTheRaceInTheProfilesUnits)
         EXPECT_EQ(Text(EngageEventDialog::kTopSpeed), c.top) << c.units;
         EXPECT_EQ(Text(EngageEventDialog::kAverageSpeed), c.average) << c.units;
         EXPECT_EQ(Text(EngageEventDialog::kLaps), "2");
-        EXPECT_EQ(Label(EngageEventDialog::kPolice), EngageEventDialog::kPoliceOn);
+        EXPECT_EQ(Label(EngageEventDialog::kPolice), 0x61D1C5A5u) << "a race with police: the level high";
         EXPECT_EQ(Text(EngageEventDialog::kCash), "12,500");
         Timer best;
         best.SetTime(75.5f);
@@ -299,7 +299,7 @@ TEST_F(EngageTest, TheDialogShowsTheRaceInTheProfilesUnits)
     }
     auto trap = Open(Activity("1.2.0"));
     EXPECT_EQ(Label(EngageEventDialog::kBestTime), EngageEventDialog::kNoBestTime) << "a speed trap has no best time";
-    EXPECT_EQ(Label(EngageEventDialog::kPolice), EngageEventDialog::kPoliceOff);
+    EXPECT_EQ(Label(EngageEventDialog::kPolice), 0x8CDC3937u) << "a race without police: none, not low";
     EXPECT_EQ(Label(EngageEventDialog::kEventName), cFrontendDatabase::GetRaceNameHash(GRace::kRaceType_SpeedTrap));
     EXPECT_EQ(Label(EngageEventDialog::kTrackName), FEHashUpper("TRACKNAME_1_2_0"));
 }

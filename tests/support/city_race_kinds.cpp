@@ -118,7 +118,7 @@ RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     RaceDesc race = StreetRace("dr_race", K::kDragEventID, "drag", K::kDragLineZ);
     race.availableQR = true;
     race.opponents = Rivals(pack, "dr_rival", K::kDragOpponents, rivalCars,
-                            {K::kOuterLaneX, K::kLeftLaneX, K::kFarLeftLaneX});
+                            {K::kDragOuterLaneX, K::kLeftLaneX, K::kDragFarLeftLaneX});
     StreetLine(pack, race, K::kDragLineZ);
     Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "dr");

@@ -3,7 +3,8 @@
 // "qr.1.0" and the circuit "cr.1.0" (support/city_race.h), each started by SkipFERaceID:
 //   "dr.1.0" drag        the street x = -100 north from z = 40 to the line at z = 300, up to
 //                        three rivals abreast of the player, one in each other lane of the street
-//                        (the outer lane first, then the two southbound ones)
+//                        (the outer lane first, then the two southbound ones), those in the outer
+//                        lanes on the side of the lane nearer the middle
 //   "ko.1.0" knockout    the circuit's block (support/city_race.h), three laps, three rivals, the
 //                        last racer out after each lap
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
@@ -76,6 +77,12 @@ struct CityRaceKindsLayout
     static constexpr float kDragLineZ = 300.0f;
     // As many as the track options offer a player, each with a lane of its own.
     static constexpr int kDragOpponents = 3;
+    // A rival's AI keeps its car within the street's racing band, which ends a car's half width
+    // (0.9 m) and 1.5 m inside the kerbs: an outer lane's centre lies outside it, and a rival
+    // started there steers for the band at GO, across the lane beside it. The drag's rivals in
+    // the outer lanes start where their AI holds those lanes, 4.5 m from the middle.
+    static constexpr float kDragOuterLaneX = kStreetX + 4.5f;
+    static constexpr float kDragFarLeftLaneX = kStreetX - 4.5f;
 
     static constexpr const char *kKnockoutEventID = "ko.1.0";
     static constexpr int kKnockoutLaps = 3;

@@ -213,8 +213,8 @@ std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *wh
 
 std::vector<std::pair<uint32_t, std::string>> EngageEventLabels()
 {
-    // The distance units come with the world map's labels.
-    // The police levels are also the track options' traffic densities 1 and 3.
+    // The distance units come with the world map's labels. The police row's labels are the track
+    // options' traffic densities: these two are 1 and 3, and "none" (0) comes with the options'.
     return {{0x61D1C5A5, "HIGH"}, {0x73C615A3, "LOW"}, {0x472AA00A, "NO TIME"}};
 }
 

@@ -754,6 +754,15 @@ void AIActionRace::Update(float dT)
         curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
         nav->UpdateOccludedPosition(true);
     }
+    if (!bIsPursuitMode && nav->IsOverBandEdge())
+    {
+        // A racer cutting over the kerb of its route sees the kerb at its own wheels end the look
+        // at once, and with it the bend ahead: it judges the bend as from just inside the band
+        // (its steering keeps the look it has).
+        nav->UpdateOccludedPosition(true, true);
+        curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
+        nav->UpdateOccludedPosition(true);
+    }
     fPotentialSpeed = GetPotentialSpeed(curvature, skill, drag);
     const float v = mVehicle->GetSpeed();
     const bool nitrousOn =

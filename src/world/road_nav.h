@@ -95,8 +95,10 @@ class WRoadNav
     int GetCookieIndex() const { return nCookieIndex; }
 
     // Avoidance and occlusion: once per AI update; holePunch cuts the vehicles about to be in the
-    // way into a copy of the trail.
-    void UpdateOccludedPosition(bool holePunch);
+    // way into a copy of the trail; fromBand looks along it from just inside the band when the car
+    // is over one of its edges, where the edge at the car's own wheels would cut the look at once.
+    void UpdateOccludedPosition(bool holePunch, bool fromBand = false);
+    bool IsOverBandEdge() const { return mOutOfBounds > fVehicleHalfWidth; }
     void HolePunchAvoidables(NavCookie *cookies, int count, float lateral, float lateralSpeed);
     int FetchAvoidables(IBody **bodies, int max) const;
     bool IsOccluded() const { return bCookieTrail && (nRoadOcclusion != 0 || nAvoidableOcclusion != 0); }

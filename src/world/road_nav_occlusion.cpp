@@ -39,6 +39,7 @@ constexpr float kTrailerPivotBack = 6.0f;  // a crossing trailer is taken at its
 constexpr float kTrailerHalfSize = 1.8f;
 constexpr float kFastFromBehind = 20.0f;   // m/s
 constexpr float kApproachHorizon = 3.0f;   // seconds
+constexpr float kEyeInset = 0.5f;          // metres inside the band a car beside it looks from
 
 const IRigidBody *VehicleBody(IVehicleAI *ai)
 {
@@ -109,7 +110,7 @@ int WRoadNav::FetchAvoidables(IBody **bodies, int max) const
     return count;
 }
 
-void WRoadNav::UpdateOccludedPosition(bool holePunch)
+void WRoadNav::UpdateOccludedPosition(bool holePunch, bool fromBand)
 {
     if (!bCookieTrail || pCookieTrail == nullptr)
         return;
@@ -162,7 +163,16 @@ void WRoadNav::UpdateOccludedPosition(bool holePunch)
         float lateralSpeed = velocity.x * c.Forward.y - c.Forward.x * velocity.z;
         HolePunchAvoidables(cookies, count, l, lateralSpeed);
     }
-    LineOfSight(p, velocity, cookies, count);
+    UMath::Vector3 eye = p;
+    if (fromBand && IsOverBandEdge())
+    {
+        const NavCookie &c = mCurrentCookie;
+        const float inset = std::min(kEyeInset, 0.5f * std::max(0.0f, c.RightOffset - c.LeftOffset));
+        const float inside = std::min(std::max(l, c.LeftOffset + inset), c.RightOffset - inset);
+        eye.x += (inside - l) * c.Forward.y;
+        eye.z -= (inside - l) * c.Forward.x;
+    }
+    LineOfSight(eye, velocity, cookies, count);
 }
 
 void WRoadNav::InterpolateCurrentCookie(const UMath::Vector3 &p, float s0)

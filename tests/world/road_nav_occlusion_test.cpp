@@ -166,6 +166,53 @@ TEST_F(RoadNavOcclusionTest, ASharpTurnIsOccludedAtTheInnerEdge)
     EXPECT_GT(nav.CookieTrailCurvature(car.position, car.velocity), 0.0f);
 }
 
+// A car over the outer edge of its band, as one cutting close to the kerb before a bend, sees the
+// edge at its own wheels cut the look at once; looked along from the band, it sees the band to the
+// inner edge of the bend ahead and its curvature, as a car inside the band does either way.
+TEST_F(RoadNavOcclusionTest, ACarBesideTheBandSeesTheBendAheadFromTheBand)
+{
+    // North 40 m, then a right turn east; the band's left (outer) edge at x = -2.5.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    int a = roads.Node(V(0, 0, -90), p), b = roads.Node(V(0, 0, -40), p), c = roads.Node(V(60, 0, -40), p);
+    roads.Segment(a, b);
+    roads.Segment(b, c);
+    ASSERT_TRUE(Load(roads));
+    struct Case
+    {
+        float x;
+        bool fromBand, seesBend;
+    };
+    const Case cases[] = {
+        {-1.0f, false, true}, {-1.0f, true, true},  {-2.4f, true, true},
+        {-2.6f, true, true},  {-3.5f, true, true},  {-2.6f, false, false}, {-2.8f, false, false},
+    };
+    for (const Case &k : cases)
+    {
+        car.position = V(0, 0, -80);
+        WRoadNavWithCookies nav;
+        LayTrail(nav, 60.0f);
+        car.position = V(k.x, 0, -80);
+        nav.UpdateOccludedPosition(false, k.fromBand);
+        EXPECT_EQ(nav.IsOverBandEdge(), k.x < -2.5f) << k.x;
+        const UMath::Vector3 &seen = nav.GetOccludedPosition();
+        const float far = std::hypot(seen.x - k.x, seen.z + 80.0f);
+        const float curvature = nav.CookieTrailCurvature(car.position, car.velocity);
+        if (k.seesBend)
+        {
+            EXPECT_EQ(nav.IsOccludedByRoad(), 1) << k.x;
+            EXPECT_NEAR(nav.GetApexPosition().x, 2.5f, 0.1f) << k.x;
+            EXPECT_GT(far, 30.0f) << k.x;
+            EXPECT_GT(curvature, 0.01f) << k.x;
+        }
+        else
+        {
+            EXPECT_LT(far, 1.0f) << k.x;
+            EXPECT_LT(curvature, 0.01f) << k.x;
+        }
+    }
+}
+
 struct AvoidCase
 {
     const char *name;

@@ -74,14 +74,20 @@ class MenuPackage
         return Image(FEHashUpper(name), rgb, x, y, w, h, z, type);
     }
     // A string the screen prints into, left-justified from its top-left.
-    MenuPackage &Text(uint32_t hash, float x, float y)
+    MenuPackage &Text(uint32_t hash, float x, float y, const uint8_t (&rgb)[3] = kWhite, float z = 1.0f)
     {
-        FngObject &text = Add(FE_String, hash, kWhite, x - 320, y - 240, 1, 1, 1.0f);
+        FngObject &text = Add(FE_String, hash, rgb, x - 320, y - 240, 1, 1, z);
         text.resourceIndex = 1;
         text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
         return *this;
     }
     MenuPackage &Text(const char *name, float x, float y) { return Text(FEHashUpper(name), x, y); }
+    // The shadow of a string the screen prints the same text into: dark, a little below and to
+    // the right, and behind it, so that it reads as the text's drop shadow and not a second copy.
+    MenuPackage &Shadow(uint32_t hash, float x, float y)
+    {
+        return Text(hash, x + kShadowOffset, y + kShadowOffset, kTextShadow, 1.5f);
+    }
     // A string of the package's own text: a row's title, which the screen may still relabel.
     MenuPackage &Caption(uint32_t hash, const char *text, float x, float y)
     {
@@ -211,18 +217,18 @@ std::vector<uint8_t> TrackSelect()
 {
     MenuPackage p("Track_Select.fng", {kPadAccept, kPadBack, kPadLeft, kPadRight, kPadLTrigger, kPadRTrigger});
     p.Image(0u, kTrackSelectBackdrop, 320, 240, 640, 480, 5.0f);
-    p.Text(0xB71B576D, 40, 40)                    // the race mode's title
+    p.Text(0xB71B576D, 40, 40)                        // the race mode's title
         .Text("ICON_TITLE", kTrackNameX, kTrackNameY) // the track's name
-        .Text(0x0DFB7A2E, kTrackNameX + 2, kTrackNameY + 2)
+        .Shadow(0x0DFB7A2E, kTrackNameX, kTrackNameY)
         .Caption("RACE", kTrackRowTitleX, 140)
         .Text(0x6F25A248, kTrackRowDataX, 140) // its place in the list
         .Caption("OF", kTrackRowDataX + 25, 140)
         .Text(0xB2037BDC, kTrackRowDataX + 50, 140) // the list's length
         .Caption("LENGTH", kTrackRowTitleX, 170)
-        .Text(0xB5154999, kTrackRowDataX, 170)                      // the race's length
+        .Text(0xB5154999, kTrackRowDataX, 170)                    // the race's length
         .Caption(kRecordTitle, "BEST TIME", kTrackRowTitleX, 200) // the speed trap's says top speed
-        .Text(0xB515499C, kTrackRowDataX, 200)                      // the record
-        .Text(0x68215623, kTrackRowTitleX, 230);                    // why it is locked
+        .Text(0xB515499C, kTrackRowDataX, 200)                    // the record
+        .Text(0x68215623, kTrackRowTitleX, 230);                  // why it is locked
     p.Image("TRACK_MAP", kWhite, kMapX, kMapY, kMapSize, kMapSize, 1.0f, FE_MultiImage);
     return p.Chunk();
 }
@@ -346,6 +352,14 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x4930F5FC, "KNOCKOUT"},
             {0xEE1EDC76, "SPEEDTRAP"},
             {kChallengeTitleLabel, kChallengeTitleText},
+            // The track select's title by race mode: sprint, circuit, drag, knockout, toll booth,
+            // speed trap.
+            {0xC2D85652, "SPRINT TRACKS"},
+            {0x3DE80A85, "CIRCUIT TRACKS"},
+            {0x136C5C90, "DRAG TRACKS"},
+            {0xD6D65640, "KNOCKOUT TRACKS"},
+            {0xE3AFADC9, "TOLLBOOTH TRACKS"},
+            {0x3070453A, "SPEEDTRAP TRACKS"},
             // The track select's record titles and the track options' header, rows and values.
             {0xC5B5A177, "BEST TIME"},
             {0x0512E823, "TOP SPEED"},

@@ -1,10 +1,14 @@
 #include "support/quick_race_menu_disc.h"
 
+#include "support/city_cars.h"
 #include "support/city_race_kinds.h"
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/gx_writer.h"
 #include "support/render_writer.h"
+#include "support/typeface_writer.h"
+#include "base/string_hash.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
@@ -14,6 +18,9 @@
 #include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace testsupport
 {
@@ -263,13 +270,35 @@ std::vector<uint8_t> TrackOptions()
 std::vector<uint8_t> CarSelect()
 {
     MenuPackage p("Car_Select.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
-    p.Text(0xD6D32016, 40, 40).Text(0x79D6E45C, 42, 42) // the car's name
+    p.Text(0xD6D32016, 40, 40).Text(0x79D6E45C, 42, 42) // the car's name, which the screen hides
         .Text(0x6F25A248, 40, 440) // the car's place in the list, of the list's length
         .Caption("OF", 56, 440)
         .Text(0xB2037BDC, 80, 440)
         .Text(0x2D25B2C4, 40, 70); // what unlocks it
-    // The car lot's cash and the car's price, hidden elsewhere.
-    p.Text(0x1930B057, 440, 40).Text(0x20C83C31, 440, 70);
+    // The car's badge, its name on a plate, once the screen gives it the car's texture.
+    p.Image(0xB05DD708, kWhite, kBadgeX + kBadgeWidth / 2, kBadgeY + kBadgeHeight / 2, kBadgeWidth, kBadgeHeight)
+        .Untextured();
+    // The car lot's cash and the car's price after their captions, all empty elsewhere.
+    p.Text(0xDC18C4D4, kCarLotCaptionX, 40).Text(0x1930B057, 440, 40);
+    p.Text(0xB94139F4, kCarLotCaptionX, 70).Text(0x20C83C31, 440, 70);
+    // The three performance bars, each a dark base the bar's full length, the preview and the
+    // value's fill over it from the left, under its caption.
+    const struct
+    {
+        const char *name, *caption;
+    } bars[] = {{"ACCELERATION", "ACCELERATION"}, {"TOPSPEED", "TOP SPEED"}, {"HANDLING", "HANDLING"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = bars[i].name;
+        const float top = static_cast<float>(kBarTop + i * kBarStep);
+        const float middle = static_cast<float>(kBarX + kBarLength / 2);
+        p.Caption(bars[i].caption, kBarX, top - 16);
+        p.Image(("BASE_" + name).c_str(), kBarBaseColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight, 1.3f)
+            .Image(("PREVIEWBAR_" + name).c_str(), kBarPreviewColour, middle, top + kBarHeight / 2.0f, kBarLength,
+                   kBarHeight, 1.2f)
+            .Image(("FILLBAR_" + name).c_str(), kBarFillColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight,
+                   1.1f);
+    }
     // The list's name as the car lot's title, shown by the car lot's two layouts alone.
     p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY).ShowHide().ShownBy({kCarLotFirstCarLayout, kCarLotLayout});
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
@@ -324,6 +353,42 @@ std::vector<uint8_t> ChallengeSeries()
     p.Image(0xA018DE49, kWhite, 560, 100, 40, 40).Untextured();
     p.Image("TRACK_MAP", kWhite, 500, 330, 120, 120, 1.0f, FE_MultiImage).Untextured();
     return p.Chunk();
+}
+// Each car's badge, as the car select shows it ("SECONDARY_LOGO_" and the car's front-end record):
+// its name in white on a dark plate with a light rim.
+std::vector<TextureDesc> CarBadgeTextures()
+{
+    const std::vector<std::pair<uint32_t, std::string>> names = CityCarNameLabels();
+    std::vector<TextureDesc> badges;
+    for (const CityCarSpec &spec : CityCarSpecs())
+    {
+        const uint32_t label = bStringHash((std::string("CAR_NAME_") + spec.name).c_str());
+        const auto named = std::find_if(names.begin(), names.end(),
+                                        [label](const std::pair<uint32_t, std::string> &n) { return n.first == label; });
+        if (named == names.end())
+            continue;
+        const TypefaceFont &face = BodyTypeface();
+        const std::vector<uint8_t> text = DrawWithGlyphFont(face, named->second, kBadgeWidth, kBadgeHeight);
+        const int left = 6, top = (kBadgeHeight - static_cast<int>(face.lineHeight)) / 2;
+        GXRgbaImage plate{kBadgeWidth, kBadgeHeight, {}};
+        for (int y = 0; y < kBadgeHeight; ++y)
+            for (int x = 0; x < kBadgeWidth; ++x)
+            {
+                const bool rim = x == 0 || y == 0 || x == kBadgeWidth - 1 || y == kBadgeHeight - 1;
+                const int tx = x - left, ty = y - top;
+                const int ink = tx >= 0 && ty >= 0 && ty < kBadgeHeight ? text[size_t(ty) * kBadgeWidth + tx] : 0;
+                uint8_t rgb[3];
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = rim ? kBadgeRim[c]
+                                 : static_cast<uint8_t>((kBadgePlate[c] * (255 - ink) + kWhite[c] * ink) / 255);
+                plate.pixels.insert(plate.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+            }
+        // The screen asks for the name upper-cased.
+        std::string name = "SECONDARY_LOGO_" + CityCarFrontendRecord(spec.name);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+        badges.push_back(ImageTexture(name, plate));
+    }
+    return badges;
 }
 } // namespace
 
@@ -382,7 +447,10 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x3747F6D0, "MEDIUM"},
             {0x6198E2EE, "HARD"},
             {0x8B8E913A, "CATCH UP"},
-            {kStockListLabel, kStockListText}};
+            {kStockListLabel, kStockListText},
+            // The car lot's captions of the cash and the car's price.
+            {0xA9950B93, "CASH"},
+            {0x7010BBF2, "PRICE"}};
 }
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()
@@ -401,6 +469,8 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
         texture.nameHash = icon.hash;
         textures.push_back(texture);
     }
+    for (TextureDesc &badge : CarBadgeTextures())
+        textures.push_back(std::move(badge));
     // The challenge series' pursuit-length challenge.
     TextureDesc challenge = SolidTexture("QR_MENU_ICON", 32, 240, 120, 20);
     challenge.nameHash = CityRaceKindsLayout::kChallengeIconTexture;

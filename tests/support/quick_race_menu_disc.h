@@ -34,6 +34,19 @@ constexpr int kOptionDataLeft = 390, kOptionDataRight = 540; // the value column
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
+// The car's badge (its name on a plate, kBadgePlate with a kBadgeRim rim), its top-left corner.
+constexpr int kBadgeX = 40, kBadgeY = 8, kBadgeWidth = 128, kBadgeHeight = 24;
+constexpr uint8_t kBadgePlate[3] = {30, 30, 45};
+constexpr uint8_t kBadgeRim[3] = {200, 200, 210};
+// The performance bars: acceleration, top speed and handling, from the left at kBarX, the first
+// bar's top at kBarTop, kBarStep apart, each under its caption; the base in kBarBaseColour, the
+// fill (the value) over it in kBarFillColour, the bar's full length the value 1.
+constexpr int kBarX = 440, kBarTop = 330, kBarStep = 36, kBarLength = 160, kBarHeight = 8;
+constexpr uint8_t kBarBaseColour[3] = {50, 50, 60};
+constexpr uint8_t kBarPreviewColour[3] = {120, 120, 140};
+constexpr uint8_t kBarFillColour[3] = {240, 200, 40};
+// The car lot's captions of the cash and the price, left of the figures.
+constexpr int kCarLotCaptionX = 370;
 // The car lot's title: the list's name (the stock list's label) in its own string, top middle.
 constexpr uint32_t kCarListTitle = 0xAA9834BC;
 constexpr uint32_t kStockListLabel = 0xD9D6B954;

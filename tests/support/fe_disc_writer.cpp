@@ -3,6 +3,7 @@
 #include "base/string_hash.h"
 #include "gameplay/g_racer_info.h"
 #include "profile/fe_database_entry.h"
+#include "support/boot_disc_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/career_disc_writer.h"
@@ -500,6 +501,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     const LZBytes bundle = LZCFile(FrontEndBundle());
     LanguageChunkWriter labels;
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
+    labels.Add(bootdisc::kSplashPromptLabel, bootdisc::kSplashPromptText); // the title splash's prompt
     labels.Add(kDefaultPlayer1NameLabel, "PLAYER 1").Add(kDefaultPlayer2NameLabel, "PLAYER 2");
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);

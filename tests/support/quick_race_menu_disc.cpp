@@ -271,8 +271,9 @@ std::vector<uint8_t> TrackOptions()
 std::vector<uint8_t> CarSelect()
 {
     MenuPackage p("Car_Select.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
+    // The car's name and its shadow, which the screen hides: its badge names the car.
     p.Text(0xD6D32016, 40, 40)
-        .Text(0x79D6E45C, 42, 42)  // the car's name, which the screen hides
+        .Text(0x79D6E45C, 42, 42)
         .Text(0x6F25A248, 40, 440) // the car's place in the list, of the list's length
         .Caption("OF", 56, 440)
         .Text(0xB2037BDC, 80, 440)
@@ -356,6 +357,7 @@ std::vector<uint8_t> ChallengeSeries()
     p.Image("TRACK_MAP", kWhite, 500, 330, 120, 120, 1.0f, FE_MultiImage).Untextured();
     return p.Chunk();
 }
+
 // The menus' option icons: a disc in the option's colour with a white rim, its glyph in white
 // on it, transparent round it, so that the garage's car shows between the icons. Glyphs take x
 // and y from -1 to 1 across the disc (y down).

@@ -2,11 +2,13 @@
 
 #include "menus/boot_screens.h"
 #include "support/customize_disc_writer.h"
+#include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/movie_writer.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_package.h"
+#include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
 
@@ -77,6 +79,25 @@ std::vector<uint8_t> SplashPackage()
         band.data.push_back(FngFloatBits(f));
     band.scripts.push_back(FngScript().Name("INIT").Header(kInitScript, 0, 0, 0));
     p.objects.push_back(band);
+    // The game's name across the band, large, and the prompt the screen labels under it, both in
+    // the front end's font.
+    p.resources.push_back({2, "FE_TITLE", RT_Font, 0});
+    const auto text = [&p](uint32_t guid, uint32_t hash, uint32_t label, const uint8_t(&rgb)[3], int top, float scale)
+    {
+        FngObject string;
+        string.type = FE_String;
+        string.guid = guid;
+        string.nameHash = hash;
+        string.resourceIndex = 1;
+        string.data = ObjectWords(rgb, 0, static_cast<float>(top - 240), scale, scale);
+        string.data[9] = FngFloatBits(0.5f); // in front of the band
+        string.tags = {fng::StringBufferLength(64), fng::StringLabelHash(label),
+                       fng::StringFormat(_FESTRING_JUSTIFY_HCENTER)};
+        string.scripts.push_back(FngScript().Name("INIT").Header(kInitScript, 0, 0, 0));
+        p.objects.push_back(string);
+    };
+    text(3, 0, fedisc::kTitleLabel, kSplashTitle, kSplashTitleTop, kSplashTitleScale);
+    text(4, kSplashPromptObject, kSplashPromptLabel, kSplashPrompt, kSplashPromptTop, 1.0f);
     return FEPlainPackageChunk(p.Write());
 }
 

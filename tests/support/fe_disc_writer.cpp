@@ -3,6 +3,7 @@
 #include "base/string_hash.h"
 #include "gameplay/g_racer_info.h"
 #include "profile/fe_database_entry.h"
+#include "support/boot_disc_writer.h"
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/career_disc_writer.h"
@@ -29,6 +30,7 @@
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
 #include "support/safehouse_disc_writer.h"
+#include "support/track_map_writer.h"
 #include "support/typeface_writer.h"
 #include "support/vault_writer.h"
 #include "support/world_map_disc_writer.h"
@@ -358,12 +360,12 @@ SolidDesc BackdropSolid(const std::string &name, const std::string &texture,
     return solid;
 }
 
-// The track maps: the city's, the quick race's and the world map's region-unlock maps.
+// The track maps: the city's, each race's outside the career and the world map's region-unlock maps.
 std::vector<TextureDesc> TrackMapTextures()
 {
-    std::vector<TextureDesc> textures = {SolidTexture("TRACK_MAP", 64, 90, 90, 200),
-                                         SolidTexture(qrmenus::kTrackMapTexture, 64, qrmenus::kTrackMapColour[0],
-                                                      qrmenus::kTrackMapColour[1], qrmenus::kTrackMapColour[2])};
+    std::vector<TextureDesc> textures = {CityMapTexture("TRACK_MAP")};
+    for (const TrackMapRoute &route : CityTrackMapRoutes())
+        textures.push_back(RaceMapTexture(route));
     for (TextureDesc &texture : WorldMapTextures())
         textures.push_back(std::move(texture));
     return textures;
@@ -499,6 +501,7 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     const LZBytes bundle = LZCFile(FrontEndBundle());
     LanguageChunkWriter labels;
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
+    labels.Add(bootdisc::kSplashPromptLabel, bootdisc::kSplashPromptText); // the title splash's prompt
     labels.Add(kDefaultPlayer1NameLabel, "PLAYER 1").Add(kDefaultPlayer2NameLabel, "PLAYER 2");
     for (int i = 0; i < kNumOptions; ++i)
         labels.Add(kOptionLabels[i], kOptionNames[i]);

@@ -5,6 +5,7 @@
 #include "support/chunk_writer.h"
 #include "support/customize_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
+#include "support/gx_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/render_writer.h"
@@ -17,6 +18,8 @@
 #include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
+
+#include <cmath>
 
 namespace testsupport
 {
@@ -39,6 +42,7 @@ constexpr uint32_t kMovieObject = 0x0348FF9F; // "MOVIE"
 constexpr uint32_t kTutorialTitles[] = {0x5A0EE0D9, 0xF414BF3E, 0x5A0EE0D8, 0x07D2EA5D};
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr uint32_t kTipTextWidth = 560;
+constexpr uint32_t kLayoutImage = 0x922A39C4; // the controller layout's picture
 
 // Each tip's header and description, by the tip's name (two rows of the tip table share a name,
 // and so its texts).
@@ -96,6 +100,89 @@ float CentreY(int top, int height)
     return static_cast<float>(top) + static_cast<float>(height) * 0.5f - 240.0f;
 }
 
+// The controller layout's pictures, drawn from simple shapes on clear: the pad (its body, the
+// main stick and the C-stick, the d-pad, A, B, X, Y and start), with the main stick ringed when
+// the player drives with it; and the wheel (its rim, spokes and hub).
+bool InEllipse(float x, float y, float cx, float cy, float rx, float ry)
+{
+    const float dx = (x - cx) / rx, dy = (y - cy) / ry;
+    return dx * dx + dy * dy <= 1.0f;
+}
+GXRgbaImage PadPicture(bool analog)
+{
+    GXRgbaImage picture{kLayoutTexWidth, kLayoutTexHeight, {}};
+    const float w = kLayoutTexWidth, h = kLayoutTexHeight;
+    for (int row = 0; row < kLayoutTexHeight; ++row)
+        for (int column = 0; column < kLayoutTexWidth; ++column)
+        {
+            const float x = (static_cast<float>(column) + 0.5f) / w, y = (static_cast<float>(row) + 0.5f) / h;
+            const uint8_t *rgb = nullptr;
+            const bool body = InEllipse(x, y, 0.27f, 0.55f, 0.25f, 0.42f) ||
+                              InEllipse(x, y, 0.73f, 0.55f, 0.25f, 0.42f) ||
+                              (x > 0.27f && x < 0.73f && y > 0.2f && y < 0.75f);
+            if (body)
+                rgb = kPadBody;
+            if (InEllipse(x, y, 0.22f, 0.42f, 0.09f, 0.14f))
+                rgb = analog ? kPadHighlight : kPadStick; // the main stick
+            if (InEllipse(x, y, 0.22f, 0.42f, 0.055f, 0.085f))
+                rgb = kPadStick;
+            if ((std::fabs(x - 0.36f) < 0.02f && std::fabs(y - 0.66f) < 0.09f) ||
+                (std::fabs(x - 0.36f) < 0.06f && std::fabs(y - 0.66f) < 0.03f))
+                rgb = kPadStick; // the d-pad
+            if (InEllipse(x, y, 0.64f, 0.66f, 0.05f, 0.08f))
+                rgb = kPadCStick;
+            if (InEllipse(x, y, 0.5f, 0.42f, 0.025f, 0.04f))
+                rgb = kPadStick; // start
+            if (InEllipse(x, y, 0.78f, 0.42f, 0.06f, 0.1f))
+                rgb = kPadA;
+            if (InEllipse(x, y, 0.69f, 0.5f, 0.035f, 0.055f))
+                rgb = kPadB;
+            if (InEllipse(x, y, 0.87f, 0.36f, 0.03f, 0.09f) || InEllipse(x, y, 0.76f, 0.25f, 0.07f, 0.05f))
+                rgb = kPadStick; // X and Y
+            const uint8_t clear[4] = {0, 0, 0, 0};
+            const uint8_t texel[4] = {rgb ? rgb[0] : clear[0], rgb ? rgb[1] : clear[1], rgb ? rgb[2] : clear[2],
+                                      static_cast<uint8_t>(rgb ? 255 : 0)};
+            picture.pixels.insert(picture.pixels.end(), texel, texel + 4);
+        }
+    return picture;
+}
+GXRgbaImage WheelPicture()
+{
+    GXRgbaImage picture{kLayoutTexWidth, kLayoutTexHeight, {}};
+    for (int row = 0; row < kLayoutTexHeight; ++row)
+        for (int column = 0; column < kLayoutTexWidth; ++column)
+        {
+            // In the picture's height: the wheel round its middle.
+            const float x = (static_cast<float>(column) + 0.5f - kLayoutTexWidth / 2.0f) / (kLayoutTexHeight / 2.0f);
+            const float y = (static_cast<float>(row) + 0.5f - kLayoutTexHeight / 2.0f) / (kLayoutTexHeight / 2.0f);
+            const float r = std::hypot(x, y);
+            const bool rim = r > 0.75f && r < 0.95f;
+            const bool spokes = r < 0.8f && ((std::fabs(y) < 0.08f) || (y > 0.0f && std::fabs(x) < 0.08f));
+            const bool hub = r < 0.25f;
+            const bool on = rim || spokes || hub;
+            const uint8_t *rgb = hub ? kPadA : kPadBody;
+            const uint8_t texel[4] = {on ? rgb[0] : uint8_t(0), on ? rgb[1] : uint8_t(0), on ? rgb[2] : uint8_t(0),
+                                      static_cast<uint8_t>(on ? 255 : 0)};
+            picture.pixels.insert(picture.pixels.end(), texel, texel + 4);
+        }
+    return picture;
+}
+std::vector<TextureDesc> ControllerLayoutTextures()
+{
+    // The pictures the screen asks for: the pad driven with the stick, with the d-pad, the wheel.
+    const std::pair<uint32_t, GXRgbaImage> pictures[] = {
+        {0xED543BAB, PadPicture(true)}, {0xED543BAC, PadPicture(false)}, {0xB511476B, WheelPicture()}};
+    std::vector<TextureDesc> textures;
+    for (const auto &[hash, picture] : pictures)
+    {
+        TextureDesc texture = ImageTexture("CONTROLLER_LAYOUT", picture);
+        texture.nameHash = hash;
+        texture.alphaBlend = 1; // the panel shows round the controller
+        textures.push_back(std::move(texture));
+    }
+    return textures;
+}
+
 // The package's first object turns its input on and tells the screen that it is up; accept and
 // start reach the screen.
 Builder Started(const char *name, std::vector<FngResource> resources)
@@ -123,14 +210,11 @@ void Backdrop(Builder &b, const uint8_t (&rgb)[3])
     b.Image("BACKDROP", 0, rgb, 0, 0, 640, 480, 0);
 }
 
-// The panel at its place; "HIDE" moves it off the screen, "SHOW" and the tip's appearance bring it
+// "HIDE" moves the last object (at x, y) off the screen, "SHOW" and the tip's appearance bring it
 // back (a position key adds to the track's base, the place).
-void Panel(Builder &b, const uint8_t (&rgb)[3])
+void MovedByShowAndHide(Builder &b, float x, float y)
 {
-    const float x = CentreX(kPanelLeft, kPanelWidth), y = CentreY(kPanelTop, kPanelHeight);
-    b.Image("PANEL", 0, rgb, x, y, kPanelWidth, kPanelHeight, 0);
-    b.Hash(kTipPanel);
-    FngObject &panel = b.package.objects.back();
+    FngObject &object = b.package.objects.back();
     const std::vector<uint32_t> at = {Bits(x), Bits(y), Bits(1.0f)};
     const auto moved = [&](uint32_t id, float dy)
     {
@@ -139,9 +223,18 @@ void Panel(Builder &b, const uint8_t (&rgb)[3])
             .TrackIndex(FETrack_Position)
             .Keys({{0, at}, {0, {0, Bits(dy), 0}}, {1, {0, Bits(dy), 0}}});
     };
-    panel.scripts.push_back(moved(FE_SCRIPT_HIDE, 1000.0f));
-    panel.scripts.push_back(moved(FE_SCRIPT_SHOW, 0.0f));
-    panel.scripts.push_back(moved(kTipAppear, 0.0f));
+    object.scripts.push_back(moved(FE_SCRIPT_HIDE, 1000.0f));
+    object.scripts.push_back(moved(FE_SCRIPT_SHOW, 0.0f));
+    object.scripts.push_back(moved(kTipAppear, 0.0f));
+}
+
+// The panel at its place, moved by "HIDE" and "SHOW".
+void Panel(Builder &b, const uint8_t (&rgb)[3])
+{
+    const float x = CentreX(kPanelLeft, kPanelWidth), y = CentreY(kPanelTop, kPanelHeight);
+    b.Image("PANEL", 0, rgb, x, y, kPanelWidth, kPanelHeight, 0);
+    b.Hash(kTipPanel);
+    MovedByShowAndHide(b, x, y);
 }
 
 void TextAt(Builder &b, uint32_t hash, float x, float y)
@@ -153,6 +246,12 @@ void TextAt(Builder &b, uint32_t hash, float x, float y)
 std::vector<uint8_t> LoadingController()
 {
     Builder b = Started("Loading_Controller.fng", {{1, kLoadingWhite, RT_Image, 0}, {2, kLoadingFont, RT_Font, 0}});
+    // The layout's picture lies on the panel and goes with it: the screen gives it the picture of
+    // the player's controller.
+    const float x = CentreX(kPanelLeft, kPanelWidth), y = CentreY(kPanelTop, kPanelHeight);
+    b.Image("LAYOUT_PICTURE", 0, kWhite, x, y, kLayoutWidth, kLayoutHeight, 0);
+    b.Hash(kLayoutImage);
+    MovedByShowAndHide(b, x, y);
     Panel(b, kControllerPanel);
     Backdrop(b, kControllerBackground);
     return FEPlainPackageChunk(b.package.Write());
@@ -241,6 +340,8 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     pack.filename = "GLOBAL\\GLOBALB.BUN";
     pack.textures = {SolidTexture(kLoadingWhite, 32, 255, 255, 255),
                      TypefaceTexture(kLoadingFontTexture, BodyTypeface())};
+    for (TextureDesc &picture : ControllerLayoutTextures())
+        pack.textures.push_back(std::move(picture));
     // The pack's data is laid out on 128 bytes from its chunk's start: the chunk starts on 128.
     size_t pad = (128 - w.Bytes().size() % 128) % 128;
     if (pad != 0)

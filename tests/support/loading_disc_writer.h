@@ -3,9 +3,10 @@
 // while the front end's bundles go: "Loading_Tips.fng" (a purple backdrop, the tip's header and
 // description strings, the tip panel that appears with the tip, the accept prompt that the screen
 // shows once the player may go on) and "Loading_Controller.fng" (a green backdrop and the layout
-// panel, yellow, moved off the screen by its "HIDE" and back by its "SHOW" once the layout's
-// picture has come), with their plain texture and their font (the front end's typeface under a
-// name of its own, so that a tip loading the game from the front end is read). Appended to the front
+// panel, yellow, with the layout's picture on it, moved off the screen by its "HIDE" and back by
+// its "SHOW" once the picture has come), with their plain texture, the controller layouts'
+// pictures (the pad and the wheel) and their font (the front end's typeface under a name of its
+// own, so that a tip loading the game from the front end is read). Appended to the front
 // end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng", with
 // the tutorial movies they play (boot_disc_writer.h). For the
 // in-game bundle: "InGameAnyMovie.fng" and "InGameAnyTutorial.fng".
@@ -34,6 +35,17 @@ constexpr int kPanelLeft = 220;
 constexpr int kPanelTop = 160;
 constexpr int kPanelWidth = 200;
 constexpr int kPanelHeight = 120;
+// The controller layout's picture on the panel, about the panel's centre (screen pixels), and its
+// texture's size; the pad's colours: its body, sticks and d-pad, the C-stick, A and B, and the
+// ring round the main stick when the player drives with it.
+constexpr int kLayoutWidth = 160, kLayoutHeight = 100;
+constexpr int kLayoutTexWidth = 128, kLayoutTexHeight = 128;
+constexpr uint8_t kPadBody[3] = {60, 60, 80};
+constexpr uint8_t kPadStick[3] = {170, 170, 180};
+constexpr uint8_t kPadCStick[3] = {240, 210, 40};
+constexpr uint8_t kPadA[3] = {40, 190, 90};
+constexpr uint8_t kPadB[3] = {220, 50, 50};
+constexpr uint8_t kPadHighlight[3] = {255, 255, 255};
 // What the tips screen shows once the player may go on.
 constexpr const char *kAcceptPromptText = "PRESS A TO CONTINUE";
 } // namespace loadingdisc

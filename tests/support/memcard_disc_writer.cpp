@@ -396,17 +396,21 @@ std::vector<uint8_t> ProfileMenu(const std::string &name)
     return p.Chunk();
 }
 
-// The on-screen keyboard on its panel: the header, the text typed on its backing, the line of
-// button prompts (and the accented page's, shown or dimmed by the mode), 45 keys in three rows of
-// 15 (the first current), each a button with its letter and the plate that dims it while it types
-// nothing, and the function keys under them: delete, space (dimmed for a profile name), the case
-// and done. The pad's X deletes and its triggers move the cursor.
+// The on-screen keyboard on its panel over a backdrop across the screen: the header, the text
+// typed on its backing, the line of button prompts (and the accented page's, shown or dimmed by
+// the mode), 45 keys in three rows of 15 (the first current), each a button with its letter and
+// the plate that dims it while it types nothing, and the function keys under them: delete, space
+// (dimmed for a profile name), the case and done. The pad's X deletes and its triggers move the cursor.
 std::vector<uint8_t> Keyboard()
 {
     constexpr uint8_t kDimmed[3] = {110, 110, 130};
     constexpr uint8_t kDisabledKey[3] = {40, 45, 82};
     constexpr float kPlateDepth = 0.4f; // in front of the key and its caption
     DrawnCardPackage p("Keyboard_GC.fng");
+    // The screen it was opened over goes behind a backdrop: its texts beside the panel would
+    // otherwise read as the keyboard's own.
+    p.Panel(FEHashUpper("KEYBOARD_BACKDROP"), kKeyboardBackdrop, 255, 0, 0, 640, 480, 0,
+            DrawnCardPackage::kPanelDepth + 0.5f);
     p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -70, 520, 300);
     p.Panel(FEHashUpper("INPUT_BACKING"), kMemcardButtonIdle, 255, 0, -143, 240, 24, 0, DrawnCardPackage::kButtonDepth);
     p.Text(0xADDA7E89u, kMemcardWhite, 0, -150, 0x01).Text(kMemcardTitleText, kMemcardTitleColour, 0, -190, 0x01);

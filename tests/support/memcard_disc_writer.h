@@ -37,6 +37,8 @@ constexpr uint8_t kMemcardWhite[3] = {255, 255, 255};
 constexpr uint8_t kMemcardShadow[3] = {0, 0, 0};
 constexpr uint8_t kMemcardButtonIdle[3] = {70, 70, 100};
 constexpr uint8_t kMemcardButtonFocus[3] = {40, 120, 230};
+// The keyboard's backdrop across the screen it was opened from, darker than its panel.
+constexpr uint8_t kKeyboardBackdrop[3] = {10, 15, 35};
 constexpr float kMemcardPanelY = 0, kMemcardPanelWidth = 540, kMemcardPanelHeight = 250;
 constexpr float kMemcardTitleY = -110;
 constexpr float kMemcardMessageY = -75;

@@ -1,10 +1,14 @@
 #include "support/quick_race_menu_disc.h"
 
+#include "base/string_hash.h"
+#include "support/city_cars.h"
 #include "support/city_race_kinds.h"
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/gx_writer.h"
 #include "support/render_writer.h"
+#include "support/typeface_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
@@ -14,6 +18,10 @@
 #include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 namespace testsupport
 {
@@ -74,14 +82,20 @@ class MenuPackage
         return Image(FEHashUpper(name), rgb, x, y, w, h, z, type);
     }
     // A string the screen prints into, left-justified from its top-left.
-    MenuPackage &Text(uint32_t hash, float x, float y)
+    MenuPackage &Text(uint32_t hash, float x, float y, const uint8_t (&rgb)[3] = kWhite, float z = 1.0f)
     {
-        FngObject &text = Add(FE_String, hash, kWhite, x - 320, y - 240, 1, 1, 1.0f);
+        FngObject &text = Add(FE_String, hash, rgb, x - 320, y - 240, 1, 1, z);
         text.resourceIndex = 1;
         text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
         return *this;
     }
     MenuPackage &Text(const char *name, float x, float y) { return Text(FEHashUpper(name), x, y); }
+    // The shadow of a string the screen prints the same text into: dark, a little below and to
+    // the right, and behind it, so that it reads as the text's drop shadow and not a second copy.
+    MenuPackage &Shadow(uint32_t hash, float x, float y)
+    {
+        return Text(hash, x + kShadowOffset, y + kShadowOffset, kTextShadow, 1.5f);
+    }
     // A string of the package's own text: a row's title, which the screen may still relabel.
     MenuPackage &Caption(uint32_t hash, const char *text, float x, float y)
     {
@@ -211,18 +225,18 @@ std::vector<uint8_t> TrackSelect()
 {
     MenuPackage p("Track_Select.fng", {kPadAccept, kPadBack, kPadLeft, kPadRight, kPadLTrigger, kPadRTrigger});
     p.Image(0u, kTrackSelectBackdrop, 320, 240, 640, 480, 5.0f);
-    p.Text(0xB71B576D, 40, 40)                    // the race mode's title
+    p.Text(0xB71B576D, 40, 40)                        // the race mode's title
         .Text("ICON_TITLE", kTrackNameX, kTrackNameY) // the track's name
-        .Text(0x0DFB7A2E, kTrackNameX + 2, kTrackNameY + 2)
+        .Shadow(0x0DFB7A2E, kTrackNameX, kTrackNameY)
         .Caption("RACE", kTrackRowTitleX, 140)
         .Text(0x6F25A248, kTrackRowDataX, 140) // its place in the list
         .Caption("OF", kTrackRowDataX + 25, 140)
         .Text(0xB2037BDC, kTrackRowDataX + 50, 140) // the list's length
         .Caption("LENGTH", kTrackRowTitleX, 170)
-        .Text(0xB5154999, kTrackRowDataX, 170)                      // the race's length
+        .Text(0xB5154999, kTrackRowDataX, 170)                    // the race's length
         .Caption(kRecordTitle, "BEST TIME", kTrackRowTitleX, 200) // the speed trap's says top speed
-        .Text(0xB515499C, kTrackRowDataX, 200)                      // the record
-        .Text(0x68215623, kTrackRowTitleX, 230);                    // why it is locked
+        .Text(0xB515499C, kTrackRowDataX, 200)                    // the record
+        .Text(0x68215623, kTrackRowTitleX, 230);                  // why it is locked
     p.Image("TRACK_MAP", kWhite, kMapX, kMapY, kMapSize, kMapSize, 1.0f, FE_MultiImage);
     return p.Chunk();
 }
@@ -257,13 +271,37 @@ std::vector<uint8_t> TrackOptions()
 std::vector<uint8_t> CarSelect()
 {
     MenuPackage p("Car_Select.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
-    p.Text(0xD6D32016, 40, 40).Text(0x79D6E45C, 42, 42) // the car's name
+    // The car's name and its shadow, which the screen hides: its badge names the car.
+    p.Text(0xD6D32016, 40, 40)
+        .Text(0x79D6E45C, 42, 42)
         .Text(0x6F25A248, 40, 440) // the car's place in the list, of the list's length
         .Caption("OF", 56, 440)
         .Text(0xB2037BDC, 80, 440)
         .Text(0x2D25B2C4, 40, 70); // what unlocks it
-    // The car lot's cash and the car's price, hidden elsewhere.
-    p.Text(0x1930B057, 440, 40).Text(0x20C83C31, 440, 70);
+    // The car's badge, its name on a plate, once the screen gives it the car's texture.
+    p.Image(0xB05DD708, kWhite, kBadgeX + kBadgeWidth / 2, kBadgeY + kBadgeHeight / 2, kBadgeWidth, kBadgeHeight)
+        .Untextured();
+    // The car lot's cash and the car's price after their captions, all empty elsewhere.
+    p.Text(0xDC18C4D4, kCarLotCaptionX, 40).Text(0x1930B057, 440, 40);
+    p.Text(0xB94139F4, kCarLotCaptionX, 70).Text(0x20C83C31, 440, 70);
+    // The three performance bars, each a dark base the bar's full length, the preview and the
+    // value's fill over it from the left, under its caption.
+    const struct
+    {
+        const char *name, *caption;
+    } bars[] = {{"ACCELERATION", "ACCELERATION"}, {"TOPSPEED", "TOP SPEED"}, {"HANDLING", "HANDLING"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = bars[i].name;
+        const float top = static_cast<float>(kBarTop + i * kBarStep);
+        const float middle = static_cast<float>(kBarX + kBarLength / 2);
+        p.Caption(bars[i].caption, kBarX, top - 16);
+        p.Image(("BASE_" + name).c_str(), kBarBaseColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight, 1.3f)
+            .Image(("PREVIEWBAR_" + name).c_str(), kBarPreviewColour, middle, top + kBarHeight / 2.0f, kBarLength,
+                   kBarHeight, 1.2f)
+            .Image(("FILLBAR_" + name).c_str(), kBarFillColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight,
+                   1.1f);
+    }
     // The list's name as the car lot's title, shown by the car lot's two layouts alone.
     p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY).ShowHide().ShownBy({kCarLotFirstCarLayout, kCarLotLayout});
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
@@ -319,6 +357,118 @@ std::vector<uint8_t> ChallengeSeries()
     p.Image("TRACK_MAP", kWhite, 500, 330, 120, 120, 1.0f, FE_MultiImage).Untextured();
     return p.Chunk();
 }
+
+// The menus' option icons: a disc in the option's colour with a white rim, its glyph in white
+// on it, transparent round it, so that the garage's car shows between the icons. Glyphs take x
+// and y from -1 to 1 across the disc (y down).
+bool Segment(float x, float y, float ax, float ay, float bx, float by, float halfWidth)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) < halfWidth;
+}
+bool Box(float x, float y, float left, float top, float right, float bottom)
+{
+    return x >= left && x <= right && y >= top && y <= bottom;
+}
+bool QuickPlayGlyph(float x, float y) // a lightning bolt: go at once
+{
+    return Segment(x, y, 0.25f, -0.6f, -0.2f, 0.05f, 0.13f) || Segment(x, y, -0.2f, 0.05f, 0.2f, -0.05f, 0.13f) ||
+           Segment(x, y, 0.2f, -0.05f, -0.25f, 0.6f, 0.13f);
+}
+bool CustomRaceGlyph(float x, float y) // three sliders, each with its knob: a race set up
+{
+    bool on = false;
+    for (const auto &[row, knob] : {std::pair{-0.4f, -0.25f}, {0.0f, 0.3f}, {0.4f, -0.05f}})
+        on = on || Segment(x, y, -0.55f, row, 0.55f, row, 0.05f) || std::hypot(x - knob, y - row) < 0.14f;
+    return on;
+}
+bool SplitScreenGlyph(float x, float y) // two screens side by side
+{
+    return Box(x, y, -0.6f, -0.4f, -0.08f, 0.4f) || Box(x, y, 0.08f, -0.4f, 0.6f, 0.4f);
+}
+bool CircuitGlyph(float x, float y) // a closed loop
+{
+    const float r = std::hypot(x, y);
+    return r > 0.32f && r < 0.52f;
+}
+bool SprintGlyph(float x, float y) // an arrow from start to finish
+{
+    return Segment(x, y, -0.55f, 0.0f, 0.45f, 0.0f, 0.1f) || Segment(x, y, 0.5f, 0.0f, 0.15f, -0.35f, 0.1f) ||
+           Segment(x, y, 0.5f, 0.0f, 0.15f, 0.35f, 0.1f);
+}
+bool DragGlyph(float x, float y) // two lanes side by side, straight ahead
+{
+    return Segment(x, y, -0.55f, -0.22f, 0.55f, -0.22f, 0.1f) || Segment(x, y, -0.55f, 0.22f, 0.55f, 0.22f, 0.1f);
+}
+bool KnockoutGlyph(float x, float y) // a cross: the last one out
+{
+    return Segment(x, y, -0.42f, -0.42f, 0.42f, 0.42f, 0.12f) || Segment(x, y, -0.42f, 0.42f, 0.42f, -0.42f, 0.12f);
+}
+bool SpeedTrapGlyph(float x, float y) // a speedometer's arc and its needle
+{
+    const float r = std::hypot(x, y - 0.2f);
+    return (r > 0.42f && r < 0.56f && y < 0.25f) || Segment(x, y, 0.0f, 0.2f, 0.3f, -0.2f, 0.08f);
+}
+
+TextureDesc GlyphIconTexture(const uint8_t (&rgb)[3], bool (*glyph)(float x, float y))
+{
+    constexpr int kSize = 64;
+    constexpr uint8_t kClear[4] = {0, 0, 0, 0};
+    GXRgbaImage picture{kSize, kSize, {}};
+    for (int row = 0; row < kSize; ++row)
+        for (int column = 0; column < kSize; ++column)
+        {
+            const float x = (static_cast<float>(column) + 0.5f) / (kSize / 2) - 1.0f;
+            const float y = (static_cast<float>(row) + 0.5f) / (kSize / 2) - 1.0f;
+            const float r = std::hypot(x, y);
+            const uint8_t colour[4] = {rgb[0], rgb[1], rgb[2], 255};
+            const uint8_t white[4] = {255, 255, 255, 255};
+            const uint8_t *texel = r > 1.0f ? kClear : (r > 0.9f || glyph(x, y)) ? white : colour;
+            picture.pixels.insert(picture.pixels.end(), texel, texel + 4);
+        }
+    TextureDesc texture = ImageTexture("QR_MENU_ICON", picture);
+    texture.alphaBlend = 1; // the corners show what lies behind
+    return texture;
+}
+
+// Each car's badge, as the car select shows it ("SECONDARY_LOGO_" and the car's front-end record):
+// its name in white on a dark plate with a light rim.
+std::vector<TextureDesc> CarBadgeTextures()
+{
+    const std::vector<std::pair<uint32_t, std::string>> names = CityCarNameLabels();
+    std::vector<TextureDesc> badges;
+    for (const CityCarSpec &spec : CityCarSpecs())
+    {
+        const uint32_t label = bStringHash((std::string("CAR_NAME_") + spec.name).c_str());
+        const auto named =
+            std::find_if(names.begin(), names.end(),
+                         [label](const std::pair<uint32_t, std::string> &n) { return n.first == label; });
+        if (named == names.end())
+            continue;
+        const TypefaceFont &face = BodyTypeface();
+        const std::vector<uint8_t> text = DrawWithGlyphFont(face, named->second, kBadgeWidth, kBadgeHeight);
+        const int left = 6, top = (kBadgeHeight - static_cast<int>(face.lineHeight)) / 2;
+        GXRgbaImage plate{kBadgeWidth, kBadgeHeight, {}};
+        for (int y = 0; y < kBadgeHeight; ++y)
+            for (int x = 0; x < kBadgeWidth; ++x)
+            {
+                const bool rim = x == 0 || y == 0 || x == kBadgeWidth - 1 || y == kBadgeHeight - 1;
+                const int tx = x - left, ty = y - top;
+                const int ink = tx >= 0 && ty >= 0 && ty < kBadgeHeight ? text[size_t(ty) * kBadgeWidth + tx] : 0;
+                uint8_t rgb[3];
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = rim ? kBadgeRim[c]
+                                 : static_cast<uint8_t>((kBadgePlate[c] * (255 - ink) + kWhite[c] * ink) / 255);
+                plate.pixels.insert(plate.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+            }
+        // The screen asks for the name upper-cased.
+        std::string name = "SECONDARY_LOGO_" + CityCarFrontendRecord(spec.name);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+        badges.push_back(ImageTexture(name, plate));
+    }
+    return badges;
+}
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<uint8_t>>> QuickRaceMenuPackages()
@@ -346,6 +496,14 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x4930F5FC, "KNOCKOUT"},
             {0xEE1EDC76, "SPEEDTRAP"},
             {kChallengeTitleLabel, kChallengeTitleText},
+            // The track select's title by race mode: sprint, circuit, drag, knockout, toll booth,
+            // speed trap.
+            {0xC2D85652, "SPRINT TRACKS"},
+            {0x3DE80A85, "CIRCUIT TRACKS"},
+            {0x136C5C90, "DRAG TRACKS"},
+            {0xD6D65640, "KNOCKOUT TRACKS"},
+            {0xE3AFADC9, "TOLLBOOTH TRACKS"},
+            {0x3070453A, "SPEEDTRAP TRACKS"},
             // The track select's record titles and the track options' header, rows and values.
             {0xC5B5A177, "BEST TIME"},
             {0x0512E823, "TOP SPEED"},
@@ -368,25 +526,33 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x3747F6D0, "MEDIUM"},
             {0x6198E2EE, "HARD"},
             {0x8B8E913A, "CATCH UP"},
-            {kStockListLabel, kStockListText}};
+            {kStockListLabel, kStockListText},
+            // The car lot's captions of the cash and the car's price.
+            {0xA9950B93, "CASH"},
+            {0x7010BBF2, "PRICE"}};
 }
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()
 {
+    using Glyph = bool (*)(float x, float y);
     const struct
     {
         uint32_t hash;
         uint8_t rgb[3];
-    } icons[] = {{0xE6313967, {220, 60, 60}},  {0x2A49B5E2, {60, 200, 220}}, {0xF365B5F5, {220, 220, 60}},
-                 {0xE9638D3E, {30, 30, 30}}, {0x2521E5EB, {60, 220, 60}},  {0xAAAB31E9, {160, 60, 220}},
-                 {0x3A015595, {220, 60, 160}}, {0x66C9A7B6, {60, 60, 220}}};
+        Glyph glyph;
+    } icons[] = {{0xE6313967, {220, 60, 60}, &QuickPlayGlyph},    {0x2A49B5E2, {60, 200, 220}, &CustomRaceGlyph},
+                 {0xF365B5F5, {220, 220, 60}, &SplitScreenGlyph}, {0xE9638D3E, {30, 30, 30}, &CircuitGlyph},
+                 {0x2521E5EB, {60, 220, 60}, &SprintGlyph},       {0xAAAB31E9, {160, 60, 220}, &DragGlyph},
+                 {0x3A015595, {220, 60, 160}, &KnockoutGlyph},    {0x66C9A7B6, {60, 60, 220}, &SpeedTrapGlyph}};
     std::vector<TextureDesc> textures;
     for (const auto &icon : icons)
     {
-        TextureDesc texture = SolidTexture("QR_MENU_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
+        TextureDesc texture = GlyphIconTexture(icon.rgb, icon.glyph);
         texture.nameHash = icon.hash;
         textures.push_back(texture);
     }
+    for (TextureDesc &badge : CarBadgeTextures())
+        textures.push_back(std::move(badge));
     // The challenge series' pursuit-length challenge.
     TextureDesc challenge = SolidTexture("QR_MENU_ICON", 32, 240, 120, 20);
     challenge.nameHash = CityRaceKindsLayout::kChallengeIconTexture;

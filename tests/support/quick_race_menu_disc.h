@@ -2,7 +2,7 @@
 // The quick-race screens' packages on the synthesised disc, stored in the front end's bundle:
 // "Track_Select.fng", "Track_Options.fng", "Car_Select.fng", "PressStart.fng" and
 // "Quick_Race_Brief.fng" and "ChallengeSeries.fng", each with the objects its screen looks up and the pad messages it hands
-// on; the labels they show; and the quick race's track map. Their menus' "MainMenu_Sub.fng" is the
+// on; and the labels they show. Their menus' "MainMenu_Sub.fng" is the
 // options writer's, which both kinds of menu share. Places and colours below, for the
 // program tests that check the frames (640 x 480 from the top left).
 #include <cstdint>
@@ -19,10 +19,11 @@ namespace qrmenus
 // Track select: a dark backdrop, the track's name as the list's first row, the race's map.
 constexpr uint8_t kTrackSelectBackdrop[3] = {20, 20, 60};
 constexpr int kTrackNameX = 60, kTrackNameY = 100; // top-left of the name's text
-constexpr int kMapX = 460, kMapY = 240, kMapSize = 160; // the map's centre and size
-constexpr uint8_t kTrackMapColour[3] = {90, 200, 90};   // the race's map texture
-constexpr const char *kTrackMapTexture = "TRACK_MAP_QR_1_0";
+constexpr int kMapX = 460, kMapY = 240, kMapSize = 160; // the map's centre and size (support/track_map_writer.h)
 constexpr const char *kTrackNameText = "HARBOUR SPRINT";
+// The name's drop shadow, under it by this many pixels right and down.
+constexpr int kShadowOffset = 2;
+constexpr uint8_t kTextShadow[3] = {0, 0, 0};
 constexpr int kTrackRowTitleX = 60, kTrackRowDataX = 160; // the figures' titles and values
 constexpr uint32_t kRecordTitle = 0x28462C64;             // the record's title
 // Track options: a backdrop and the rows, title left and value right.
@@ -33,6 +34,19 @@ constexpr int kOptionDataLeft = 390, kOptionDataRight = 540; // the value column
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
+// The car's badge (its name on a plate, kBadgePlate with a kBadgeRim rim), its top-left corner.
+constexpr int kBadgeX = 40, kBadgeY = 8, kBadgeWidth = 128, kBadgeHeight = 24;
+constexpr uint8_t kBadgePlate[3] = {30, 30, 45};
+constexpr uint8_t kBadgeRim[3] = {200, 200, 210};
+// The performance bars: acceleration, top speed and handling, from the left at kBarX, the first
+// bar's top at kBarTop, kBarStep apart, each under its caption; the base in kBarBaseColour, the
+// fill (the value) over it in kBarFillColour, the bar's full length the value 1.
+constexpr int kBarX = 440, kBarTop = 330, kBarStep = 36, kBarLength = 160, kBarHeight = 8;
+constexpr uint8_t kBarBaseColour[3] = {50, 50, 60};
+constexpr uint8_t kBarPreviewColour[3] = {120, 120, 140};
+constexpr uint8_t kBarFillColour[3] = {240, 200, 40};
+// The car lot's captions of the cash and the price, left of the figures.
+constexpr int kCarLotCaptionX = 370;
 // The car lot's title: the list's name (the stock list's label) in its own string, top middle.
 constexpr uint32_t kCarListTitle = 0xAA9834BC;
 constexpr uint32_t kStockListLabel = 0xD9D6B954;

@@ -5,6 +5,7 @@
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/render_writer.h"
+#include "support/track_map_writer.h"
 #include "base/string_hash.h"
 #include "gameplay/gicon.h"
 #include "hud/mini_map.h"
@@ -279,26 +280,11 @@ std::vector<uint8_t> ReaderChunk(const char *fontName, const char *whiteTexture)
     return FEPlainPackageChunk(b.package.Write());
 }
 
-// The city's map square on the map texture: the career's two streets run across it (map-plane
-// y = -x) from the south of the city to its north.
-std::vector<uint8_t> CityMapTexel(int, int y)
-{
-    using Q = QuickRaceMiniMap;
-    const float v = (static_cast<float>(y) + 0.5f) / 128.0f;
-    for (float streetX : {CityCareerLayout::kStreetX, CityCareerLayout::kEastStreetX})
-    {
-        const float street = (Q::kUpperLeftY + streetX) / Q::kWidth + 1.0f;
-        if (v > street - 0.012f && v < street + 0.012f)
-            return {L::kStreetRGB[0], L::kStreetRGB[1], L::kStreetRGB[2], 255};
-    }
-    return {L::kGroundRGB[0], L::kGroundRGB[1], L::kGroundRGB[2], 255};
-}
 } // namespace
 
 std::vector<TextureDesc> WorldMapTextures()
 {
-    return {PictureTexture("TRACK_MAP_UNLOCK_1", 128, 128, &CityMapTexel),
-            PictureTexture("TRACK_MAP_UNLOCK_2", 128, 128, &CityMapTexel)};
+    return {CityMapTexture("TRACK_MAP_UNLOCK_1"), CityMapTexture("TRACK_MAP_UNLOCK_2")};
 }
 
 std::vector<std::vector<uint8_t>> WorldMapAndPhoneChunks(const char *fontName, const char *whiteTexture)

@@ -20,9 +20,6 @@ struct WorldMapLayout
 {
     // The map image: kMapSize square, its top-left at (kMapLeft, kMapTop).
     static constexpr float kMapLeft = 220.0f, kMapTop = 80.0f, kMapSize = 360.0f;
-    // The map texture: ground in kGroundRGB, the career's streets in kStreetRGB.
-    static constexpr uint8_t kGroundRGB[3] = {40, 60, 90};
-    static constexpr uint8_t kStreetRGB[3] = {150, 150, 160};
     // Markers are kMarkerSize square: the events' (races) in kEventRGB, the safehouse's and the
     // other places of the navigation view in kPlaceRGB, the player's car in kCarRGB.
     static constexpr float kMarkerSize = 12.0f;
@@ -46,7 +43,8 @@ struct WorldMapLayout
 };
 
 // The map textures of "TRACKS\L2RA\TrackMaps.bin" the world map streams: the region-unlock maps
-// "TRACK_MAP_UNLOCK_1" and "TRACK_MAP_UNLOCK_2" (the career's stages) drawn from the city's map square.
+// "TRACK_MAP_UNLOCK_1" and "TRACK_MAP_UNLOCK_2" (the career's stages), each the city's streets
+// (support/track_map_writer.h).
 std::vector<TextureDesc> WorldMapTextures();
 // The three packages' chunks, as the in-game bundle stores them.
 std::vector<std::vector<uint8_t>> WorldMapAndPhoneChunks(const char *fontName, const char *whiteTexture);

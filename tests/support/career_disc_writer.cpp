@@ -498,13 +498,15 @@ void CaptionText(hudpkg::Builder &b, const char *label, float x, float y)
 
 // The biography: its master turns the pads on; the title, the rival's name, alias, car and
 // strength beside the portrait, the biography below, all over the panel.
-std::vector<uint8_t> RivalBioPackage()
+} // namespace
+
+std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white)
 {
     static const uint8_t kWhite[3] = {255, 255, 255};
     hudpkg::Builder b;
-    b.package.name = "SafeHouseRivalBio.fng";
-    b.package.fileName = "SafeHouseRivalBio.fng";
-    b.package.resources = {{1, kFontName, 2, 0}, {2, "FE_WHITE", 1, 0}};
+    b.package.name = name;
+    b.package.fileName = name;
+    b.package.resources = {{1, font, 2, 0}, {2, white, 1, 0}};
     b.Image("BIO_MASTER", 1, kWhite, 0, 0, 1, 1, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     b.package.objects.back().scripts[0] =
@@ -546,6 +548,8 @@ std::vector<uint8_t> RivalBioPackage()
     return FEPlainPackageChunk(b.package.Write());
 }
 
+namespace
+{
 bool PutFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes, std::string *error)
 {
     std::error_code ec;
@@ -563,7 +567,8 @@ bool PutFile(const std::filesystem::path &path, const std::vector<uint8_t> &byte
 bool WriteCareerDiscFiles(const std::string &dir, std::string *error)
 {
     const std::vector<std::vector<uint8_t>> packages = {
-        MovieScreenPackage("FEAnyMovie.fng", kSafeHouseIntroMovie, kMovieObjectHash), RivalBioPackage()};
+        MovieScreenPackage("FEAnyMovie.fng", kSafeHouseIntroMovie, kMovieObjectHash),
+        RivalBioPackage("SafeHouseRivalBio.fng", kFontName, "FE_WHITE")};
     if (!AppendFrontEndPackages(dir, packages, error))
         return false;
     const std::vector<uint8_t> movie = BootMovieFile();

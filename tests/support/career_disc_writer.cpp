@@ -429,6 +429,8 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
     for (const RivalText &r : kRivals)
     {
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_NAME", r.bin), r.name);
+        // Her name on the race's leader board and results.
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_LEADERBOARD", r.bin), r.name);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_AKA", r.bin), r.aka);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_CAR", r.bin), r.car);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_BIO", r.bin), r.bio);

@@ -156,6 +156,9 @@ bool GRacerInfo::ChooseBossName()
         return false;
     char label[64];
     bSNPrintf(label, sizeof(label), "BLACKLIST_RIVAL_%02d_LEADERBOARD", bin->GetBinNumber());
+    // A language without the rival's board name would leave her row blank: the other names follow.
+    if (!DoesStringExist(bStringHash(label)))
+        return false;
     mName = GetLocalizedString(bStringHash(label));
     return true;
 }

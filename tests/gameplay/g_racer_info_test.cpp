@@ -611,6 +611,11 @@ TEST_F(RacerTest, TheCareerNamesBossesAndNamedCharacters)
     RaceCar a, b;
     EXPECT_STREQ(AddAi(named, a).GetName(), "Boss Three");
 
+    // A language without the rival's board name: the boss race names the character instead.
+    Strings({{"RIVAL_ACE", "Ace"}});
+    RaceCar unlisted;
+    EXPECT_STREQ(AddAi(named, unlisted).GetName(), "Ace");
+
     Status("1.1.0", GRace::kRaceContext_Career);
     EXPECT_STREQ(AddAi(named, b).GetName(), "Ace");
     mStatus->SetRaceContext(GRace::kRaceContext_QuickRace);

@@ -429,6 +429,8 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
     for (const RivalText &r : kRivals)
     {
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_NAME", r.bin), r.name);
+        // Her name on the race's leader board and results.
+        labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_LEADERBOARD", r.bin), r.name);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_AKA", r.bin), r.aka);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_CAR", r.bin), r.car);
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_BIO", r.bin), r.bio);
@@ -498,13 +500,15 @@ void CaptionText(hudpkg::Builder &b, const char *label, float x, float y)
 
 // The biography: its master turns the pads on; the title, the rival's name, alias, car and
 // strength beside the portrait, the biography below, all over the panel.
-std::vector<uint8_t> RivalBioPackage()
+} // namespace
+
+std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white)
 {
     static const uint8_t kWhite[3] = {255, 255, 255};
     hudpkg::Builder b;
-    b.package.name = "SafeHouseRivalBio.fng";
-    b.package.fileName = "SafeHouseRivalBio.fng";
-    b.package.resources = {{1, kFontName, 2, 0}, {2, "FE_WHITE", 1, 0}};
+    b.package.name = name;
+    b.package.fileName = name;
+    b.package.resources = {{1, font, 2, 0}, {2, white, 1, 0}};
     b.Image("BIO_MASTER", 1, kWhite, 0, 0, 1, 1, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     b.package.objects.back().scripts[0] =
@@ -546,6 +550,8 @@ std::vector<uint8_t> RivalBioPackage()
     return FEPlainPackageChunk(b.package.Write());
 }
 
+namespace
+{
 bool PutFile(const std::filesystem::path &path, const std::vector<uint8_t> &bytes, std::string *error)
 {
     std::error_code ec;
@@ -563,7 +569,8 @@ bool PutFile(const std::filesystem::path &path, const std::vector<uint8_t> &byte
 bool WriteCareerDiscFiles(const std::string &dir, std::string *error)
 {
     const std::vector<std::vector<uint8_t>> packages = {
-        MovieScreenPackage("FEAnyMovie.fng", kSafeHouseIntroMovie, kMovieObjectHash), RivalBioPackage()};
+        MovieScreenPackage("FEAnyMovie.fng", kSafeHouseIntroMovie, kMovieObjectHash),
+        RivalBioPackage("SafeHouseRivalBio.fng", kFontName, "FE_WHITE")};
     if (!AppendFrontEndPackages(dir, packages, error))
         return false;
     const std::vector<uint8_t> movie = BootMovieFile();

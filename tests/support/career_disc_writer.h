@@ -118,6 +118,11 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels();
 // The rivals' portraits, tags and backdrops as the portrait streamer names them.
 std::vector<TextureDesc> CareerRivalPortraits();
 
+// The rival's biography package `name` (its master turns the pads on; the title, the rival's
+// name, alias, car and strength beside the portrait, the biography below, over the panel), in the
+// given font and white texture.
+std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white);
+
 // The front end's career screens, appended to "FRONTEND\FRONTA.BUN" (written before): the movie
 // screen "FEAnyMovie.fng" (a full-screen movie object) and the rival's biography
 // "SafeHouseRivalBio.fng" (the sheet's title, the rival's portrait and texts over a panel); and

@@ -731,6 +731,8 @@ TexturePackDesc HudRaceTexturePack()
     const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
     pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
+    for (const TextureDesc &icon : InGameRaceSheetIconTextures())
+        pack.textures.push_back(icon);
     // The minimap's dot and ring, blended by their texels' alpha so only their shapes show.
     for (TextureDesc shape : {PictureTexture(HudLayout::kMapIconTexture, 16, 16, &MapIconDot),
                               PictureTexture(HudLayout::kGpsRingTexture, 32, 32, &GpsRing),

@@ -1,11 +1,15 @@
 #include "support/options_disc_writer.h"
 
 #include "base/string_hash.h"
+#include "gameplay/race_parameters.h"
+#include "profile/fe_database_entry.h"
+#include "support/career_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/credits_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/language_writer.h"
+#include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
@@ -547,8 +551,24 @@ std::vector<uint8_t> MarkerSelection(const char *font)
 std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture)
 {
     // Over the street the HUD's wider font needs the figures' titles further out.
+    // Every sheet the overview opens is there over the street too: a switch to a missing package
+    // would leave the game paused under no screen at all.
     return {ReputationOverview("InGameReputationOverview.fng", fontName, whiteTexture, careerdisc::kCaptionGap + 40),
-            RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture)};
+            RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture),
+            RaceSheet("InGameRaceSheet.fng", fontName, whiteTexture),
+            RivalBioPackage("InGameRivalBio.fng", fontName, whiteTexture)};
+}
+
+std::vector<TextureDesc> InGameRaceSheetIconTextures()
+{
+    // The front end's race icons, so that a race reads the same on both sheets.
+    std::vector<TextureDesc> icons;
+    for (int type : {GRace::kRaceType_P2P, GRace::kRaceType_Circuit, GRace::kRaceType_Drag,
+                     GRace::kRaceType_Knockout, GRace::kRaceType_SpeedTrap})
+        for (const TextureDesc &texture : QuickRaceMenuIconTextures())
+            if (texture.nameHash == cFrontendDatabase::GetRaceIconHash(type))
+                icons.push_back(texture);
+    return icons;
 }
 
 std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, const char *whiteTexture)
@@ -650,6 +670,7 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         // The same titles of the sheet opened over the street.
         {0x2E3919E9, "REPUTATION"},
         {0x96CA2471, "RIVAL %d"},
+        {0x2F32A021, "RACES"},
         {0x84E4A54C, "RACES"},
         {0x216F1B81, "MILESTONES"},
         {0xE451941E, "BOUNTY"},

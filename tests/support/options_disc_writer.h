@@ -110,9 +110,12 @@ constexpr IconColour kIcons[] = {
 
 // The packages, appended to the front end's bundle (each 4-aligned).
 void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName);
-// The in-game reputation overview and rival challenge ("InGameReputationOverview.fng",
-// "InGameRivalChallenge.fng"), as the front end's, in the in-game bundle's font and white texture.
+// The in-game reputation overview, rival challenge, race sheet and rival biography
+// ("InGameReputationOverview.fng", "InGameRivalChallenge.fng", "InGameRaceSheet.fng",
+// "InGameRivalBio.fng"), as the front end's, in the in-game bundle's font and white texture.
 std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture);
+// The race icons of the race sheet over the street, for the HUD's texture pack.
+std::vector<TextureDesc> InGameRaceSheetIconTextures();
 // The settings page and the controller page over the paused game ("Pause_Options.fng",
 // "Pause_Controller.fng"), as the front end's, in the in-game bundle's font and white texture.
 std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, const char *whiteTexture);

@@ -118,7 +118,7 @@ RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     RaceDesc race = StreetRace("dr_race", K::kDragEventID, "drag", K::kDragLineZ);
     race.availableQR = true;
     race.opponents = Rivals(pack, "dr_rival", K::kDragOpponents, rivalCars,
-                            {K::kDragOuterLaneX, K::kLeftLaneX, K::kDragFarLeftLaneX});
+                            {K::kRivalOuterLaneX, K::kLeftLaneX, K::kRivalFarLeftLaneX});
     StreetLine(pack, race, K::kDragLineZ);
     Handlers(pack, race, "dr", {{"engine_blown", MNotifyEngineBlown::_GetKind().GetValue()}});
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "dr");
@@ -165,13 +165,17 @@ RaceDesc Tollbooth(GameplayPackWriter &pack)
     return race;
 }
 
+// The speed trap's rivals abreast of the player as the drag's, a lane each for as many as the
+// track options offer (a custom race with more than its list repeats the list, and two of the same
+// rival would start on one place); fewer take the southbound lanes first.
 RaceDesc SpeedTrap(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("st_race", K::kSpeedTrapEventID, "speedtrap", K::kSpeedTrapLineZ);
     race.availableQR = true;
     race.rankByPoints = true;
     race.overtimePenaltyPerSec = K::kOvertimePenaltyPerSec;
-    race.opponents = Rivals(pack, "st_rival", K::kSpeedTrapOpponents, rivalCars, {K::kLeftLaneX, K::kFarLeftLaneX});
+    race.opponents = Rivals(pack, "st_rival", K::kSpeedTrapOpponents, rivalCars,
+                            {K::kLeftLaneX, K::kRivalFarLeftLaneX, K::kRivalOuterLaneX});
     StreetLine(pack, race, K::kSpeedTrapLineZ);
     for (int i = 0; i < K::kSpeedTraps; ++i)
         StreetGate(pack, race, "st_race/trap" + std::to_string(i + 1), "speedtrap", K::kSpeedTrapZ[i]);
@@ -198,7 +202,7 @@ RaceDesc Checkpoint(GameplayPackWriter &pack)
 RaceDesc StartSceneSprint(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     RaceDesc race = StreetRace("ss_race", K::kStartSceneEventID, "p2p", K::kStartSceneLineZ);
-    race.opponents = Rivals(pack, "ss_rival", 1, rivalCars, {K::kOuterLaneX});
+    race.opponents = Rivals(pack, "ss_rival", 1, rivalCars, {K::kRivalOuterLaneX});
     StreetLine(pack, race, K::kStartSceneLineZ);
     Handlers(pack, race, "ss");
     pack.Handler(Q::kBinVault, "ss_scene_done", Q::kStateInitial, race.name.c_str(),

@@ -9,8 +9,9 @@
 //                        last racer out after each lap
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
 //                        the booths at z = 150 and 250 adds 4 s; no rivals
-//   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, two
-//                        rivals abreast of the player on its left; each trap scores its speed in
+//   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, up to
+//                        three rivals abreast of the player as in the drag (the two southbound
+//                        lanes first, then the outer lane); each trap scores its speed in
 //                        km/h, and a rival still driving at the player's finish loses 1000 points
 //                        for each second it would still have needed
 //   "cp.1.0" checkpoint  the same street, gates at z = 120, 200 and 280 (100 points each) and the
@@ -18,9 +19,9 @@
 //   "cg.1.0" cash grab   the same street, a bag of 500 at z = 100, 160, 220 and 280, 10 s to grab
 //                        them; the clock's end finishes the player; no rivals
 //   "ss.1.0" sprint     the same street to the line at z = 300, one rival beside the player in the
-//                        outer lane; the race start's cut-scene (support/arrest_scene_writer.h)
-//                        plays on the grid before the countdown, whose 3, 2, 1 and GO are then
-//                        heard (support/city_nis_sound.h)
+//                        outer lane, as the drag's; the race start's cut-scene
+//                        (support/arrest_scene_writer.h) plays on the grid before the countdown,
+//                        whose 3, 2, 1 and GO are then heard (support/city_nis_sound.h)
 //   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
 //                        pursuit within 60 s meet the challenge; busted, the player loses: the
 //                        arrest's cut-scene plays, and its end brings the lost race's pause menu
@@ -63,26 +64,28 @@ namespace testsupport
 {
 struct CityRaceKindsLayout
 {
-    // The straight races' street and its northbound lanes' centres (simulation metres).
+    // The straight races' street and its inner lanes' centres (simulation metres): the
+    // northbound one, the player's, and the southbound one beside it, free of traffic in the
+    // races. The outer lanes' centres lie 5.25 m from the middle.
     static constexpr float kStreetX = -100.0f;
     static constexpr float kInnerLaneX = kStreetX + 1.75f;
-    static constexpr float kOuterLaneX = kStreetX + 5.25f;
-    // The southbound lanes, free of traffic in the races.
     static constexpr float kLeftLaneX = kStreetX - 1.75f;
-    static constexpr float kFarLeftLaneX = kStreetX - 5.25f;
     static constexpr float kStartZ = 40.0f;
     static constexpr float kGateWidth = CityLayout::kBetweenBuildings; // across the whole street
 
-    static constexpr const char *kDragEventID = "dr.1.0";
-    static constexpr float kDragLineZ = 300.0f;
-    // As many as the track options offer a player, each with a lane of its own.
-    static constexpr int kDragOpponents = 3;
     // A rival's AI keeps its car within the street's racing band, which ends a car's half width
     // (0.9 m) and 1.5 m inside the kerbs: an outer lane's centre lies outside it, and a rival
-    // started there steers for the band at GO, across the lane beside it. The drag's rivals in
-    // the outer lanes start where their AI holds those lanes, 4.5 m from the middle.
-    static constexpr float kDragOuterLaneX = kStreetX + 4.5f;
-    static constexpr float kDragFarLeftLaneX = kStreetX - 4.5f;
+    // started there steers for the band at GO, across the lane beside it. Rivals in the outer
+    // lanes start where their AI holds those lanes, 4.5 m from the middle.
+    static constexpr float kRivalOuterLaneX = kStreetX + 4.5f;
+    static constexpr float kRivalFarLeftLaneX = kStreetX - 4.5f;
+    // The most opponents the track options offer a player (four racers less the one player): a
+    // race whose rivals start abreast of the player has a lane for each of them.
+    static constexpr int kMostOpponents = 3;
+
+    static constexpr const char *kDragEventID = "dr.1.0";
+    static constexpr float kDragLineZ = 300.0f;
+    static constexpr int kDragOpponents = kMostOpponents;
 
     static constexpr const char *kKnockoutEventID = "ko.1.0";
     static constexpr int kKnockoutLaps = 3;
@@ -96,7 +99,7 @@ struct CityRaceKindsLayout
     static constexpr float kTollboothLineZ = 350.0f;
 
     static constexpr const char *kSpeedTrapEventID = "st.1.0";
-    static constexpr int kSpeedTrapOpponents = 2;
+    static constexpr int kSpeedTrapOpponents = kMostOpponents;
     static constexpr int kSpeedTraps = 2;
     static constexpr float kSpeedTrapZ[kSpeedTraps] = {150.0f, 250.0f};
     static constexpr float kSpeedTrapLineZ = 350.0f;

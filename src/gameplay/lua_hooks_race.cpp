@@ -48,7 +48,9 @@
 #include "world/road_nav.h"
 #include "world/road_network.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -285,12 +287,17 @@ Physics::Info::Performance WantedPerformance(float floor)
     return wanted;
 }
 
-// A forced start of a character: the start collection's place; false when none is named.
-bool ForcedStart(const GCharacter &character, UMath::Vector3 &position, UMath::Vector3 &direction)
+// A forced start of a character: the start collection's place; false when none is named or when
+// an earlier car already took that place. A custom race with more opponents than its list pads the
+// list by repeating it, so one character (and its start) can come twice; the second car goes onto
+// the grid instead of into the first one.
+bool ForcedStart(const GCharacter &character, std::vector<uint32_t> &taken, UMath::Vector3 &position,
+                 UMath::Vector3 &direction)
 {
     const uint32_t key = KeyAttribute(character, "ForceStartPosition");
-    if (key == 0)
+    if (key == 0 || std::find(taken.begin(), taken.end(), key) != taken.end())
         return false;
+    taken.push_back(key);
     const Attrib::Gen::gameplay start(key);
     const UMath::Vector3 stored = *static_cast<const UMath::Vector3 *>(Attribute(start, "Position", 12));
     position = GTriggerMath::ToRuntime(stored);
@@ -307,6 +314,7 @@ void PlaceOpponents(GRaceStatus &race, const GMarker &start, const std::vector<u
     nav.InitAtPoint(start.GetPosition(), {-d.x, -d.y, -d.z}, false, 1.0f);
     float side = kGridSideOffset;
     unsigned int nextCar = 0;
+    std::vector<uint32_t> takenStarts;
     for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
     {
         GRacerInfo &racer = *race.GetRacerInfo(i);
@@ -314,7 +322,7 @@ void PlaceOpponents(GRaceStatus &race, const GMarker &start, const std::vector<u
         if (character == nullptr)
             continue;
         UMath::Vector3 position, direction;
-        if (!ForcedStart(*character, position, direction))
+        if (!ForcedStart(*character, takenStarts, position, direction))
             Game_NextGridPlace(nav, side, position, direction);
         side = -side;
         uint32_t key = 0;

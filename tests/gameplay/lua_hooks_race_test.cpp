@@ -41,6 +41,7 @@
 #include "track/track_streamer.h"
 #include "vehicle/performance_info.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -889,7 +890,7 @@ class OpponentCarsTest : public RaceHooksTest
         mMade.clear();
         Physics::Info::TheStockCars.swap(mSavedStockCars);
     }
-    void BuildField()
+    void BuildField(const std::vector<std::string> &opponents = {"char_1", "char_2", "char_3"})
     {
         GameplayPackWriter pack;
         testsupport::DeclareRaceFields(pack);
@@ -901,7 +902,7 @@ class OpponentCarsTest : public RaceHooksTest
             .Set("Position", testsupport::AttribValue::Of(UMath::Vector3{4.0f, 5.0f, 6.0f}))
             .Set("Rotation", 90.0f);
         RaceDesc race("race_f", "5.1.0");
-        race.opponents = {"char_1", "char_2", "char_3"};
+        race.opponents = opponents;
         RaceBinDesc bin;
         bin.name = "bin_1";
         bin.vault = "bin1";
@@ -961,6 +962,28 @@ TEST_F(OpponentCarsTest, ThreeOpponentsTakeTheTwoCandidateCarsInTurnAndAForcedSt
     EXPECT_FLOAT_EQ(forced.ground.z, 4.0f);
     EXPECT_NEAR(forced.heading.x, -1.0f, 1e-5f);
     EXPECT_NEAR(forced.heading.z, 0.0f, 1e-5f);
+    GManager::Get()->EndGameplay();
+}
+
+// A custom race with more opponents than its list repeats the list, and so a character with a
+// forced start: the first car takes the start's place, the second a place on the grid rather than
+// the same spot inside the first car.
+TEST_F(OpponentCarsTest, ACharacterListedTwiceTakesItsForcedStartOnce)
+{
+    BuildField({"char_2", "char_1", "char_2"});
+    Run("5.1.0");
+    GMarker start(Attrib::StringToKey("race_f_start"));
+    Game_InitRacers(&start);
+    ASSERT_EQ(mMade.size(), 3u);
+    const UMath::Vector3 forced = {-5.0f, 6.0f, 4.0f};
+    auto distance = [&forced](const HookVehicle &v)
+    {
+        const float dx = v.ground.x - forced.x, dy = v.ground.y - forced.y, dz = v.ground.z - forced.z;
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    EXPECT_LT(distance(mMade[0]->vehicle), 1e-4f);
+    EXPECT_GT(distance(mMade[1]->vehicle), 3.0f);
+    EXPECT_GT(distance(mMade[2]->vehicle), 3.0f) << "the second char_2 is on the grid";
     GManager::Get()->EndGameplay();
 }
 

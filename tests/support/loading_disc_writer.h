@@ -39,7 +39,7 @@ constexpr int kPanelHeight = 120;
 // texture's size; the pad's colours: its body, sticks and d-pad, the C-stick, A and B, and the
 // ring round the main stick when the player drives with it.
 constexpr int kLayoutWidth = 160, kLayoutHeight = 100;
-constexpr int kLayoutTexWidth = 128, kLayoutTexHeight = 128;
+constexpr int kLayoutTexWidth = 64, kLayoutTexHeight = 64;
 constexpr uint8_t kPadBody[3] = {60, 60, 80};
 constexpr uint8_t kPadStick[3] = {170, 170, 180};
 constexpr uint8_t kPadCStick[3] = {240, 210, 40};

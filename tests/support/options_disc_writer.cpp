@@ -723,7 +723,7 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         {0x80B9FF9B, "TOP 15"},
         {0x00D5F627, "CAR SELECT"},
         {0xAC22F27E, "RAP SHEET"},
-        {0xEB694C0C, "BACK TO THE CITY"},
+        {0xEB694C0C, "BACK TO THE CITY?"},
         // The reputation overview's.
         {0xCACE5999, "REPUTATION"},
         {0x3A64DE21, "RIVAL %d"},

@@ -153,11 +153,13 @@ class CardPackage
         object.scripts.push_back(init);
         if (flags & kButtonFlag)
         {
+            // A press is heard as the menus' accept.
             FngMessage press{kButtonPressed, {}, {}};
             press.Command(MR_PostMessageToGame)
                 .Param(kButtonAnimationStarts)
                 .Command(MR_PostMessageToGame)
-                .Param(kButtonPressed);
+                .Param(kButtonPressed)
+                .Sound(FngSoundMessage("SOUND_ACCEPT"));
             object.responses.push_back(press);
             ++mButtons;
         }
@@ -291,7 +293,10 @@ class DrawnCardPackage
     {
         for (FngMessage &response : mPackage.Last().responses)
             if (response.msgID == kButtonPressed)
-                response = FngMessage{kButtonPressed, {}, {}}.Command(MR_PostMessageToGame).Param(message);
+                response = FngMessage{kButtonPressed, {}, {}}
+                               .Command(MR_PostMessageToGame)
+                               .Param(message)
+                               .Sound(FngSoundMessage("SOUND_ACCEPT"));
         return *this;
     }
     // The package, on hearing pad, hands the screen message.

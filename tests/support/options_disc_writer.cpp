@@ -279,29 +279,28 @@ void Rows(Builder &b, int rows, bool sliders)
         b.Image(FEHashUpper(arrow), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN).data[3] = 0;
 }
 
-// The page's panel, behind the cursor: the garage and its car stay clear of the rows' texts.
-void PagePanel(Builder &b)
+// A page's panel, from its top-left corner, behind the cursor and the texts.
+void Panel(Builder &b, float left, float top, float width, float height)
 {
     constexpr size_t kPositionZ = 9;
-    FngObject &panel = b.Image(FEHashUpper("PAGE_PANEL"), kPagePanelLeft + kPagePanelWidth / 2.0f,
-                               kPagePanelTop + kPagePanelHeight / 2.0f, kPagePanelWidth, kPagePanelHeight);
+    FngObject &panel = b.Image(FEHashUpper("PAGE_PANEL"), left + width / 2.0f, top + height / 2.0f, width, height);
     panel.data[0] = kPagePanel[2];
     panel.data[1] = kPagePanel[1];
     panel.data[2] = kPagePanel[0];
     panel.data[kPositionZ] = FngFloatBits(6.0f);
 }
 
+// The settings page's panel: the garage and its car stay clear of the rows' texts.
+void PagePanel(Builder &b)
+{
+    Panel(b, kPagePanelLeft, kPagePanelTop, kPagePanelWidth, kPagePanelHeight);
+}
+
 // The playlist's panel, behind its heads and rows, as wide as its columns.
 void JukeboxPanel(Builder &b)
 {
-    constexpr size_t kPositionZ = 9;
-    const float top = kJukeboxHeadsY - 10.0f, height = kPagePanelTop + kPagePanelHeight - top;
-    FngObject &panel = b.Image(FEHashUpper("PAGE_PANEL"), kJukeboxPanelLeft + kJukeboxPanelWidth / 2.0f,
-                               top + height / 2.0f, kJukeboxPanelWidth, height);
-    panel.data[0] = kPagePanel[2];
-    panel.data[1] = kPagePanel[1];
-    panel.data[2] = kPagePanel[0];
-    panel.data[kPositionZ] = FngFloatBits(6.0f);
+    const float top = kJukeboxHeadsY - 10.0f;
+    Panel(b, kJukeboxPanelLeft, top, kJukeboxPanelWidth, kPagePanelTop + kPagePanelHeight - top);
 }
 
 std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char *white, int rows)

@@ -299,6 +299,9 @@ std::vector<uint8_t> FrontEndBundle()
                                              kOptionColour[i][1], kOptionColour[i][2]));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
+    // The controller page asks for its picture as a streamed one: in the front end it is here.
+    for (TextureDesc &picture : ControllerPictureTextures())
+        pack.textures.push_back(picture);
     for (TextureDesc &icon : MilestoneBountySheetTextures())
         pack.textures.push_back(icon);
     for (TextureDesc &icon : DialogIconTextures())

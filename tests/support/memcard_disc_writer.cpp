@@ -2,6 +2,7 @@
 
 #include "support/chunk_writer.h"
 #include "support/dialog_disc_writer.h"
+#include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/language_writer.h"
@@ -152,11 +153,13 @@ class CardPackage
         object.scripts.push_back(init);
         if (flags & kButtonFlag)
         {
+            // A press is heard as the menus' accept.
             FngMessage press{kButtonPressed, {}, {}};
             press.Command(MR_PostMessageToGame)
                 .Param(kButtonAnimationStarts)
                 .Command(MR_PostMessageToGame)
-                .Param(kButtonPressed);
+                .Param(kButtonPressed)
+                .Sound(FngSoundMessage("SOUND_ACCEPT"));
             object.responses.push_back(press);
             ++mButtons;
         }
@@ -290,7 +293,10 @@ class DrawnCardPackage
     {
         for (FngMessage &response : mPackage.Last().responses)
             if (response.msgID == kButtonPressed)
-                response = FngMessage{kButtonPressed, {}, {}}.Command(MR_PostMessageToGame).Param(message);
+                response = FngMessage{kButtonPressed, {}, {}}
+                               .Command(MR_PostMessageToGame)
+                               .Param(message)
+                               .Sound(FngSoundMessage("SOUND_ACCEPT"));
         return *this;
     }
     // The package, on hearing pad, hands the screen message.
@@ -558,8 +564,32 @@ std::vector<uint8_t> MemcardLocaleTable()
     return std::vector<uint8_t>(table.begin(), table.end());
 }
 
+// A text that names the game: the disc's own name, as its menus show it, in place of the title the
+// program passes (%1 of the questions), and a profile by its name alone (the type name is the
+// profile screens' title, in capitals).
+static const char *NamingTheGame(int id)
+{
+    static const std::string game = fedisc::kTitleText;
+    static const std::string texts[] = {
+        "The Memory Card in Slot %1 has no room for " + game + ": %3 more files and %4 more blocks are needed.",
+        "The Memory Card in Slot %1 has no room for " + game + ".",
+        "Overwrite the " + game + " profile %3 on the Memory Card in Slot %4?",
+        "The " + game + " save %2 on the Memory Card in Slot %3 is corrupted.",
+    };
+    switch (id)
+    {
+        case 18: return texts[0].c_str();
+        case 19: return texts[1].c_str();
+        case 25: return texts[2].c_str();
+        case 29: return texts[3].c_str();
+        default: return nullptr;
+    }
+}
+
 const char *MemcardText(int id)
 {
+    if (const char *text = NamingTheGame(id))
+        return text;
     // %1 to %4: the message's arguments in their order.
     switch (id)
     {
@@ -574,15 +604,11 @@ const char *MemcardText(int id)
         case 15: return "The device in Slot %1 is not a Memory Card.";
         case 16: return "The Memory Card in Slot %1 is damaged or unformatted and needs formatting before it can be used.";
         case 17: return "The Memory Card in Slot %1 is damaged and cannot be used.";
-        case 18: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
-        case 19: return "The Memory Card in Slot %1 has no room for %2.";
         case 22: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
         case 24: return "Overwrite the save on the Memory Card?";
-        case 25: return "Overwrite the %1 %2 %3 on the Memory Card in Slot %4?";
         case 26: return "Ready to save to the Memory Card in Slot %1.";
         case 27: return "Saving to the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
         case 28: return "Saving to the Memory Card in Slot %1 failed.";
-        case 29: return "The %1 save %2 on the Memory Card in Slot %3 is corrupted.";
         case 30: return "Ready to load from the Memory Card in Slot %1.";
         case 31: return "Loading from the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";
         case 32: return "Loading from the Memory Card in Slot %1 failed.";

@@ -283,16 +283,28 @@ void Rows(Builder &b, int rows, bool sliders)
         b.Image(FEHashUpper(arrow), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN).data[3] = 0;
 }
 
-// The page's panel, behind the cursor: the garage and its car stay clear of the rows' texts.
-void PagePanel(Builder &b)
+// A page's panel, from its top-left corner, behind the cursor and the texts.
+void Panel(Builder &b, float left, float top, float width, float height)
 {
     constexpr size_t kPositionZ = 9;
-    FngObject &panel = b.Image(FEHashUpper("PAGE_PANEL"), kPagePanelLeft + kPagePanelWidth / 2.0f,
-                               kPagePanelTop + kPagePanelHeight / 2.0f, kPagePanelWidth, kPagePanelHeight);
+    FngObject &panel = b.Image(FEHashUpper("PAGE_PANEL"), left + width / 2.0f, top + height / 2.0f, width, height);
     panel.data[0] = kPagePanel[2];
     panel.data[1] = kPagePanel[1];
     panel.data[2] = kPagePanel[0];
     panel.data[kPositionZ] = FngFloatBits(6.0f);
+}
+
+// The settings page's panel: the garage and its car stay clear of the rows' texts.
+void PagePanel(Builder &b)
+{
+    Panel(b, kPagePanelLeft, kPagePanelTop, kPagePanelWidth, kPagePanelHeight);
+}
+
+// The playlist's panel, behind its heads and rows, as wide as its columns.
+void JukeboxPanel(Builder &b)
+{
+    const float top = kJukeboxHeadsY - 10.0f;
+    Panel(b, kJukeboxPanelLeft, top, kJukeboxPanelWidth, kPagePanelTop + kPagePanelHeight - top);
 }
 
 std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char *white, int rows)
@@ -311,12 +323,34 @@ std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char 
     return b.Chunk();
 }
 
+// A title the package writes itself: the screen sets none.
+void PackageTitle(Builder &b, const char16_t *title)
+{
+    b.Text(FEHashUpper("PAGE_TITLE"), 60, 40).tags[1] = fng::StringText(title);
+}
+
+// The pad's picture: the group the screen shows once the picture it streamed has come, and the
+// image it gives that picture, in front of the page's panel.
+void ControllerPicture(Builder &b)
+{
+    constexpr size_t kPositionZ = 9;
+    FngObject &group = b.Add(FE_Group, kControllerPictureGroup, Words(kWhite, 0, 0, 1, 1));
+    group.flags = FEOBJ_HIDDEN;
+    const uint32_t parent = group.guid;
+    FngObject &picture = b.Image(kControllerPicture, kControllerPictureX + kControllerPictureW / 2.0f,
+                                 kControllerPictureY + kControllerPictureH / 2.0f, kControllerPictureW,
+                                 kControllerPictureH);
+    picture.parent = parent;
+    picture.data[kPositionZ] = FngFloatBits(4.0f);
+}
+
 std::vector<uint8_t> ControllerPage(const char *name, const char *font, const char *white)
 {
     Builder b(name, font, white);
     b.Master();
     Rows(b, 2, false);
-    b.Image(0x3248E720, 320, 320, 200, 100, FEOBJ_HIDDEN);
+    ControllerPicture(b);
+    PackageTitle(b, u"CONTROLLER");
     PagePanel(b);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
@@ -367,13 +401,20 @@ std::vector<uint8_t> Jukebox(const char *font)
     b.Image(FEHashUpper("ARRAY_SCROLL_REGION"), 320, 240, 560, 120, FEOBJ_HIDDEN);
     const uint32_t columns[5] = {0xE454E9A5, 0x66646FC4, 0x2890C8AF, 0x77BD189E, 0xF3EBDC4E};
     const float columnX[5] = {40, 80, 220, 360, 500};
+    PackageTitle(b, u"PLAYLIST");
+    // The columns' heads above the rows: number, artist, song, album, where it plays.
+    const char16_t *heads[5] = {u"NO", u"ARTIST", u"SONG", u"ALBUM", u"PLAYS"};
+    for (int c = 0; c < 5; ++c)
+        b.Text(FEHashUpper(("COLUMN_HEAD_" + std::to_string(c + 1)).c_str()), columnX[c], kJukeboxHeadsY).tags[1] =
+            fng::StringText(heads[c]);
     for (int k = 0; k < 4; ++k)
     {
         const float y = static_cast<float>(kFirstRowY + k * kRowStep);
         for (int c = 0; c < 5; ++c)
             b.Text(columns[c] + static_cast<uint32_t>(k), columnX[c], y);
     }
-    b.Text(0xCA74A2FA, 60, 40);
+    b.Text(0xCA74A2FA, 400, 40);
+    JukeboxPanel(b);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton4, kPadButton5, kPadLTrigger, kPadRTrigger});
     b.LeaveAtOnce();
     return b.Chunk();
@@ -591,6 +632,41 @@ void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
     }
 }
 
+namespace
+{
+// The pad seen from above, 128 x 64: a rounded body on clear ground, the stick left, the A button
+// (green) right of the middle with B (red) beside it, X and Y (light) above.
+std::vector<uint8_t> PadTexel(int x, int y)
+{
+    const auto in = [x, y](int cx, int cy, int r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+    const auto rgba = [](const uint8_t (&rgb)[3]) { return std::vector<uint8_t>{rgb[0], rgb[1], rgb[2], 255}; };
+    static constexpr uint8_t kB[3] = {200, 50, 50}, kLight[3] = {200, 200, 210}, kStick[3] = {30, 30, 40};
+    if (in(84, 34, 9))
+        return rgba(kPadPictureA);
+    if (in(100, 44, 5))
+        return rgba(kB);
+    if (in(98, 22, 5) || in(74, 20, 5))
+        return rgba(kLight);
+    if (in(34, 30, 10))
+        return rgba(kStick);
+    const bool body = (x >= 20 && x < 108 && y >= 8 && y < 56) || in(20, 32, 24) || in(108, 32, 24);
+    return body ? rgba(kPadPictureBody) : std::vector<uint8_t>{0, 0, 0, 0};
+}
+} // namespace
+
+std::vector<TextureDesc> ControllerPictureTextures()
+{
+    std::vector<TextureDesc> pictures;
+    for (uint32_t hash : {0xED543BABu, 0xED543BACu, 0xB511476Bu})
+    {
+        TextureDesc picture = PictureTexture("CONTROLLER_PICTURE", 128, 64, &PadTexel);
+        picture.nameHash = hash;
+        picture.alphaBlend = 1;
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
 void AddOptionsLabels(LanguageChunkWriter &labels)
 {
     const struct
@@ -615,6 +691,9 @@ void AddOptionsLabels(LanguageChunkWriter &labels)
         {0x418E681D, "MENU MUSIC"},   {0xDF21EAC2, "RACE MUSIC"},  {0xA3DBB390, "INTERACTIVE MUSIC"},
         {0x2881AB87, "AUDIO MODE"},   {0xC50FA35F, "MONO"},        {0x55DA8BF8, "STEREO"},
         {0xF6FAFF24, "SURROUND"},
+        // The playlist: its play orders and where a song plays.
+        {0x4CA36B89, "IN ORDER"},     {0xA9C9C8F7, "SHUFFLED"},    {0x9CCE9F86, "NOWHERE"},
+        {0x5278C50B, "MENUS"},        {0x5C1B351C, "RACES"},       {0x9CCE64C4, "EVERYWHERE"},
         // The video page.
         {0xD3588630, "WIDESCREEN"},
         // The player page (the transmission's values are the transmission question's, the players'
@@ -663,7 +742,7 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         {0x80B9FF9B, "TOP 15"},
         {0x00D5F627, "CAR SELECT"},
         {0xAC22F27E, "RAP SHEET"},
-        {0xEB694C0C, "BACK TO THE CITY"},
+        {0xEB694C0C, "BACK TO THE CITY?"},
         // The reputation overview's.
         {0xCACE5999, "REPUTATION"},
         {0x3A64DE21, "RIVAL %d"},

@@ -37,6 +37,18 @@ constexpr uint8_t kRowHighlightText[3] = {255, 220, 60};
 // The settings pages' panel behind their rows (and the cursor), from the screen's left and top.
 constexpr uint8_t kPagePanel[3] = {20, 30, 70};
 constexpr float kPagePanelLeft = 110.0f, kPagePanelTop = 84.0f, kPagePanelWidth = 480.0f, kPagePanelHeight = 246.0f;
+// The controller page's picture (top-left corner and size; the group the screen shows once its
+// picture has streamed in, and its image) and the pad's picture's colours: the body, and the
+// A button's green, which the picture shows right of its middle.
+constexpr uint32_t kControllerPictureGroup = 0x3248E720;
+constexpr uint32_t kControllerPicture = 0x922A39C4;
+constexpr float kControllerPictureX = 200.0f, kControllerPictureY = 176.0f;
+constexpr float kControllerPictureW = 240.0f, kControllerPictureH = 120.0f;
+constexpr uint8_t kPadPictureBody[3] = {70, 70, 90};
+constexpr uint8_t kPadPictureA[3] = {40, 190, 90};
+// The playlist's column heads above its rows and its panel, wider than a settings page's.
+constexpr int kJukeboxHeadsY = 74;
+constexpr float kJukeboxPanelLeft = 30.0f, kJukeboxPanelWidth = 590.0f;
 // A credit line starts at the model line's place and rolls up by kCreditRise over its roll; a new
 // line starts every cue. Times in script ticks (1200 a second).
 constexpr int kCreditX = 60;
@@ -122,6 +134,9 @@ std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, con
 // The labels of the options menu and its pages (headers, rows, values and questions), in the
 // title font's capitals.
 void AddOptionsLabels(LanguageChunkWriter &labels);
+// The controller page's pictures (the pad's, analog and digital, and the wheel's), which the page
+// asks for by name as streamed textures: the front end's texture pack holds them.
+std::vector<TextureDesc> ControllerPictureTextures();
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();
 // The career screens' labels: headers, option names and the return-to-city question.

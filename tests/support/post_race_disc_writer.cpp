@@ -43,13 +43,21 @@ Builder Start(const char *name, const char *master)
     return b;
 }
 
-// The pads the screen acts on: the package hands each press on to the screen.
+// The pads the screen acts on: the package hands each press on to the screen, and sounds accept
+// and the view button (each leaves the screen or opens a view) as the menus' accept, the
+// triggers as the menus' left and right. The restart button's question sounds its own.
 void Pads(Builder &b, std::initializer_list<uint32_t> pads)
 {
     for (uint32_t pad : pads)
     {
         FngMessage m{pad, {}, {}};
         m.Command(MR_PostMessageToGame).Param(pad);
+        if (pad == kPadAccept || pad == kPadButton4)
+            m.Sound(FngSoundMessage("SOUND_ACCEPT"));
+        else if (pad == kPadLTrigger)
+            m.Sound(FngSoundMessage("UISND_COMMON_LEFT"));
+        else if (pad == kPadRTrigger)
+            m.Sound(FngSoundMessage("UISND_COMMON_RIGHT"));
         b.package.packageResponses.push_back(m);
     }
 }
@@ -61,6 +69,17 @@ void ContinueButton(Builder &b, uint32_t script)
     b.Hash(0x47FF4E7C);
     b.package.objects.back().scripts.push_back(
         FngScript().Header(script, 100, 0, 0).Events({{FE_MSG_EXIT_COMPLETE, kToGame, 100}}));
+}
+// One of the card's kinds: hidden until its "APPEAR", which the screen sets once the slow motion
+// and the camera have run, with the card's backing behind its texts (as the results table's).
+uint32_t CardGroup(Builder &b, const char *name)
+{
+    using L = PostRaceLayout;
+    const uint32_t group = b.ShownGroup(name, 0, {"APPEAR"}, true);
+    b.Image(std::string(name) + "_BACKING", 1, L::kCardRGB, L::kCardX, L::kCardY, L::kCardW, L::kCardH, group);
+    constexpr size_t kDepth = 9; // word of the shared record
+    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    return group;
 }
 } // namespace
 
@@ -94,20 +113,18 @@ FngPackage PhotoFinishPackage()
     using L = PostRaceLayout;
     Builder b = Start("InGamePhotoMaster.fng", "CARD_START");
     Pads(b, {kPadAccept, kPadButton4, kPadButton5});
-    b.Image("CARD_BACKING", 1, L::kCardRGB, L::kCardX, L::kCardY, L::kCardW, L::kCardH, 0);
-    // Behind the texts, as the results table's backing.
-    constexpr size_t kDepth = 9; // word of the shared record
-    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
     // Along the card's top edge, clear of the booth card's first line.
     b.Image("PHOTO", 1, kWhite, L::kCardX, L::kCardY - 48, 100, 22, 0, 1, {"APPEAR", "HIDE"});
     b.Hash(0x286A9CD4);
     ContinueButton(b, L::kContinueScript);
-    b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0, 1, {"APPEAR"});
+    // The speed trap's badge: hidden until the trap's card appears.
+    b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0);
+    b.ShowsBy({"APPEAR"}, {}, true);
     b.Hash(0x857FB472);
-    const uint32_t trap = b.ShownGroup("SPEEDTRAP_GROUP", 0, {"APPEAR"}, true);
+    const uint32_t trap = CardGroup(b, "SPEEDTRAP_GROUP");
     b.Text("SPEEDTRAP_SPEED", L::kCardX, L::CardLineY(0), trap);
     b.Text("BOUNTY_TEXT", L::kCardX, L::CardLineY(1), trap);
-    const uint32_t booth = b.ShownGroup("TOLL_BOOTH_GROUP", 0, {"APPEAR"}, true);
+    const uint32_t booth = CardGroup(b, "TOLL_BOOTH_GROUP");
     const uint32_t boothStrings[] = {0x8BB39726, 0x424BB244, 0x8A7F929C, 0x42423E94};
     for (int i = 0; i < 4; ++i)
     {
@@ -121,7 +138,7 @@ FngPackage PhotoFinishPackage()
     } cards[] = {{"RIVAL_GROUP", 0x37BEA03B, 0x9F4DF5BB}, {"SPRINT_GROUP", 0xAB6AAFDD, 0x3D1773DD}};
     for (const auto &card : cards)
     {
-        const uint32_t group = b.ShownGroup(card.group, 0, {"APPEAR"}, true);
+        const uint32_t group = CardGroup(b, card.group);
         b.Text(std::string(card.group) + "_RESULT", L::kCardX, L::CardLineY(0), group);
         b.Hash(card.result);
         b.Text(std::string(card.group) + "_CASH", L::kCardX, L::CardLineY(1), group);

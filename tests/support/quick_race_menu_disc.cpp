@@ -368,7 +368,9 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x3747F6D0, "MEDIUM"},
             {0x6198E2EE, "HARD"},
             {0x8B8E913A, "CATCH UP"},
-            {kStockListLabel, kStockListText}};
+            {kStockListLabel, kStockListText},
+            // The car select's unlock text for a locked car: the rival's alias and number.
+            {0x4EF2A115, kRivalUnlockFormat}};
 }
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()

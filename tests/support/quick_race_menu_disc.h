@@ -33,6 +33,8 @@ constexpr int kOptionDataLeft = 390, kOptionDataRight = 540; // the value column
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
+// What unlocks a locked car: the rival's alias (none on this disc for the early rivals) and number.
+constexpr const char *kRivalUnlockFormat = "LOCKED: BEAT %s RIVAL %d";
 // The car lot's title: the list's name (the stock list's label) in its own string, top middle.
 constexpr uint32_t kCarListTitle = 0xAA9834BC;
 constexpr uint32_t kStockListLabel = 0xD9D6B954;

@@ -49,6 +49,7 @@ constexpr int kChallengeTitleX = 40, kChallengeTitleY = 40;
 constexpr uint32_t kChallengeTitleLabel = 0x6C1E2B47; // the package's own title label
 constexpr const char *kChallengeTitleText = "CHALLENGE SERIES";
 constexpr uint8_t kChallengeBackdrop[3] = {50, 20, 70};
+constexpr uint8_t kChallengeIconDim[3] = {110, 110, 110}; // the icons' tint but for the highlighted one
 constexpr int kGridX = 90, kGridY = 140, kGridStep = 64;
 constexpr int kChallengeTextWidth = 200; // the goal's lines, from x 420
 constexpr uint32_t kChallengeNameString = 0x0790CE49; // the grid's description: the challenge's name

@@ -548,6 +548,9 @@ void CustomizeShoppingCart::AddItem(ShoppingCartItem *item)
     row->SetTitleObject(GetCurrentFEString("PART_NAME_"));
     row->SetDataObject(GetCurrentFEString("PRICE_"));
     row->pCheckIcon = FEngFindImage(GetPackageName(), FEngHashString("CHECK_ICON_%d", static_cast<int>(iIndexToAdd)));
+    // A row's tick box shows with its item; the package's spare rows keep theirs hidden.
+    if (row->pCheckIcon != nullptr)
+        FEngSetVisible(row->pCheckIcon);
     row->pTradeInPrice = GetCurrentFEString("TRADE_IN_");
     row->SetBacking(GetCurrentFEObject(pBackingName));
     row->SetTopLeft(vLastWidgetPos);

@@ -591,6 +591,8 @@ void UIQRCarSelect::RefreshHeader()
         Show(package, kReleaseMarker, false);
     }
     FEngSetScript(package, kLockObject, FE_SCRIPT_HIDE, true);
+    // The unlock text belongs to the locked car it was written for.
+    FEPrintf(package, static_cast<int>(kUnlockText), "");
     if (pSelectedCar == nullptr)
     {
         Show(package, kAcceptGroup, false);

@@ -31,6 +31,7 @@ constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kToGame = 0xFFFFFFFF;
 constexpr uint32_t FE_MSG_BUTTON_PRESSED_HASH = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint8_t kGrey[3] = {120, 120, 120};
+constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr uint32_t kCentred = 0x01, kFromLeft = 0;
 // The pad's messages the screens act on: up, down, left, right, accept, back, start, buttons 0 to 5.
 constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971BF1, 0x406415E3, 0x911AB364, 0xB5AF2461,
@@ -76,11 +77,21 @@ class Package
     // A pressable button answers accept with "BUTTON_PRESSED"; the others let accept reach the
     // screen as the pad's own message.
     // A textured image (a carousel's icon) shows in the white texture; the others draw nothing.
+    // An image shown in the texture the screen gives it, tinted by rgb.
+    Package &Mark(uint32_t hash, const uint8_t (&rgb)[3], int left, int top, int w, int h, bool hidden)
+    {
+        return Image(hash, rgb, left, top, w, h, false, true, true, hidden);
+    }
     Package &Image(const std::string &name, const uint8_t (&rgb)[3], int left, int top, int w, int h,
-                   bool button = false, bool pressable = true, bool textured = false)
+                   bool button = false, bool pressable = true, bool textured = false, bool hidden = true)
+    {
+        return Image(FEHashUpper(name.c_str()), rgb, left, top, w, h, button, pressable, textured, hidden);
+    }
+    Package &Image(uint32_t hash, const uint8_t (&rgb)[3], int left, int top, int w, int h,
+                   bool button = false, bool pressable = true, bool textured = false, bool hidden = true)
     {
         FngObject image =
-            Object(FE_Image, FEHashUpper(name.c_str()),
+            Object(FE_Image, hash,
                    Words(rgb, static_cast<float>(left + w / 2 - 320), static_cast<float>(top + h / 2 - 240),
                          static_cast<float>(w), static_cast<float>(h), true));
         if (textured)
@@ -88,7 +99,7 @@ class Package
         if (button)
             MakeButton(image, pressable);
         // Hidden until the carousel places it: a slot the screen leaves empty shows nothing.
-        if (textured)
+        if (textured && hidden)
             image.flags |= static_cast<uint32_t>(FEOBJ_HIDDEN);
         mPackage.objects.push_back(image);
         return *this;
@@ -194,6 +205,8 @@ std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
     for (int n = 1; n <= 20; ++n)
         p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
     p.String("ICON_TITLE", 40, 370).String(0xb71b576du, 40, 40);
+    // The highlighted part's mark (installed or in the cart), hidden while it is neither.
+    p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
     return p.Chunk();
 }
 
@@ -208,9 +221,13 @@ std::vector<uint8_t> Cart(const char *name)
         const std::string row = std::to_string(n);
         const int top = 100 + 30 * n;
         p.String("PART_NAME_" + row, 60, top).String("PRICE_" + row, 300, top).String("TRADE_IN_" + row, 380, top);
-        p.Image("CHECK_ICON_" + row, kGrey, 40, top, 12, 12)
+        p.Mark(FEHashUpper(("CHECK_ICON_" + row).c_str()), kWhite, 40, top, 12, 12, true)
             .Image("OPTION_BACKING_" + row, kGrey, 30, top - 4, 420, 22);
     }
+    // The title, what the tick button does for the highlighted row, and the cart's buttons.
+    p.Text("CART_TITLE", u"SHOPPING CART", 40, 60, false, kFromLeft)
+        .String(0xd57c95e1u, 40, 90, kFromLeft)
+        .Text("CART_HELP", u"A CHECKOUT   B BACK", 40, 420, false, kFromLeft);
     const uint32_t totals[] = {0xd1497a06u, 0x34f7c0e8u, 0x18661565u, 0x8531e22eu};
     for (int i = 0; i < 4; ++i)
         p.String(totals[i], 300, 300 + 20 * i);
@@ -275,7 +292,20 @@ std::vector<TextureDesc> MyCarsIconTextures()
 {
     TextureDesc add = SolidTexture("MY_CARS_ADD_ICON", 32, kAddIconRGB[0], kAddIconRGB[1], kAddIconRGB[2]);
     add.nameHash = kAddIconTexture;
-    return {SolidTexture(kCarIconTexture, 32, kCarIconRGB[0], kCarIconRGB[1], kCarIconRGB[2]), add};
+    std::vector<TextureDesc> textures = {SolidTexture(kCarIconTexture, 32, kCarIconRGB[0], kCarIconRGB[1], kCarIconRGB[2]),
+                                         add};
+    const struct
+    {
+        uint32_t hash;
+        const uint8_t (&rgb)[3];
+    } marks[] = {{kTickTexture, kTickRGB}, {kInCartTexture, kInCartRGB}, {kUntickedTexture, kUntickedRGB}};
+    for (const auto &mark : marks)
+    {
+        TextureDesc texture = SolidTexture("CUSTOMIZE_MARK", 16, mark.rgb[0], mark.rgb[1], mark.rgb[2]);
+        texture.nameHash = mark.hash;
+        textures.push_back(texture);
+    }
+    return textures;
 }
 
 std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
@@ -289,6 +319,9 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x71D9E710, "PUT THE PARTS IN YOUR CART ON YOUR CAR?");
     labels.emplace_back(0x0A984A42, "YOU DO NOT HAVE ENOUGH CASH FOR THE PARTS IN YOUR CART.");
     labels.emplace_back(0x60A662F5, "STOCK");
+    // The cart's tick prompt: for a ticked row and for an unticked one.
+    labels.emplace_back(0x5DABCBC0, "Y UNTICK");
+    labels.emplace_back(0x028FEADD, "Y TICK");
     // My Cars: the add entry's name and the button help for it and for a car.
     labels.emplace_back(0x29AE0714, kAddCarText);
     labels.emplace_back(0xC2598BD8, kHelpAddText);

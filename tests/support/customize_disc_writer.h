@@ -34,6 +34,13 @@ constexpr uint8_t kMyCarsCellDim[3] = {90, 90, 90};
 constexpr uint8_t kMyCarsCellLit[3] = {255, 255, 255};
 constexpr uint8_t kCarIconRGB[3] = {230, 60, 40};
 constexpr uint8_t kAddIconRGB[3] = {60, 110, 230};
+// The parts screen's mark on the highlighted part (installed: a tick; in the cart: the cart's
+// colour) top right, and the cart's tick boxes (ticked, unticked) beside its rows.
+constexpr int kPartMarkX = 560, kPartMarkY = 40, kPartMarkSize = 32;
+constexpr uint32_t kTickTexture = 0x696ae039, kInCartTexture = 0x1a777e25, kUntickedTexture = 0xe719881c;
+constexpr uint8_t kTickRGB[3] = {60, 200, 90};
+constexpr uint8_t kInCartRGB[3] = {240, 170, 30};
+constexpr uint8_t kUntickedRGB[3] = {90, 90, 90};
 constexpr const char *kCarIconTexture = "GENERIC_LOGO_128";
 constexpr uint32_t kAddIconTexture = 0x91D3A6BA;
 // Below the grid: the highlighted entry's name (a car's, or the add entry's kAddCarText), then

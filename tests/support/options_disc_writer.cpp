@@ -737,7 +737,8 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         {0xE072DB21, careerdisc::kResumeText},
         {0x17E18F87, careerdisc::kNewOverStartedText},
         {0x6005281E, careerdisc::kNewText},
-        {0x0018ECFF, "LOAD CAREER"},
+        // The career's and the profile manager's load: both load a profile from the card.
+        {0x0018ECFF, "LOAD PROFILE"},
         {0x01BD185C, "CITY"},
         {0x80B9FF9B, "TOP 15"},
         {0x00D5F627, "CAR SELECT"},

@@ -112,10 +112,11 @@ class MenuPackage
         mPackage.objects.back().tags[2] = fng::StringFormat(format);
         return *this;
     }
-    // The last object turns to the colour while its row is the current one, white after.
-    MenuPackage &Highlights(const uint8_t (&rgb)[3])
+    // The last object turns to the colour while its row is the current one, to off (white unless
+    // given) after.
+    MenuPackage &Highlights(const uint8_t (&rgb)[3], const uint8_t (&off)[3] = kWhite)
     {
-        for (const auto &[script, colour] : {std::pair<uint32_t, const uint8_t *>{FE_SCRIPT_HIGHLIGHT, rgb}, {FE_SCRIPT_UNHIGHLIGHT, kWhite}})
+        for (const auto &[script, colour] : {std::pair<uint32_t, const uint8_t *>{FE_SCRIPT_HIGHLIGHT, rgb}, {FE_SCRIPT_UNHIGHLIGHT, off}})
             mPackage.objects.back().scripts.push_back(FngScript().Header(script, 1, 0, 1).TrackInfo(6, 16, 0, 0, 1).BaseKey(
                 0, {colour[2], colour[1], colour[0], 255}));
         return *this;
@@ -343,7 +344,9 @@ std::vector<uint8_t> ChallengeSeries()
         const float x = static_cast<float>(kGridX + kGridStep * ((k - 1) % 4) - kGridStep / 2 + kGridStep / 2);
         const float y = static_cast<float>(kGridY + kGridStep * ((k - 1) / 4));
         // A button: accept on the grid's current race reaches the screen as its press.
-        p.Image(("EVENT_ICON_" + std::to_string(k)).c_str(), kWhite, x, y, 48, 48, 2.0f)
+        // Dimmed but for the highlighted race, which shows its icon in full.
+        p.Image(("EVENT_ICON_" + std::to_string(k)).c_str(), kChallengeIconDim, x, y, 48, 48, 2.0f)
+            .Highlights(kWhite, kChallengeIconDim)
             .Flags(static_cast<uint32_t>(FF_IsButton))
             .Respond(FE_MSG_BUTTON_PRESSED);
         p.Image(("CHECK_" + std::to_string(k)).c_str(), kWhite, x + 16, y + 16, 16, 16).Untextured().Scripts({"APPEAR", "HIDE"});
@@ -529,7 +532,9 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {kStockListLabel, kStockListText},
             // The car lot's captions of the cash and the car's price.
             {0xA9950B93, "CASH"},
-            {0x7010BBF2, "PRICE"}};
+            {0x7010BBF2, "PRICE"},
+            // The car select's unlock text for a locked car: the rival's alias and number.
+            {0x4EF2A115, kRivalUnlockFormat}};
 }
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()

@@ -47,6 +47,8 @@ constexpr uint8_t kBarPreviewColour[3] = {120, 120, 140};
 constexpr uint8_t kBarFillColour[3] = {240, 200, 40};
 // The car lot's captions of the cash and the price, left of the figures.
 constexpr int kCarLotCaptionX = 370;
+// What unlocks a locked car: the rival's alias (none on this disc for the early rivals) and number.
+constexpr const char *kRivalUnlockFormat = "LOCKED: BEAT %s RIVAL %d";
 // The car lot's title: the list's name (the stock list's label) in its own string, top middle.
 constexpr uint32_t kCarListTitle = 0xAA9834BC;
 constexpr uint32_t kStockListLabel = 0xD9D6B954;
@@ -61,6 +63,7 @@ constexpr int kChallengeTitleX = 40, kChallengeTitleY = 40;
 constexpr uint32_t kChallengeTitleLabel = 0x6C1E2B47; // the package's own title label
 constexpr const char *kChallengeTitleText = "CHALLENGE SERIES";
 constexpr uint8_t kChallengeBackdrop[3] = {50, 20, 70};
+constexpr uint8_t kChallengeIconDim[3] = {110, 110, 110}; // the icons' tint but for the highlighted one
 constexpr int kGridX = 90, kGridY = 140, kGridStep = 64;
 constexpr int kChallengeTextWidth = 200; // the goal's lines, from x 420
 constexpr uint32_t kChallengeNameString = 0x0790CE49; // the grid's description: the challenge's name

@@ -26,6 +26,7 @@
 #include "render/solids.h"
 #include "track/screen_effects.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_object.h"
 #include "ui/fe_package.h"
 #include "ui/fe_string.h"
 #include "ui/feng.h"
@@ -323,16 +324,53 @@ void GarageMainScreen::EnableCarRendering()
 {
     if (RenderingCar)
         RenderingCar->Visible = 1;
-    if (pCarName)
-        FEngSetVisible(pCarName);
+    RefreshCarName();
 }
 
 void GarageMainScreen::DisableCarRendering()
 {
     if (RenderingCar)
         RenderingCar->Visible = 0;
-    if (pCarName)
+    RefreshCarName();
+}
+
+void GarageMainScreen::RefreshCarName()
+{
+    if (pCarName == nullptr)
+        return;
+    const bool shown = IsCarRendering() && !CarNameCovered();
+    if (shown == ((pCarName->Flags & FEOBJ_HIDDEN) == 0))
+        return;
+    if (shown)
+        FEngSetVisible(pCarName);
+    else
         FEngSetInvisible(pCarName);
+}
+
+bool GarageMainScreen::CarNameCovered() const
+{
+    const FEObjData *name = pCarName ? pCarName->GetObjData() : nullptr;
+    const FEPackage *garage = GetPackage();
+    if (name == nullptr || garage == nullptr || cFEng::mInstance == nullptr || cFEng::mInstance->mFEng == nullptr)
+        return false;
+    for (FEPackage *screen = cFEng::mInstance->mFEng->GetPackageList().GetFirstPackage(); screen;
+         screen = screen->GetNext())
+    {
+        if (screen->Priority >= garage->Priority)
+            break; // the list runs up in priority: the rest draw with or over the garage
+        for (FEObject *object = screen->GetFirstObject(); object; object = object->GetNext())
+        {
+            const FEObjData *data = object->GetObjData();
+            if (data == nullptr || (object->Type != FE_Image && object->Type != FE_MultiImage) ||
+                (object->Flags & FEOBJ_HIDDEN) || data->Col.a < 255)
+                continue;
+            // Top-level images are placed by their centre, in the same picture units as the name.
+            if (fabsf(name->Pos.x - data->Pos.x) <= data->Size.x * 0.5f &&
+                fabsf(name->Pos.y - data->Pos.y) <= data->Size.y * 0.5f)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool GarageMainScreen::IsCarRendering() const
@@ -473,6 +511,7 @@ void GarageMainScreen::HandleTick()
     if (view && view->ScreenEffects)
         view->ScreenEffects->AddScreenEffect(SE_FE_BLUR, cam_blur, 0.0f, 0.0f, 0.0f);
     PlaceCar();
+    RefreshCarName();
     RefreshBackground();
 }
 

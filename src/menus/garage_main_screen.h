@@ -143,6 +143,11 @@ class GarageMainScreen : public MenuScreen
 
   private:
     void SetCarNameLabel();
+    // The car's name shows while the car does and no screen's opaque image covers its place: the
+    // garage is a no-control package drawn over the screens, so the name must give way by itself
+    // where a screen's backdrop hides the car.
+    void RefreshCarName();
+    bool CarNameCovered() const;
     void AimCamera(unsigned int menuKey, unsigned int cameraKey);
     bool TurntableReady() const;
     void ReadPort(ActionQueue *queue);

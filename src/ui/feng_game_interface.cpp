@@ -3,6 +3,7 @@
 #include "base/string_hash.h"
 #include "core/platform.h"
 #include "gameplay/g_race_status.h"
+#include "host/os_report.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_memory.h"
@@ -81,6 +82,12 @@ unsigned char *cFEngGameInterface::GetPackageDataWithSize(const char *pPackageNa
     // The engine reads the data through the block pointer; the package manager keeps it.
     *pBlockStart = data;
     return data;
+}
+
+void cFEngGameInterface::OutputWarning(const char *pString, FEng_WarningLevel level)
+{
+    if (level != FEng_NonWarning && pString)
+        OSReport("citydrive front end: %s\n", pString);
 }
 
 bool cFEngGameInterface::LoadResources(FEPackage *, long Count, FEResourceRequest *pList)

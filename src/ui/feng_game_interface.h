@@ -65,7 +65,8 @@ class cFEngGameInterface : public FEGameInterface
     uint32_t GetJoyPadMask(unsigned char feng_pad_index) override;
     void GetMouseInfo(FEMouseInfo &) override {}
     bool DoesPointTouchObject(float xPos, float yPos, FEObject *pButton) override;
-    void OutputWarning(const char *, FEng_WarningLevel) override {}
+    // Into the program's log, so that a refused switch or marker is seen once.
+    void OutputWarning(const char *pString, FEng_WarningLevel level) override;
 
   protected:
     // The steps of the load and unload sequences that reach other parts of the front end, in the

@@ -203,6 +203,12 @@ class FEngine : public FEMessageQueue
     void UpdatePackages(long tDeltaTicks);
     void ProcessInput();
     void RunCommand(FEPackageCommand *command);
+    // The package revived from the idle list or loaded, not yet active; null when it cannot be.
+    FEPackage *FetchPackage(const char *pPackageName);
+    void ActivatePackage(FEPackage *pPackage, unsigned char Level, uint32_t ControlMask);
+    // A switch whose package cannot be loaded: the screen that asked keeps its pads, and the
+    // game is told once, by name.
+    void RefuseSwitch(FEPackage *pScreen, const char *pPackageName);
     void PassControl(FEPackage *from, FEPackage *to, uint32_t mask);
     void ReleaseLibraries(FEPackage *pPackage);
     void DropMessagesOf(const FEPackage *pPackage);

@@ -1,4 +1,5 @@
 // The UI engine's package stack, idle list, message queue, package commands and frame update.
+#include "base/bprintf.h"
 #include "ui/fe_game_interface.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_memory.h"
@@ -16,6 +17,15 @@ const char *FEAfterLastSeparator(const char *name)
         if (*c == '/' || *c == '\\')
             after = c + 1;
     return after;
+}
+
+// Whether a command's name, in full or after its path, is that of the package.
+bool FENamesPackage(const char *name, const FEPackage *package)
+{
+    if (!name || !package->GetName())
+        return false;
+    const char *baseName = FEAfterLastSeparator(name);
+    return FEStricmp(name, package->GetName()) == 0 || (baseName && FEStricmp(baseName, package->GetName()) == 0);
 }
 } // namespace
 
@@ -66,6 +76,14 @@ void FEngine::SetInitialState()
 
 FEPackage *FEngine::PushPackage(const char *pPackageName, unsigned char Level, uint32_t ControlMask)
 {
+    FEPackage *package = FetchPackage(pPackageName);
+    if (package)
+        ActivatePackage(package, Level, ControlMask);
+    return package;
+}
+
+FEPackage *FEngine::FetchPackage(const char *pPackageName)
+{
     if (!pPackageName)
         return nullptr;
     FEPackage *package = FindIdlePackage(pPackageName);
@@ -77,30 +95,30 @@ FEPackage *FEngine::PushPackage(const char *pPackageName, unsigned char Level, u
         package->bUseIdleList = true;
         package->InitializePackage();
         IdleList.RemNode(package);
+        return package;
     }
-    else
-    {
-        if (!pInterface)
-            return nullptr;
-        unsigned char *bytes = nullptr;
-        bool deleteAfter = false;
-        uint32_t size = 0;
-        pInterface->GetPackageDataWithSize(pPackageName, &bytes, deleteAfter, size);
-        if (!bytes)
-            return nullptr;
-        package = LoadPackage(bytes, size, false);
-        if (deleteAfter)
-            delete[] bytes;
-        if (!package)
-            return nullptr;
-    }
-    package->Controllers = ControlMask;
-    package->Priority = Level;
-    package->bExecuting = bExecuting;
-    if (pInterface)
-        pInterface->PackageWasLoaded(package);
-    PackList.AddPackage(package);
+    if (!pInterface)
+        return nullptr;
+    unsigned char *bytes = nullptr;
+    bool deleteAfter = false;
+    uint32_t size = 0;
+    pInterface->GetPackageDataWithSize(pPackageName, &bytes, deleteAfter, size);
+    if (!bytes)
+        return nullptr;
+    package = LoadPackage(bytes, size, false);
+    if (deleteAfter)
+        delete[] bytes;
     return package;
+}
+
+void FEngine::ActivatePackage(FEPackage *pPackage, unsigned char Level, uint32_t ControlMask)
+{
+    pPackage->Controllers = ControlMask;
+    pPackage->Priority = Level;
+    pPackage->bExecuting = bExecuting;
+    if (pInterface)
+        pInterface->PackageWasLoaded(pPackage);
+    PackList.AddPackage(pPackage);
 }
 
 bool FEngine::IsActive(const FEPackage *pPack) const
@@ -428,10 +446,23 @@ void FEngine::RunCommand(FEPackageCommand *command)
     int n = q ? q->Priority : -1;
     FEPackage *replaced = nullptr;
     FEPackage *replacedParent = nullptr;
+    FEPackage *incoming = nullptr;
     if ((command->iCommand & FE_CMD_POP) && n >= 0)
     {
         if (command->iCommand & FE_CMD_PUSH)
         {
+            // The new screen is read before the old one goes: a switch to a package that cannot
+            // be loaded would otherwise leave no screen holding the pads. A package switching to
+            // itself is unloaded first, as before, so that its data and its idle copy are its own.
+            if (!FENamesPackage(command->GetName(), q))
+            {
+                incoming = FetchPackage(command->GetName());
+                if (!incoming)
+                {
+                    RefuseSwitch(q, command->GetName());
+                    return;
+                }
+            }
             replaced = q;
             replacedParent = q->pParentPackage;
         }
@@ -446,7 +477,12 @@ void FEngine::RunCommand(FEPackageCommand *command)
     }
     if (command->iCommand & FE_CMD_PUSH)
     {
-        FEPackage *pushed = PushPackage(command->GetName(), static_cast<unsigned char>(n + 1), command->uControlMask);
+        const auto level = static_cast<unsigned char>(n + 1);
+        FEPackage *pushed = incoming;
+        if (incoming)
+            ActivatePackage(incoming, level, command->uControlMask);
+        else
+            pushed = PushPackage(command->GetName(), level, command->uControlMask);
         if (pushed && replaced)
         {
             pushed->pParentPackage = replacedParent;
@@ -469,6 +505,17 @@ void FEngine::RunCommand(FEPackageCommand *command)
                 PassControl(q, child, command->uControlMask);
                 break;
             }
+}
+
+void FEngine::RefuseSwitch(FEPackage *pScreen, const char *pPackageName)
+{
+    pScreen->Controllers = pScreen->OldControllers;
+    if (!pInterface)
+        return;
+    char text[320];
+    bSNPrintf(text, sizeof(text), "refuses the switch to \"%s\": the package cannot be loaded; \"%s\" keeps the pads",
+              pPackageName ? pPackageName : "", pScreen->GetName() ? pScreen->GetName() : "");
+    pInterface->OutputWarning(text, FEng_HardWarning);
 }
 
 // ---- the frame ----

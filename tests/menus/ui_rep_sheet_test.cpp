@@ -329,7 +329,8 @@ TEST_F(RepSheetOwnProcessTest, ABeatenRivalCannotBeChallengedAndAnAvailableOneCa
     EXPECT_EQ(mFE.Top(), kChallenge);
 
     Career().SetHasBeatenCareer();
-    uiRepSheetMain after(&mData);
+    // The switch to the challenge took the overview away: open it again for the screen.
+    uiRepSheetMain after(&Open(kOverview));
     EXPECT_TRUE(after.bBossBeaten) << "after the career every rival is beaten";
 }
 

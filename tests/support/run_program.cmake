@@ -44,13 +44,14 @@
 #                          its region CHECK: X,Y,W,H=R,G,B~TOL (the region's mean colour within
 #                          TOL in every channel) or X,Y,W,H!=R,G,B~TOL (further than TOL in some
 #                          channel); X,Y is the region's top-left pixel
-#   -DTEXT=<FILE:X,Y,W,H=WORDS[~CONFUSIONS];...>   after the runs, Tesseract reads the region of
+#   -DTEXT=<FILE:X,Y,W,H[!]=WORDS[~CONFUSIONS];...>   after the runs, Tesseract reads the region of
 #                          each PNG FILE (as for PIXELS; cut out and scaled up by PNG_PROBE, in grey
 #                          and, when that read misses, in black on white) as one
 #                          line, which must hold WORDS as whole words, case ignored; CONFUSIONS,
 #                          comma-separated pairs AB, let A and B
 #                          stand for each other (only where a test
-#                          names them, e.g. O0 for the digit 0)
+#                          names them, e.g. O0 for the digit 0); with != neither read may hold
+#                          WORDS (a text that must be gone)
 #   -DRACERS=<regex>       the closing report's lines of the racers whose names match it (at least
 #                          two): each drove more than 0 m, and taken by place, among those still
 #                          racing their distances never rise and among those finished their race
@@ -431,13 +432,14 @@ if(TEXT)
     set(read_count 0)
     foreach(entry IN LISTS TEXT)
         # FILE:REGION=WORDS: the first colon ends the file name (the words may hold colons).
-        if(NOT entry MATCHES "^([^:]+):([0-9]+,[0-9]+,[0-9]+,[0-9]+)=([^~]+)(~(.*))?$")
-            message(FATAL_ERROR "text check \"${entry}\" is not FILE:X,Y,W,H=WORDS[~CONFUSIONS]")
+        if(NOT entry MATCHES "^([^:]+):([0-9]+,[0-9]+,[0-9]+,[0-9]+)(!?)=([^~]+)(~(.*))?$")
+            message(FATAL_ERROR "text check \"${entry}\" is not FILE:X,Y,W,H[!]=WORDS[~CONFUSIONS]")
         endif()
         set(name "${CMAKE_MATCH_1}")
         set(region "${CMAKE_MATCH_2}")
-        set(words "${CMAKE_MATCH_3}")
-        set(confusions "${CMAKE_MATCH_5}")
+        set(absent "${CMAKE_MATCH_3}")
+        set(words "${CMAKE_MATCH_4}")
+        set(confusions "${CMAKE_MATCH_6}")
         if(name STREQUAL "@LAST@")
             if(NOT shown)
                 message(FATAL_ERROR "text check \"${entry}\": the run left no PNG file in ${OUT}")
@@ -491,9 +493,16 @@ if(TEXT)
             list(APPEND reads "\"${read}\"")
         endforeach()
         list(JOIN reads " then " reads)
-        message("${frame}: ${region} reads ${reads}, wants \"${words}\"")
-        if(at EQUAL -1)
-            message(FATAL_ERROR "text check \"${entry}\" failed on ${frame}: read ${reads}")
+        if(absent)
+            message("${frame}: ${region} reads ${reads}, wants no \"${words}\"")
+            if(NOT at EQUAL -1)
+                message(FATAL_ERROR "text check \"${entry}\" failed on ${frame}: read ${reads}")
+            endif()
+        else()
+            message("${frame}: ${region} reads ${reads}, wants \"${words}\"")
+            if(at EQUAL -1)
+                message(FATAL_ERROR "text check \"${entry}\" failed on ${frame}: read ${reads}")
+            endif()
         endif()
     endforeach()
 endif()

@@ -277,4 +277,12 @@ TEST(GiMessages, InputSwitchNotificationsAreIgnored)
     EXPECT_EQ(m.m11, 1.0f); // identity for a context the back end does not have
     EXPECT_EQ(game.GetJoyPadMask(0), 0u);
 }
+TEST(GiMessages, TheEnginesWarningsGoToTheLogOnce)
+{
+    cFEngGameInterface game;
+    testing::internal::CaptureStderr();
+    game.OutputWarning("refuses the switch to \"X.fng\"", FEng_HardWarning);
+    game.OutputWarning("not a warning", FEng_NonWarning);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "citydrive front end: refuses the switch to \"X.fng\"\n");
+}
 } // namespace feng_game_interface_test

@@ -130,11 +130,15 @@ const EngCommandCase kEngCommandCases[] = {
           {"A 0 0x0", "B 1 0x1"}},
          {[](FERig &r) { r.engine.QueuePackagePop(); }, {"A 0 0x1"}},
      }},
-    {"AFailedSwitchLeavesTheReplacedPackageGone",
+    // A switch to a package that cannot be loaded is refused: the screen that asked stays with
+    // its pads (its parent keeps waiting), and a later switch from it still works.
+    {"AFailedSwitchKeepsTheReplacedPackageWithItsPads",
      {
          {[](FERig &r) { r.engine.QueuePackagePush("A", 0x1); }, {"A 0 0x1"}},
          {[](FERig &r) { r.engine.QueuePackagePush("B", 0); }, {"A 0 0x0", "B 1 0x1"}},
-         {[](FERig &r) { r.engine.QueuePackageSwitch("MISSING", 0); }, {"A 0 0x1"}},
+         {[](FERig &r) { r.engine.QueuePackageSwitch("MISSING", 0); }, {"A 0 0x0", "B 1 0x1"}},
+         {[](FERig &r) { r.engine.QueuePackageSwitch("BROKEN", 0); }, {"A 0 0x0", "B 1 0x1"}},
+         {[](FERig &r) { r.engine.QueuePackageSwitch("C", 0); }, {"A 0 0x1", "C 1 0x1"}},
      }},
 };
 
@@ -147,6 +151,7 @@ TEST_P(EngCommands, GiveTheStackAndMasks)
     FERig rig;
     for (const char *name : {"A", "B", "C"})
         rig.AddPackage(name, EngPackage(name));
+    rig.AddPackage("BROKEN", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'c', 'k', 'a', 'g', 'e'});
     int step = 0;
     for (const EngCommandStep &s : GetParam().steps)
     {
@@ -176,6 +181,36 @@ TEST(EngPackages, ParentLinksFollowPushSwitchAndPop)
     // The switch acted from C (the package in control), so C was replaced by D at C's priority.
     EXPECT_EQ(rig.StackTable(), (std::vector<std::string>{"A 0 0x0", "B 1 0x1", "D 2 0x1"}));
     EXPECT_EQ(rig.FindPackage("D")->pParentPackage, rig.FindPackage("B"));
+}
+
+TEST(EngPackages, ARefusedSwitchKeepsTheScreenItsChildrenAndSaysSoOnce)
+{
+    FERig rig;
+    for (const char *name : {"A", "B", "C"})
+        rig.AddPackage(name, EngPackage(name, {EngImage(5, "PIC")}));
+    rig.Push("A", 1);
+    FEPackage *b = rig.Push("B", 0);
+    FEPackage *c = rig.Push("C", 0);
+    ASSERT_NE(c, nullptr);
+    rig.engine.QueuePackageUserTransfer(c, false, 0xFF); // B holds the pads, C is its child
+    rig.Step(1, 0, false);
+    rig.ClearLogs();
+    rig.warnings.clear();
+    rig.engine.QueuePackageCommand(FE_CMD_SWITCH, 0, "MISSING.fng");
+    rig.Step(1, 0, false);
+    ASSERT_EQ(rig.FindPackage("B"), b);
+    EXPECT_NE(b->FindObjectByGUID(5), nullptr);
+    EXPECT_EQ(c->pParentPackage, b);
+    EXPECT_EQ(rig.StackTable(), (std::vector<std::string>{"A 0 0x0", "B 1 0x1", "C 2 0x0"}));
+    ASSERT_EQ(rig.warnings.size(), 1u);
+    EXPECT_NE(rig.warnings[0].find("\"MISSING.fng\""), std::string::npos) << rig.warnings[0];
+    EXPECT_NE(rig.warnings[0].find("\"B\""), std::string::npos) << rig.warnings[0];
+    // The pads work: B's next switch goes through and C follows its new parent.
+    rig.engine.QueuePackageCommand(FE_CMD_SWITCH, 0, "A");
+    rig.Step(1, 0, false);
+    EXPECT_EQ(rig.warnings.size(), 1u);
+    EXPECT_EQ(rig.FindPackage("B"), nullptr);
+    EXPECT_EQ(c->pParentPackage, rig.engine.GetPackageList().GetFirstPackage()->GetNext());
 }
 
 TEST(EngPackages, TheControlPassedMessageReachesTheReceiver)

@@ -253,7 +253,8 @@ class RacerTest : public testsupport::GameplayTest
 
     // "1.1.0": point to point from the origin through a checkpoint 300 m on to a finish 1000 m on
     // (no roads: the route is measured in straight lines). "2.1.0": a drag race. "3.1.0": a
-    // three-lap circuit there and back.
+    // three-lap circuit there and back. "5.1.0": a speed trap as far as the point to point, whose
+    // rivals still driving at the end lose 10 points a second of their projected overtime.
     void Build()
     {
         testsupport::GameplayPackWriter pack;
@@ -278,7 +279,12 @@ class RacerTest : public testsupport::GameplayTest
         circuit.finish = {0.0f, 0.0f, 0.0f, 0.0f};
         RaceDesc boss("race_b", "4.1.0");
         boss.boss = true;
-        bin.races = {p2p, drag, circuit, boss};
+        RaceDesc trap("race_s", "5.1.0");
+        trap.type = "speedtrap";
+        trap.finish = {1000.0f, 0.0f, 0.0f, 0.0f};
+        trap.rankByPoints = true;
+        trap.overtimePenaltyPerSec = 10.0f;
+        bin.races = {p2p, drag, circuit, boss, trap};
         testsupport::AddRaceBin(pack, bin);
         pack.Collection("gpcore", "named", "character").Set("RacerName", testsupport::AttribValue::String("RIVAL_ACE"));
         PutPack(pack);
@@ -469,6 +475,38 @@ TEST_F(RacerTest, AnUnfinishedAIRacerGetsAProjectedTimeAndSplits)
     over.FinalizeRaceStats();
     EXPECT_FALSE(over.GetIsFinishProjected());
     EXPECT_FLOAT_EQ(over.GetRaceTime(), 50.0f);
+}
+
+// The rule is the race's own: a rival short of the line pays for the time its pace still needed,
+// and its points stay at 0 or above.
+TEST_F(RacerTest, ASpeedTrapRivalStillDrivingLosesPointsForItsOvertime)
+{
+    Build();
+    Status("5.1.0");
+    RaceCar car, far, p2pCar;
+    GRacerInfo &r = AddAi(mAce, car);
+    r.AddToPointTotal(300.0f);
+    r.mPctRaceComplete = 80.0f;
+    r.mRaceTimer.SetTime(20.0f);
+    r.FinalizeRaceStats();
+    EXPECT_FLOAT_EQ(r.GetRaceTime(), 25.0f);
+    EXPECT_FLOAT_EQ(r.GetPointTotal(), 300.0f - 5.0f * 10.0f);
+
+    GRacerInfo &behind = AddAi(mBob, far);
+    behind.AddToPointTotal(120.0f);
+    behind.mPctRaceComplete = 40.0f;
+    behind.mRaceTimer.SetTime(20.0f);
+    behind.FinalizeRaceStats();
+    EXPECT_EQ(behind.GetPointTotal(), 0.0f) << "30 s over costs more than it scored";
+
+    // Outside a speed trap the points stay.
+    Status("1.1.0");
+    GRacerInfo &p = AddAi(mAce, p2pCar);
+    p.AddToPointTotal(300.0f);
+    p.mPctRaceComplete = 80.0f;
+    p.mRaceTimer.SetTime(20.0f);
+    p.FinalizeRaceStats();
+    EXPECT_FLOAT_EQ(p.GetPointTotal(), 300.0f);
 }
 
 TEST_F(RacerTest, AnAIRacerOfACircuitGetsItsOpenLapTime)

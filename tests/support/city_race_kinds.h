@@ -104,7 +104,7 @@ struct CityRaceKindsLayout
     static constexpr float kSpeedTrapZ[kSpeedTraps] = {150.0f, 250.0f};
     static constexpr float kSpeedTrapLineZ = 350.0f;
     // Points a rival still driving at the end loses for each second it would still have needed.
-    static constexpr float kOvertimePenaltyPerSec = 1000.0f;
+    static constexpr float kOvertimePenaltyPerSec = 100.0f;
 
     static constexpr const char *kCheckpointEventID = "cp.1.0";
     static constexpr float kCheckpointTimeLimit = 15.0f; // s

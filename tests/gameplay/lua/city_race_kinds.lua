@@ -272,6 +272,9 @@ function st_racing_trigger(activity, message, vars)
     end
     Game.NotifyRaceFinished(racer)
     if Game.RacerIsHuman(n) then
+        -- The rivals still driving are finalised (their overtime off their points) and everyone
+        -- is placed by points again before the results.
+        Game.CalculateRanking(racer, n)
         Results()
     end
 end

@@ -482,31 +482,25 @@ TEST_F(RacerTest, AnUnfinishedAIRacerGetsAProjectedTimeAndSplits)
 TEST_F(RacerTest, ASpeedTrapRivalStillDrivingLosesPointsForItsOvertime)
 {
     Build();
-    Status("5.1.0");
     RaceCar car, far, p2pCar;
-    GRacerInfo &r = AddAi(mAce, car);
-    r.AddToPointTotal(300.0f);
-    r.mPctRaceComplete = 80.0f;
-    r.mRaceTimer.SetTime(20.0f);
-    r.FinalizeRaceStats();
+    // An AI racer with points, short of the line after 20 s of racing when the race ends.
+    const auto finalised = [this](GCharacter &character, RaceCar &ride, float points, float pct) -> GRacerInfo & {
+        GRacerInfo &racer = AddAi(character, ride);
+        racer.AddToPointTotal(points);
+        racer.mPctRaceComplete = pct;
+        racer.mRaceTimer.SetTime(20.0f);
+        racer.FinalizeRaceStats();
+        return racer;
+    };
+    Status("5.1.0");
+    GRacerInfo &r = finalised(mAce, car, 300.0f, 80.0f);
     EXPECT_FLOAT_EQ(r.GetRaceTime(), 25.0f);
     EXPECT_FLOAT_EQ(r.GetPointTotal(), 300.0f - 5.0f * 10.0f);
-
-    GRacerInfo &behind = AddAi(mBob, far);
-    behind.AddToPointTotal(120.0f);
-    behind.mPctRaceComplete = 40.0f;
-    behind.mRaceTimer.SetTime(20.0f);
-    behind.FinalizeRaceStats();
-    EXPECT_EQ(behind.GetPointTotal(), 0.0f) << "30 s over costs more than it scored";
+    EXPECT_EQ(finalised(mBob, far, 120.0f, 40.0f).GetPointTotal(), 0.0f) << "30 s over costs more than it scored";
 
     // Outside a speed trap the points stay.
     Status("1.1.0");
-    GRacerInfo &p = AddAi(mAce, p2pCar);
-    p.AddToPointTotal(300.0f);
-    p.mPctRaceComplete = 80.0f;
-    p.mRaceTimer.SetTime(20.0f);
-    p.FinalizeRaceStats();
-    EXPECT_FLOAT_EQ(p.GetPointTotal(), 300.0f);
+    EXPECT_FLOAT_EQ(finalised(mAce, p2pCar, 300.0f, 80.0f).GetPointTotal(), 300.0f);
 }
 
 TEST_F(RacerTest, AnAIRacerOfACircuitGetsItsOpenLapTime)

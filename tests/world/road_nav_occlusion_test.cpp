@@ -62,6 +62,16 @@ class RoadNavOcclusionTest : public RoadTest
         ASSERT_TRUE(nav.IsValid());
         nav.IncNavPosition(distance, kNorth, 0.0f);
     }
+    // North 40 m from the car's start, then a right turn east; the band's edges at x = -2.5 and 2.5.
+    bool LoadRightTurn()
+    {
+        RoadNetworkDesc roads;
+        int p = roads.Profile(TwoLaneProfile());
+        int a = roads.Node(V(0, 0, -90), p), b = roads.Node(V(0, 0, -40), p), c = roads.Node(V(60, 0, -40), p);
+        roads.Segment(a, b);
+        roads.Segment(b, c);
+        return Load(roads);
+    }
     aitest::TestCar &Other(const UMath::Vector3 &position, const UMath::Vector3 &velocity)
     {
         others.push_back(std::make_unique<aitest::TestCar>());
@@ -139,13 +149,7 @@ TEST_F(RoadNavOcclusionTest, AStraightTrailIsSeenToItsEnd)
 
 TEST_F(RoadNavOcclusionTest, ASharpTurnIsOccludedAtTheInnerEdge)
 {
-    // North 40 m, then a right turn east.
-    RoadNetworkDesc roads;
-    int p = roads.Profile(TwoLaneProfile());
-    int a = roads.Node(V(0, 0, -90), p), b = roads.Node(V(0, 0, -40), p), c = roads.Node(V(60, 0, -40), p);
-    roads.Segment(a, b);
-    roads.Segment(b, c);
-    ASSERT_TRUE(Load(roads));
+    ASSERT_TRUE(LoadRightTurn());
     WRoadNavWithCookies nav;
     LayTrail(nav, 60.0f);
     ASSERT_EQ(nav.GetSegmentInd(), 1);
@@ -171,13 +175,7 @@ TEST_F(RoadNavOcclusionTest, ASharpTurnIsOccludedAtTheInnerEdge)
 // inner edge of the bend ahead and its curvature, as a car inside the band does either way.
 TEST_F(RoadNavOcclusionTest, ACarBesideTheBandSeesTheBendAheadFromTheBand)
 {
-    // North 40 m, then a right turn east; the band's left (outer) edge at x = -2.5.
-    RoadNetworkDesc roads;
-    int p = roads.Profile(TwoLaneProfile());
-    int a = roads.Node(V(0, 0, -90), p), b = roads.Node(V(0, 0, -40), p), c = roads.Node(V(60, 0, -40), p);
-    roads.Segment(a, b);
-    roads.Segment(b, c);
-    ASSERT_TRUE(Load(roads));
+    ASSERT_TRUE(LoadRightTurn()); // the band's left (outer) edge at x = -2.5
     struct Case
     {
         float x;

@@ -227,8 +227,13 @@ float Scheduler::Run(bool fullSpeed)
         return 0.0f;
     mTime += dt;
     mTickBank += dt / fTimeStep;
-    // The bank is at least 0; a bank past the count saturates instead of converting undefined.
-    unsigned int steps = mTickBank < 4294967296.0f ? static_cast<unsigned int>(mTickBank) : 0xFFFFFFFFu;
+    // The steps due are the bank rounded to the nearest whole step, not cut to it: real time comes
+    // in 1/4000-s ticks, so frames of exactly one step (1/60 s) arrive as 67, 67 and 66 ticks, and
+    // cut banks run one step a frame or none and then two by where the count started, which moves
+    // every task that runs once a drawn frame. The bank stays within half a step either side of 0.
+    // A bank past the count saturates instead of converting undefined.
+    const float due = mTickBank + 0.5f;
+    unsigned int steps = due < 4294967296.0f ? static_cast<unsigned int>(due) : 0xFFFFFFFFu;
     mTickBank -= static_cast<float>(steps);
     if (fullSpeed)
     {

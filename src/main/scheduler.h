@@ -115,7 +115,7 @@ class Scheduler
     // Restarts the bank and the bucket phase from now.
     void Synchronize(Timer now);
     Timer GetTargetTimer() const { return RealTimer; }
-    // One frame's scheduling; returns the seconds of the whole steps banked this frame (before
+    // One frame's scheduling; returns the seconds of the steps due this frame (before
     // the cap), or 0 when real time went backwards.
     float Run(bool fullSpeed);
     void RunNormalSpeed(unsigned int steps);
@@ -152,7 +152,7 @@ class Scheduler
     Timer mTimer;
     float mTime = 0.0f;
     unsigned int mStepsRun = 0;
-    float mTickBank = 0.0f;
+    float mTickBank = 0.0f; // steps of real time not yet run, -0.5 to 0.5 after a frame
     const float fTimeStep;
     bool fSingleStepMode = false;
     bool fFullSpeedMode = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -179,15 +180,18 @@ TEST_F(SchedulerTest, StepsPerFrameForCapsFullSpeedAndSingleStep)
 TEST_F(SchedulerTest, BankCarriesTheFractionAcrossFrames)
 {
     Add(mScheduler->fSchedule_SimRate, 1, 0);
-    Frame(60); // 0.9 of a step
+    Frame(20); // 0.3 of a step: under half, none runs
     EXPECT_EQ(Count(1), 0);
-    EXPECT_NEAR(mScheduler->GetTickBank(), 0.9f, 1e-5);
-    EXPECT_NEAR(Frame(200), 0.05f, 1e-6);
+    EXPECT_NEAR(mScheduler->GetTickBank(), 0.3f, 1e-5);
+    EXPECT_NEAR(Frame(200), 0.05f, 1e-6); // 3.3
     EXPECT_EQ(Count(1), 3);
-    EXPECT_NEAR(mScheduler->GetTickBank(), 0.9f, 1e-5);
-    Frame(7); // 0.9 + 0.105
+    EXPECT_NEAR(mScheduler->GetTickBank(), 0.3f, 1e-5);
+    Frame(14); // 0.3 + 0.21: past half, the step runs and the bank owes the rest
     EXPECT_EQ(Count(1), 4);
-    EXPECT_NEAR(mScheduler->GetTime(), (60 + 200 + 7) * 0.00025f, 1e-6);
+    EXPECT_NEAR(mScheduler->GetTickBank(), -0.49f, 1e-4);
+    Frame(0);
+    EXPECT_EQ(Count(1), 4) << "a frame with no time runs no step";
+    EXPECT_NEAR(mScheduler->GetTime(), (20 + 200 + 14) * 0.00025f, 1e-6);
 }
 
 TEST_F(SchedulerTest, TimeGoingBackwardsSchedulesNothing)
@@ -290,7 +294,7 @@ TEST_F(SchedulerTest, SynchronizeRestartsBankAndPhase)
 {
     Add(mScheduler->fSchedule_HalfSimRate, 0, 0);
     Add(mScheduler->fSchedule_HalfSimRate, 1, 0);
-    Frame(3 * 4000 / 60 + 40);
+    Frame(3 * 4000 / 60 + 20);
     EXPECT_EQ(mScheduler->GetEventTick(), 3u);
     RealTimer.mStart += 5000;
     mScheduler->Synchronize(RealTimer);
@@ -340,6 +344,38 @@ struct SavedRealTime
         CurrentVideoMode = mode;
     }
 };
+
+// Frames of exactly one step, as the real-time step turns them into ticks (67, 67, 66 and round
+// again), run one step each whichever tick of that round the count starts on.
+TEST_F(SchedulerTest, FramesOfOneStepRunOneStepEachFromAnyPhase)
+{
+    SavedRealTime saved;
+    CurrentVideoMode = MODE_NTSC;
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        RealTimer = Timer();
+        RealTimeElapsedError = 0.0f;
+        RealTimeElapsedFrame = 0.0f;
+        for (int i = 0; i < phase; ++i)
+        {
+            PrepareRealTimestep(1.0f / 60.0f);
+            AdvanceRealTime();
+        }
+        mScheduler->Synchronize(RealTimer);
+        std::vector<int> ticks, steps;
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            const Timer before = RealTimer;
+            PrepareRealTimestep(1.0f / 60.0f);
+            AdvanceRealTime();
+            ticks.push_back((RealTimer - before).mStart);
+            steps.push_back(static_cast<int>(mScheduler->Run(false) * 60.0f + 0.5f));
+        }
+        EXPECT_NE(std::count(ticks.begin(), ticks.end(), 66), 0) << "phase " << phase;
+        EXPECT_NE(std::count(ticks.begin(), ticks.end(), 67), 0) << "phase " << phase;
+        EXPECT_EQ(steps, std::vector<int>(600, 1)) << "phase " << phase;
+    }
+}
 
 TEST_F(SchedulerTest, ABankPastTheStepCountSaturatesAndRunsTheCap)
 {

@@ -43,6 +43,9 @@ constexpr unsigned short kMinFov = 800;
 constexpr unsigned short kMaxFov = 13100;
 constexpr float kFocusPullSeconds = 0.42f;
 constexpr float kFocusPullRate = 6.27f;
+// The focus pulls' own seed: cameras move once a drawn frame, and the default seed's sequence is
+// the simulation's (the traffic draws from it).
+unsigned int FocusPullSeed = 0x12345678;
 constexpr float kMinFocus = 2.0f; // m
 constexpr float kDepthOfField = 7.5f;
 
@@ -120,8 +123,8 @@ void StartTrackFocusPull(tCubic1D *focalDist)
 {
     focalDist->SetDuration(kFocusPullSeconds);
     focalDist->SetFlags(1);
-    const float offset = static_cast<float>(26 + bRandom(19));
-    focalDist->SetVal(bRandom(2) != 0 ? -offset : offset);
+    const float offset = static_cast<float>(26 + bRandom(19, &FocusPullSeed));
+    focalDist->SetVal(bRandom(2, &FocusPullSeed) != 0 ? -offset : offset);
     focalDist->SetValDesired(0.0f);
 }
 

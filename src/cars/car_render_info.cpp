@@ -31,6 +31,10 @@ CarPartCullingPlaneInfo *pCurrentPartCullingPlaneInfo = nullptr;
 
 namespace
 {
+// The light animations' phases come from a seed of their own: cars' render infos are made as their
+// models finish loading, a frame that the disc decides, and the default seed's sequence is the
+// simulation's (the traffic draws from it).
+unsigned int CarTimebaseSeed = 0x12345678;
 constexpr int kCarPartModelPoolSlots = 1024;
 constexpr unsigned int kCarbonSkinHash = 0xA7366AE6;
 constexpr unsigned int kGlobalCarbonSkinHash = 0x3C84D757;
@@ -156,7 +160,7 @@ CarRenderInfo::CarRenderInfo(RideInfo *ride) : pRideInfo(ride)
     mMinLodLevel = frontEnd ? ride->mMinFELodLevel : ride->mMinLodLevel;
     mMaxLodLevel = frontEnd ? ride->mMaxFELodLevel : ride->mMaxLodLevel;
     mMinReflectionLodLevel = ride->mMinReflectionLodLevel;
-    CarTimebaseStart = bRandom(1.0f);
+    CarTimebaseStart = bRandom(1.0f, &CarTimebaseSeed);
     mIsTraffic = pCarTypeInfo != nullptr && pCarTypeInfo->UsageType == CAR_USAGE_TYPE_TRAFFIC;
     InitMasterOldNames();
     SetReplacementName(&BrakeLeftReplacementTextureTable[0], kBrakeLeftTextureHash);

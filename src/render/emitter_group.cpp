@@ -8,7 +8,9 @@
 
 namespace
 {
-// The shared seed new emitters draw their own seeds from, and the seed of the cycle times.
+// The shared seed new emitters draw their own seeds from, and the seed of the start delays and
+// cycle times. Emitters update once a drawn frame, so none of their draws is on the default seed,
+// whose sequence the traffic's spawns and turns draw from in simulation steps.
 unsigned int EmitterRandomSeed = 0x23985727;
 unsigned int EmitterCycleSeed = 0xFEED0123;
 
@@ -100,7 +102,7 @@ bool EmitterControl::Update(float dt, Emitter *emitter, float &adjust)
     if (!EnableParticleSystem || !(emitter->mFlags & Emitter::EMITTER_ENABLED))
         return false;
     const Attrib::Gen::emitterdata &d = emitter->Data();
-    float delay = d.StartDelayRandomVariance() ? bRandom(d.StartDelay()) : d.StartDelay();
+    float delay = d.StartDelayRandomVariance() ? bRandom(d.StartDelay(), &EmitterCycleSeed) : d.StartDelay();
     CycleTimes c = ReadCycle(emitter);
     switch (mState)
     {

@@ -137,6 +137,10 @@ void SetCurvesAtStart(EmitterParticle *particle, const EmitterDataAttribWrapper 
     particle->mColour = PackColour(colour);
 }
 
+// Random start frames come from a seed of their own: particles spawn once a drawn frame, and the
+// default seed's sequence is the simulation's (the traffic draws from it).
+unsigned int ParticleStartFrameSeed = 0x12345678;
+
 void SetStartFrame(EmitterParticle *particle, int n, bool randomStart)
 {
     particle->mUVStart = PackUV(0.0f, 0.0f);
@@ -144,7 +148,7 @@ void SetStartFrame(EmitterParticle *particle, int n, bool randomStart)
     if (n <= 0)
         return;
     int frames = n * n - 1;
-    int start = randomStart && frames > 0 ? bRandom(frames) : 0;
+    int start = randomStart && frames > 0 ? bRandom(frames, &ParticleStartFrameSeed) : 0;
     particle->mAnimFrame = frames > 0 ? static_cast<uint16_t>(static_cast<float>(start) / frames * 65535.0f) : 0;
     GetAnimatedUVs(n, start, particle->mUVStart, particle->mUVEnd);
 }

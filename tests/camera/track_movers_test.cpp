@@ -347,9 +347,10 @@ TEST_F(TrackWorld, TheFocusStartsFarOffAndSettlesOnTheCar)
     Place(car, bVector3(kCarX, 0, 0.5f), 0.0f);
     Aim(bVector3(kCarX - 8.0f, 0, 2), bVector3(kCarX, 0, 0.5f));
     bool seen[2] = {false, false};
-    for (unsigned int seed = 1; seed < 40; ++seed)
+    // Cameras move once a drawn frame: their draws leave the default seed, the simulation's.
+    const unsigned int simulationSeed = bDefaultSeed;
+    for (int seed = 1; seed < 40; ++seed)
     {
-        bDefaultSeed = seed;
         TrackCarCameraMover mover(EVIEW_PLAYER1, &car, true);
         const float start = mover.FocalDistCubic.Val;
         EXPECT_GE(std::fabs(start), 26.0f) << seed;
@@ -363,6 +364,7 @@ TEST_F(TrackWorld, TheFocusStartsFarOffAndSettlesOnTheCar)
         EXPECT_FLOAT_EQ(camera.GetFocalDistance(), std::fmax(10.0f + value, 2.0f) + value) << seed;
     }
     EXPECT_TRUE(seen[0] && seen[1]) << "either way off";
+    EXPECT_EQ(bDefaultSeed, simulationSeed);
 
     TrackCarCameraMover plain(EVIEW_PLAYER1, &car, false);
     EXPECT_EQ(camera.GetFocalDistance(), 0.0f) << "without focus effects the camera is sharp";

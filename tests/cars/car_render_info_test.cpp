@@ -1,5 +1,6 @@
 #include "cars/car_render_info.h"
 
+#include "base/bmath.h"
 #include "base/string_hash.h"
 #include "cars/car_info.h"
 #include "cars/cars_startup.h"
@@ -190,6 +191,18 @@ TEST_F(CarRenderInfoTest, BuildsModelsBoxWheelsAndMarkersFromTheRide)
     EXPECT_EQ(info.CarbonHood, 0);
     EXPECT_EQ(info.mRadius, 3.0f);
     EXPECT_EQ(info.LastCarPartChanged, -1);
+}
+
+// A car's render info is made when its models have loaded, a frame the disc decides: its light
+// phase leaves the default seed, whose sequence the simulation draws from, where it was.
+TEST_F(CarRenderInfoTest, TheLightPhaseLeavesTheDefaultSeed)
+{
+    RideInfo ride = Ride(CARTYPE_RACER00, true);
+    const unsigned int seed = bDefaultSeed;
+    std::unique_ptr<CarRenderInfo> first = std::make_unique<CarRenderInfo>(&ride);
+    std::unique_ptr<CarRenderInfo> second = std::make_unique<CarRenderInfo>(&ride);
+    EXPECT_EQ(bDefaultSeed, seed);
+    EXPECT_NE(first->CarTimebaseStart, second->CarTimebaseStart) << "each car its own phase";
 }
 
 TEST_F(CarRenderInfoTest, AnEmptyRearWheelSlotTakesTheFrontWheelModel)

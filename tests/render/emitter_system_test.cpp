@@ -64,6 +64,10 @@ std::vector<uint8_t> BuildPack()
     Steady(db, "long", 2.0f, 100.0f);
     Steady(db, "oneshot", 2.0f, 1.0f).Set("IsOneShot", 1).Set("OnCycle", 1.0f);
     Steady(db, "continuous", 2.0f, 0.75f).Set("OnCycle", 1.0f);
+    Steady(db, "delayed", 4.0f, 60.0f)
+        .Set("StartDelay", 1.0f)
+        .Set("StartDelayRandomVariance", 1)
+        .Set("TextureAnimation", AttribValue::Of(ParticleAnimationInfo{4, 10, 1, 0}));
     db.Collection("emitterdata", "curves")
         .Set("Life", 1.0f)
         .Set("Color1", 0x00000000u)
@@ -91,6 +95,7 @@ std::vector<uint8_t> BuildPack()
     Group(db, "g_long", {Ref("long")});
     Group(db, "g_oneshot", {Ref("oneshot")});
     Group(db, "g_continuous", {Ref("continuous")});
+    Group(db, "g_delayed", {Ref("delayed")});
     Group(db, "g_unresolved", {Ref("half"), Ref("missing")});
     Group(db, "default", {Ref("half")});
     Group(db, "g_empty", {});
@@ -297,6 +302,21 @@ TEST_F(EmitterSystemTest, OnTimeWithoutOffTimeNeverStops)
         gEmitterSystem.Update(kFrame);
     EXPECT_EQ(First(g)->mControl.mState, ECS_ON);
     EXPECT_EQ(g->GetNumParticles(), 1u) << "one new each frame, the last one's life over";
+}
+
+// Emitters update once a drawn frame: their random delays and start frames leave the default
+// seed, whose sequence the simulation draws from, where it was.
+TEST_F(EmitterSystemTest, RandomDelaysAndStartFramesLeaveTheDefaultSeed)
+{
+    EmitterGroup *g = Make("g_delayed");
+    ASSERT_NE(g, nullptr);
+    g->SetAutoUpdate(true);
+    const unsigned int seed = bDefaultSeed;
+    for (int f = 0; f < 8; ++f)
+        gEmitterSystem.Update(kFrame);
+    EXPECT_EQ(First(g)->mControl.mState, ECS_ON) << "the delay is over";
+    EXPECT_GT(g->GetNumParticles(), 1u) << "animated particles were spawned";
+    EXPECT_EQ(bDefaultSeed, seed);
 }
 
 TEST_F(EmitterSystemTest, ControlWalksDelayOnAndOffCycles)

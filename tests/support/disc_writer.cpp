@@ -18,6 +18,7 @@
 #include "support/city_writer.h"
 #include "support/customize_disc_writer.h"
 #include "support/fe_disc_writer.h"
+#include "support/gameplay_pack_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/input_fixture.h"
 #include "support/loading_disc_writer.h"
@@ -26,11 +27,13 @@
 #include "support/options_disc_writer.h"
 #include "support/quick_race_pack.h"
 #include "support/rap_sheet_disc_writer.h"
+#include "support/race_writer.h"
 #include "support/road_block_props.h"
 #include "support/scripted_input_writer.h"
 #include "support/track_writer.h"
 #include "support/vault_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -145,6 +148,28 @@ std::vector<uint8_t> QuickRaceGlobalBundle()
     return w.Bytes();
 }
 
+// Adds nothing: gathers the event IDs of the races in the pack and the bin (the bin's are written
+// after the extras run), once each, into ids.
+QuickRaceBinExtra RaceEventIDs(std::vector<std::string> &ids)
+{
+    return [&ids](GameplayPackWriter &pack, RaceBinDesc &bin)
+    {
+        const auto add = [&ids](const std::string &id)
+        {
+            if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        };
+        for (const RaceDesc &race : bin.races)
+            add(race.eventID);
+        for (const VaultDesc &vault : pack.Vaults())
+            for (const CollectionDesc &collection : vault.Collections())
+                for (const CollectionDesc::Setting &setting : collection.Settings())
+                    if (setting.attribute == "EventID" && !setting.array && !setting.values.empty() &&
+                        !setting.values[0].strings.empty())
+                        add(setting.values[0].strings[0].text);
+    };
+}
+
 // The quick race's attribute and gameplay files, with the city's content and the pad's mappings
 // in "db".
 bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd end, std::string *error)
@@ -167,9 +192,17 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
     const QuickRaceBinExtra races =
         Both(CityRace(rivals), Both(CityRaceKinds(rivals), Both(ChallengeSeriesBin(), CityCareer(rivals))));
     const QuickRaceBinExtra withBounty = Both(races, CareerBountySpawnPoints());
-    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, withBounty))
+    std::vector<std::string> eventIDs;
+    for (const DiscFile &file : QuickRaceDiscFiles(extra, cars, Both(withBounty, RaceEventIDs(eventIDs))))
         if (!WriteFile(root / file.first, file.second, error))
             return false;
+    // The HUD asks each race's minimap by its event: every race on the disc has the city's map.
+    for (const std::string &id : eventIDs)
+    {
+        const std::string map = RaceMiniMapName(id);
+        if (!WriteFile(root / MiniMapFilePath(map), CityMiniMapFile(map), error))
+            return false;
+    }
     for (const std::vector<DiscFile> &files : {CityCarFiles(), CityTrafficCarFiles(), CityCopCarFiles()})
         for (const DiscFile &file : files)
             if (!WriteFile(root / file.first, file.second, error))

@@ -76,6 +76,8 @@ class GameplayPackWriter
     CollectionDesc &Handler(const char *vault, const char *name, const char *state, const char *owner,
                             uint32_t messageKind, const std::vector<uint8_t> &bytecode);
 
+    // The vaults described so far, in the order they were first named.
+    const std::deque<VaultDesc> &Vaults() const { return mVaults; }
     // The vaults compiled, in name order.
     std::vector<VaultImages> Images() const;
     std::vector<uint8_t> Pack() const;

@@ -29,6 +29,7 @@
 #include "ui/fe_screen_hashes.h"
 #include "ui/fengine.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -433,9 +434,9 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
     };
 }
 
-std::vector<uint8_t> QuickRaceMiniMapFile()
+std::vector<uint8_t> CityMiniMapFile(const std::string &name)
 {
-    return MiniMapFile(QuickRaceMiniMap::kName,
+    return MiniMapFile(name,
                        [](int chop, uint8_t rgb[3])
                        {
                            const uint8_t *c = QuickRaceMiniMap::IsStartTile(chop) ? QuickRaceMiniMap::kStartRGB
@@ -444,6 +445,24 @@ std::vector<uint8_t> QuickRaceMiniMapFile()
                            rgb[1] = c[1];
                            rgb[2] = c[2];
                        });
+}
+
+std::vector<uint8_t> QuickRaceMiniMapFile()
+{
+    return CityMiniMapFile(QuickRaceMiniMap::kName);
+}
+
+std::string RaceMiniMapName(const std::string &eventID)
+{
+    std::string name = "MINI_MAP_" + eventID;
+    for (char &c : name)
+        c = c == '.' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::filesystem::path MiniMapFilePath(const std::string &name)
+{
+    return std::filesystem::path("TRACKS") / "L2RA" / (name + ".BIN");
 }
 
 const uint8_t *HudLayout::MapIconRGB(int type)
@@ -818,14 +837,16 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     if (!WriteArrestSceneFiles(root, error))
         return false;
     const LZBytes ingame = LZCFile(bundle);
-    const std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
+    std::vector<std::pair<std::filesystem::path, std::vector<uint8_t>>> files = {
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
         {root / "GLOBAL" / "HUDTEXDRAG.BIN", TexturePackChunk(HudDragTexturePack())},
         {root / "GLOBAL" / "HUDS_Custom_00.bin", StreamingTexturePackFile(HudCustomTexturePack(0))},
         {root / "GLOBAL" / "HUDTEXTURESPHOTOFINISH.BIN", StreamingTexturePackFile(PhotoFinishTexturePack())},
-        {root / "TRACKS" / "L2RA" / (std::string(QuickRaceMiniMap::kName) + ".BIN"), QuickRaceMiniMapFile()},
+        {root / MiniMapFilePath(QuickRaceMiniMap::kName), QuickRaceMiniMapFile()},
     };
+    for (const char *map : kCityRoamingMiniMaps)
+        files.emplace_back(root / MiniMapFilePath(map), CityMiniMapFile(map));
     for (const auto &file : files)
     {
         std::error_code ec;

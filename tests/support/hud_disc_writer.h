@@ -141,6 +141,16 @@ struct QuickRaceMiniMap
 };
 // The quick race's minimap file: its 64 tiles.
 std::vector<uint8_t> QuickRaceMiniMapFile();
+// The city's one map, the quick race's tiles on its calibration, under another map's name: the
+// map the HUD loads is named by what it shows (free roam, a pursuit race's region, a race's event),
+// and all of them are this city. The names free roam and the pursuit races ask for by the career's
+// bin or the race's region:
+constexpr const char *kCityRoamingMiniMaps[3] = {"MINI_MAP", "MINI_MAP_UNLOCK_1", "MINI_MAP_UNLOCK_2"};
+std::vector<uint8_t> CityMiniMapFile(const std::string &name);
+// A race's map name: "MINI_MAP_" and its event ID in capitals with '_' for '.' ("MINI_MAP_CR_1_0").
+std::string RaceMiniMapName(const std::string &eventID);
+// A map's file below the disc's root: "TRACKS/L2RA/<name>.BIN".
+std::filesystem::path MiniMapFilePath(const std::string &name);
 // "HUD_Drag.fng" for the drag gauges' tests: the shift light, overheat group and shift message,
 // the engine-heat light and bar, the nitrous icon (0x27DDF583), each with its scripts.
 FngPackage HudDragPackage();
@@ -186,7 +196,7 @@ ControllerCollections HudControls();
 // and the card screen over the game, the end-of-race
 // screens, the screens a pursuit leaves, the arrest cut-scenes' directory and cameras), the arrest
 // scenes' files, "GLOBAL\HUDTEXRACE.BIN",
-// "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the quick race's
-// minimap file under root.
+// "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the minimap files of
+// the quick race and of kCityRoamingMiniMaps under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);
 } // namespace testsupport

@@ -30,6 +30,8 @@
 #                          -DSECOND_EXPECT=<regex> in place of EXPECT for the second run;
 #                          -DDIFFERENT_REPORTS=1 when the runs go different ways (the reports
 #                          are then only matched against EXPECT and SECOND_EXPECT)
+#                          -DSAME_LINES=<regex> with DIFFERENT_REPORTS, the reports' lines that
+#                          match it (at least one) must still be the same in both runs
 #                          -DSECOND_NO_FRAMES=1 runs the second run without --frames (a
 #                          replay that must end by itself)
 #   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
@@ -227,6 +229,20 @@ if(SECOND_ARGS)
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
     if(NOT DIFFERENT_REPORTS AND NOT first_report STREQUAL second_report)
         message(FATAL_ERROR "the closing reports differ:\n${first_report}\n${second_report}")
+    endif()
+    if(SAME_LINES)
+        set(first_same "${first_report}")
+        set(second_same "${second_report}")
+        list(FILTER first_same INCLUDE REGEX "${SAME_LINES}")
+        list(FILTER second_same INCLUDE REGEX "${SAME_LINES}")
+        if(NOT first_same)
+            message(FATAL_ERROR "no line of the first run's report matches ${SAME_LINES}")
+        endif()
+        if(NOT first_same STREQUAL second_same)
+            string(REPLACE ";" "\n" first_same "${first_same}")
+            string(REPLACE ";" "\n" second_same "${second_same}")
+            message(FATAL_ERROR "the reports' lines matching ${SAME_LINES} differ:\n${first_same}\n--\n${second_same}")
+        endif()
     endif()
     set(compared 0)
     foreach(pattern IN LISTS COMPARE)

@@ -49,6 +49,7 @@ struct PursuitCop
     bool inFormation;
     UMath::Vector3 offset; // in the player's frame: z ahead
     float timeSinceSeen;   // s
+    const IVehicle *vehicle;
 };
 // A prop of the pursuit's road block.
 struct Prop
@@ -267,7 +268,7 @@ void SamplePursuit(IPursuit &pursuit, Frame &frame)
             IVehicleAI *ai = cop->GetAIVehiclePtr();
             if (cop->IsActive() && ai != nullptr && ai->GetPursuit() == &pursuit && cop->QueryInterface(&pursuitAI))
                 frame.pursuitCops.push_back({cop->GetPosition(), pursuitAI->GetInFormation(),
-                                             pursuitAI->GetPursuitOffset(), pursuitAI->GetTimeSinceTargetSeen()});
+                                             pursuitAI->GetPursuitOffset(), pursuitAI->GetTimeSinceTargetSeen(), cop});
         }
 }
 
@@ -463,13 +464,17 @@ TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForThe
     EXPECT_GE(gFrames[start - 1].speed, kSpeeding) << "the patrol chased a speeding player";
 
     // The cop saw the player and took its slot in the stagger-follow behind it, never one ahead, so
-    // it never cut in front of the faster car.
+    // it never cut in front of the faster car. (Another patrol that joins from a crossing ahead of
+    // the player may take a slot ahead: it is in front already.)
+    const size_t joined = FirstFrame(start, [](const Frame &f) { return !f.pursuitCops.empty(); });
+    ASSERT_LT(joined, gFrames.size()) << report;
+    const IVehicle *chaser = gFrames[joined].pursuitCops.front().vehicle;
     bool seen = false, behind = false;
     for (size_t i = start; i < gFrames.size() && gFrames[i].pursuit; ++i)
         for (const PursuitCop &cop : gFrames[i].pursuitCops)
         {
             seen |= cop.timeSinceSeen <= 0.0f;
-            if (!cop.inFormation)
+            if (!cop.inFormation || cop.vehicle != chaser)
                 continue;
             EXPECT_EQ(gFrames[i].formation, STAGGER_FOLLOW);
             EXPECT_LT(cop.offset.z, 0.0f) << "a slot ahead at " << gFrames[i].time << " s";

@@ -90,6 +90,8 @@ class PauseMenu : public IconScrollerMenu
     static inline uint32_t mSelectionHash = 0;
 
   private:
+    // Adds the option, its image showing the option's icon.
+    void AddIcon(IconOption *option);
     void CarryOutSelection();
     PauseSituation mSituation;
 };

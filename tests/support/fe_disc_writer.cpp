@@ -336,9 +336,6 @@ std::vector<uint8_t> FrontEndBundle()
                                                  kOptionGlyphs[i], kOptionIconTexels, kOptionIconFormat));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
-    // The controller page asks for its picture as a streamed one: in the front end it is here.
-    for (TextureDesc &picture : ControllerPictureTextures())
-        pack.textures.push_back(picture);
     for (TextureDesc &icon : MilestoneBountySheetTextures())
         pack.textures.push_back(icon);
     for (TextureDesc &icon : DialogIconTextures())

@@ -632,41 +632,6 @@ void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
     }
 }
 
-namespace
-{
-// The pad seen from above, 128 x 64: a rounded body on clear ground, the stick left, the A button
-// (green) right of the middle with B (red) beside it, X and Y (light) above.
-std::vector<uint8_t> PadTexel(int x, int y)
-{
-    const auto in = [x, y](int cx, int cy, int r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
-    const auto rgba = [](const uint8_t (&rgb)[3]) { return std::vector<uint8_t>{rgb[0], rgb[1], rgb[2], 255}; };
-    static constexpr uint8_t kB[3] = {200, 50, 50}, kLight[3] = {200, 200, 210}, kStick[3] = {30, 30, 40};
-    if (in(84, 34, 9))
-        return rgba(kPadPictureA);
-    if (in(100, 44, 5))
-        return rgba(kB);
-    if (in(98, 22, 5) || in(74, 20, 5))
-        return rgba(kLight);
-    if (in(34, 30, 10))
-        return rgba(kStick);
-    const bool body = (x >= 20 && x < 108 && y >= 8 && y < 56) || in(20, 32, 24) || in(108, 32, 24);
-    return body ? rgba(kPadPictureBody) : std::vector<uint8_t>{0, 0, 0, 0};
-}
-} // namespace
-
-std::vector<TextureDesc> ControllerPictureTextures()
-{
-    std::vector<TextureDesc> pictures;
-    for (uint32_t hash : {0xED543BABu, 0xED543BACu, 0xB511476Bu})
-    {
-        TextureDesc picture = PictureTexture("CONTROLLER_PICTURE", 128, 64, &PadTexel);
-        picture.nameHash = hash;
-        picture.alphaBlend = 1;
-        pictures.push_back(std::move(picture));
-    }
-    return pictures;
-}
-
 void AddOptionsLabels(LanguageChunkWriter &labels)
 {
     const struct

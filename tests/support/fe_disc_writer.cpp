@@ -206,7 +206,7 @@ const struct
 // highlighted option's name above the row, and the profile panel (name and completion figures in
 // their groups) on the left. "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once. The master's start
 // also tells the menu its screen is up ("INIT_COMPLETE"), on which the menu loads the card's
-// profile once after start-up.
+// profile once after start-up, and sounds the main menu's coming ("SOUND_MAIN_MENU").
 FngPackage MainMenu()
 {
     FngPackage package;
@@ -224,7 +224,8 @@ FngPackage MainMenu()
     master.data[3] = 0; // transparent
     const std::vector<std::vector<uint32_t>> started = {
         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
-        {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0}};
+        {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
+        {FngSoundMessage("SOUND_MAIN_MENU"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}};
     master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(started);
     package.objects.push_back(master);
     package.objects.push_back(

@@ -108,12 +108,14 @@ class Builder
         text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
         return text;
     }
-    // The master: its start turns the pads on and tells the screen that it is up.
-    void Master()
+    // The master: its start turns the pads on and tells the screen that it is up, then sends the
+    // further events given ({event, target, time}).
+    void Master(const std::vector<std::vector<uint32_t>> &then = {})
     {
         FngObject &master = Image(FEHashUpper("PACKAGE_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
-        master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
-            {{FE_MSG_INPUT_ON, kInputSwitch, 0}, {kInitComplete, kToGame, 0}});
+        std::vector<std::vector<uint32_t>> events = {{FE_MSG_INPUT_ON, kInputSwitch, 0}, {kInitComplete, kToGame, 0}};
+        events.insert(events.end(), then.begin(), then.end());
+        master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(events);
     }
     void Pads(std::initializer_list<uint32_t> pads)
     {
@@ -187,7 +189,8 @@ void CareerObjects(Builder &b)
 std::vector<uint8_t> OptionsMenu(const char *font)
 {
     Builder b("MainMenu_Sub.fng", font);
-    b.Master();
+    // The sub-menu's sound as it comes up, whichever menu it serves.
+    b.Master({{FngSoundMessage("SOUND_MAIN_SUB"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}});
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
     for (int k = 1; k <= kCategoryIcons; ++k)
@@ -206,6 +209,7 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     b.Pads({kPadLeft, kPadRight, kPadStart});
     FngMessage back{kPadBack, {}, {}};
     back.Command(MR_PostMessageToGame).Param(kPadBack).Command(MR_PostMessageToGame).Param(kExitComplete);
+    back.Sound(FngSoundMessage("SOUND_BACK"));
     b.package.packageResponses.push_back(back);
     // The quick-race menus share the package and leave through "LEAVE_SCREEN": it ends at once.
     // The options menu's own leave runs "FORWARD", whose later end finds the next screen up.

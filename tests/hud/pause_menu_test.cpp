@@ -252,13 +252,17 @@ TEST_F(PauseMenuTest, EachIconShowsItsEntrysTexture)
     const struct
     {
         uint32_t name, texture;
-    } icons[] = {{kResume, 0x12BB5EA2}, {kRestart, 0xB295A6B6}, {kQuitQuickRace, 0x4C9E34E6},
-                 {kTuning, 0x483238FD}, {kOptions, 0x520DE4E3}};
+    } icons[] = {{kResume, 0x12BB5EA2},
+                 {kRestart, 0xB295A6B6},
+                 {kQuitQuickRace, 0x4C9E34E6},
+                 {kTuning, 0x483238FD},
+                 {kOptions, 0x520DE4E3}};
     for (const auto &icon : icons)
     {
         IconOption *option = Find(icon.name);
         ASSERT_NE(option, nullptr) << std::hex << icon.name;
-        EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)), icon.texture) << std::hex << icon.name;
+        EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)), icon.texture)
+            << std::hex << icon.name;
         EXPECT_EQ(option->Item, icon.texture) << std::hex << icon.name;
     }
 }

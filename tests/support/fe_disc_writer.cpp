@@ -134,8 +134,8 @@ bool ProfilesGlyph(float x, float y) // a player: head and shoulders
 {
     return std::hypot(x, y + 0.22f) < 0.18f || (y < 0.44f && std::hypot(x, y - 0.44f) < 0.4f);
 }
-constexpr IconGlyph kOptionGlyphs[kNumOptions] = {&CareerGlyph,   &ChallengeGlyph, &QuickRaceGlyph,
-                                                  &MyCarsGlyph,   &ProfilesGlyph,  &GearGlyph};
+constexpr IconGlyph kOptionGlyphs[kNumOptions] = {&CareerGlyph, &ChallengeGlyph, &QuickRaceGlyph,
+                                                  &MyCarsGlyph, &ProfilesGlyph,  &GearGlyph};
 // RGB5A3 at 64 texels: the carousel's icon at full size is 64 pixels wide.
 constexpr int kOptionIconTexels = 64;
 constexpr uint32_t kOptionIconFormat = 0x5;

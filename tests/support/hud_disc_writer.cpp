@@ -733,7 +733,8 @@ bool ResumeGlyph(float x, float y) // play: a triangle pointing on
 bool RestartGlyph(float x, float y) // a loop that ends in an arrow head: round again
 {
     const bool gap = x > 0.0f && y < 0.0f && -y > x;
-    return (GlyphRing(x, y, 0.0f, 0.0f, 0.27f, 0.41f) && !gap) || GlyphSegment(x, y, 0.0f, -0.34f, 0.2f, -0.52f, 0.07f) ||
+    return (GlyphRing(x, y, 0.0f, 0.0f, 0.27f, 0.41f) && !gap) ||
+           GlyphSegment(x, y, 0.0f, -0.34f, 0.2f, -0.52f, 0.07f) ||
            GlyphSegment(x, y, 0.0f, -0.34f, 0.2f, -0.16f, 0.07f);
 }
 bool TuningGlyph(float x, float y) // a spanner: its handle and open ring

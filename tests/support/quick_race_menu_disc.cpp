@@ -365,7 +365,8 @@ std::vector<uint8_t> ChallengeSeries()
 // The menus' option glyphs (support/glyph_icon_writer.h).
 bool QuickPlayGlyph(float x, float y) // a lightning bolt: go at once
 {
-    return GlyphSegment(x, y, 0.25f, -0.6f, -0.2f, 0.05f, 0.13f) || GlyphSegment(x, y, -0.2f, 0.05f, 0.2f, -0.05f, 0.13f) ||
+    return GlyphSegment(x, y, 0.25f, -0.6f, -0.2f, 0.05f, 0.13f) ||
+           GlyphSegment(x, y, -0.2f, 0.05f, 0.2f, -0.05f, 0.13f) ||
            GlyphSegment(x, y, 0.2f, -0.05f, -0.25f, 0.6f, 0.13f);
 }
 bool CustomRaceGlyph(float x, float y) // three sliders, each with its knob: a race set up
@@ -391,11 +392,13 @@ bool SprintGlyph(float x, float y) // an arrow from start to finish
 }
 bool DragGlyph(float x, float y) // two lanes side by side, straight ahead
 {
-    return GlyphSegment(x, y, -0.55f, -0.22f, 0.55f, -0.22f, 0.1f) || GlyphSegment(x, y, -0.55f, 0.22f, 0.55f, 0.22f, 0.1f);
+    return GlyphSegment(x, y, -0.55f, -0.22f, 0.55f, -0.22f, 0.1f) ||
+           GlyphSegment(x, y, -0.55f, 0.22f, 0.55f, 0.22f, 0.1f);
 }
 bool KnockoutGlyph(float x, float y) // a cross: the last one out
 {
-    return GlyphSegment(x, y, -0.42f, -0.42f, 0.42f, 0.42f, 0.12f) || GlyphSegment(x, y, -0.42f, 0.42f, 0.42f, -0.42f, 0.12f);
+    return GlyphSegment(x, y, -0.42f, -0.42f, 0.42f, 0.42f, 0.12f) ||
+           GlyphSegment(x, y, -0.42f, 0.42f, 0.42f, -0.42f, 0.12f);
 }
 bool SpeedTrapGlyph(float x, float y) // a speedometer's arc and its needle
 {

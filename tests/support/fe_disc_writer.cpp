@@ -337,6 +337,8 @@ std::vector<uint8_t> FrontEndBundle()
                                                  kOptionGlyphs[i], kOptionIconTexels, kOptionIconFormat));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : ProfileMenuIconTextures())
+        pack.textures.push_back(icon);
     for (TextureDesc &icon : MilestoneBountySheetTextures())
         pack.textures.push_back(icon);
     for (TextureDesc &icon : DialogIconTextures())

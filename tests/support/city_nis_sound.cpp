@@ -76,9 +76,11 @@ std::vector<uint8_t> ArrestPiece()
     for (int i = 0; i < siren; ++i)
     {
         const double t = double(i) / siren;
-        phase += 2.0 * kNISPi * (NS::kArrestSirenHighHz + (NS::kArrestSirenLowHz - NS::kArrestSirenHighHz) * t) / NS::kRate;
+        phase +=
+            2.0 * kNISPi * (NS::kArrestSirenHighHz + (NS::kArrestSirenLowHz - NS::kArrestSirenHighHz) * t) / NS::kRate;
         const double edge = std::min(1.0, (siren - 1 - i) / double(fade));
-        wave.at(static_cast<size_t>(i)) = static_cast<int16_t>(std::lround(12000.0 * (1.0 - 0.6 * t) * edge * std::sin(phase)));
+        wave.at(static_cast<size_t>(i)) =
+            static_cast<int16_t>(std::lround(12000.0 * (1.0 - 0.6 * t) * edge * std::sin(phase)));
     }
     for (int n = 0; n < NS::kBullhornCalls; ++n)
         for (int i = 0; i < call; ++i)

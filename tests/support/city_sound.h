@@ -15,9 +15,10 @@
 //     "PlayFrontEndSample_RS" in "sound\FE\FE_MAIN.abk" (a short fading tone each), the photo
 //     finish's camera shot "FX_Camera" in FE_COMMON.abk too (two high clicks); the
 //     player's recording "CITY_ENG_ACL.mdl" in "sound\Engine\"; the mix maps
-//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions
-//     the menu sounds and the camera shot at full level; and the files of city_music.h (the other common in-game banks, the reverb
-//     presets, the music and the speech). Each file the region's load reads delays the race's start.
+//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions,
+//     the menu sounds and the camera shot at full level; and the files of city_music.h (the other
+//     common in-game banks, the reverb presets, the music and the speech). Each file the region's
+//     load reads delays the race's start.
 // The constants say what a measurement of the output can expect.
 //
 //   testsupport::AddCitySoundAttributes(schema, db);     // with the disc's "db" vault

@@ -136,7 +136,12 @@ class cFEng
     void LeaveErrorModeAfterTheLast();
     void LiftErrorPause();
     void PopErrorPackageAt(int index);
+    // After an update has carried out every queued command: a background that the in-race pause
+    // brought for a screen that never came is popped, lifting the pause.
+    void LeaveABackgroundLeftAlone();
 
+    // The screen whose push brought kInGameBackground, until the commands queued with it have run.
+    char mAwaitedScreen[128] = {};
     ErrorPackage mErrorPackages[kMaxErrorPackages] = {};
     int mNumErrorPackages = 0;
 };

@@ -83,10 +83,11 @@ void cFEng::LeaveABackgroundLeftAlone()
     bSafeStrCpy(awaited, mAwaitedScreen, sizeof(awaited));
     mAwaitedScreen[0] = '\0';
     // The screen the pause was taken for could not be loaded (its push failed or its switch was
-    // refused): the background alone would hold the pads over a paused race with nothing to answer
-    // them, so it goes and the pause with it.
-    if (arrived || !Racing() || mFEng->GetNumPackagesBelowPriority(kPersistentPriority) != 1 ||
-        !IsPackagePushed(kInGameBackground))
+    // refused): the background alone (or nothing, where the background could not be loaded either)
+    // would be left over a paused race with nothing to answer the pads, so it goes and the pause
+    // with it.
+    const int screens = mFEng->GetNumPackagesBelowPriority(kPersistentPriority);
+    if (arrived || !Racing() || screens > 1 || (screens == 1 && !IsPackagePushed(kInGameBackground)))
         return;
     bReleasePrintf("citydrive front end: \"%s\" did not come up: the race goes on\n", awaited);
     QueuePackagePop(0);
@@ -110,13 +111,13 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
         // A switch replaces what holds control when it runs, so a first switch takes the place
         // of this background: kept as the system has it (the pause and its lifting are the same).
         if (!IsPackagePushed(kInGameBackground))
-        {
             mFEng->QueuePackagePush(kInGameBackground, 0);
-            // A name too long to keep is not watched (a cut name would never be found pushed).
-            const char *name = pPackageName ? pPackageName : "";
-            if (strlen(name) < sizeof(mAwaitedScreen))
-                bSafeStrCpy(mAwaitedScreen, name, sizeof(mAwaitedScreen));
-        }
+        // A name too long to keep is not watched (a cut name would never be found pushed).
+        const char *name = pPackageName ? pPackageName : "";
+        if (strlen(name) < sizeof(mAwaitedScreen))
+            bSafeStrCpy(mAwaitedScreen, name, sizeof(mAwaitedScreen));
+        else
+            mAwaitedScreen[0] = '\0';
     }
     FEPackageManager::SetPackageDataArg(pPackageName, pArg);
     if (bReportPackages)

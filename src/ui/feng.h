@@ -136,11 +136,11 @@ class cFEng
     void LeaveErrorModeAfterTheLast();
     void LiftErrorPause();
     void PopErrorPackageAt(int index);
-    // After an update has carried out every queued command: a background that the in-race pause
-    // brought for a screen that never came is popped, lifting the pause.
+    // After an update has carried out every queued command: when the screen that the in-race
+    // pause was taken for never came, the background left alone is popped and the pause lifted.
     void LeaveABackgroundLeftAlone();
 
-    // The screen whose push brought kInGameBackground, until the commands queued with it have run.
+    // The screen whose push took the in-race pause, until the commands queued with it have run.
     char mAwaitedScreen[128] = {};
     ErrorPackage mErrorPackages[kMaxErrorPackages] = {};
     int mNumErrorPackages = 0;

@@ -95,7 +95,8 @@ TEST_F(FEngQueue, ASwitchInARaceFollowsTheSameRules)
 // it brought holding the pads over a paused race: the background goes and the pause with it.
 TEST_F(FEngQueue, AScreenThatCannotComeUpInARaceLeavesNoPauseBehind)
 {
-    mFE.rig.AddPackage("Broken.fng", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'c', 'k', 'a', 'g', 'e'});
+    const std::vector<uint8_t> broken = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'c', 'k', 'a', 'g', 'e'};
+    mFE.rig.AddPackage("Broken.fng", broken);
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
     for (const bool switching : {true, false})
     {
@@ -118,6 +119,16 @@ TEST_F(FEngQueue, AScreenThatCannotComeUpInARaceLeavesNoPauseBehind)
     EXPECT_TRUE(mFE.feng.IsPackageInControl("Pause_Main.fng"));
     mFE.feng.QueuePackagePop(0);
     EXPECT_EQ(Pauses(), 0);
+
+    // Without a background to load, the refused switch leaves no screen at all: the pause goes too.
+    mFE.Service();
+    mFE.rig.AddPackage(cFEng::kInGameBackground, broken);
+    mFE.feng.QueuePackageSwitch("Broken.fng", 0, 0x1, false);
+    EXPECT_EQ(Pauses(), 1);
+    mFE.Service();
+    EXPECT_EQ(Stack(), std::vector<std::string>{});
+    EXPECT_EQ(Pauses(), 0);
+    EXPECT_FALSE(PadsOn());
 }
 
 TEST_F(FEngQueue, ServiceRunsTheFramesRealTimeInUITicks)

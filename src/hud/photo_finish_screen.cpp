@@ -415,6 +415,10 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
                 ShowCard();
             return;
         case kPadAccept:
+            // The pad is served once the card is up: an accept in the slow motion or the camera
+            // would leave the race before the photo was shown.
+            if (Running(mSlowdownTimer) || Running(mIceCamTimer))
+                return;
             if (!speedTrap)
             {
                 AcceptRace();

@@ -198,6 +198,35 @@ TEST_F(PhotoFinishTest, AcceptWaitsForThePhotoAndLeadsByRaceContext)
     EXPECT_EQ(static_cast<const EQuitToFE *>(quit[0])->fGarageType, GARAGETYPE_MAIN_FE);
 }
 
+// The card's order holds: slow motion, the camera, then the photo; an accept before the card is
+// up is not taken, for a race (its photo starts hidden) as for a speed trap.
+TEST_F(PhotoFinishTest, AnAcceptInTheSlowMotionOrTheCameraIsNotTaken)
+{
+    for (const FERESULTTYPE type : {FERESULTTYPE_RACE, FERESULTTYPE_SPEEDTRAP})
+    {
+        SCOPED_TRACE(type);
+        Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+        RealTimer = Timer(kT0);
+        MakePhoto(type);
+        mFE.rig.Step(1, 1, false);
+        if (type == FERESULTTYPE_RACE)
+            EXPECT_TRUE(FEngIsScriptSet(kPhoto, 0x286A9CD4, kHide)) << "the photo starts hidden";
+        for (const int ticks : {1, 3000})
+        {
+            TickAt(ticks);
+            photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+            EXPECT_EQ(Queued("EQuitToFE") + Queued("EUnPause"), 0) << ticks;
+        }
+        TickAt(6000);
+        mFE.rig.Step(1, 700, false); // past the photo's APPEAR
+        photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+        EXPECT_EQ(Queued(type == FERESULTTYPE_RACE ? "EQuitToFE" : "EUnPause"), 1) << "taken on the card";
+        photo.reset();
+        mFE.Clear();
+        EventManager::Reset();
+    }
+}
+
 TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCardGoes)
 {
     Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);

@@ -858,7 +858,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     // The dialog box and the card screen over the game: the front end's font is not loaded there,
     // so both take the HUD's font and the in-game white texture.
     for (const std::vector<uint8_t> &chunk :
-         {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
+         {InGameDialogPackageChunk(HudLayout::kFontName, PauseLayout::kIconTexture),
           InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture),
           EngageEventDialogChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());

@@ -758,10 +758,10 @@ void AIActionRace::Update(float dT)
     {
         // A racer cutting over the kerb of its route sees the kerb at its own wheels end the look
         // at once, and with it the bend ahead: it judges the bend as from just inside the band
-        // (its steering keeps the look it has).
+        // and steers by that look.
         nav->UpdateOccludedPosition(true, true);
         curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
-        nav->UpdateOccludedPosition(true);
+        driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
     }
     fPotentialSpeed = GetPotentialSpeed(curvature, skill, drag);
     const float v = mVehicle->GetSpeed();

@@ -300,12 +300,24 @@ void PauseMenu::SetupOptions()
     PauseIcon icons[kMaxIcons];
     const int n = PauseIconsFor(mSituation, icons);
     for (int i = 0; i < n; ++i)
-        AddOption(MakeOption(icons[i], mSituation));
+        AddIcon(MakeOption(icons[i], mSituation));
 }
 
 void PauseMenu::SetupOnlineOptions()
 {
-    AddOption(MakeOption(PauseIcon{PI_QUIT_TO_FE, kLabelQuitOnline}, mSituation));
+    AddIcon(MakeOption(PauseIcon{PI_QUIT_TO_FE, kLabelQuitOnline}, mSituation));
+}
+
+void PauseMenu::AddIcon(IconOption *option)
+{
+    // Which entry lands on which of the package's images depends on the situation: the image
+    // takes the option's icon, not the other way round.
+    const uint32_t icon = option->Item;
+    if (FEImage *image = AddOption(option))
+    {
+        FEngSetTextureHash(image, icon);
+        option->Item = icon;
+    }
 }
 
 bool PauseMenu::IsTuningAvailable()

@@ -1,9 +1,9 @@
 #pragma once
 // The pause menu of "Pause_Main.fng": a row of icons over the paused game, or after a race (argument
 // non-zero) the restart-or-leave row. Which icons show depends on the race's context, racing or
-// roaming, the career's progress and the race (PauseIconsFor). An icon records its selection and
-// plays the menu's exit, or first asks for confirmation; the exit animation's "EXIT_COMPLETE"
-// carries the selection out as game events. The scroller owns and deletes the icon options.
+// roaming, the career's progress and the race (PauseIconsFor), each image showing its option's
+// icon texture. An icon records its selection and plays the menu's exit, or first asks for
+// confirmation; the exit animation's "EXIT_COMPLETE" carries the selection out as game events. The scroller owns and deletes the icon options.
 // Main thread only.
 #include "ui/icon_scroller.h"
 
@@ -90,6 +90,8 @@ class PauseMenu : public IconScrollerMenu
     static inline uint32_t mSelectionHash = 0;
 
   private:
+    // Adds the option, its image showing the option's icon.
+    void AddIcon(IconOption *option);
     void CarryOutSelection();
     PauseSituation mSituation;
 };

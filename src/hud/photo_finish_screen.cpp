@@ -409,12 +409,21 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
     switch (msg)
     {
         case kTick:
-            if (Running(mSlowdownTimer) && SecondsSince(mSlowdownTimer) >= kSlowdownSeconds)
+            if (Running(mQuitTimer) && SecondsSince(mQuitTimer) >= kQuitAfterAcceptSeconds)
+            {
+                mQuitTimer = Timer(0);
+                new EQuitToFE(mQuitGarage, mQuitScreen);
+            }
+            else if (Running(mSlowdownTimer) && SecondsSince(mSlowdownTimer) >= kSlowdownSeconds)
                 StartIceCam();
             else if (Running(mIceCamTimer) && SecondsSince(mIceCamTimer) >= kIceCamSeconds)
                 ShowCard();
             return;
         case kPadAccept:
+            // The pad is served once the card is up: an accept in the slow motion or the camera
+            // would leave the race before the photo was shown.
+            if (Running(mSlowdownTimer) || Running(mIceCamTimer) || Running(mQuitTimer))
+                return;
             if (!speedTrap)
             {
                 AcceptRace();
@@ -466,7 +475,14 @@ void PhotoFinishScreen::AcceptRace()
         MemoryCard::s_pThis != nullptr && MemoryCard::s_pThis->ShouldDoAutoSave(false))
         MemcardEnter(nullptr, nullptr, 0x000100B1, nullptr, nullptr, 0, 0);
     else
-        new EQuitToFE(GARAGETYPE_MAIN_FE, nullptr);
+        QuitToFEAfterAccept(GARAGETYPE_MAIN_FE, nullptr);
+}
+
+void PhotoFinishScreen::QuitToFEAfterAccept(int garage, const char *firstScreen)
+{
+    mQuitGarage = garage;
+    mQuitScreen = firstScreen;
+    mQuitTimer = Now();
 }
 
 void PhotoFinishScreen::AcceptCareerRace()
@@ -503,7 +519,7 @@ void PhotoFinishScreen::AcceptBossRace(unsigned int bin, unsigned int left)
         MFlowReadyForOutro().Post(UCrc32("Gameplay"));
     }
     else if (bin != 1 && left == 0)
-        new EQuitToFE(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
+        QuitToFEAfterAccept(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
     else
     {
         PopOne();

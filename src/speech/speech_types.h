@@ -53,6 +53,7 @@ enum SPCHType_1_EventID : uint32_t
     kSPCH1_EventID_AnticipateSuccess = 53,
     kSPCH1_EventID_BullhornArrest = 56,
     kSPCH1_EventID_Arrest = 57,
+    kSPCH1_EventID_DispArrestReply = 58,
     kSPCH1_EventID_CollisionWorld = 59,
     kSPCH1_EventID_CollWorld_Flip = 63,
     kSPCH1_EventID_DispPursuitUpdate = 64,

@@ -65,11 +65,32 @@ void cFEng::Service()
     const long ticks = static_cast<long>(RealTimeElapsed * 1200.0f);
     const bool running = Racing() && WorldTimeElapsed > 0.0f;
     mFEng->Update(ticks, running ? 1u : 0u);
+    LeaveABackgroundLeftAlone();
 }
 
 void cFEng::ServiceFengOnly()
 {
     mFEng->Update(0, 0);
+    LeaveABackgroundLeftAlone();
+}
+
+void cFEng::LeaveABackgroundLeftAlone()
+{
+    if (mAwaitedScreen[0] == '\0' || mFEng->IsErrorScreenMode() || mFEng->GetNumQueuedCommands() != 0)
+        return;
+    const bool arrived = IsPackagePushed(mAwaitedScreen);
+    char awaited[sizeof(mAwaitedScreen)];
+    bSafeStrCpy(awaited, mAwaitedScreen, sizeof(awaited));
+    mAwaitedScreen[0] = '\0';
+    // The screen the pause was taken for could not be loaded (its push failed or its switch was
+    // refused): the background alone (or nothing, where the background could not be loaded either)
+    // would be left over a paused race with nothing to answer the pads, so it goes and the pause
+    // with it.
+    const int screens = mFEng->GetNumPackagesBelowPriority(kPersistentPriority);
+    if (arrived || !Racing() || screens > 1 || (screens == 1 && !IsPackagePushed(kInGameBackground)))
+        return;
+    bReleasePrintf("citydrive front end: \"%s\" did not come up: the race goes on\n", awaited);
+    QueuePackagePop(0);
 }
 
 void cFEng::DrawForeground()
@@ -91,6 +112,12 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
         // of this background: kept as the system has it (the pause and its lifting are the same).
         if (!IsPackagePushed(kInGameBackground))
             mFEng->QueuePackagePush(kInGameBackground, 0);
+        // A name too long to keep is not watched (a cut name would never be found pushed).
+        const char *name = pPackageName ? pPackageName : "";
+        if (strlen(name) < sizeof(mAwaitedScreen))
+            bSafeStrCpy(mAwaitedScreen, name, sizeof(mAwaitedScreen));
+        else
+            mAwaitedScreen[0] = '\0';
     }
     FEPackageManager::SetPackageDataArg(pPackageName, pArg);
     if (bReportPackages)

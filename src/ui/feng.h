@@ -136,7 +136,12 @@ class cFEng
     void LeaveErrorModeAfterTheLast();
     void LiftErrorPause();
     void PopErrorPackageAt(int index);
+    // After an update has carried out every queued command: when the screen that the in-race
+    // pause was taken for never came, the background left alone is popped and the pause lifted.
+    void LeaveABackgroundLeftAlone();
 
+    // The screen whose push took the in-race pause, until the commands queued with it have run.
+    char mAwaitedScreen[128] = {};
     ErrorPackage mErrorPackages[kMaxErrorPackages] = {};
     int mNumErrorPackages = 0;
 };

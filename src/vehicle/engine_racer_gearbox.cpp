@@ -20,6 +20,9 @@ constexpr float kRPMToRad = 0.104719765f;
 constexpr float kRadToRPM = 9.54929638f;
 constexpr float kMPHPerMS = 2.23699f;
 constexpr float kSportShiftHold = 1.25f; // s automatic shifting waits after a manual shift
+// m/s the car itself must move at before wheels spinning at the limiter may shift up: a car
+// pushed against a wall creeps at a fraction of it, a burnout off the line soon passes it.
+constexpr float kSpinShiftRollingSpeed = 2.0f;
 
 unsigned int HandleWord(HSIMABLE__ *handle)
 {
@@ -148,13 +151,17 @@ void EngineRacer::AutoShift()
         case SHIFT_POTENTIAL_PERFECT:
         case SHIFT_POTENTIAL_MISS:
         {
-            // Spinning wheels hold the gear, but not at the limiter: the gear has nothing more to
-            // give there, and wheels spun up to the engine would keep the car in it for good, with
-            // no grip left for the line.
+            // Spinning wheels hold the gear, but not at the limiter once the car rolls: the gear
+            // has nothing more to give there, and wheels spun up to the engine would keep the car
+            // in it for good, with no grip left for the line. A car that stands, held by a wall,
+            // keeps its gear: shifted up, its wheels would grip, fall below the next gear's
+            // downshift point and bring it straight back down, again and again.
             const float limitRPM = UseRevLimiter() ? mEngineInfo.RED_LINE() : mEngineInfo.MAX_RPM();
             const bool atLimiter = mTransmissionVelocity * kRadToRPM >= limitRPM * 0.99f;
+            const bool rolling = mVehicle != nullptr && mVehicle->GetAbsoluteSpeed() >= kSpinShiftRollingSpeed;
+            const bool spinShift = atLimiter && rolling;
             for (unsigned int i = 0; i < 4; ++i)
-                if (!mSuspension->IsWheelOnGround(i) || (!atLimiter && mSuspension->GetWheelSlip(i) >= 4.0f))
+                if (!mSuspension->IsWheelOnGround(i) || (!spinShift && mSuspension->GetWheelSlip(i) >= 4.0f))
                     return;
             DoGearChange(static_cast<GearID>(mGear + 1), true);
             break;

@@ -484,7 +484,7 @@ TEST_F(StateManagerTest, AIEngineSlotsInARaceCountTheRacersAndTheCopsOutsideAQui
     for (const Row &r : rows)
     {
         SCOPED_TRACE(testing::Message() << (r.quickRace ? "quick race, " : "race, ") << r.racers);
-        database.FEGameMode = r.quickRace ? eFE_GAME_MODE_QUICK_RACE : 0;
+        database.FEGameMode = r.quickRace ? static_cast<unsigned int>(eFE_GAME_MODE_QUICK_RACE) : 0u;
         std::vector<std::unique_ptr<nistest::NISCarFake>> cars;
         for (int i = 0; i < r.racers; ++i)
         {

@@ -245,6 +245,28 @@ TEST_F(PauseMenuTest, AQuickRacePauseShowsItsIconsWithTuningLockedWithoutACar)
     EXPECT_FALSE(menu->mCalledFromPostRace);
 }
 
+TEST_F(PauseMenuTest, EachIconShowsItsEntrysTexture)
+{
+    // The package's images are alike: each takes the icon of the entry that lands on it.
+    Make();
+    const struct
+    {
+        uint32_t name, texture;
+    } icons[] = {{kResume, 0x12BB5EA2},
+                 {kRestart, 0xB295A6B6},
+                 {kQuitQuickRace, 0x4C9E34E6},
+                 {kTuning, 0x483238FD},
+                 {kOptions, 0x520DE4E3}};
+    for (const auto &icon : icons)
+    {
+        IconOption *option = Find(icon.name);
+        ASSERT_NE(option, nullptr) << std::hex << icon.name;
+        EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)), icon.texture)
+            << std::hex << icon.name;
+        EXPECT_EQ(option->Item, icon.texture) << std::hex << icon.name;
+    }
+}
+
 TEST_F(PauseMenuTest, EachSelectionIsCarriedOutWhenTheExitCompletes)
 {
     const struct
@@ -413,6 +435,7 @@ TEST_F(PauseMenuRaceTest, ACareerRacePastTheOpeningOffersSixIconsAndQuitsToTheSa
     Race(GRace::kRaceContext_Career, true);
     Make();
     EXPECT_EQ(Names(), (std::vector<uint32_t>{kResume, kRestart, kQuitSafehouse, kQuitFreeRoam, kTuning, kOptions}));
+    EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(Find(kQuitFreeRoam)->FEngObject)), 0x56FFBD2Cu);
     Press(kQuitSafehouse);
     EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, PauseMenu::CONFIRM_QUIT_TO_FE);
     Send(PauseMenu::CONFIRM_QUIT_TO_FE);

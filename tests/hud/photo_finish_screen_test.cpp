@@ -162,8 +162,10 @@ TEST_F(PhotoFinishTest, TheBossRaceAcceptFollowsTheBinAndTheBossRacesLeft)
     };
     for (const auto &c : cases)
     {
+        RealTimer = Timer(kT0);
         MakePhoto(FERESULTTYPE_RACE);
         photo->AcceptBossRace(c.bin, c.left);
+        TickAt(1000); // the accept heard
         EXPECT_EQ(Posted(), c.outros) << c.bin << " " << c.left;
         EXPECT_EQ(Queued("ERaceSheetOn"), c.raceSheets) << c.bin << " " << c.left;
         EXPECT_EQ(Queued("EQuitToFE"), c.safehouse) << c.bin << " " << c.left;
@@ -193,9 +195,45 @@ TEST_F(PhotoFinishTest, AcceptWaitsForThePhotoAndLeadsByRaceContext)
     EventManager::Reset();
     mStatus->SetRaceContext(GRace::kRaceContext_QuickRace);
     photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    // The quit tears the game's sound down at once: it waits until the accept has been heard.
+    TickAt(6999);
+    photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    EXPECT_EQ(Queued("EQuitToFE"), 0) << "the accept's sound still plays";
+    TickAt(7000);
+    TickAt(8000);
     const auto quit = testsupport::QueuedEvents("EQuitToFE");
-    ASSERT_EQ(quit.size(), 1u) << "a quick race goes back to the front end";
+    ASSERT_EQ(quit.size(), 1u) << "a quick race goes back to the front end, once";
     EXPECT_EQ(static_cast<const EQuitToFE *>(quit[0])->fGarageType, GARAGETYPE_MAIN_FE);
+}
+
+// The card's order holds: slow motion, the camera, then the photo; an accept before the card is
+// up is not taken, for a race (its photo starts hidden) as for a speed trap.
+TEST_F(PhotoFinishTest, AnAcceptInTheSlowMotionOrTheCameraIsNotTaken)
+{
+    for (const FERESULTTYPE type : {FERESULTTYPE_RACE, FERESULTTYPE_SPEEDTRAP})
+    {
+        SCOPED_TRACE(type);
+        Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+        RealTimer = Timer(kT0);
+        MakePhoto(type);
+        mFE.rig.Step(1, 1, false);
+        if (type == FERESULTTYPE_RACE)
+            EXPECT_TRUE(FEngIsScriptSet(kPhoto, 0x286A9CD4, kHide)) << "the photo starts hidden";
+        for (const int ticks : {1, 3000})
+        {
+            TickAt(ticks);
+            photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+            EXPECT_EQ(Queued("EQuitToFE") + Queued("EUnPause"), 0) << ticks;
+        }
+        TickAt(6000);
+        mFE.rig.Step(1, 700, false); // past the photo's APPEAR
+        photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+        TickAt(7000); // the accept heard before the quit
+        EXPECT_EQ(Queued(type == FERESULTTYPE_RACE ? "EQuitToFE" : "EUnPause"), 1) << "taken on the card";
+        photo.reset();
+        mFE.Clear();
+        EventManager::Reset();
+    }
 }
 
 TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCardGoes)

@@ -12,6 +12,7 @@
 #include "audio/jvx_sound.h"
 #include "audio/sound_conn.h"
 #include "audio/sound_state.h"
+#include "gameplay/inis.h"
 #include "gameplay/iplayer.h"
 #include "host/ax.h"
 #include "host/os_time.h"
@@ -45,6 +46,7 @@ struct Sample
     uint32_t audioFrame = 0; // console sound frames (5 ms) mixed when the game frame began
     OSTime time = 0;         // the console clock then
     bool racing = false;     // the game flow in the race, the sound's assets loaded
+    bool inScene = false;    // a cut-scene plays (the race's start scene on the grid)
     bool engine = false;     // the player's engine sounding
     bool synth = false;      // its granular engine started
     float rpm = 0.0f;        // what the player's engine plays
@@ -84,6 +86,7 @@ void SampleFrame(const char *call, float)
     s.time = OSGetTime();
     const JVX_CarState *car = PlayerCar();
     s.racing = TheGameFlowManager.GetState() == GAMEFLOW_STATE_RACING && car != nullptr && car->mAssetsLoaded;
+    s.inScene = INIS::Get() != nullptr;
     CSTATE_Base *state = g_pJVXSound != nullptr ? g_pJVXSound->GetPlayerTunerCar(0) : nullptr;
     if (state != nullptr)
         if (auto *synth = dynamic_cast<CARSFX_MandoloEngine *>(state->GetSFXObject(eCARSFX_SINGLE_MANDOLO)))
@@ -126,9 +129,13 @@ struct HeardRun
     OSTime end = 0;
 
     size_t At(size_t i) const { return size_t(gSamples[i].audioFrame) * kAudioFrame + before; }
+    // The first frame in the race after its start scene (the scene's piece, then the countdown,
+    // are the start's own sound; the engines are heard from the race's start on).
     size_t FirstRacing() const
     {
-        size_t i = 0;
+        size_t i = gSamples.size();
+        while (i > 0 && !gSamples[i - 1].inScene)
+            --i;
         while (i < gSamples.size() && !gSamples[i].racing)
             ++i;
         return i;

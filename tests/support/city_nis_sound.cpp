@@ -27,6 +27,9 @@ constexpr uint8_t kSectionParm = 3;
 // countdown's (the piece a start skipped through, or restarted, asks for).
 constexpr uint8_t kSceneSectionBit = 0;     // section 1
 constexpr uint8_t kCountdownSectionBit = 2; // section 4
+// The arrest's piece answers a value no start's section word has, so that a start never picks it;
+// an end scene's phrase asks for that value alone.
+constexpr uint8_t kArrestPieceBit = 5;
 // The bank's type, apart from the cop speech's (type 1), so that neither module's phrases find the
 // other's bank.
 constexpr uint16_t kBankType = 2;
@@ -62,6 +65,34 @@ std::vector<uint8_t> ScenePiece()
     return PieceStream(wave);
 }
 
+// The siren winding down from kArrestSirenHighHz to kArrestSirenLowHz and fading, then the
+// bullhorn's calls of kBullhornHz (with its overtones, as a horn's buzz).
+std::vector<uint8_t> ArrestPiece()
+{
+    const int siren = NS::kRate * NS::kArrestSirenMs / 1000, call = NS::kRate * NS::kBullhornCallMs / 1000;
+    const int apart = NS::kRate * NS::kBullhornApartMs / 1000, fade = NS::kRate / 200;
+    std::vector<int16_t> wave(static_cast<size_t>(siren + NS::kBullhornCalls * apart), 0);
+    double phase = 0.0;
+    for (int i = 0; i < siren; ++i)
+    {
+        const double t = double(i) / siren;
+        phase +=
+            2.0 * kNISPi * (NS::kArrestSirenHighHz + (NS::kArrestSirenLowHz - NS::kArrestSirenHighHz) * t) / NS::kRate;
+        const double edge = std::min(1.0, (siren - 1 - i) / double(fade));
+        wave.at(static_cast<size_t>(i)) =
+            static_cast<int16_t>(std::lround(12000.0 * (1.0 - 0.6 * t) * edge * std::sin(phase)));
+    }
+    for (int n = 0; n < NS::kBullhornCalls; ++n)
+        for (int i = 0; i < call; ++i)
+        {
+            const double edge = std::min(1.0, std::min(i, call - 1 - i) / double(fade));
+            const double w = 2.0 * kNISPi * NS::kBullhornHz * i / NS::kRate;
+            wave.at(static_cast<size_t>(siren + n * apart + i)) = static_cast<int16_t>(
+                std::lround(9000.0 * edge * (std::sin(w) + 0.3 * std::sin(2.0 * w) + 0.15 * std::sin(3.0 * w))));
+        }
+    return PieceStream(wave);
+}
+
 std::vector<uint8_t> CountdownPiece()
 {
     const int apart = NS::kRate * NS::kCountApartMs / 1000;
@@ -92,27 +123,32 @@ void AddCityNISSoundAttributes(VaultDesc &db, AudioSystemDesc *sys)
 
 void AddCityNISSoundMix(MixMapWriter &map)
 {
-    map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0), {},
-                                                          DMX_VOL,
-                                                          {PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_INTRO)}));
+    map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(
+        eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0), {}, DMX_VOL,
+        {PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_INTRO), PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_END)}));
 }
 
 void AddCityNISSoundFiles(std::vector<DiscFile> *files)
 {
     // Sample i of the bank carries the section bit it answers as its one parameter.
-    SpeechBankData bank = SpeechBankOf({ScenePiece(), CountdownPiece()});
+    SpeechBankData bank = SpeechBankOf({ScenePiece(), CountdownPiece(), ArrestPiece()});
     bank.bank.type = kBankType;
     bank.bank.samples.at(0).parms = {kSceneSectionBit};
     bank.bank.samples.at(1).parms = {kCountdownSectionBit};
+    bank.bank.samples.at(2).parms = {kArrestPieceBit};
     SpeechFiles data = LayOutSpeechFiles({bank});
 
     // The start's one sentence: one piece of the bank, the one whose section bit the start's
     // section word has.
-    SpeechDbWriter db = SpeechDatabase({{"NIS_Select_Start", 1, 1}});
+    // The end scenes' one sentence: the arrest's piece, for every arrest scene alike.
+    SpeechDbWriter db = SpeechDatabase({{"NIS_Select_Start", 1, 1}, {"NIS_Select_End", 2, 1}});
     db.datID = 2; // the cop speech's database is 1
-    SpeechPhrase &phrase = db.events.at(0).sentences.at(0).phrases.at(0);
-    phrase.bankID = kBankType;
-    phrase.filters = {SpeechFilter{0xFFFFFFFFu, kSectionParm, 255, 255}};
+    SpeechPhrase &start = db.events.at(0).sentences.at(0).phrases.at(0);
+    start.bankID = kBankType;
+    start.filters = {SpeechFilter{0xFFFFFFFFu, kSectionParm, 255, 255}};
+    SpeechPhrase &end = db.events.at(1).sentences.at(0).phrases.at(0);
+    end.bankID = kBankType;
+    end.filters = {SpeechFilter{1u << kArrestPieceBit, 0, 255, 255}};
 
     const std::string base = std::string(kNISDiscFolder) + kNISFile;
     files->push_back({base + ".big", data.big});

@@ -41,6 +41,8 @@ void AddHandlers(GameplayPackWriter &pack)
 {
     pack.Handler(Q::kBinVault, "cr_setup_enter", Q::kStateInitial, C::kRace, MStateEnter::_GetKind().GetValue(),
                  LuaChunk("cr_setup_enter"));
+    pack.Handler(Q::kBinVault, "cr_scene_done", Q::kStateInitial, C::kRace, MNISComplete::_GetKind().GetValue(),
+                 LuaChunk("cr_setup_enter"));
     pack.Handler(Q::kBinVault, "cr_countdown_done", Q::kStateCountdown, C::kRace,
                  MCountdownDone::_GetKind().GetValue(), LuaChunk("cr_countdown_done"));
     pack.Handler(Q::kBinVault, "cr_racing_trigger", Q::kStateRacing, C::kRace, MTriggerEnter::_GetKind().GetValue(),

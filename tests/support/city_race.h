@@ -6,7 +6,10 @@
 // gate "cr_race/finishline") lies at z = 258, and a checkpoint gate stands at each corner, across
 // the whole street: before the first corner, past the other three. It lives in the quick
 // race's bin and answers in its script states (support/quick_race_pack.h):
-//   "initial"   MStateEnter    cr_setup_enter: the field on the grid, the start, the countdown
+//   "initial"   MStateEnter    cr_setup_enter: the field on the grid and the race's start
+//                              cut-scene (support/arrest_scene_writer.h)
+//               MNISComplete   cr_scene_done: the start and the countdown once the scene is over,
+//                              its 3, 2, 1 and GO heard (support/city_nis_sound.h)
 //   "countdown" MCountdownDone cr_countdown_done: the cars launch, each sent to the second gate
 //   "racing"    MTriggerEnter  cr_racing_trigger: the gates in their order; a racer's goal is the
 //               next gate past a corner (the first gate is only counted), and on its last lap after
@@ -54,10 +57,11 @@ struct CityRaceLayout
     static constexpr float kLapLength = 2.0f * ((kEastX - kWestX) + (kNorthZ - kSouthZ));
     // The pad script's file on the disc, and the frame its gas goes down: a second after the
     // countdown's end, which the region's sound loads (the common banks, about 7 frames each, and
-    // the presets) hold back to frame 365. Gas held through the countdown spins the wheels at the
-    // launch and redlines the engine, which dips the engine's voice.
+    // the presets) and the start cut-scene before the countdown hold back to frame 460. Gas held
+    // through the countdown spins the wheels at the launch and redlines the engine, which dips the
+    // engine's voice.
     static constexpr const char *kPadScript = "circuit_pads.txt";
-    static constexpr uint32_t kGasFrame = 426;
+    static constexpr uint32_t kGasFrame = 521;
     // Rotations (degrees) of headings; a heading is (-sin R, 0, cos R).
     static constexpr float kNorth = 0.0f, kSouth = 180.0f, kWest = 90.0f;
 };

@@ -392,10 +392,12 @@ AbkWriter ImpactBank()
 // The menu sounds: the sample once at the volume the game gives (member data word 1), the
 // instance ended with it. The game releases a one-shot as soon as it has made it, so that one
 // plays out; the rap sheet's, which the game holds and stops, ends when released.
-AbkModule MenuSoundModule(const Plexo::InterfaceId &id, int group, bool playsOut)
+// words: the class's member data words (a menu sound's: id, volume, pitch, azimuth), the volume
+// the second of them.
+AbkModule MenuSoundModule(const Plexo::InterfaceId &id, int group, bool playsOut, uint32_t words = 4)
 {
-    constexpr uint32_t kMenuMemberWords = 4, kMenuVolWord = 1; // id, volume, pitch, azimuth
-    ModuleBuilder m(id, kMenuMemberWords);
+    constexpr uint32_t kMenuVolWord = 1;
+    ModuleBuilder m(id, words);
     const uint32_t playing = m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * kMenuVolWord, true}});
     const uint32_t one = m.Constant(1), over = m.Field(8);
     const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
@@ -416,13 +418,43 @@ SndSample MenuBlip(double hz)
     return s;
 }
 
-// "FE_COMMON.abk": the common interface sounds, in the front end and in game.
+// The camera's shutter: its clicks, each a high tone decaying over kShutterClickMs, above every
+// other sound of the city.
+SndSample ShutterClicks()
+{
+    const int click = CitySound::kSampleRate * CitySound::kShutterClickMs / 1000;
+    const int apart = CitySound::kSampleRate * CitySound::kShutterApartMs / 1000;
+    const int n = static_cast<int>(CitySound::kShutterClickHz.size());
+    std::vector<int16_t> wave(static_cast<size_t>((n - 1) * apart + click), 0);
+    for (int c = 0; c < n; ++c)
+    {
+        std::vector<int16_t> tone = Tone(CitySound::kShutterClickHz[static_cast<size_t>(c)], click, 20000.0);
+        for (int i = 0; i < click; ++i)
+            wave[static_cast<size_t>(c * apart + i)] =
+                static_cast<int16_t>(std::lround(tone[static_cast<size_t>(i)] * std::exp(-4.0 * i / click)));
+    }
+    SndSample s;
+    s.rate = CitySound::kSampleRate;
+    s.channels.push_back(std::move(wave));
+    return s;
+}
+
+// "FE_COMMON.abk": the common interface sounds, in the front end and in game (patch 0), and the
+// photo finish's camera shot (patch 1), whose class has the camera's eight member words.
 AbkWriter CommonSoundBank()
 {
+    constexpr uint32_t kCameraMemberWords = 8;
     AbkWriter w;
-    w.sfxbank = OneSampleBank(MenuBlip(CitySound::kMenuCommonHz));
-    const int group = w.AddStatic(PatchGroup(0));
-    w.modules.push_back(MenuSoundModule(Plexo::PlayCommonSampleId, group, true));
+    BankWriter bank;
+    for (const SndSample &sample : {MenuBlip(CitySound::kMenuCommonHz), ShutterClicks()})
+    {
+        SndPatch p;
+        p.timbres.push_back(SndTimbre().Sample(bank.AddSample(sample)));
+        bank.AddPatch(p);
+    }
+    w.sfxbank = bank.Bytes();
+    w.modules.push_back(MenuSoundModule(Plexo::PlayCommonSampleId, w.AddStatic(PatchGroup(0)), true));
+    w.modules.push_back(MenuSoundModule(Plexo::FX_CameraId, w.AddStatic(PatchGroup(1)), true, kCameraMemberWords));
     return w;
 }
 
@@ -510,12 +542,15 @@ void AddCollisionMix(MixMapWriter &map)
     map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds, {Fade(kSfxFade)}));
 }
 
-// The HUD object's levels of the common, front-end and radar sounds at full.
+// The HUD object's levels of the common, front-end and radar sounds at full, and the common
+// object's camera shot. The shot is taken as the photo finish's card pauses the race's sound, so
+// it follows no category's fade.
 void AddMenuSoundMix(MixMapWriter &map)
 {
-    constexpr int kCommonVol = 1, kFrontEndVol = 2, kRadarVol = 3;
+    constexpr int kCommonVol = 1, kFrontEndVol = 2, kRadarVol = 3, kCameraShotVol = 0;
     map.State(eMM_MAIN).masterMix.push_back(
         UnityChannel(eMM_MAIN, SFXOBJ_FEHUD, {kCommonVol, kFrontEndVol, kRadarVol}));
+    map.State(eMM_MAIN).masterMix.push_back(UnityChannel(eMM_MAIN, SFXOBJ_COMMON, {kCameraShotVol}));
 }
 
 // ---- the player's engine ----

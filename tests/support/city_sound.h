@@ -12,17 +12,20 @@
 //     "FX_SKID" (band-limited noise), the collision "SORQ_StichCollision" (a decaying burst), the
 //     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies), the
 //     menu sounds "PlayCommonSample" in "sound\Global\FE_COMMON.abk" and "PlayFrontEndSample" and
-//     "PlayFrontEndSample_RS" in "sound\FE\FE_MAIN.abk" (a short fading tone each); the
+//     "PlayFrontEndSample_RS" in "sound\FE\FE_MAIN.abk" (a short fading tone each), the photo
+//     finish's camera shot "FX_Camera" in FE_COMMON.abk too (two high clicks); the
 //     player's recording "CITY_ENG_ACL.mdl" in "sound\Engine\"; the mix maps
-//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions
-//     and the menu sounds at full level; and the files of city_music.h (the other common in-game banks, the reverb
-//     presets, the music and the speech). Each file the region's load reads delays the race's start.
+//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions,
+//     the menu sounds and the camera shot at full level; and the files of city_music.h (the other
+//     common in-game banks, the reverb presets, the music and the speech). Each file the region's
+//     load reads delays the race's start.
 // The constants say what a measurement of the output can expect.
 //
 //   testsupport::AddCitySoundAttributes(schema, db);     // with the disc's "db" vault
 //   for (const DiscFile &file : testsupport::CitySoundFiles()) ...   // paths below the root
 #include "support/quick_race_pack.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,6 +70,10 @@ struct CitySound
     // one frequency, the front end's own at another.
     static constexpr int kMenuSoundMs = 100;
     static constexpr float kMenuCommonHz = 3000.0f, kMenuFrontEndHz = 3400.0f;
+    // The photo finish's camera shot: a click at each frequency, kShutterApartMs apart, each a tone
+    // decaying over kShutterClickMs.
+    static constexpr std::array<float, 2> kShutterClickHz = {12000.0f, 11000.0f};
+    static constexpr int kShutterClickMs = 40, kShutterApartMs = 90;
     static constexpr int kSampleRate = 32000;
 
     static constexpr const char *kEngineRecording = "CITY_ENG_ACL.mdl"; // in "sound\Engine\": the player's

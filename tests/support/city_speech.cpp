@@ -33,7 +33,7 @@ struct CityLine
 };
 // A cop's bullhorn carries about as far as a chase's cars keep apart.
 constexpr float kBullhornRange = 50.0f;
-// A pursuit's opening lines and the arrest's.
+// A pursuit's opening lines and the arrest's, the dispatcher's reply heard over its cut-scene.
 const std::vector<CityLine> kLines = {
     {"Setup_Spotter", kSPCH1_EventID_Spotter},
     {"Setup_SpotterReply", kSPCH1_EventID_SpotterReply},
@@ -42,6 +42,7 @@ const std::vector<CityLine> kLines = {
     {"AnytimeEvents_Spotted", kSPCH1_EventID_Spotted},
     {"Arrest_BullhornArrest", kSPCH1_EventID_BullhornArrest, kBullhornRange},
     {"Arrest_Arrest", kSPCH1_EventID_Arrest},
+    {"Arrest_DispArrestReply", kSPCH1_EventID_DispArrestReply},
 };
 
 // A line: the tones one after another, each faded at its ends, as a sound stream in data blocks

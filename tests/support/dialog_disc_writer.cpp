@@ -166,22 +166,35 @@ class Dialog
     FngPackage mPackage;
     uint32_t mButtons = 0;
 };
-} // namespace
 
-std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName, const char *whiteTexture)
+// The panel of panelH about panelY, the title icon at its top right and the buttons' row at buttonY.
+std::vector<uint8_t> DialogBox(const std::string &name, const char *fontName, const char *whiteTexture, int panelY,
+                               int panelH, int buttonY)
 {
     Dialog d(name, fontName, whiteTexture);
-    d.Image(kBackgroundIcon, kWhite, kPanelX, kPanelY, kPanelW, kPanelH, 4.0f);
-    d.Image(kTitleIcon, kWhite, kPanelX + kPanelW / 2 - 24, kPanelY - kPanelH / 2 + 24, 24, 24, 1.0f);
-    d.Image(kButtonFrame, kButtonColour, kPanelX, kButtonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;
+    d.Image(kBackgroundIcon, kWhite, kPanelX, panelY, kPanelW, panelH, 4.0f);
+    d.Image(kTitleIcon, kWhite, kPanelX + kPanelW / 2 - 24, panelY - panelH / 2 + 24, 24, 24, 1.0f);
+    d.Image(kButtonFrame, kButtonColour, kPanelX, buttonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;
     d.Text(kHeaderText, kHeaderX, kHeaderY, 0);
     d.Text(kBlurb, kBlurbX, kBlurbY, _FESTRING_FORMAT_WORDWRAP, kBlurbWidth);
     for (int i = 0; i < 3; ++i)
     {
-        d.Button(kButtons[i], static_cast<float>(kButtonX[i]));
-        d.Text(kButtonTexts[i], static_cast<float>(kButtonX[i]), kButtonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
+        const float x = static_cast<float>(kButtonX[i]);
+        d.Button(kButtons[i], x, buttonY);
+        d.Text(kButtonTexts[i], x, buttonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
     }
     return d.Chunk();
+}
+} // namespace
+
+std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName, const char *whiteTexture)
+{
+    return DialogBox(name, fontName, whiteTexture, kPanelY, kPanelH, kButtonY);
+}
+
+std::vector<uint8_t> InGameDialogPackageChunk(const char *fontName, const char *whiteTexture)
+{
+    return DialogBox("InGameDialog.fng", fontName, whiteTexture, kInGamePanelY, kInGamePanelH, kInGameButtonY);
 }
 
 std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *whiteTexture)

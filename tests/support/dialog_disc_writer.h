@@ -27,6 +27,13 @@ constexpr uint8_t kAlertColour[3] = {120, 30, 30};
 constexpr uint8_t kConfirmColour[3] = {30, 100, 50};
 constexpr uint8_t kButtonColour[3] = {70, 70, 70};
 constexpr uint8_t kFocusColour[3] = {230, 180, 20};
+// Over the game ("InGameDialog.fng") the panel reaches further down, over the whole of the player's
+// car at racing distance (its wheels and its shadow end above kInGamePanelBottom), with the
+// buttons' row at its foot; the header and the message stand where they do in the front end's.
+constexpr int kInGamePanelBottom = 440;
+constexpr int kInGamePanelH = kInGamePanelBottom - (kPanelY - kPanelH / 2);
+constexpr int kInGamePanelY = kInGamePanelBottom - kInGamePanelH / 2;
+constexpr int kInGameButtonY = 398;
 } // namespace dialogdisc
 
 // The engage-event dialog ("EngageEventDialog.fng", in the in-game bundle): over its panel the
@@ -56,6 +63,8 @@ std::vector<std::pair<uint32_t, std::string>> EngageEventLabels();
 // plain white texture whiteTexture (the front end's, or the in-game one for "InGameDialog.fng").
 std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName,
                                         const char *whiteTexture = "FE_WHITE");
+// "InGameDialog.fng": the same dialog, its panel over the player's car (kInGamePanelH).
+std::vector<uint8_t> InGameDialogPackageChunk(const char *fontName, const char *whiteTexture);
 // The panel textures of the three kinds, for the front end's texture pack.
 std::vector<TextureDesc> DialogIconTextures();
 // The headers', the common captions' and the front end's questions' labels.

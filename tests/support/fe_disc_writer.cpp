@@ -15,6 +15,7 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/garage_rooms_disc_writer.h"
+#include "support/glyph_icon_writer.h"
 #include "support/font_chunk_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/language_writer.h"
@@ -46,6 +47,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -102,6 +104,41 @@ std::vector<uint8_t> WhiteTexel(int, int)
 {
     return {255, 255, 255, 255};
 }
+
+// The main menu's option glyphs, in the carousel's order. Each keeps to |y| < 0.5 of its disc, so
+// that the disc's own colour shows in a band across its foot.
+bool CareerGlyph(float x, float y) // a chequered flag on its pole: the races of a career
+{
+    const bool pole = GlyphSegment(x, y, -0.36f, -0.5f, -0.36f, 0.45f, 0.06f);
+    if (!GlyphBox(x, y, -0.3f, -0.48f, 0.48f, -0.02f))
+        return pole;
+    const int column = static_cast<int>((x + 0.3f) / 0.195f), row = static_cast<int>((y + 0.48f) / 0.23f);
+    return (column + row) % 2 == 0;
+}
+bool ChallengeGlyph(float x, float y) // a trophy: its cup, stem and foot
+{
+    const bool cup = GlyphBox(x, y, -0.36f, -0.45f, 0.36f, -0.15f) || (y > -0.15f && std::hypot(x, y + 0.15f) < 0.36f);
+    return cup || GlyphBox(x, y, -0.07f, 0.15f, 0.07f, 0.32f) || GlyphBox(x, y, -0.3f, 0.32f, 0.3f, 0.44f);
+}
+bool QuickRaceGlyph(float x, float y) // a stopwatch: its face, hand and crown
+{
+    return GlyphRing(x, y, 0.0f, 0.05f, 0.27f, 0.4f) || GlyphSegment(x, y, 0.0f, 0.05f, 0.15f, -0.13f, 0.06f) ||
+           GlyphBox(x, y, -0.08f, -0.48f, 0.08f, -0.36f);
+}
+bool MyCarsGlyph(float x, float y) // a car from the side: body, cabin and wheels
+{
+    return GlyphBox(x, y, -0.6f, -0.05f, 0.6f, 0.2f) || GlyphBox(x, y, -0.3f, -0.32f, 0.25f, -0.05f) ||
+           std::hypot(x + 0.32f, y - 0.24f) < 0.16f || std::hypot(x - 0.32f, y - 0.24f) < 0.16f;
+}
+bool ProfilesGlyph(float x, float y) // a player: head and shoulders
+{
+    return std::hypot(x, y + 0.22f) < 0.18f || (y < 0.44f && std::hypot(x, y - 0.44f) < 0.4f);
+}
+constexpr IconGlyph kOptionGlyphs[kNumOptions] = {&CareerGlyph, &ChallengeGlyph, &QuickRaceGlyph,
+                                                  &MyCarsGlyph, &ProfilesGlyph,  &GearGlyph};
+// RGB5A3 at 64 texels: the carousel's icon at full size is 64 pixels wide.
+constexpr int kOptionIconTexels = 64;
+constexpr uint32_t kOptionIconFormat = 0x5;
 
 // The shared record: colour (b, g, r, a), pivot 0, position from the centre, no turn, size.
 // Depth z: the larger lies further back.
@@ -169,7 +206,7 @@ const struct
 // highlighted option's name above the row, and the profile panel (name and completion figures in
 // their groups) on the left. "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once. The master's start
 // also tells the menu its screen is up ("INIT_COMPLETE"), on which the menu loads the card's
-// profile once after start-up.
+// profile once after start-up, and sounds the main menu's coming ("SOUND_MAIN_MENU").
 FngPackage MainMenu()
 {
     FngPackage package;
@@ -187,7 +224,8 @@ FngPackage MainMenu()
     master.data[3] = 0; // transparent
     const std::vector<std::vector<uint32_t>> started = {
         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
-        {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0}};
+        {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
+        {FngSoundMessage("SOUND_MAIN_MENU"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}};
     master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(started);
     package.objects.push_back(master);
     package.objects.push_back(
@@ -295,13 +333,12 @@ std::vector<uint8_t> FrontEndBundle()
                      PictureTexture("FE_WHITE", 32, 32, WhiteTexel),
                      TypefaceTexture("FE_TITLE_FONT", BodyTypeface())};
     for (int i = 0; i < kNumOptions; ++i)
-        pack.textures.push_back(SolidTexture("FE_OPTION_" + std::to_string(i + 1), 32, kOptionColour[i][0],
-                                             kOptionColour[i][1], kOptionColour[i][2]));
+        pack.textures.push_back(GlyphIconTexture("FE_OPTION_" + std::to_string(i + 1), kOptionColour[i],
+                                                 kOptionGlyphs[i], kOptionIconTexels, kOptionIconFormat));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
-    // The controller page asks for its picture as a streamed one: in the front end it is here.
-    for (TextureDesc &picture : ControllerPictureTextures())
-        pack.textures.push_back(picture);
+    for (TextureDesc &icon : ProfileMenuIconTextures())
+        pack.textures.push_back(icon);
     for (TextureDesc &icon : MilestoneBountySheetTextures())
         pack.textures.push_back(icon);
     for (TextureDesc &icon : DialogIconTextures())

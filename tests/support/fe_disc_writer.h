@@ -2,8 +2,9 @@
 // The front end of the synthesised disc: "FRONTEND\FRONTB.LZC", a bundle with the front end's
 // texture pack, the title font and its packages: "MainMenu.fng" (compressed: no background, so
 // the garage shows behind it; a title showing a language label in the font; the icon carousel
-// along the bottom, ten "option_<n>" images of which the six options' are each a colour of their
-// own, the highlighted option's name in "ICON_TITLE" above the row; the profile panel on the
+// along the bottom, ten "option_<n>" images of which the six options' are each a disc of a colour
+// of their own with the option's glyph in white (a chequered flag, a trophy, a stopwatch, a car, a
+// player, a gear) above a band of the disc's colour across its foot, the highlighted option's name in "ICON_TITLE" above the row; the profile panel on the
 // left, its name and the completion figures with their captions in "NAME_GROUP" and
 // "GAME STATS GROUP"), "Loading.fng" (stored), and the empty "GarageMain.fng" and
 // "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"

@@ -10,6 +10,7 @@
 #include "support/memcard_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/font_chunk_writer.h"
+#include "support/glyph_icon_writer.h"
 #include "support/hud_drag_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/minimap_tile_writer.h"
@@ -30,6 +31,7 @@
 #include "ui/fengine.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -574,7 +576,8 @@ FngPackage PauseMainPackage()
     for (int k = 1; k <= 10; ++k)
     {
         b.Image("option_" + std::to_string(k), 1, kWhiteRGB, 0, 0, P::kPauseIconSize, P::kPauseIconSize, 0);
-        b.package.objects.back().flags |= FF_IsButton;
+        // Hidden until the menu places it: a situation with fewer icons leaves the rest unseen.
+        b.package.objects.back().flags |= static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FEOBJ_HIDDEN);
         b.package.objects.back().responses = {FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED)};
     }
     // The pad's moves, back and start go on to the menu (the icons' presses come as buttons).
@@ -738,6 +741,65 @@ std::vector<uint8_t> HudFontChunk()
     return TypefaceFontChunk(HudLayout::kFontName, HudLayout::kFontTexture, HudTypeface()).Chunk();
 }
 
+namespace
+{
+// The pause menu's icons, each the glyph of its entry on a disc of its own colour (the menu's idle
+// colour tints them orange): resume, restart, tuning, options, quit, quit to free roam.
+bool ResumeGlyph(float x, float y) // play: a triangle pointing on
+{
+    return x >= -0.3f && std::fabs(y) <= 0.45f * (0.45f - x) / 0.75f;
+}
+bool RestartGlyph(float x, float y) // a loop that ends in an arrow head: round again
+{
+    const bool gap = x > 0.0f && y < 0.0f && -y > x;
+    return (GlyphRing(x, y, 0.0f, 0.0f, 0.27f, 0.41f) && !gap) ||
+           GlyphSegment(x, y, 0.0f, -0.34f, 0.2f, -0.52f, 0.07f) ||
+           GlyphSegment(x, y, 0.0f, -0.34f, 0.2f, -0.16f, 0.07f);
+}
+bool TuningGlyph(float x, float y) // a spanner: its handle and open ring
+{
+    const bool mouth = x > 0.25f && y < -0.25f && std::fabs(x - 0.25f + (y + 0.25f)) < 0.1f;
+    return GlyphSegment(x, y, -0.4f, 0.4f, 0.16f, -0.16f, 0.09f) ||
+           (GlyphRing(x, y, 0.25f, -0.25f, 0.1f, 0.24f) && !mouth);
+}
+bool QuitGlyph(float x, float y) // a door with an arrow out of it
+{
+    const bool door = GlyphBox(x, y, -0.45f, -0.45f, 0.1f, 0.45f) && !GlyphBox(x, y, -0.37f, -0.37f, 0.02f, 0.37f);
+    return door || GlyphSegment(x, y, -0.15f, 0.0f, 0.5f, 0.0f, 0.07f) ||
+           GlyphSegment(x, y, 0.5f, 0.0f, 0.32f, -0.18f, 0.07f) || GlyphSegment(x, y, 0.5f, 0.0f, 0.32f, 0.18f, 0.07f);
+}
+bool FreeRoamGlyph(float x, float y) // a map's pin: out into the city
+{
+    const bool head = GlyphRing(x, y, 0.0f, -0.15f, 0.1f, 0.3f);
+    const bool point = y > -0.1f && y < 0.5f && std::fabs(x) < 0.26f * (0.5f - y) / 0.6f;
+    return head || (point && std::hypot(x, y + 0.15f) > 0.1f);
+}
+} // namespace
+
+std::vector<TextureDesc> PauseIconTextures()
+{
+    const struct
+    {
+        uint32_t hash;
+        uint8_t rgb[3];
+        IconGlyph glyph;
+    } icons[] = {{PauseLayout::kResumeIcon, {40, 200, 60}, &ResumeGlyph},
+                 {PauseLayout::kRestartIcon, {60, 120, 220}, &RestartGlyph},
+                 {PauseLayout::kTuningIcon, {150, 150, 150}, &TuningGlyph},
+                 {PauseLayout::kOptionsIcon, {40, 200, 200}, &GearGlyph},
+                 {PauseLayout::kQuitIcon, {220, 50, 50}, &QuitGlyph},
+                 {PauseLayout::kFreeRoamIcon, {200, 120, 220}, &FreeRoamGlyph}};
+    std::vector<TextureDesc> textures;
+    for (const auto &icon : icons)
+    {
+        // A quarter of the icon's pixels in RGB5A3: the race's memory holds them all along.
+        TextureDesc texture = GlyphIconTexture("PAUSE_MENU_ICON", icon.rgb, icon.glyph, 32, 0x5);
+        texture.nameHash = icon.hash;
+        textures.push_back(std::move(texture));
+    }
+    return textures;
+}
+
 TexturePackDesc HudRaceTexturePack()
 {
     TexturePackDesc pack;
@@ -764,6 +826,8 @@ TexturePackDesc HudRaceTexturePack()
     // The heat meter's masks.
     pack.textures.push_back(PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight));
     pack.textures.push_back(PictureTexture("HEAT_MASK_LEFT", 32, 32, &HeatMaskLeft));
+    for (TextureDesc &icon : PauseIconTextures())
+        pack.textures.push_back(std::move(icon));
     // The in-game dialog box's panels by its kind.
     for (const TextureDesc &texture : DialogIconTextures())
         pack.textures.push_back(texture);
@@ -813,7 +877,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     // The dialog box and the card screen over the game: the front end's font is not loaded there,
     // so both take the HUD's font and the in-game white texture.
     for (const std::vector<uint8_t> &chunk :
-         {DialogPackageChunk("InGameDialog.fng", HudLayout::kFontName, PauseLayout::kIconTexture),
+         {InGameDialogPackageChunk(HudLayout::kFontName, PauseLayout::kIconTexture),
           InGameCardScreenChunk(HudLayout::kFontName, PauseLayout::kIconTexture),
           EngageEventDialogChunk(HudLayout::kFontName, PauseLayout::kIconTexture)})
         bundle.insert(bundle.end(), chunk.begin(), chunk.end());

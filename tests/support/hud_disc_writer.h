@@ -163,15 +163,25 @@ TexturePackDesc HudRaceTexturePack();
 TexturePackDesc HudCustomTexturePack(int index);
 // "Pause_Main.fng": the pause menu's icon row about the screen's centre (the master, the scroll
 // region kPauseRegionWidth wide, ten numbered images kPauseIconSize square of the HUD pack's white
-// "PAUSE_ICON", each a button whose press goes on to the menu), its title strings, the object whose
+// "PAUSE_ICON", each a button whose press goes on to the menu, hidden until the menu places it and
+// gives it its entry's icon), its title strings, the object whose
 // "FORWARD" ends in "EXIT_COMPLETE", and the pad's left, right, back and start handed to the menu.
 struct PauseLayout
 {
     static constexpr float kPauseRegionWidth = 350.0f;
     static constexpr float kPauseIconSize = 64.0f;
     static constexpr const char *kIconTexture = "PAUSE_ICON";
+    // The icons the menu's entries show, in the HUD's texture pack (PauseIconTextures): a disc of
+    // the entry's colour with its glyph in white, under the menu's orange.
+    static constexpr uint32_t kResumeIcon = 0x12BB5EA2;
+    static constexpr uint32_t kRestartIcon = 0xB295A6B6;
+    static constexpr uint32_t kTuningIcon = 0x483238FD;
+    static constexpr uint32_t kOptionsIcon = 0x520DE4E3;
+    static constexpr uint32_t kQuitIcon = 0x4C9E34E6;
+    static constexpr uint32_t kFreeRoamIcon = 0x56FFBD2C;
 };
 FngPackage PauseMainPackage();
+std::vector<TextureDesc> PauseIconTextures();
 // "Pause_Performance_Tuning.fng": the tuning screen's seven rows down the screen, each a name and
 // a value string and the two bars of its slider meeting at kMiddleX (each bar a grey base and a
 // fill of its own colour, kBarLength long: the left one's size is negative, so its top-left is the

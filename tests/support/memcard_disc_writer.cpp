@@ -5,8 +5,10 @@
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/glyph_icon_writer.h"
 #include "support/language_writer.h"
 #include "support/locale_writer.h"
+#include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -375,22 +377,58 @@ std::vector<uint8_t> CardMessageScreen(const std::string &name, const char *font
     return p.Chunk();
 }
 
+// The profile menus' icons, each a glyph on a disc of its colour.
+bool CreateGlyph(float x, float y) // a plus: a new profile
+{
+    return GlyphBox(x, y, -0.42f, -0.1f, 0.42f, 0.1f) || GlyphBox(x, y, -0.1f, -0.42f, 0.1f, 0.42f);
+}
+bool LoadGlyph(float x, float y) // an arrow down into a tray: off the card
+{
+    return GlyphSegment(x, y, 0.0f, -0.45f, 0.0f, 0.1f, 0.08f) || GlyphSegment(x, y, 0.0f, 0.14f, -0.22f, -0.08f, 0.08f) ||
+           GlyphSegment(x, y, 0.0f, 0.14f, 0.22f, -0.08f, 0.08f) || GlyphBox(x, y, -0.42f, 0.28f, 0.42f, 0.4f);
+}
+bool SaveGlyph(float x, float y) // an arrow up out of a tray: onto the card
+{
+    return GlyphSegment(x, y, 0.0f, 0.1f, 0.0f, -0.45f, 0.08f) || GlyphSegment(x, y, 0.0f, -0.45f, -0.22f, -0.23f, 0.08f) ||
+           GlyphSegment(x, y, 0.0f, -0.45f, 0.22f, -0.23f, 0.08f) || GlyphBox(x, y, -0.42f, 0.28f, 0.42f, 0.4f);
+}
+bool DeleteGlyph(float x, float y) // a cross: the profile gone
+{
+    return GlyphSegment(x, y, -0.38f, -0.38f, 0.38f, 0.38f, 0.1f) || GlyphSegment(x, y, -0.38f, 0.38f, 0.38f, -0.38f, 0.1f);
+}
+const struct ProfileIcon
+{
+    const char *texture;
+    uint8_t rgb[3];
+    IconGlyph glyph;
+} kProfileIcons[] = {{"FE_PROFILE_CREATE", {200, 40, 40}, &CreateGlyph},
+                     {"FE_PROFILE_LOAD", {40, 200, 40}, &LoadGlyph},
+                     {"FE_PROFILE_SAVE", {40, 40, 200}, &SaveGlyph},
+                     {"FE_PROFILE_DELETE", {200, 200, 40}, &DeleteGlyph}};
+constexpr int kCreateIcon = 0, kLoadIcon = 1, kSaveIcon = 2, kDeleteIcon = 3;
+
 // The profile menus over the garage, laid out as the main menu: the title, the carousel along the
-// bottom (the master, the scroll region and eight images: two book-ends at each end and the four
-// options, each its own colour, hidden until the carousel places them), the highlighted option's
-// name above the row and the profile's name in its group.
+// bottom (the master, the scroll region and eight images: two book-ends at each end and the
+// options, each its entry's icon, hidden until the carousel places them), the highlighted option's
+// name above the row and the profile's name in its group. The profile manager offers create, load,
+// save and delete, the delete-profile menu create and delete.
 std::vector<uint8_t> ProfileMenu(const std::string &name)
 {
     DrawnCardPackage p(name);
-    for (int i = 1; i <= 4; ++i)
-        p.Resource("FE_OPTION_" + std::to_string(i), 1);
+    const std::vector<int> icons = name.rfind("MC_Deleteprofile", 0) == 0
+                                       ? std::vector<int>{kCreateIcon, kDeleteIcon}
+                                       : std::vector<int>{kCreateIcon, kLoadIcon, kSaveIcon, kDeleteIcon};
+    for (int icon : icons)
+        p.Resource(kProfileIcons[icon].texture, 1);
     p.Panel(FEHashUpper("OPTION_MASTER"), kMemcardWhite, 0, -318, -238, 1, 1);
     p.Panel(FEHashUpper("ICON_SCROLL_REGION"), kMemcardWhite, 0, 0, kMemcardCarouselY, 350, 96);
     for (int k = 1; k <= 8; ++k)
     {
-        const bool bookEnd = k <= 2 || k > 6;
+        // The options follow the two leading book-ends; the book-ends take their texture from the menu.
+        const int option = k - 3;
+        const bool shown = option >= 0 && option < static_cast<int>(icons.size());
         p.Button(FEHashUpper(("option_" + std::to_string(k)).c_str()), 0, kMemcardCarouselY, 64, 64, 0,
-                 kDontNavigate | FEOBJ_HIDDEN, bookEnd ? 0 : static_cast<uint16_t>(2 + (k - 3)), false);
+                 kDontNavigate | FEOBJ_HIDDEN, shown ? static_cast<uint16_t>(2 + option) : 0, false);
     }
     // The name's shadow lies right under it: on the garage's bright floor an offset one blurs it.
     p.Text(FEHashUpper("ICON_TITLE_SHADOW"), kMemcardShadow, 0, kMemcardCarouselY - 80, 0x01, 0, 0, 0,
@@ -504,6 +542,14 @@ std::vector<std::string> MemcardScreenPackageNames()
     // "InGameDialog.fng" is the in-game bundle's (support/hud_disc_writer.h).
     return {"MC_Bootup_GC.fng", "MC_Main_GC.fng", "InGame_MC_Main_GC.fng", "MC_List.fng",
             "Keyboard_GC.fng",  "Dialog.fng",     "MC_ProfileManager.fng", "MC_Deleteprofile.fng"};
+}
+
+std::vector<TextureDesc> ProfileMenuIconTextures()
+{
+    std::vector<TextureDesc> textures;
+    for (const ProfileIcon &icon : kProfileIcons)
+        textures.push_back(GlyphIconTexture(icon.texture, icon.rgb, icon.glyph, 64, 0x5));
+    return textures;
 }
 
 std::vector<uint8_t> MemcardScreenBundle()

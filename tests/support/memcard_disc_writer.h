@@ -47,6 +47,10 @@ constexpr int kMemcardButtonX[3] = {-170, 0, 170};
 constexpr float kMemcardCarouselY = 160; // the profile menus' icons, as the main menu's
 constexpr float kMemcardButtonY = 85, kMemcardButtonWidth = 150, kMemcardButtonHeight = 30;
 
+struct TextureDesc;
+// The profile menus' icons (create, load, save, delete: a plus, an arrow down, an arrow up, a
+// cross, each on a disc of its colour), for the front end's texture pack.
+std::vector<TextureDesc> ProfileMenuIconTextures();
 std::vector<std::string> MemcardScreenPackageNames();
 // The chunks of the screens' packages, each on 4 bytes.
 std::vector<uint8_t> MemcardScreenBundle();

@@ -108,12 +108,14 @@ class Builder
         text.tags = {fng::StringBufferLength(64), fng::StringText(u""), fng::StringFormat(0)};
         return text;
     }
-    // The master: its start turns the pads on and tells the screen that it is up.
-    void Master()
+    // The master: its start turns the pads on and tells the screen that it is up, then sends the
+    // further events given ({event, target, time}).
+    void Master(const std::vector<std::vector<uint32_t>> &then = {})
     {
         FngObject &master = Image(FEHashUpper("PACKAGE_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
-        master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(
-            {{FE_MSG_INPUT_ON, kInputSwitch, 0}, {kInitComplete, kToGame, 0}});
+        std::vector<std::vector<uint32_t>> events = {{FE_MSG_INPUT_ON, kInputSwitch, 0}, {kInitComplete, kToGame, 0}};
+        events.insert(events.end(), then.begin(), then.end());
+        master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(events);
     }
     void Pads(std::initializer_list<uint32_t> pads)
     {
@@ -187,7 +189,8 @@ void CareerObjects(Builder &b)
 std::vector<uint8_t> OptionsMenu(const char *font)
 {
     Builder b("MainMenu_Sub.fng", font);
-    b.Master();
+    // The sub-menu's sound as it comes up, whichever menu it serves.
+    b.Master({{FngSoundMessage("SOUND_MAIN_SUB"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}});
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
     for (int k = 1; k <= kCategoryIcons; ++k)
@@ -206,6 +209,7 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     b.Pads({kPadLeft, kPadRight, kPadStart});
     FngMessage back{kPadBack, {}, {}};
     back.Command(MR_PostMessageToGame).Param(kPadBack).Command(MR_PostMessageToGame).Param(kExitComplete);
+    back.Sound(FngSoundMessage("SOUND_BACK"));
     b.package.packageResponses.push_back(back);
     // The quick-race menus share the package and leave through "LEAVE_SCREEN": it ends at once.
     // The options menu's own leave runs "FORWARD", whose later end finds the next screen up.
@@ -630,41 +634,6 @@ void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName)
         bundle.Align(4);
         bundle.Bytes(chunk.data(), chunk.size());
     }
-}
-
-namespace
-{
-// The pad seen from above, 128 x 64: a rounded body on clear ground, the stick left, the A button
-// (green) right of the middle with B (red) beside it, X and Y (light) above.
-std::vector<uint8_t> PadTexel(int x, int y)
-{
-    const auto in = [x, y](int cx, int cy, int r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
-    const auto rgba = [](const uint8_t (&rgb)[3]) { return std::vector<uint8_t>{rgb[0], rgb[1], rgb[2], 255}; };
-    static constexpr uint8_t kB[3] = {200, 50, 50}, kLight[3] = {200, 200, 210}, kStick[3] = {30, 30, 40};
-    if (in(84, 34, 9))
-        return rgba(kPadPictureA);
-    if (in(100, 44, 5))
-        return rgba(kB);
-    if (in(98, 22, 5) || in(74, 20, 5))
-        return rgba(kLight);
-    if (in(34, 30, 10))
-        return rgba(kStick);
-    const bool body = (x >= 20 && x < 108 && y >= 8 && y < 56) || in(20, 32, 24) || in(108, 32, 24);
-    return body ? rgba(kPadPictureBody) : std::vector<uint8_t>{0, 0, 0, 0};
-}
-} // namespace
-
-std::vector<TextureDesc> ControllerPictureTextures()
-{
-    std::vector<TextureDesc> pictures;
-    for (uint32_t hash : {0xED543BABu, 0xED543BACu, 0xB511476Bu})
-    {
-        TextureDesc picture = PictureTexture("CONTROLLER_PICTURE", 128, 64, &PadTexel);
-        picture.nameHash = hash;
-        picture.alphaBlend = 1;
-        pictures.push_back(std::move(picture));
-    }
-    return pictures;
 }
 
 void AddOptionsLabels(LanguageChunkWriter &labels)

@@ -38,14 +38,13 @@ constexpr uint8_t kRowHighlightText[3] = {255, 220, 60};
 constexpr uint8_t kPagePanel[3] = {20, 30, 70};
 constexpr float kPagePanelLeft = 110.0f, kPagePanelTop = 84.0f, kPagePanelWidth = 480.0f, kPagePanelHeight = 246.0f;
 // The controller page's picture (top-left corner and size; the group the screen shows once its
-// picture has streamed in, and its image) and the pad's picture's colours: the body, and the
-// A button's green, which the picture shows right of its middle.
+// picture has streamed in, and its image). The page asks for the pad's picture by name, in the
+// front end and over the paused race alike: it is the loading screen's, which the global bundle
+// holds all along (support/loading_disc_writer.h), so no pack carries a second copy.
 constexpr uint32_t kControllerPictureGroup = 0x3248E720;
 constexpr uint32_t kControllerPicture = 0x922A39C4;
 constexpr float kControllerPictureX = 200.0f, kControllerPictureY = 176.0f;
 constexpr float kControllerPictureW = 240.0f, kControllerPictureH = 120.0f;
-constexpr uint8_t kPadPictureBody[3] = {70, 70, 90};
-constexpr uint8_t kPadPictureA[3] = {40, 190, 90};
 // The playlist's column heads above its rows and its panel, wider than a settings page's.
 constexpr int kJukeboxHeadsY = 74;
 constexpr float kJukeboxPanelLeft = 30.0f, kJukeboxPanelWidth = 590.0f;
@@ -134,9 +133,6 @@ std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, con
 // The labels of the options menu and its pages (headers, rows, values and questions), in the
 // title font's capitals.
 void AddOptionsLabels(LanguageChunkWriter &labels);
-// The controller page's pictures (the pad's, analog and digital, and the wheel's), which the page
-// asks for by name as streamed textures: the front end's texture pack holds them.
-std::vector<TextureDesc> ControllerPictureTextures();
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();
 // The career screens' labels: headers, option names and the return-to-city question.

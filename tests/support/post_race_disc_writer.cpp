@@ -116,6 +116,8 @@ FngPackage PhotoFinishPackage()
     // Along the card's top edge, clear of the booth card's first line.
     b.Image("PHOTO", 1, kWhite, L::kCardX, L::kCardY - 48, 100, 22, 0, 1, {"APPEAR", "HIDE"});
     b.Hash(0x286A9CD4);
+    // The photo starts hidden ("HIDE" after its "INIT"): the card takes no accept before it appears.
+    b.package.objects.back().scripts[0].Chain(FEHashUpper("HIDE"));
     ContinueButton(b, L::kContinueScript);
     // The speed trap's badge: hidden until the trap's card appears.
     b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0);

@@ -6,6 +6,7 @@
 #include "support/fe_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/glyph_icon_writer.h"
 #include "support/gx_writer.h"
 #include "support/render_writer.h"
 #include "support/typeface_writer.h"
@@ -361,34 +362,23 @@ std::vector<uint8_t> ChallengeSeries()
     return p.Chunk();
 }
 
-// The menus' option icons: a disc in the option's colour with a white rim, its glyph in white
-// on it, transparent round it, so that the garage's car shows between the icons. Glyphs take x
-// and y from -1 to 1 across the disc (y down).
-bool Segment(float x, float y, float ax, float ay, float bx, float by, float halfWidth)
-{
-    const float dx = bx - ax, dy = by - ay;
-    const float t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    return std::hypot(x - (ax + t * dx), y - (ay + t * dy)) < halfWidth;
-}
-bool Box(float x, float y, float left, float top, float right, float bottom)
-{
-    return x >= left && x <= right && y >= top && y <= bottom;
-}
+// The menus' option glyphs (support/glyph_icon_writer.h).
 bool QuickPlayGlyph(float x, float y) // a lightning bolt: go at once
 {
-    return Segment(x, y, 0.25f, -0.6f, -0.2f, 0.05f, 0.13f) || Segment(x, y, -0.2f, 0.05f, 0.2f, -0.05f, 0.13f) ||
-           Segment(x, y, 0.2f, -0.05f, -0.25f, 0.6f, 0.13f);
+    return GlyphSegment(x, y, 0.25f, -0.6f, -0.2f, 0.05f, 0.13f) ||
+           GlyphSegment(x, y, -0.2f, 0.05f, 0.2f, -0.05f, 0.13f) ||
+           GlyphSegment(x, y, 0.2f, -0.05f, -0.25f, 0.6f, 0.13f);
 }
 bool CustomRaceGlyph(float x, float y) // three sliders, each with its knob: a race set up
 {
     bool on = false;
     for (const auto &[row, knob] : {std::pair{-0.4f, -0.25f}, {0.0f, 0.3f}, {0.4f, -0.05f}})
-        on = on || Segment(x, y, -0.55f, row, 0.55f, row, 0.05f) || std::hypot(x - knob, y - row) < 0.14f;
+        on = on || GlyphSegment(x, y, -0.55f, row, 0.55f, row, 0.05f) || std::hypot(x - knob, y - row) < 0.14f;
     return on;
 }
 bool SplitScreenGlyph(float x, float y) // two screens side by side
 {
-    return Box(x, y, -0.6f, -0.4f, -0.08f, 0.4f) || Box(x, y, 0.08f, -0.4f, 0.6f, 0.4f);
+    return GlyphBox(x, y, -0.6f, -0.4f, -0.08f, 0.4f) || GlyphBox(x, y, 0.08f, -0.4f, 0.6f, 0.4f);
 }
 bool CircuitGlyph(float x, float y) // a closed loop
 {
@@ -397,42 +387,23 @@ bool CircuitGlyph(float x, float y) // a closed loop
 }
 bool SprintGlyph(float x, float y) // an arrow from start to finish
 {
-    return Segment(x, y, -0.55f, 0.0f, 0.45f, 0.0f, 0.1f) || Segment(x, y, 0.5f, 0.0f, 0.15f, -0.35f, 0.1f) ||
-           Segment(x, y, 0.5f, 0.0f, 0.15f, 0.35f, 0.1f);
+    return GlyphSegment(x, y, -0.55f, 0.0f, 0.45f, 0.0f, 0.1f) || GlyphSegment(x, y, 0.5f, 0.0f, 0.15f, -0.35f, 0.1f) ||
+           GlyphSegment(x, y, 0.5f, 0.0f, 0.15f, 0.35f, 0.1f);
 }
 bool DragGlyph(float x, float y) // two lanes side by side, straight ahead
 {
-    return Segment(x, y, -0.55f, -0.22f, 0.55f, -0.22f, 0.1f) || Segment(x, y, -0.55f, 0.22f, 0.55f, 0.22f, 0.1f);
+    return GlyphSegment(x, y, -0.55f, -0.22f, 0.55f, -0.22f, 0.1f) ||
+           GlyphSegment(x, y, -0.55f, 0.22f, 0.55f, 0.22f, 0.1f);
 }
 bool KnockoutGlyph(float x, float y) // a cross: the last one out
 {
-    return Segment(x, y, -0.42f, -0.42f, 0.42f, 0.42f, 0.12f) || Segment(x, y, -0.42f, 0.42f, 0.42f, -0.42f, 0.12f);
+    return GlyphSegment(x, y, -0.42f, -0.42f, 0.42f, 0.42f, 0.12f) ||
+           GlyphSegment(x, y, -0.42f, 0.42f, 0.42f, -0.42f, 0.12f);
 }
 bool SpeedTrapGlyph(float x, float y) // a speedometer's arc and its needle
 {
     const float r = std::hypot(x, y - 0.2f);
-    return (r > 0.42f && r < 0.56f && y < 0.25f) || Segment(x, y, 0.0f, 0.2f, 0.3f, -0.2f, 0.08f);
-}
-
-TextureDesc GlyphIconTexture(const uint8_t (&rgb)[3], bool (*glyph)(float x, float y))
-{
-    constexpr int kSize = 64;
-    constexpr uint8_t kClear[4] = {0, 0, 0, 0};
-    GXRgbaImage picture{kSize, kSize, {}};
-    for (int row = 0; row < kSize; ++row)
-        for (int column = 0; column < kSize; ++column)
-        {
-            const float x = (static_cast<float>(column) + 0.5f) / (kSize / 2) - 1.0f;
-            const float y = (static_cast<float>(row) + 0.5f) / (kSize / 2) - 1.0f;
-            const float r = std::hypot(x, y);
-            const uint8_t colour[4] = {rgb[0], rgb[1], rgb[2], 255};
-            const uint8_t white[4] = {255, 255, 255, 255};
-            const uint8_t *texel = r > 1.0f ? kClear : (r > 0.9f || glyph(x, y)) ? white : colour;
-            picture.pixels.insert(picture.pixels.end(), texel, texel + 4);
-        }
-    TextureDesc texture = ImageTexture("QR_MENU_ICON", picture);
-    texture.alphaBlend = 1; // the corners show what lies behind
-    return texture;
+    return (r > 0.42f && r < 0.56f && y < 0.25f) || GlyphSegment(x, y, 0.0f, 0.2f, 0.3f, -0.2f, 0.08f);
 }
 
 // Each car's badge, as the car select shows it ("SECONDARY_LOGO_" and the car's front-end record):
@@ -539,12 +510,11 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()
 {
-    using Glyph = bool (*)(float x, float y);
     const struct
     {
         uint32_t hash;
         uint8_t rgb[3];
-        Glyph glyph;
+        IconGlyph glyph;
     } icons[] = {{0xE6313967, {220, 60, 60}, &QuickPlayGlyph},    {0x2A49B5E2, {60, 200, 220}, &CustomRaceGlyph},
                  {0xF365B5F5, {220, 220, 60}, &SplitScreenGlyph}, {0xE9638D3E, {30, 30, 30}, &CircuitGlyph},
                  {0x2521E5EB, {60, 220, 60}, &SprintGlyph},       {0xAAAB31E9, {160, 60, 220}, &DragGlyph},
@@ -552,7 +522,7 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
     std::vector<TextureDesc> textures;
     for (const auto &icon : icons)
     {
-        TextureDesc texture = GlyphIconTexture(icon.rgb, icon.glyph);
+        TextureDesc texture = GlyphIconTexture("QR_MENU_ICON", icon.rgb, icon.glyph);
         texture.nameHash = icon.hash;
         textures.push_back(texture);
     }

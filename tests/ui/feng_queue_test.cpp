@@ -91,6 +91,46 @@ TEST_F(FEngQueue, ASwitchInARaceFollowsTheSameRules)
     EXPECT_EQ(Pauses(), 0);
 }
 
+// A screen that cannot be loaded, asked in a race with no screen up, would leave the background
+// it brought holding the pads over a paused race: the background goes and the pause with it.
+TEST_F(FEngQueue, AScreenThatCannotComeUpInARaceLeavesNoPauseBehind)
+{
+    const std::vector<uint8_t> broken = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'c', 'k', 'a', 'g', 'e'};
+    mFE.rig.AddPackage("Broken.fng", broken);
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    for (const bool switching : {true, false})
+    {
+        SCOPED_TRACE(switching ? "switch" : "push");
+        if (switching)
+            mFE.feng.QueuePackageSwitch("Broken.fng", 0, 0x1, false);
+        else
+            mFE.feng.QueuePackagePush("Broken.fng", 0, 0x1, false);
+        EXPECT_EQ(Pauses(), 1);
+        mFE.Service(); // the commands carried out: the background alone is left, its pop queued
+        EXPECT_EQ(Stack(), std::vector<std::string>{});
+        EXPECT_EQ(Pauses(), 0);
+        EXPECT_FALSE(PadsOn());
+    }
+    // The next screen pauses again; a refused switch from it keeps it, its background and the pause.
+    mFE.feng.QueuePackagePush("Pause_Main.fng", 0, 0x1, false);
+    mFE.feng.QueuePackageSwitch("Broken.fng", 0, 0x1, false);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"InGameBackground.fng 0", "Pause_Main.fng 1"}));
+    EXPECT_EQ(Pauses(), 1);
+    EXPECT_TRUE(mFE.feng.IsPackageInControl("Pause_Main.fng"));
+    mFE.feng.QueuePackagePop(0);
+    EXPECT_EQ(Pauses(), 0);
+
+    // Without a background to load, the refused switch leaves no screen at all: the pause goes too.
+    mFE.Service();
+    mFE.rig.AddPackage(cFEng::kInGameBackground, broken);
+    mFE.feng.QueuePackageSwitch("Broken.fng", 0, 0x1, false);
+    EXPECT_EQ(Pauses(), 1);
+    mFE.Service();
+    EXPECT_EQ(Stack(), std::vector<std::string>{});
+    EXPECT_EQ(Pauses(), 0);
+    EXPECT_FALSE(PadsOn());
+}
+
 TEST_F(FEngQueue, ServiceRunsTheFramesRealTimeInUITicks)
 {
     mFE.feng.PushNoControlPackage("A.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);

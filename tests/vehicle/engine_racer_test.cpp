@@ -491,30 +491,52 @@ TEST_F(EngineRacerTest, NeutralBecomesFirstWithoutAShiftEvent)
     EXPECT_TRUE(enginetest::Queued<EPlayerShift>().empty());
 }
 
-TEST_F(EngineRacerTest, SpinningWheelsHoldTheGearBelowTheLimiterOnly)
+// Wheels spun up to the engine at the limiter: the gearbox shifts up all the same once the car
+// rolls. Held in place (by the brakes here, by a wall in the game) or creeping as a car pushed
+// against a wall does, it keeps first: an upshift there would grip and fall straight back below
+// second gear's downshift point, over and over.
+TEST_F(EngineRacerTest, SpinningWheelsAtTheLimiterShiftUpOnlyOnceTheCarRolls)
 {
-    EngineRacer *engine = Make("racer");
-    ASSERT_NE(engine, nullptr);
-    ISuspension *suspension = vehicle->Find<ISuspension>();
-    ASSERT_NE(suspension, nullptr);
-    world.Step(90);
-    Input(vehicle)->controls.fGas = 1.0f;
-    Input(vehicle)->controls.fBrake = 1.0f; // held in place while the wheels spin
-    for (int step = 0; step < 20; ++step)
+    struct Case
     {
+        const char *name;
+        float speed; // m/s the car is held at
+        bool brake;
+        GearID gear;
+    };
+    const Case cases[] = {
+        {"held in place", 0.0f, true, G_FIRST}, {"creeping", 1.5f, false, G_FIRST}, {"rolling", 3.0f, false, G_SECOND}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world.Clear();
+        EngineRacer *engine = Make("racer");
+        ASSERT_NE(engine, nullptr);
+        ISuspension *suspension = vehicle->Find<ISuspension>();
+        ASSERT_NE(suspension, nullptr);
+        world.Step(90);
+        const UMath::Vector3 velocity = {0.0f, 0.0f, c.speed};
+        Input(vehicle)->controls.fGas = 1.0f;
+        Input(vehicle)->controls.fBrake = c.brake ? 1.0f : 0.0f;
+        int shifts = 0;
+        for (int step = 0; step < 20; ++step)
+        {
+            racertest::Body(vehicle)->SetLinearVelocity(velocity);
+            for (unsigned int i = 0; i < 4; ++i)
+                suspension->SetWheelAngularVelocity(i, 150.0f);
+            const int before = engine->GetGear();
+            world.Step(1);
+            shifts += engine->GetGear() != before ? 1 : 0;
+        }
+        ASSERT_EQ(suspension->GetNumWheelsOnGround(), 4);
+        float slip = 0.0f;
         for (unsigned int i = 0; i < 4; ++i)
-            suspension->SetWheelAngularVelocity(i, 150.0f);
-        world.Step(1);
+            slip = std::max(slip, suspension->GetWheelSlip(i));
+        EXPECT_GE(slip, 4.0f);
+        EXPECT_GE(engine->GetTransmissionVelocity() * kRadToRPM, engine->GetRedline() * 0.99f);
+        EXPECT_EQ(engine->GetGear(), c.gear);
+        EXPECT_EQ(shifts, c.gear == G_FIRST ? 0 : 1);
     }
-    ASSERT_EQ(suspension->GetNumWheelsOnGround(), 4);
-    float slip = 0.0f;
-    for (unsigned int i = 0; i < 4; ++i)
-        slip = std::max(slip, suspension->GetWheelSlip(i));
-    EXPECT_GE(slip, 4.0f);
-    // Spun up to the engine at the limiter, the gearbox shifts up all the same.
-    EXPECT_EQ(engine->GetGear(), G_SECOND);
-    EXPECT_TRUE(engine->IsGearChanging());
-
 }
 
 TEST_F(EngineRacerTest, SlowingInATallGearDropsSeveralGearsAtOnceButNotBelowFirst)

@@ -32,6 +32,8 @@ constexpr uint32_t kLoginName = 0x03CC94D6;
 constexpr uint32_t kVerdict = 0x90211462;
 
 constexpr uint8_t kWhite[3] = {255, 255, 255};
+// The images' texture: the package's resources are the font (index 0), then the white texture.
+constexpr uint16_t kWhiteResource = 1;
 constexpr uint8_t kDim[3] = {140, 140, 160};
 
 float X(float x)
@@ -84,7 +86,7 @@ void Start(Builder &b, const char *name, const char *fontName, const char *white
     b.package.name = name;
     b.package.fileName = name;
     b.package.resources = {{1, fontName, 2, 0}, {2, whiteTexture, 1, 0}};
-    b.Image("PACKAGE_MASTER", 2, kWhite, X(1), Y(1), 1, 1, 0);
+    b.Image("PACKAGE_MASTER", kWhiteResource, kWhite, X(1), Y(1), 1, 1, 0);
     FngObject &master = b.package.objects.back();
     master.flags = FEOBJ_HIDDEN;
     std::vector<std::vector<uint32_t>> events = {{FE_MSG_INPUT_ON, kInputSwitch, 0},
@@ -112,7 +114,7 @@ void Start(Builder &b, const char *name, const char *fontName, const char *white
 void Panel(Builder &b)
 {
     constexpr size_t kPositionZ = 9;
-    b.Image("RAP_SHEET_PANEL", 2, L::kPanel, 0, 0, L::kPanelW, L::kPanelH, 0);
+    b.Image("RAP_SHEET_PANEL", kWhiteResource, L::kPanel, 0, 0, L::kPanelW, L::kPanelH, 0);
     b.package.objects.back().data[kPositionZ] = hudpkg::Bits(4.0f);
 }
 
@@ -135,7 +137,7 @@ int Column(Builder &b, std::initializer_list<uint32_t> objects, int row = 0)
 void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
 {
     const std::string name = "BUTTON_" + std::to_string(n);
-    b.Image(name, 2, kDim, X(L::kTextX + 6), Y(y + 8), 12, 12, 0);
+    b.Image(name, kWhiteResource, kDim, X(L::kTextX + 6), Y(y + 8), 12, 12, 0);
     b.Hash(bStringHash(name.c_str()));
     FngObject &button = b.package.objects.back();
     button.flags = static_cast<uint32_t>(FF_IsButton);
@@ -157,7 +159,7 @@ std::vector<uint8_t> Finish(Builder &b)
 // Grid rows from the given row on, the row's strings across.
 void Grid(Builder &b, int firstRow, int rows, std::initializer_list<std::pair<const char *, float>> columns)
 {
-    b.Image("ARRAY_SCROLL_REGION", 2, kWhite, X(320), Y(Row(firstRow) + rows * L::kRowStep / 2), 560,
+    b.Image("ARRAY_SCROLL_REGION", kWhiteResource, kWhite, X(320), Y(Row(firstRow) + rows * L::kRowStep / 2), 560,
             rows * L::kRowStep, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     for (int k = 1; k <= rows; ++k)
@@ -222,7 +224,7 @@ std::vector<uint8_t> Vehicles(const char *font, const char *white)
     Start(b, "RapSheetVD.fng", font, white, "RAP_SHEET_VEHICLES");
     Column(b, {0x1FFFB988, 0x1FFFB989, 0x1FFFB98A, 0x1FFFB98B});
     // Two lines a car: the car, its status and bounty, then its fines and pursuits.
-    b.Image("ARRAY_SCROLL_REGION", 2, kWhite, X(320), Y(Row(7)), 560, 4 * L::kRowStep, 0);
+    b.Image("ARRAY_SCROLL_REGION", kWhiteResource, kWhite, X(320), Y(Row(7)), 560, 4 * L::kRowStep, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     for (int k = 1; k <= 2; ++k)
     {

@@ -3,6 +3,7 @@
 #include "base/string_hash.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/vault_writer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -131,7 +132,7 @@ int Column(Builder &b, std::initializer_list<uint32_t> objects, int row = 0)
     return row;
 }
 
-// A button with its caption: dim but when highlighted; a press goes on to the screen, then
+// A button with its caption: dim but when highlighted (white); a press goes on to the screen, then
 // "then" (the index and the rankings leave on a press; the top pursuits' screen leaves on the
 // accept that pressed it, which the press hides from the package).
 void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
@@ -145,7 +146,12 @@ void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
                       Colour("GREY", L::kPanel)};
     FngMessage press = FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED);
     press.Command(MR_PostMessageToGame).Param(then);
-    button.responses = {press};
+    // The framework tells the button when it becomes current and when it stops being so.
+    FngMessage lit{FE_MSG_BUTTON_HIGHLIGHT, {}, {}};
+    lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
+    FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
+    unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
+    button.responses = {lit, unlit, press};
     if (caption != 0)
         Caption(b, Numbered("RAP_SHEET_BUTTON_CAPTION_%d", n), caption, L::kTextX + 20, y);
 }
@@ -327,6 +333,33 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> RapSheetPackages(const
             {"RapSheetPD.fng", PursuitDetail(fontName, whiteTexture)},
             {"RapSheetRankings.fng", Rankings(fontName, whiteTexture)},
             {"RapSheetRankingsDetail.fng", RankingsDetail(fontName, whiteTexture)}};
+}
+
+void AddRapSheetAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &frontend = schema.Class("frontend");
+    for (const auto &[array, type] : {std::pair<const char *, const char *>{"#F9A7D5F7", "float"},
+                                      {"#2C3C7FEB", "char"},
+                                      {"#B54D4A41", "unsigned int"}})
+        if (frontend.Find(array) == nullptr)
+            frontend.Array(array, type);
+    db.ExportClass("frontend");
+    db.Collection("frontend", "rapsheet_summary_strings").SetArray("#B54D4A41", {0, 5, 10, 20, 40});
+    constexpr int kPlaces = 15;
+    std::vector<AttribValue> rivals;
+    for (int i = 0; i < kPlaces; ++i)
+        rivals.push_back(AttribValue::Of<int8_t>(static_cast<int8_t>(i % 2 == 0 ? 15 : 14)));
+    for (const RapSheetLadderStep &ladder : kRapSheetLadderSteps)
+        for (const auto &[suffix, step] :
+             {std::pair<const char *, float>{"", ladder.career}, {"_in_pursuit", ladder.pursuit}})
+        {
+            std::vector<AttribValue> thresholds;
+            for (int i = 0; i < kPlaces; ++i)
+                thresholds.push_back(AttribValue::Of<float>(step * static_cast<float>(kPlaces - i)));
+            db.Collection("frontend", (std::string(ladder.statistic) + suffix).c_str())
+                .SetArray("#F9A7D5F7", thresholds)
+                .SetArray("#2C3C7FEB", rivals);
+        }
 }
 
 // The top pursuits' bounty format and the ladder's unranked place are the post-race screens'

@@ -1,6 +1,5 @@
 #include "support/career_card_writer.h"
 
-#include "base/string_hash.h"
 #include "base/utl_com.h"
 #include "main/main_loop.h"
 #include "main/main_program.h"
@@ -110,7 +109,8 @@ CareerCard RapSheetCareer(uint8_t bin)
     CareerCard card;
     card.bin = bin;
     card.cash = 52000;
-    card.cars = {bStringHash("E3_DEMO_CAR"), CareerCard::kFirstStockCar};
+    // Stock cars, whose names the disc's language table has.
+    card.cars = {0, 1};
     CareerCardPursuit bust;
     bust.busted = true;
     bust.finePaid = true;
@@ -154,13 +154,17 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     std::vector<FECarRecord *> cars;
     for (uint32_t key : card.cars)
     {
-        if (key == CareerCard::kFirstStockCar)
+        if (key < CareerCard::kStockCars)
+        {
+            uint32_t n = key;
+            key = FECarRecord::kFreeHandle;
             for (const FECarRecord &stock : stable.CarTable)
-                if (stock.IsValid() && stock.MatchesFilter(FILTER_ANY_REGION | FILTER_STOCK))
+                if (stock.IsValid() && stock.MatchesFilter(FILTER_ANY_REGION | FILTER_STOCK) && n-- == 0)
                 {
                     key = stock.Handle;
                     break;
                 }
+        }
         FECarRecord *car = stable.CreateNewCareerCar(key);
         if (car == nullptr || stable.GetCareerRecordByHandle(car->CareerHandle) == nullptr)
         {

@@ -7,8 +7,8 @@
 // card cannot drift from the format; a card of the same writer and options is the same card.
 //
 // The rap sheet's career (RapSheetCareer), by the order its pursuits are committed:
-//   profile "RAPSHEET", cash 52000, the rap sheet unlocked, two career cars: 0 "E3_DEMO_CAR"
-//   (driven) and 1 a copy of the stable's first stock car;
+//   profile "RAPSHEET", cash 52000, the rap sheet unlocked, two career cars: 0 (driven) and 1,
+//   copies of the stable's first and second stock cars;
 //   car 0 busted: speeding and assault, the fine paid (both served), one strike;
 //   car 0 evaded 125 s, bounty 8250: 6 cops (4 damaged, 2 destroyed), 1 helicopter, 3 road blocks
 //     and 1 spike strip dodged; 6 cop cars, 1 support vehicle, 2 road blocks and 1 spike strip
@@ -47,8 +47,8 @@ struct CareerCard
     uint8_t bin = 13;
     unsigned int cash = 0;
     bool hasRapSheet = true;
-    // The stable's first stock car, for cars.
-    static constexpr uint32_t kFirstStockCar = 0;
+    // In cars, a value below this is the stable's stock car of that number (0 the first).
+    static constexpr uint32_t kStockCars = 16;
     // The stable handles CreateNewCareerCar copies (a preset's is its name hash); car 0 is driven.
     std::vector<uint32_t> cars;
     std::vector<CareerCardPursuit> pursuits;

@@ -151,7 +151,10 @@ void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
     lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
     FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
     unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
-    button.responses = {lit, unlit, press};
+    // The pad's moves on a button reach the screen from it: the top pursuits wrap at their ends by
+    // the row the move was made on.
+    button.responses = {lit, unlit, press, FngMessage::ToGameWithSound(FE_MSG_PAD_UP),
+                        FngMessage::ToGameWithSound(FE_MSG_PAD_DOWN)};
     if (caption != 0)
         Caption(b, Numbered("RAP_SHEET_BUTTON_CAPTION_%d", n), caption, L::kTextX + 20, y);
 }

@@ -4,7 +4,8 @@
 // career is put into profile 0 through the profile's own calls (a new career, its career cars, and
 // each pursuit committed as a pursuit's end commits it), then saved by the card service into slot
 // A of the card folder. The save buffer, its header and the card's file are the game's own, so the
-// card cannot drift from the format; a card of the same writer and options is the same card.
+// card cannot drift from the format. The case-file name and the pursuits' names are the game's
+// random ones.
 //
 // The rap sheet's career (RapSheetCareer), by the order its pursuits are committed:
 //   profile "RAPSHEET", cash 52000, the rap sheet unlocked, two career cars: 0 (driven) and 1,

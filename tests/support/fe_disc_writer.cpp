@@ -488,12 +488,15 @@ void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
 
 namespace
 {
-// The portrait pack: the first rival's portrait and the career rivals'.
+// The portrait pack: the first rival's portrait and the career rivals', and the reward markers'
+// cards shown beside the beaten rival.
 std::vector<TextureDesc> RivalPortraits()
 {
     std::vector<TextureDesc> textures = {SolidTexture("RIVAL_01", 64, 200, 60, 60)};
     for (TextureDesc &portrait : CareerRivalPortraits())
         textures.push_back(portrait);
+    for (TextureDesc &icon : CareerMarkerIcons())
+        textures.push_back(icon);
     return textures;
 }
 } // namespace

@@ -565,6 +565,9 @@ std::vector<uint8_t> RaceSheet(const char *name, const char *font, const char *w
 // The reward marker selection: six cards in a row (the offers, face down until turned), the
 // highlighted card's name and blurb, the picks left and the rival's line, the prompt and the
 // beaten rival's pictures. A card's press goes on to the screen; "LEAVE_SCREEN" ends at once.
+constexpr uint32_t kMarkerTurnedFocus = 0x6B718FA1, kMarkerTurnedUnfocus = 0xC5DECC84;
+constexpr uint8_t kMarkerDimmed[3] = {120, 120, 120};
+
 std::vector<uint8_t> MarkerSelection(const char *font)
 {
     using namespace careerdisc;
@@ -577,6 +580,11 @@ std::vector<uint8_t> MarkerSelection(const char *font)
         FngObject &card = b.Image(Numbered("BUTTON_", k), 120.0f + 80.0f * static_cast<float>(k - 1),
                                   kMarkerCardsY, 48, 64, static_cast<uint32_t>(FF_IsButton));
         card.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
+        // The highlighted card bright, the others dimmed, turned or not.
+        for (uint32_t script : {FE_SCRIPT_HIGHLIGHT, kMarkerTurnedFocus})
+            card.scripts.push_back(ColourScript(script, kWhite));
+        for (uint32_t script : {FE_SCRIPT_UNHIGHLIGHT, kMarkerTurnedUnfocus})
+            card.scripts.push_back(ColourScript(script, kMarkerDimmed));
     }
     b.package.buttonCount = kMarkerCards;
     // The prompt, the card's name and blurb, the picks left and the rival's line, in rows.

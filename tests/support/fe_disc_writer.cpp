@@ -310,6 +310,9 @@ std::vector<uint8_t> FrontEndBundle()
         pack.textures.push_back(icon);
     for (TextureDesc &icon : MyCarsIconTextures())
         pack.textures.push_back(icon);
+    // The reward markers' cards: the rivals' pack streams in only the beaten rival's pictures.
+    for (TextureDesc &icon : CareerMarkerIcons())
+        pack.textures.push_back(icon);
     ChunkWriter w;
     const std::vector<uint8_t> textures = TexturePackChunk(pack);
     w.Bytes(textures.data(), textures.size());
@@ -488,15 +491,12 @@ void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
 
 namespace
 {
-// The portrait pack: the first rival's portrait and the career rivals', and the reward markers'
-// cards shown beside the beaten rival.
+// The portrait pack: the first rival's portrait and the career rivals'.
 std::vector<TextureDesc> RivalPortraits()
 {
     std::vector<TextureDesc> textures = {SolidTexture("RIVAL_01", 64, 200, 60, 60)};
     for (TextureDesc &portrait : CareerRivalPortraits())
         textures.push_back(portrait);
-    for (TextureDesc &icon : CareerMarkerIcons())
-        textures.push_back(icon);
     return textures;
 }
 } // namespace

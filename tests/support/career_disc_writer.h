@@ -118,6 +118,9 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels();
 // The rivals' portraits, tags and backdrops as the portrait streamer names them.
 std::vector<TextureDesc> CareerRivalPortraits();
 
+// The reward markers' pictures: each category's face-down card and each kind's turned card.
+std::vector<TextureDesc> CareerMarkerIcons();
+
 // The rival's biography package `name` (its master turns the pads on; the title, the rival's
 // name, alias, car and strength beside the portrait, the biography below, over the panel), in the
 // given font and white texture.

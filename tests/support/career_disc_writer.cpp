@@ -114,6 +114,17 @@ void RaceQuit(GameplayPackWriter &pack, const char *kindName, bool scripts)
                      MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
+// RESTART RACE, on the pause menu in the countdown or the race or on the screens after it: the
+// kind's race back on its grid and counting down again (tests/gameplay/lua/race_restart.lua).
+void RaceRestart(GameplayPackWriter &pack, const char *kindName, bool scripts)
+{
+    const std::string kind(kindName);
+    for (const char *state : {"countdown", "racing", "finished"})
+        pack.Handler(kCareerVault, (kind + "_restart_" + state).c_str(), (kind + "_st_" + state).c_str(), kindName,
+                     MRestartRace::_GetKind().GetValue(),
+                     scripts ? LuaChunk("race_restart") : std::vector<uint8_t>{});
+}
+
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
 // "race_<stem>" with the line as its child "race_<stem>/finishline".
 RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
@@ -388,6 +399,8 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         RaceQuit(pack, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceQuit(pack, kBossTemplate, scripts);
+        for (const char *kind : {kOpeningTemplate, kEventTemplate, kBossTemplate})
+            RaceRestart(pack, kind, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
                                      {C::kBin15RacesWon, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);

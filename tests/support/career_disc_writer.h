@@ -25,7 +25,9 @@
 // the same world.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
-// (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
+// (tests/gameplay/lua/city_career.lua); MRestartRace, in the countdown, the race and after it, puts a
+// race of any kind back on its grid and counts it down again, from the quick race's restart chunk
+// (tests/gameplay/lua/race_restart.lua). The bins' milestones count the cops destroyed in a pursuit.
 //
 //   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
 //   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);

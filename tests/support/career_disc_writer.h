@@ -65,6 +65,12 @@ struct CityCareerLayout
     // The safehouse on the street x = -100 at z = 0, facing north.
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;
+    // The car lot's gate in free roam: across the dead end south of the city's middle crossing,
+    // where free roam starts (facing north), a short reverse away; open, and on the world map,
+    // from the first rival's bin on.
+    static constexpr const char *kCarLotGate = "career_car_lot";
+    static constexpr float kCarLotX = 0.0f;
+    static constexpr float kCarLotZ = -30.0f;
 
     // The rivals' bins' highest open-world heat, the police's range without a bin.
     static constexpr float kRivalMaxHeat = 10.0f;

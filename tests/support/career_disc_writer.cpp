@@ -459,8 +459,12 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
                                           {"14_3_1", "HOLLOW RUN"}};
     for (const auto &[stem, name] : kTrackNames)
         labels.emplace_back(bStringHash(("TRACKNAME_" + std::string(stem)).c_str()), name);
-    // The car lot's question on the career's first car.
+    // The car lot's question on the career's first car, and on any later one: to drive it now or
+    // to keep it in the safehouse.
     labels.emplace_back(0x74317CBCu, "BUY THIS CAR?");
+    labels.emplace_back(0x8C451EBAu, "BUY THIS CAR? DRIVE IT NOW OR KEEP IT IN THE SAFEHOUSE");
+    labels.emplace_back(0x5B9D89D0u, "BUY AND DRIVE");
+    labels.emplace_back(0x889D822Eu, "BUY");
     return labels;
 }
 

@@ -36,6 +36,8 @@ constexpr float kNorth = CityRaceLayout::kNorth;
 const char *const kChunk = "city_career";
 // The safehouse gate's trigger template, known by key alone.
 const char *const kSafeHouseTemplate = "#326427BB";
+// The car lot gate's, likewise.
+const char *const kCarLotTemplate = "#73049919";
 // A tracked value that counts ("MilestoneType" 1).
 constexpr int kCounterMilestone = 1;
 // The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
@@ -324,10 +326,10 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
 }
 
 // The career's free roam, an activity of the career's vault that starts with every free roam in a
-// rival's bin: it keeps the engage triggers of the rivals' races on and answers them and the
-// engage-event dialog (tests/gameplay/lua/city_free_roam.lua). The free roam that follows the
-// opening (its last race, the activity's target) starts the safehouse introduction at the
-// safehouse's marker, its child.
+// rival's bin: it keeps the engage triggers of the rivals' races and the car lot's gate on and
+// answers them and the engage-event dialog (tests/gameplay/lua/city_free_roam.lua). The free roam
+// that follows the opening (its last race, the activity's target) starts the safehouse
+// introduction at the safehouse's marker, its child.
 const char *const kFreeRoamTemplate = "career_roam";
 const char *const kFreeRoamChunk = "city_free_roam";
 
@@ -346,7 +348,7 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
         {"career_roam_accept", MAcceptEnterCareerEvent::_GetKind().GetValue()}};
     for (const auto &[name, message] : handlers)
         pack.Handler(kCareerVault, name, state, kFreeRoamTemplate, message, chunk);
-    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker)};
+    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker), CollectionKey(C::kCarLotGate)};
     for (const RaceBinDesc &bin : bins)
         for (const RaceDesc &race : bin.races)
             if (!race.dday)
@@ -372,6 +374,7 @@ void DeclareCareer(GameplayPackWriter &pack)
         cls.Field("PresetRide", "const char*");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
+    pack.Template(kCarLotTemplate, "trigger");
 }
 } // namespace
 
@@ -417,6 +420,9 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
+        Place(pack, kCareerVault, C::kCarLotGate, kCarLotTemplate,
+              CityRacePlace(C::kCarLotX, C::kCarLotZ, kNorth, C::kGateWidth))
+            .Set("BinIndex", C::kFirstRivalBin);
         AddMilestones(pack);
     };
 }
@@ -550,8 +556,12 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
                                           {"14_3_1", "HOLLOW RUN"}};
     for (const auto &[stem, name] : kTrackNames)
         labels.emplace_back(bStringHash(("TRACKNAME_" + std::string(stem)).c_str()), name);
-    // The car lot's question on the career's first car.
+    // The car lot's question on the career's first car, and on any later one: to drive it now or
+    // to keep it in the safehouse.
     labels.emplace_back(0x74317CBCu, "BUY THIS CAR?");
+    labels.emplace_back(0x8C451EBAu, "BUY THIS CAR? DRIVE IT NOW OR KEEP IT IN THE SAFEHOUSE");
+    labels.emplace_back(0x5B9D89D0u, "BUY AND DRIVE");
+    labels.emplace_back(0x889D822Eu, "BUY");
     for (const auto &[hash, text] : kMarkerTexts)
         labels.emplace_back(hash, text);
     return labels;

@@ -13,6 +13,7 @@
 //           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
+// The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
 // as the free roam starts and as each race's flow ends. The last opening race queues the first
@@ -67,6 +68,12 @@ struct CityCareerLayout
     // The safehouse on the street x = -100 at z = 0, facing north.
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;
+    // The car lot's gate in free roam: across the dead end south of the city's middle crossing,
+    // where free roam starts (facing north), a short reverse away; open, and on the world map,
+    // from the first rival's bin on.
+    static constexpr const char *kCarLotGate = "career_car_lot";
+    static constexpr float kCarLotX = 0.0f;
+    static constexpr float kCarLotZ = -30.0f;
 
     // The rivals' bins' highest open-world heat, the police's range without a bin.
     static constexpr float kRivalMaxHeat = 10.0f;

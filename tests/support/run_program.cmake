@@ -64,8 +64,9 @@
 #                          program's bytes, 2,000 random characters (the same every run) or, with
 #                          -DCARD_WRITER=<citydrive_career_card_writer>, a card holding the rap
 #                          sheet's career in bin 13 (tests/support/career_card_writer.h) saved by the
-#                          game on the test's disc; the runs must leave it as it was, or with
-#                          -DCARD_FORMATTED=1 leave a formatted card image in its place
+#                          game on the test's disc (in bin n with -DCARD_BIN=<n>); the runs must
+#                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
+#                          image in its place
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
@@ -112,7 +113,11 @@ if(CARD)
         string(RANDOM LENGTH 2000 RANDOM_SEED 184 random)
         file(WRITE "${CARD}/slot-a.card" "${random}")
     elseif(CARD_IMAGE STREQUAL "career")
-        execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" RESULT_VARIABLE written
+        set(card_bin)
+        if(CARD_BIN)
+            set(card_bin --bin ${CARD_BIN})
+        endif()
+        execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
                         OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)
         if(NOT written EQUAL 0 OR NOT EXISTS "${CARD}/slot-a.card")
             message(FATAL_ERROR "the career card writer failed (${written}):\n${writer_out}")

@@ -35,6 +35,7 @@
 #include "main/main_loop.h"
 #include "main/scheduler.h"
 #include "main/timer.h"
+#include "menus/fe_marker_selection.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/vehicle_class.h"
@@ -416,6 +417,33 @@ void ReportBinProgress(int binNumber)
         ReportBinRace(*db, bin->GetBossRaceHash(i));
 }
 
+// The reward markers the career owns, by kind in the order of the kinds, each with its count;
+// nothing when it owns none.
+void ReportMarkers()
+{
+    std::string owned;
+    int total = 0;
+    for (int kind = FEMarkerManager::MARKER_FIRST; kind <= FEMarkerManager::MARKER_LAST; ++kind)
+    {
+        const auto marker = static_cast<FEMarkerManager::ePossibleMarker>(kind);
+        int count = 0;
+        for (const FEMarkerManager::OwnedMarker &slot : TheFEMarkerManager.OwnedMarkers)
+            count += slot.Marker == marker && slot.State == FEMarkerManager::MARKER_STATE_OWNED;
+        if (count == 0)
+            continue;
+        total += count;
+        const uint32_t name = GetNameHashForType(marker);
+        char entry[80];
+        if (name != 0)
+            bSNPrintf(entry, sizeof(entry), "%s%s %d", owned.empty() ? "" : ", ", GetLocalizedString(name), count);
+        else
+            bSNPrintf(entry, sizeof(entry), "%skind %d %d", owned.empty() ? "" : ", ", kind, count);
+        owned += entry;
+    }
+    if (total > 0)
+        OSReport("citydrive: career reward markers %d owned: %s\n", total, owned.c_str());
+}
+
 // The first profile's career, once one is started: its bin on the rivals' ladder, its cash and
 // the stable's bounty.
 void ReportCareer()
@@ -429,6 +457,7 @@ void ReportCareer()
     ReportRivalsBeaten(career);
     ReportRapSheet(*profile);
     ReportBinProgress(static_cast<int>(career.GetCurrentBin()));
+    ReportMarkers();
 }
 
 // How the cars lie at the end: the player's car by its up vector, and, in a world, the cop cars

@@ -36,6 +36,8 @@ constexpr float kNorth = CityRaceLayout::kNorth;
 const char *const kChunk = "city_career";
 // The safehouse gate's trigger template, known by key alone.
 const char *const kSafeHouseTemplate = "#326427BB";
+// The car lot gate's, likewise.
+const char *const kCarLotTemplate = "#73049919";
 // A tracked value that counts ("MilestoneType" 1).
 constexpr int kCounterMilestone = 1;
 // The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
@@ -114,6 +116,17 @@ void RaceQuit(GameplayPackWriter &pack, const char *kindName, bool scripts)
                      MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
+// RESTART RACE, on the pause menu in the countdown or the race or on the screens after it: the
+// kind's race back on its grid and counting down again (tests/gameplay/lua/race_restart.lua).
+void RaceRestart(GameplayPackWriter &pack, const char *kindName, bool scripts)
+{
+    const std::string kind(kindName);
+    for (const char *state : {"countdown", "racing", "finished"})
+        pack.Handler(kCareerVault, (kind + "_restart_" + state).c_str(), (kind + "_st_" + state).c_str(), kindName,
+                     MRestartRace::_GetKind().GetValue(),
+                     scripts ? LuaChunk("race_restart") : std::vector<uint8_t>{});
+}
+
 // A sprint of the kind north up the street at streetX from the start to the line, its collection
 // "race_<stem>" with the line as its child "race_<stem>/finishline".
 RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
@@ -189,6 +202,32 @@ struct RivalRequirements
 
 // A rival's bin: its events (each with its engage trigger and one racer), its boss race against
 // the rival and the requirements that open the boss race.
+// The reward markers a rival's defeat offers, one award record each, six from all four
+// categories, so that each category shows face down.
+std::vector<std::string> RivalMarkers(GameplayPackWriter &pack, int binNumber)
+{
+    ClassDesc &cls = pack.Schema().Class("gameplay");
+    for (const char *key : {"RewardMarkerType", "UpgradePartID"})
+        if (cls.Find(key) == nullptr)
+            cls.Field(key, "const char*");
+    if (cls.Find("CashReward") == nullptr)
+        cls.Field("CashReward", "float");
+    const std::pair<const char *, const char *> kOffers[] = {{"out_of_jail_free", ""},  {"add_impound_box", ""},
+                                                             {"backroom", "vinyls"},     {"backroom", "bodykit"},
+                                                             {"backroom", "rims"},       {"backroom", "engine"}};
+    std::vector<std::string> names;
+    for (const auto &[type, part] : kOffers)
+    {
+        const std::string name = "marker_" + std::to_string(binNumber) + "_" + type + (*part ? "_" : "") + part;
+        CollectionDesc &award = pack.Collection(kCareerVault, name.c_str());
+        award.Set("RewardMarkerType", AttribValue::String(type));
+        if (*part)
+            award.Set("UpgradePartID", AttribValue::String(part));
+        names.push_back(name);
+    }
+    return names;
+}
+
 RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets,
                      const RivalRequirements &asks, const std::vector<std::string> &rivalCars)
 {
@@ -228,6 +267,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     // The rival drives its own car, the same skin in every race it is met in.
     character.Set("PresetRide", AttribValue::String(CityRivalPreset(rivalCar).c_str()));
     EngageTrigger(pack, boss, C::kBossStreetX);
+    // Beating the rival offers the reward markers to choose from after the race.
+    boss.markerRace = true;
+    boss.rewardsForWinner = RivalMarkers(pack, binNumber);
     bin.bossRaces.push_back(boss.name);
     bin.races.push_back(boss);
     return bin;
@@ -284,10 +326,10 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
 }
 
 // The career's free roam, an activity of the career's vault that starts with every free roam in a
-// rival's bin: it keeps the engage triggers of the rivals' races on and answers them and the
-// engage-event dialog (tests/gameplay/lua/city_free_roam.lua). The free roam that follows the
-// opening (its last race, the activity's target) starts the safehouse introduction at the
-// safehouse's marker, its child.
+// rival's bin: it keeps the engage triggers of the rivals' races and the car lot's gate on and
+// answers them and the engage-event dialog (tests/gameplay/lua/city_free_roam.lua). The free roam
+// that follows the opening (its last race, the activity's target) starts the safehouse
+// introduction at the safehouse's marker, its child.
 const char *const kFreeRoamTemplate = "career_roam";
 const char *const kFreeRoamChunk = "city_free_roam";
 
@@ -306,7 +348,7 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
         {"career_roam_accept", MAcceptEnterCareerEvent::_GetKind().GetValue()}};
     for (const auto &[name, message] : handlers)
         pack.Handler(kCareerVault, name, state, kFreeRoamTemplate, message, chunk);
-    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker)};
+    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker), CollectionKey(C::kCarLotGate)};
     for (const RaceBinDesc &bin : bins)
         for (const RaceDesc &race : bin.races)
             if (!race.dday)
@@ -332,6 +374,7 @@ void DeclareCareer(GameplayPackWriter &pack)
         cls.Field("PresetRide", "const char*");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
+    pack.Template(kCarLotTemplate, "trigger");
 }
 } // namespace
 
@@ -359,6 +402,8 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         RaceQuit(pack, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceQuit(pack, kBossTemplate, scripts);
+        for (const char *kind : {kOpeningTemplate, kEventTemplate, kBossTemplate})
+            RaceRestart(pack, kind, scripts);
         RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
                                      {C::kBin15RacesWon, 0, 0}, rivalCars);
         std::vector<RaceDesc> opening = OpeningRaces(pack);
@@ -375,6 +420,9 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
+        Place(pack, kCareerVault, C::kCarLotGate, kCarLotTemplate,
+              CityRacePlace(C::kCarLotX, C::kCarLotZ, kNorth, C::kGateWidth))
+            .Set("BinIndex", C::kFirstRivalBin);
         AddMilestones(pack);
     };
 }
@@ -415,6 +463,61 @@ const MessageText kMessages[] = {
     {C::kFirstMessage + 1, "MIA", "FIRST RIVAL", "VOSS WAITS ON THE EAST SIDE"},
 };
 
+// The reward markers' screen: the prompts, the picks left, and each category's and kind's name and
+// blurb (a card shows its category face down and its kind once turned).
+const std::pair<uint32_t, const char *> kMarkerTexts[] = {
+    {0x9A375734u, "PICK TWO MARKERS"},
+    {0x8098A54Cu, "YOUR MARKERS ARE PICKED"},
+    {0x5BB3A130u, "PICKS LEFT: %d"},
+    {0xAE5BC899u, "%d MORE OF THE MARKERS %s HAD"},
+    {0x946FD2EFu, "PERFORMANCE"},
+    {0x734A54CDu, "A PERFORMANCE PART FOR YOUR CAR"},
+    {0x4F7990C7u, "BODY PARTS"},
+    {0x2D078425u, "A BODY PART FOR YOUR CAR"},
+    {0x4D3BF011u, "VISUAL"},
+    {0xDC884F2Fu, "A NEW LOOK FOR YOUR CAR"},
+    {0x9D8DCEE9u, "SPECIAL"},
+    {0x015BCE87u, "A REWARD OFF THE STREET"},
+    {0x140000B8u, "BRAKES"},
+    {0x862BFA1Bu, "A BRAKES UPGRADE"},
+    {0x1ABA5B76u, "ENGINE"},
+    {0x8CE654D9u, "AN ENGINE UPGRADE"},
+    {0x972BB750u, "NITROUS"},
+    {0x081C7393u, "A NITROUS UPGRADE"},
+    {0x963CB08Bu, "TURBO"},
+    {0xE684E82Eu, "A TURBO UPGRADE"},
+    {0x15A0581Bu, "SUSPENSION"},
+    {0x87CC517Eu, "A SUSPENSION UPGRADE"},
+    {0x7CA5D234u, "TIRES"},
+    {0x0BAE16D7u, "A TIRES UPGRADE"},
+    {0x047F128Au, "TRANSMISSION"},
+    {0x54C74A2Du, "A TRANSMISSION UPGRADE"},
+    {0x8D3EAD36u, "BODY KIT"},
+    {0x44E9D2F9u, "A NEW BODY KIT"},
+    {0x7C9F56CAu, "HOOD"},
+    {0x0BA79B6Du, "A NEW HOOD"},
+    {0xACF029DEu, "SPOILER"},
+    {0x649B4FA1u, "A NEW SPOILER"},
+    {0x7CA4B8DBu, "RIMS"},
+    {0x0BACFD7Eu, "A SET OF NEW RIMS"},
+    {0x8E9F2DADu, "ROOF SCOOP"},
+    {0xBF1F2090u, "A NEW ROOF SCOOP"},
+    {0x972B9E81u, "CUSTOM GAUGES"},
+    {0x081C5AC4u, "NEW GAUGES FOR YOUR DASH"},
+    {0x420BAE25u, "VINYL"},
+    {0xB437A788u, "A NEW VINYL"},
+    {0xCDF089BAu, "GET OUT OF JAIL"},
+    {0x7B0067DDu, "ONE BUST FORGIVEN"},
+    {0x692B39AAu, "PINK SLIP"},
+    {0x163B17CDu, "THE RIVAL'S CAR IS YOURS"},
+    {0x7C9C5DDFu, "CASH"},
+    {0x0BA4A282u, "%d IN CASH"},
+    {0xA43FDA9Cu, "IMPOUND STRIKE"},
+    {0x5BEB005Fu, "ONE MORE STRIKE BEFORE THE IMPOUND"},
+    {0x46148621u, "IMPOUND RELEASE"},
+    {0xFDBFABE4u, "ONE CAR BACK FROM THE IMPOUND"},
+};
+
 uint32_t Hash(const char *format, int n)
 {
     char label[64];
@@ -453,9 +556,48 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
                                           {"14_3_1", "HOLLOW RUN"}};
     for (const auto &[stem, name] : kTrackNames)
         labels.emplace_back(bStringHash(("TRACKNAME_" + std::string(stem)).c_str()), name);
-    // The car lot's question on the career's first car.
+    // The car lot's question on the career's first car, and on any later one: to drive it now or
+    // to keep it in the safehouse.
     labels.emplace_back(0x74317CBCu, "BUY THIS CAR?");
+    labels.emplace_back(0x8C451EBAu, "BUY THIS CAR? DRIVE IT NOW OR KEEP IT IN THE SAFEHOUSE");
+    labels.emplace_back(0x5B9D89D0u, "BUY AND DRIVE");
+    labels.emplace_back(0x889D822Eu, "BUY");
+    for (const auto &[hash, text] : kMarkerTexts)
+        labels.emplace_back(hash, text);
     return labels;
+}
+
+std::vector<TextureDesc> CareerMarkerIcons()
+{
+    // A card's face down in its category's colour; turned, its kind's icon a lighter shade of it.
+    const struct
+    {
+        uint32_t category;
+        uint8_t rgb[3];
+        std::vector<uint32_t> kinds;
+    } categories[] = {
+        {0xC61C8D3A, {200, 60, 40}, {0x4887F351, 0x4F424E0F, 0x6FEA04C8, 0x8E284227, 0x00190EB6, 0x7373F1EF, 0xD142D3E3}},
+        {0x73272ED2, {40, 90, 200}, {0xAF393DBA, 0xF375276E, 0xC51A4F62, 0xC19491CC, 0x25A4375E}},
+        {0xE69D4F7C, {150, 60, 190}, {0x8BA602FC, 0xD35F04C0, 0xA9135927, 0x0DB89E17}},
+        {0xBDAA5794, {210, 170, 30}, {0x28D4FE33, 0x67E2461D, 0x28D128D2, 0xB06C3D98, 0x189F4EF0}},
+    };
+    std::vector<TextureDesc> textures;
+    auto add = [&](uint32_t hash, const uint8_t (&rgb)[3], int lift)
+    {
+        const auto shade = [lift](uint8_t c) { return static_cast<uint8_t>(c + (255 - c) * lift / 100); };
+        char name[32];
+        std::snprintf(name, sizeof(name), "MARKER_ICON_%08X", hash);
+        TextureDesc texture = SolidTexture(name, 16, shade(rgb[0]), shade(rgb[1]), shade(rgb[2]));
+        texture.nameHash = hash;
+        textures.push_back(std::move(texture));
+    };
+    for (const auto &category : categories)
+    {
+        add(category.category, category.rgb, 0);
+        for (uint32_t kind : category.kinds)
+            add(kind, category.rgb, 55);
+    }
+    return textures;
 }
 
 std::vector<TextureDesc> CareerRivalPortraits()

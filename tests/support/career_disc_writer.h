@@ -13,6 +13,7 @@
 //           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
+// The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
 // as the free roam starts and as each race's flow ends. The last opening race queues the first
@@ -25,7 +26,9 @@
 // the same world.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
-// (tests/gameplay/lua/city_career.lua). The bins' milestones count the cops destroyed in a pursuit.
+// (tests/gameplay/lua/city_career.lua); MRestartRace, in the countdown, the race and after it, puts a
+// race of any kind back on its grid and counts it down again, from the quick race's restart chunk
+// (tests/gameplay/lua/race_restart.lua). The bins' milestones count the cops destroyed in a pursuit.
 //
 //   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
 //   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
@@ -65,6 +68,12 @@ struct CityCareerLayout
     // The safehouse on the street x = -100 at z = 0, facing north.
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;
+    // The car lot's gate in free roam: across the dead end south of the city's middle crossing,
+    // where free roam starts (facing north), a short reverse away; open, and on the world map,
+    // from the first rival's bin on.
+    static constexpr const char *kCarLotGate = "career_car_lot";
+    static constexpr float kCarLotX = 0.0f;
+    static constexpr float kCarLotZ = -30.0f;
 
     // The rivals' bins' highest open-world heat, the police's range without a bin.
     static constexpr float kRivalMaxHeat = 10.0f;
@@ -117,6 +126,9 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels();
 
 // The rivals' portraits, tags and backdrops as the portrait streamer names them.
 std::vector<TextureDesc> CareerRivalPortraits();
+
+// The reward markers' pictures: each category's face-down card and each kind's turned card.
+std::vector<TextureDesc> CareerMarkerIcons();
 
 // The rival's biography package `name` (its master turns the pads on; the title, the rival's
 // name, alias, car and strength beside the portrait, the biography below, over the panel), in the

@@ -8,6 +8,7 @@
 #include "render/texture.h"
 #include "render/texture_plat.h"
 #include "support/car_pack_writer.h"
+#include "support/career_disc_writer.h"
 #include "support/city_sound.h"
 #include "support/gx_writer.h"
 #include "support/quad_mesh.h"
@@ -402,6 +403,19 @@ int CityCarMaker(const std::string &name)
 std::string CityCarFrontendRecord(const std::string &name)
 {
     return "fe_" + name;
+}
+
+int CityCarUnlockedAt(const std::string &name)
+{
+    using C = CityCareerLayout;
+    if (name == kCityPlayerCar)
+        return C::kOpeningBin;
+    // A rival beaten moves the career to the bin below its own.
+    if (name == kCityRivalCars[0] || name == kCityRivalCars[2])
+        return C::kFirstRivalBin - 1;
+    if (name == kCityRivalCars[1])
+        return C::kSecondRivalBin - 1;
+    return 2;
 }
 
 std::string CityRivalPreset(const std::string &car)

@@ -73,6 +73,11 @@ const CityCarSpec *FindCityCarSpec(const std::string &name);
 int CityCarMaker(const std::string &name);
 // The front-end record of a car on the disc: "fe_<type>".
 std::string CityCarFrontendRecord(const std::string &name);
+// The bin from which a car on the disc can be had, its front-end record's "UnlockedAt" (bins count
+// down; a car is open while the career's bin is at or below it): the player's car from a new
+// career's bin 16, the green roadster and the yellow hatch once the career's first rival (bin 15)
+// is beaten, the blue sedan once its second (bin 14) is; any other car only late (bin 2).
+int CityCarUnlockedAt(const std::string &name);
 // The names the front end shows for those cars, with their texts: the garage's labels
 // "CAR_NAME_<type>" and the car records' "CARNAME_<maker>_<front-end record>" (My Cars, the car
 // lists).

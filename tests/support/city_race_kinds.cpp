@@ -244,6 +244,7 @@ RaceDesc Challenge(GameplayPackWriter &pack, const char *name, const char *event
     Handlers(pack, race, handlers,
              {{"milestone_progress", MNotifyMilestoneProgress::_GetKind().GetValue()},
               {"perp_busted", MPerpBusted::_GetKind().GetValue()},
+              {"perp_escaped", MPerpEscaped::_GetKind().GetValue()},
               {"time_expired", TimeExpiredKind()}},
              false);
     QuickRaceRestartHandlers(pack, race.name.c_str(), handlers, LuaChunk(kChunk));

@@ -260,8 +260,9 @@ std::vector<std::pair<uint32_t, std::string>> DialogLabels()
         {0x317D3005, "MANUAL"},
         {0x8CD532A0, "AUTOMATIC"},
         {0x6F5401D1, "CHOOSE YOUR TRANSMISSION"},
-        // The challenge series' question before its race.
-        {0x77CF03C5, "START THIS CHALLENGE?"},
+        // The question before a race of the challenge series or of the career's race sheet: one
+        // label serves both, so it names neither kind.
+        {0x77CF03C5, "START THIS EVENT?"},
     };
 }
 } // namespace testsupport

@@ -186,6 +186,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
         AddPadControls(schema, db);
         AddGarageCameraAttributes(schema, db);
         AddCitySoundAttributes(schema, db);
+        AddRapSheetAttributes(schema, db);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);

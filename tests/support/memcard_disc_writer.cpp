@@ -444,7 +444,8 @@ std::vector<uint8_t> ProfileMenu(const std::string &name)
 // typed on its backing, the line of button prompts (and the accented page's, shown or dimmed by
 // the mode), 45 keys in three rows of 15 (the first current), each a button with its letter and
 // the plate that dims it while it types nothing, and the function keys under them: delete, space
-// (dimmed for a profile name), the case and done. The pad's X deletes and its triggers move the cursor.
+// (dimmed for a profile name), the case and done. The pad's X deletes and its triggers move the
+// caret, drawn in the focus colour where the next letter goes.
 std::vector<uint8_t> Keyboard()
 {
     constexpr uint8_t kDimmed[3] = {110, 110, 130};
@@ -457,7 +458,16 @@ std::vector<uint8_t> Keyboard()
             DrawnCardPackage::kPanelDepth + 0.5f);
     p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -70, 520, 300);
     p.Panel(FEHashUpper("INPUT_BACKING"), kMemcardButtonIdle, 255, 0, -143, 240, 24, 0, DrawnCardPackage::kButtonDepth);
-    p.Text(0xADDA7E89u, kMemcardWhite, 0, -150, 0x01).Text(kMemcardTitleText, kMemcardTitleColour, 0, -190, 0x01);
+    // The typed text runs from the backing's left edge, so that the caret can stand after the
+    // letters before the insertion point: the hidden test string measures them, from the same
+    // place in the same font, and the caret's left edge goes to the end of that width. The caret
+    // stands behind the letters, taller than they are, so that the next letter's stem stays whole.
+    constexpr float kInputLeft = -112.0f;
+    p.Text(0xADDA7E89u, kMemcardWhite, kInputLeft, -150, 0x00)
+        .Text(FEHashUpper("CURSOR_TEST_STRING"), kMemcardWhite, kInputLeft, -150, 0x00, 0, 0, FEOBJ_HIDDEN)
+        .Panel(FEHashUpper("BLINKER"), kMemcardButtonFocus, 255, kInputLeft + 1, -143, 2, 20, 0,
+               (DrawnCardPackage::kTextDepth + DrawnCardPackage::kButtonDepth) / 2)
+        .Text(kMemcardTitleText, kMemcardTitleColour, 0, -190, 0x01);
     p.Label(FEHashUpper("KEYBOARD_PROMPTS"), kKeyboardPromptsLabel, kMemcardWhite, 0, -120)
         .Label(0x2C99C4E2u, kKeyboardAccentsLabel, kMemcardWhite, 0, -98)
         .Label(0xDCBC8286u, kKeyboardAccentsLabel, kDimmed, 0, -98)

@@ -15,6 +15,7 @@
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
+#include "ui/fe_package.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/fe_script.h"
 #include "ui/fe_types.h"
@@ -568,7 +569,13 @@ std::vector<uint8_t> RaceSheet(const char *name, const char *font, const char *w
 
 // The reward marker selection: six cards in a row (the offers, face down until turned), the
 // highlighted card's name and blurb, the picks left and the rival's line, the prompt and the
-// beaten rival's pictures. A card's press goes on to the screen; "LEAVE_SCREEN" ends at once.
+// beaten rival's pictures. A card's press and its focus go on to the screen, and a card's turn
+// has the screen draw it again (its kind's picture, the picks left). The press after the last pick
+// asks to leave: "LEAVE_SCREEN" ends at once.
+constexpr uint32_t kMarkerTurn = 0x0015970A, kMarkerRedraw = 0xBB3E313D;
+constexpr uint32_t kMarkerTurnedFocus = 0x6B718FA1, kMarkerTurnedUnfocus = 0xC5DECC84;
+constexpr uint8_t kMarkerDimmed[3] = {120, 120, 120};
+
 std::vector<uint8_t> MarkerSelection(const char *font)
 {
     using namespace careerdisc;
@@ -580,7 +587,16 @@ std::vector<uint8_t> MarkerSelection(const char *font)
     {
         FngObject &card = b.Image(Numbered("BUTTON_", k), 120.0f + 80.0f * static_cast<float>(k - 1),
                                   kMarkerCardsY, 48, 64, static_cast<uint32_t>(FF_IsButton));
-        card.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
+        card.responses = {FngMessage::ToGameWithSound(kButtonPressed), FngMessage::ToGame(FE_MSG_BUTTON_HIGHLIGHT),
+                          FngMessage::ToGame(FE_MSG_BUTTON_UNHIGHLIGHT)};
+        // The highlighted card bright, the others dimmed, turned or not.
+        for (int i = 0; i < 3; ++i)
+            card.data[i] = kMarkerDimmed[i];
+        for (uint32_t script : {FE_SCRIPT_HIGHLIGHT, kMarkerTurnedFocus})
+            card.scripts.push_back(ColourScript(script, kWhite));
+        for (uint32_t script : {FE_SCRIPT_UNHIGHLIGHT, kMarkerTurnedUnfocus})
+            card.scripts.push_back(ColourScript(script, kMarkerDimmed));
+        card.scripts.push_back(ColourScript(kMarkerTurn, kWhite).Events({{kMarkerRedraw, kToGame, 0}}));
     }
     b.package.buttonCount = kMarkerCards;
     // The prompt, the card's name and blurb, the picks left and the rival's line, in rows.

@@ -87,8 +87,8 @@ constexpr int kChallengeRaceY = 180;
 // the texts in rows below (prompt, card name, blurb, picks left, rival's line), over its panel.
 constexpr uint8_t kMarkersPanel[3] = {30, 90, 50};
 constexpr int kMarkerCards = 6;
-constexpr float kMarkerCardsY = 280.0f;
-constexpr int kMarkerTextsY = 330;
+constexpr float kMarkerCardsY = 262.0f;
+constexpr int kMarkerTextsY = 308;
 // The race sheet ("SafeHouseRaceSheet.fng"): the bin's races as icons three by three from
 // (kRaceIconsX, kRaceIconsY), the highlighted race's name and cash below them, over its panel.
 constexpr uint8_t kRaceSheetPanel[3] = {40, 60, 110};

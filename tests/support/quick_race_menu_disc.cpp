@@ -317,17 +317,30 @@ std::vector<uint8_t> PressStart()
     return p.Chunk();
 }
 
-// The brief has no backdrop either: the drawn car stands in the garage. Accept hands the pad on
-// and leaves at once, which starts the race.
+// The brief has no backdrop either: the drawn car stands in the garage. Its title and the drawn
+// track over a column of captioned values on the left, clear of the car, and the pads' prompt
+// at the foot. Accept hands the pad on and leaves at once, which starts the race.
 std::vector<uint8_t> Brief()
 {
+    constexpr float kCaptionX = 40, kValueX = 160, kFirstRowY = 66, kRowStep = 18;
     MenuPackage p("Quick_Race_Brief.fng", {kPadBack});
     p.AcceptLeaves();
-    p.Text(0xB5154999, 40, 40)  // the track's name
-        .Text(0xB515499C, 40, 70)  // the opponents
-        .Text(kAISkillString, 40, 100)
-        .Text(kCatchUpString, 40, 130)
-        .Text(0xFE8FDBF7, 40, 160); // the drawn car's unlock
+    p.Caption("QUICK PLAY", 40, 16).Text(0xB5154999, 40, 40); // the track's name
+    const struct
+    {
+        const char *caption;
+        uint32_t value;
+    } rows[] = {{"RACE", 0xB5154998},      {"LENGTH", 0xB515499A},   {"LAPS", 0xB515499B},
+                {"OPPONENTS", 0xB515499C}, {"TRAFFIC", 0xB515499D}, {"AI SKILL", kAISkillString},
+                {"CATCH UP", kCatchUpString}};
+    float y = kFirstRowY;
+    for (const auto &row : rows)
+    {
+        p.Caption(row.caption, kCaptionX, y).Text(row.value, kValueX, y);
+        y += kRowStep;
+    }
+    p.Text(0xFE8FDBF7, 40, 400)                             // the drawn car's unlock
+        .Caption(FEHashUpper("BRIEF_PROMPT"), "A RACE   B BACK", 40, 440); // the pads that answer here
     return p.Chunk();
 }
 // The challenge series: its title over a dark backdrop behind the 4 x 3 grid of race icons (each

@@ -185,8 +185,7 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
             .Set("CollectionName", AttribValue::String(record.c_str()))
             .Set("IsCustomizable", 1)
             .Set("Cost", QuickRaceLayout::kStockCarCost)
-            // The player's car is open in a new career (bin 16); the others come later.
-            .Set("UnlockedAt", AttribValue::Of<uint8_t>(car.Name() == QuickRaceLayout::kPlayerCar ? 16 : 2));
+            .Set("UnlockedAt", AttribValue::Of<uint8_t>(CityCarUnlockedAt(car.Name())));
     }
     // The body kits' price at the stock level, which a new profile may buy: the player car's
     // second body.

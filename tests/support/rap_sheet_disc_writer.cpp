@@ -3,6 +3,7 @@
 #include "base/string_hash.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/vault_writer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -32,6 +33,8 @@ constexpr uint32_t kLoginName = 0x03CC94D6;
 constexpr uint32_t kVerdict = 0x90211462;
 
 constexpr uint8_t kWhite[3] = {255, 255, 255};
+// The images' texture: the package's resources are the font (index 0), then the white texture.
+constexpr uint16_t kWhiteResource = 1;
 constexpr uint8_t kDim[3] = {140, 140, 160};
 
 float X(float x)
@@ -84,7 +87,7 @@ void Start(Builder &b, const char *name, const char *fontName, const char *white
     b.package.name = name;
     b.package.fileName = name;
     b.package.resources = {{1, fontName, 2, 0}, {2, whiteTexture, 1, 0}};
-    b.Image("PACKAGE_MASTER", 2, kWhite, X(1), Y(1), 1, 1, 0);
+    b.Image("PACKAGE_MASTER", kWhiteResource, kWhite, X(1), Y(1), 1, 1, 0);
     FngObject &master = b.package.objects.back();
     master.flags = FEOBJ_HIDDEN;
     std::vector<std::vector<uint32_t>> events = {{FE_MSG_INPUT_ON, kInputSwitch, 0},
@@ -112,7 +115,7 @@ void Start(Builder &b, const char *name, const char *fontName, const char *white
 void Panel(Builder &b)
 {
     constexpr size_t kPositionZ = 9;
-    b.Image("RAP_SHEET_PANEL", 2, L::kPanel, 0, 0, L::kPanelW, L::kPanelH, 0);
+    b.Image("RAP_SHEET_PANEL", kWhiteResource, L::kPanel, 0, 0, L::kPanelW, L::kPanelH, 0);
     b.package.objects.back().data[kPositionZ] = hudpkg::Bits(4.0f);
 }
 
@@ -129,13 +132,13 @@ int Column(Builder &b, std::initializer_list<uint32_t> objects, int row = 0)
     return row;
 }
 
-// A button with its caption: dim but when highlighted; a press goes on to the screen, then
+// A button with its caption: dim but when highlighted (white); a press goes on to the screen, then
 // "then" (the index and the rankings leave on a press; the top pursuits' screen leaves on the
 // accept that pressed it, which the press hides from the package).
 void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
 {
     const std::string name = "BUTTON_" + std::to_string(n);
-    b.Image(name, 2, kDim, X(L::kTextX + 6), Y(y + 8), 12, 12, 0);
+    b.Image(name, kWhiteResource, kDim, X(L::kTextX + 6), Y(y + 8), 12, 12, 0);
     b.Hash(bStringHash(name.c_str()));
     FngObject &button = b.package.objects.back();
     button.flags = static_cast<uint32_t>(FF_IsButton);
@@ -143,7 +146,15 @@ void Button(Builder &b, int n, uint32_t caption, float y, uint32_t then)
                       Colour("GREY", L::kPanel)};
     FngMessage press = FngMessage::ToGameWithSound(FE_MSG_BUTTON_PRESSED);
     press.Command(MR_PostMessageToGame).Param(then);
-    button.responses = {press};
+    // The framework tells the button when it becomes current and when it stops being so.
+    FngMessage lit{FE_MSG_BUTTON_HIGHLIGHT, {}, {}};
+    lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
+    FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
+    unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
+    // The pad's moves on a button reach the screen from it: the top pursuits wrap at their ends by
+    // the row the move was made on.
+    button.responses = {lit, unlit, press, FngMessage::ToGameWithSound(FE_MSG_PAD_UP),
+                        FngMessage::ToGameWithSound(FE_MSG_PAD_DOWN)};
     if (caption != 0)
         Caption(b, Numbered("RAP_SHEET_BUTTON_CAPTION_%d", n), caption, L::kTextX + 20, y);
 }
@@ -157,7 +168,7 @@ std::vector<uint8_t> Finish(Builder &b)
 // Grid rows from the given row on, the row's strings across.
 void Grid(Builder &b, int firstRow, int rows, std::initializer_list<std::pair<const char *, float>> columns)
 {
-    b.Image("ARRAY_SCROLL_REGION", 2, kWhite, X(320), Y(Row(firstRow) + rows * L::kRowStep / 2), 560,
+    b.Image("ARRAY_SCROLL_REGION", kWhiteResource, kWhite, X(320), Y(Row(firstRow) + rows * L::kRowStep / 2), 560,
             rows * L::kRowStep, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     for (int k = 1; k <= rows; ++k)
@@ -222,7 +233,7 @@ std::vector<uint8_t> Vehicles(const char *font, const char *white)
     Start(b, "RapSheetVD.fng", font, white, "RAP_SHEET_VEHICLES");
     Column(b, {0x1FFFB988, 0x1FFFB989, 0x1FFFB98A, 0x1FFFB98B});
     // Two lines a car: the car, its status and bounty, then its fines and pursuits.
-    b.Image("ARRAY_SCROLL_REGION", 2, kWhite, X(320), Y(Row(7)), 560, 4 * L::kRowStep, 0);
+    b.Image("ARRAY_SCROLL_REGION", kWhiteResource, kWhite, X(320), Y(Row(7)), 560, 4 * L::kRowStep, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     for (int k = 1; k <= 2; ++k)
     {
@@ -325,6 +336,33 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> RapSheetPackages(const
             {"RapSheetPD.fng", PursuitDetail(fontName, whiteTexture)},
             {"RapSheetRankings.fng", Rankings(fontName, whiteTexture)},
             {"RapSheetRankingsDetail.fng", RankingsDetail(fontName, whiteTexture)}};
+}
+
+void AddRapSheetAttributes(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &frontend = schema.Class("frontend");
+    for (const auto &[array, type] : {std::pair<const char *, const char *>{"#F9A7D5F7", "float"},
+                                      {"#2C3C7FEB", "char"},
+                                      {"#B54D4A41", "unsigned int"}})
+        if (frontend.Find(array) == nullptr)
+            frontend.Array(array, type);
+    db.ExportClass("frontend");
+    db.Collection("frontend", "rapsheet_summary_strings").SetArray("#B54D4A41", {0, 5, 10, 20, 40});
+    constexpr int kPlaces = 15;
+    std::vector<AttribValue> rivals;
+    for (int i = 0; i < kPlaces; ++i)
+        rivals.push_back(AttribValue::Of<int8_t>(static_cast<int8_t>(i % 2 == 0 ? 15 : 14)));
+    for (const RapSheetLadderStep &ladder : kRapSheetLadderSteps)
+        for (const auto &[suffix, step] :
+             {std::pair<const char *, float>{"", ladder.career}, {"_in_pursuit", ladder.pursuit}})
+        {
+            std::vector<AttribValue> thresholds;
+            for (int i = 0; i < kPlaces; ++i)
+                thresholds.push_back(AttribValue::Of<float>(step * static_cast<float>(kPlaces - i)));
+            db.Collection("frontend", (std::string(ladder.statistic) + suffix).c_str())
+                .SetArray("#F9A7D5F7", thresholds)
+                .SetArray("#2C3C7FEB", rivals);
+        }
 }
 
 // The top pursuits' bounty format and the ladder's unranked place are the post-race screens'

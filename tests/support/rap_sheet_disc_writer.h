@@ -27,6 +27,29 @@ struct RapSheetLayout
     static constexpr const char *kStoryMovie = "storyfmv_rap30";
 };
 
+class VaultSchema;
+class VaultDesc;
+
+// The "frontend" data the rap sheet reads: the summary's verdict thresholds
+// ("rapsheet_summary_strings": 0, 5, 10, 20, 40 infractions) and, for each of the ten pursuit
+// statistics, the ladder of the career ("cops_involved") and of the best pursuit
+// ("cops_involved_in_pursuit"): 15 thresholds, place i (from 0) at step x (15 - i), held by the
+// disc's two rivals in turn (15, 14, 15, ...). Steps, career / best pursuit: pursuit length 40 / 16
+// s, cops 1 / 1, damaged 1 / 1, destroyed 1 / 1, spike strips 1 / 1, road blocks 1 / 1,
+// helicopters 2 / 2, cost to state 5000 / 2000, infractions 1 / 1, bounty 1000 / 500. So a value v
+// ranks 16 - min(15, v / step) (unranked below one step).
+struct RapSheetLadderStep
+{
+    const char *statistic;
+    float career, pursuit;
+};
+constexpr RapSheetLadderStep kRapSheetLadderSteps[] = {
+    {"pursuit_length", 40.0f, 16.0f}, {"cops_involved", 1.0f, 1.0f},      {"cops_damaged", 1.0f, 1.0f},
+    {"cops_destroyed", 1.0f, 1.0f},   {"tire_spikes_dodged", 1.0f, 1.0f}, {"roadblocks_dodged", 1.0f, 1.0f},
+    {"helis_involved", 2.0f, 2.0f},   {"cost_to_state", 5000.0f, 2000.0f}, {"total_infractions", 1.0f, 1.0f},
+    {"bounty", 1000.0f, 500.0f}};
+void AddRapSheetAttributes(VaultSchema &schema, VaultDesc &db);
+
 // Each page's package name and its plain package chunk.
 std::vector<std::pair<std::string, std::vector<uint8_t>>> RapSheetPackages(const char *fontName,
                                                                            const char *whiteTexture);

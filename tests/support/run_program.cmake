@@ -62,8 +62,11 @@
 #                          @CARD@ in ARGS stands for it. Slot A's image (slot-a.card) must be there
 #                          after the first run, and the second run must leave it byte for byte
 #   -DCARD_HOLDS=<text;...>   slot A's image holds each text after the first run
-#   -DCARD_IMAGE=short|foreign|random   slot A's image is first a short file, another program's
-#                          bytes or 2,000 random characters (the same every run); the runs must
+#   -DCARD_IMAGE=short|foreign|random|career   slot A's image is first a short file, another
+#                          program's bytes, 2,000 random characters (the same every run) or, with
+#                          -DCARD_WRITER=<citydrive_career_card_writer>, a card holding the rap
+#                          sheet's career in bin 13 (tests/support/career_card_writer.h) saved by the
+#                          game on the test's disc (in bin n with -DCARD_BIN=<n>); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place
 cmake_minimum_required(VERSION 3.25)
@@ -111,6 +114,16 @@ if(CARD)
     elseif(CARD_IMAGE STREQUAL "random")
         string(RANDOM LENGTH 2000 RANDOM_SEED 184 random)
         file(WRITE "${CARD}/slot-a.card" "${random}")
+    elseif(CARD_IMAGE STREQUAL "career")
+        set(card_bin)
+        if(CARD_BIN)
+            set(card_bin --bin ${CARD_BIN})
+        endif()
+        execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
+                        OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)
+        if(NOT written EQUAL 0 OR NOT EXISTS "${CARD}/slot-a.card")
+            message(FATAL_ERROR "the career card writer failed (${written}):\n${writer_out}")
+        endif()
     endif()
     if(CARD_IMAGE)
         file(SHA256 "${CARD}/slot-a.card" card_before)

@@ -5,9 +5,11 @@
 -- its children, leaves for the car lot instead, where the player buys the career's first car. An
 -- event, started from its engage
 -- trigger in free roam, shows its results in the street and leaves the street to free roam when
--- the player leaves them.
+-- the player leaves them. A race of any kind restarts on its grid (race_restart.lua) until it is
+-- over (its results left, quit, or its world left): vars.over then keeps a finished race of the
+-- street from answering the restart of a race run after it.
 
-local function SetUp(activity)
+local function SetUp(activity, vars)
     -- A race without police keeps the street's cops off until free roam lets them back in.
     if not activity.CopsInRace then
         Game.SetCopsEnabled(false)
@@ -18,6 +20,9 @@ local function SetUp(activity)
     Game.SetRaceActivity(activity)
     Game.InitRacers(activity.racestart)
     Game.WarpPlayerToTrigger(activity.racestart)
+    -- The places a restart puts the field back on (race_restart.lua).
+    Game.SaveStartPositions()
+    vars.over = nil
     Game.StartRace(activity)
     Game.SetAllStaging(true)
     EShowRaceCountdown()
@@ -58,7 +63,7 @@ local function AtLine(activity, message)
 end
 
 function career_opening_setup_enter(activity, message, vars)
-    SetUp(activity)
+    SetUp(activity, vars)
 end
 
 function career_opening_countdown_done(activity, message, vars)
@@ -69,18 +74,20 @@ end
 -- The starting car is the opening's alone: its last race pays for the first car of the career.
 function career_opening_racing_trigger(activity, message, vars)
     if AtLine(activity, message) and activity.career_safehouse ~= nil then
+        vars.over = true
         Game.JumpToCarLot()
     end
 end
 
 function career_opening_outro(activity, message, vars)
+    vars.over = true
     if activity.career_safehouse == nil then
         Game.JumpToSafeHouse()
     end
 end
 
 function career_event_setup_enter(activity, message, vars)
-    SetUp(activity)
+    SetUp(activity, vars)
 end
 
 function career_event_countdown_done(activity, message, vars)
@@ -100,6 +107,7 @@ function career_event_outro(activity, message, vars)
 end
 
 function career_event_abandoned(activity, message, vars)
+    vars.over = true
     RaceStatus:SetRoaming()
 end
 
@@ -108,6 +116,7 @@ end
 -- roam again. The event stays over as after its results, so that its line no longer finishes the
 -- racers of a race run later.
 function career_event_racing_quit(activity, message, vars)
+    vars.over = true
     Game.AbandonRace()
     RaceStatus:ClearRacers()
     RaceStatus:SetRoaming()
@@ -118,7 +127,7 @@ career_event_countdown_quit = career_event_racing_quit
 
 -- A rival's race is an event whose player's car its AI drives, as in the opening races.
 function career_boss_setup_enter(activity, message, vars)
-    SetUp(activity)
+    SetUp(activity, vars)
 end
 
 function career_boss_countdown_done(activity, message, vars)
@@ -143,6 +152,7 @@ career_boss_countdown_quit = career_boss_racing_quit
 -- safehouse): the street is free roam again. No results table follows it, since leaving that
 -- table abandons the race and so takes the bin's rival wins back.
 function career_boss_outro(activity, message, vars)
+    vars.over = true
     RaceStatus:SetRoaming()
 end
 

@@ -1,6 +1,7 @@
 -- The career's free roam on the disc. The player's car in an engage trigger whose race is open in
 -- the career and not yet won is offered that race while events may be engaged (the HUD's prompt);
 -- leaving the trigger takes the offer back; the engage-event dialog's accept starts the race.
+-- Driving into the car lot's gate leaves for the car lot.
 
 -- The text message that greets a new career as the opening brings it into the first rival's bin;
 -- it waits in the queue through the introduction and rings in the first free roam.
@@ -46,6 +47,13 @@ local function Offer(message)
 end
 
 function career_roam_trigger_enter(activity, message, vars)
+    -- The car lot's gate, while the street lets a menu gate in: off to buy a car.
+    local trigger = message.Sender
+    if trigger ~= nil and trigger == activity.career_car_lot and Game.PlayerIsLocal(message.Element) and
+        Game.IsActiveMenuGate(trigger) then
+        Game.JumpToCarLot()
+        return
+    end
     local race = Offer(message)
     if race ~= nil then
         vars.offer = race

@@ -362,9 +362,9 @@ end
 ss_racing_trigger = dr_racing_trigger
 
 -- Challenge: the cops are set on the player once the countdown is over. Kept in pursuit until the
--- tracked pursuit length reaches the race's goal, the player has met the challenge; busted, or out
--- of time (the race status stops the clock while the pursuit cools down), it is lost. The races'
--- goals are written here, as the laps are.
+-- tracked pursuit length reaches the race's goal, the player has met the challenge; busted, out
+-- of time (the race status stops the clock while the pursuit cools down), or escaped before the
+-- goal, it is lost. The races' goals are written here, as the laps are.
 local kChallengeGoal = 20.0
 local kLongChallengeGoal = 90.0
 
@@ -403,6 +403,11 @@ function ch_time_expired(activity, message, vars)
     ChangeState("finished")
 end
 
+-- The cops lost before the goal: the pursuit the challenge counts is over, and nothing more can
+-- meet it (its clock would only run on to the limit), so the race is lost at once: the pause menu
+-- that follows a lost race.
+ch_perp_escaped = ch_time_expired
+
 -- A restart, chosen on the pause menu in the race or on the lost race's one after an arrest: the
 -- challenge sets up again from its initial state (the field on the grid, the countdown, then the
 -- cops once more).
@@ -422,6 +427,7 @@ chl_setup_enter = ch_setup_enter
 chl_countdown_done = ch_countdown_done
 chl_perp_busted = ch_perp_busted
 chl_time_expired = ch_time_expired
+chl_perp_escaped = ch_perp_escaped
 
 function chl_milestone_progress(activity, message, vars)
     ChallengeProgress(message, kLongChallengeGoal)

@@ -48,3 +48,17 @@ tb_restart_countdown, tb_restart_racing, tb_restart_finished = RestartOnGrid, Re
 st_restart_countdown, st_restart_racing, st_restart_finished = RestartOnGrid, RestartOnGrid, RestartOnGrid
 cp_restart_countdown, cp_restart_racing, cp_restart_finished = RestartOnGrid, RestartOnGrid, RestartOnGrid
 cg_restart_countdown, cg_restart_racing, cg_restart_finished = RestartOnGrid, RestartOnGrid, RestartOnGrid
+
+-- The career's races restart so too, in the countdown, the race and on the screens after it. A
+-- race of the street that is over (city_career.lua's vars.over) stays in its finished state beside
+-- the races run after it, and the restart of one of those is not its own.
+local function RestartCareerRace(activity, message, vars)
+    if not vars.over then
+        RestartOnGrid(activity, message, vars)
+    end
+end
+
+local R = RestartCareerRace
+career_opening_restart_countdown, career_opening_restart_racing, career_opening_restart_finished = R, R, R
+career_event_restart_countdown, career_event_restart_racing, career_event_restart_finished = R, R, R
+career_boss_restart_countdown, career_boss_restart_racing, career_boss_restart_finished = R, R, R

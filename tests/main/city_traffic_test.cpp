@@ -35,6 +35,7 @@ struct TrafficCar
 };
 std::vector<std::vector<TrafficCar>> gFrames;
 std::vector<UMath::Vector3> gPlayer; // the player's car
+size_t gCopFrames = 0;               // frames with a cop car out
 
 // The player's car put across the lane of a traffic car some way ahead of it, once.
 struct Block
@@ -69,8 +70,8 @@ void PlaceAcrossALane(ISimable &player)
         const bool alongZ = std::fabs(f.z) > 0.95f, alongX = std::fabs(f.x) > 0.95f;
         if (!alongZ && !alongX)
             continue;
-        const UMath::Vector3 heading = alongZ ? UMath::Vector3{0, 0, f.z > 0 ? 1.0f : -1.0f}
-                                              : UMath::Vector3{f.x > 0 ? 1.0f : -1.0f, 0, 0};
+        const UMath::Vector3 heading =
+            alongZ ? UMath::Vector3{0, 0, f.z > 0 ? 1.0f : -1.0f} : UMath::Vector3{f.x > 0 ? 1.0f : -1.0f, 0, 0};
         const UMath::Vector3 p = car->GetPosition();
         const UMath::Vector3 spot = {p.x + heading.x * 30.0f, p.y, p.z + heading.z * 30.0f};
         const float clear = C::kStreetHalf + 6.0f;
@@ -96,6 +97,12 @@ void SampleTraffic(const char *call, float)
     for (IVehicle *car : IVehicle::GetList(VEHICLE_AITRAFFIC))
         cars.push_back({car, car->GetVehicleKey(), car->IsActive(), car->GetPosition()});
     gFrames.push_back(cars);
+    for (IVehicle *car : IVehicle::GetList(VEHICLE_AICOPS))
+        if (car->IsActive())
+        {
+            ++gCopFrames;
+            break;
+        }
     const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
     ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
     gPlayer.push_back(simable != nullptr ? simable->GetPosition() : UMath::Vector3{});
@@ -108,16 +115,19 @@ void RunFreeRoam(const char *name, int density, int frames)
 {
     gFrames.clear();
     gPlayer.clear();
+    gCopFrames = 0;
     gBlock.frame = 0;
     testsupport::ScratchFolder folder(name);
     std::string error;
     const std::string disc = folder.Path() + "/disc";
-    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error)) << error;
+    // The quiet police data: no patrol drives the streets, so no traffic car yields to a cop.
+    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error, testsupport::CityPursuitEnd::kQuiet)) << error;
     const std::string count = std::to_string(frames);
     const std::string traffic = "SkipFETrafficDensity=" + std::to_string(density);
-    const char *argv[] = {"citydrive", "--disc",   disc.c_str(), "--headless", "--frames", count.c_str(),
-                          "--video",   "none",     "--clock",    "stepped",    "--config", "SkipFE=1",
-                          "--config",  "SkipFEDisableCops=1",    "--config",   traffic.c_str(), nullptr};
+    const char *argv[] = {
+        "citydrive", "--disc",        disc.c_str(), "--headless", "--frames", count.c_str(), "--video",
+        "none",      "--clock",       "stepped",    "--config",   "SkipFE=1", "--config",    "SkipFEDisableCops=1",
+        "--config",  traffic.c_str(), nullptr};
     MainSetCallLog(&SampleTraffic);
     testing::internal::CaptureStderr();
     const int status = CitydriveMain(16, const_cast<char **>(argv));
@@ -194,6 +204,7 @@ TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
     RunFreeRoam("citydrive_city_traffic", 50, kMinute);
     const std::vector<Outing> outings = Outings();
     ASSERT_FALSE(outings.empty()) << "no traffic car was put out in a minute";
+    EXPECT_EQ(gCopFrames, 0u) << "a cop car was out";
 
     std::set<unsigned int> types;
     int parked = 0;
@@ -205,9 +216,10 @@ TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
         // so it has only driven that long; a car still out at the end may have just started.
         const float seconds = static_cast<float>(o.last - o.first) / 60.0f;
         if (o.parked || o.last - o.first > 600)
-            EXPECT_GT(driven, std::fmin(30.0f, 2.0f * seconds)) << "car out at (" << o.from.x << ", " << o.from.z << ") frame " << o.first
-                                     << ", at (" << o.to.x << ", " << o.to.z << ") frame " << o.last
-                                     << ", the player at (" << gPlayer[o.last].x << ", " << gPlayer[o.last].z << ")";
+            EXPECT_GT(driven, std::fmin(30.0f, 2.0f * seconds))
+                << "car out at (" << o.from.x << ", " << o.from.z << ") frame " << o.first << ", at (" << o.to.x << ", "
+                << o.to.z << ") frame " << o.last << ", the player at (" << gPlayer[o.last].x << ", "
+                << gPlayer[o.last].z << ")";
         if (!o.parked)
             continue;
         ++parked;

@@ -36,7 +36,7 @@ PursuitLevelsDesc &Level(PursuitFixture &f, const std::string &name)
 void FillLevel(PursuitLevelsDesc &lv, const CityHeatLevel &heat, CityPursuitEnd end)
 {
     lv.cops = {{kCityCopCar, 4, 100}};
-    lv.NumPatrolCars = heat.patrolCars;
+    lv.NumPatrolCars = end == CityPursuitEnd::kQuiet ? 0 : heat.patrolCars;
     lv.TimeBetweenFirstFourSpawn = 4.0f;
     lv.TimeBetweenCopSpawn = 8.0f;
     lv.TimeBetweenHeliActive = 1000.0f;
@@ -99,8 +99,8 @@ PursuitFixture CityPursuitFixture(CityPursuitEnd end)
 {
     PursuitFixture f = StandardPursuitFixture();
     // What a chased car reads before it has heat, and the race tables, are level 1's.
-    for (const std::string &name : {std::string("default"), std::string("race1"), std::string("race2"),
-                                    std::string("race3")})
+    for (const std::string &name :
+         {std::string("default"), std::string("race1"), std::string("race2"), std::string("race3")})
         FillLevel(Level(f, name), kCityHeatLevels[name == "default" ? 0 : name.back() - '1'], end);
     for (int i = 0; i < 3; ++i)
         FillLevel(Level(f, f.escalation.heattable[static_cast<size_t>(i)]), kCityHeatLevels[i], end);
@@ -124,7 +124,9 @@ void AddCityPolice(VaultSchema &schema, VaultDesc &db, CityPursuitEnd end)
         AddCar(schema, db, car);
     // The chase reads the cap; a patrol drives by its roads, so it is the same on both ends.
     db.Collection("aivehicle", kCityCopAI)
-        .Set("MAXIMUM_AI_SPEED", end == CityPursuitEnd::kBust ? kCityBustCopChaseSpeed : kCityEscapeCopChaseSpeed)
+        .Set("MAXIMUM_AI_SPEED", end == CityPursuitEnd::kBust || end == CityPursuitEnd::kQuiet
+                                     ? kCityBustCopChaseSpeed
+                                     : kCityEscapeCopChaseSpeed)
         .Set("TopSpeedMultiplier", 1.0f)
         .Set("AccelerationMultiplier", 1.0f);
     // The helicopter is named by the cop manager but never fielded here.

@@ -31,12 +31,14 @@ constexpr const char *kCityCopHeli = "copheli";
 // How the city's pursuits end: the bust data has fast cops and a long evade time, the escape data
 // cops slow in the chase and a short one. The road-block data keeps a chase going (slow cops, no
 // bust, the long evade time) and asks for its road block soon: support from the chase's start;
-// its heat 3 lays no spike strips.
+// its heat 3 lays no spike strips. The quiet data is the bust data without patrols on any heat: the
+// city's traffic with no cop on its streets.
 enum class CityPursuitEnd
 {
     kBust,
     kEscape,
     kRoadBlock,
+    kQuiet,
 };
 
 // The pursuit data of the city, per heat level (the index is the level less 1).

@@ -206,12 +206,6 @@ struct RivalRequirements
 // categories, so that each category shows face down.
 std::vector<std::string> RivalMarkers(GameplayPackWriter &pack, int binNumber)
 {
-    ClassDesc &cls = pack.Schema().Class("gameplay");
-    for (const char *key : {"RewardMarkerType", "UpgradePartID"})
-        if (cls.Find(key) == nullptr)
-            cls.Field(key, "const char*");
-    if (cls.Find("CashReward") == nullptr)
-        cls.Field("CashReward", "float");
     const std::pair<const char *, const char *> kOffers[] = {{"out_of_jail_free", ""},  {"add_impound_box", ""},
                                                              {"backroom", "vinyls"},     {"backroom", "bodykit"},
                                                              {"backroom", "rims"},       {"backroom", "engine"}};
@@ -372,6 +366,12 @@ void DeclareCareer(GameplayPackWriter &pack)
         cls.Field("FireOnExit", "bool");
     if (cls.Find("PresetRide") == nullptr)
         cls.Field("PresetRide", "const char*");
+    // The award records of the rivals' reward markers.
+    for (const char *key : {"RewardMarkerType", "UpgradePartID"})
+        if (cls.Find(key) == nullptr)
+            cls.Field(key, "const char*");
+    if (cls.Find("CashReward") == nullptr)
+        cls.Field("CashReward", "float");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
     pack.Template(kCarLotTemplate, "trigger");

@@ -264,10 +264,7 @@ FngScript FlipScript(const char *name, uint32_t a, uint32_t message, const uint8
 // The last object answers message by setting script on itself; the package hands it the message.
 void AnswerBySetting(Builder &b, uint32_t message, const char *script)
 {
-    FngMessage answer{message, {}, {}};
-    answer.Command(MR_SetScript).Param(FEHashUpper(script));
-    b.package.objects.back().responses.push_back(answer);
-    b.package.targets.push_back({message, {b.package.objects.back().guid}});
+    b.AnswerBySetting(message, FEHashUpper(script));
 }
 
 // The police side of the HUD: the pursuit board with its busted/evade bar and the cool-down
@@ -831,8 +828,10 @@ TexturePackDesc HudRaceTexturePack()
     // The in-game dialog box's panels by its kind.
     for (const TextureDesc &texture : DialogIconTextures())
         pack.textures.push_back(texture);
-    // The reputation sheet's milestone and bounty entries.
+    // The reputation sheet's milestone and bounty entries, and the pursuit rewards' other icons.
     for (const TextureDesc &texture : MilestoneBountySheetTextures())
+        pack.textures.push_back(texture);
+    for (const TextureDesc &texture : MilestoneRewardsIconTextures())
         pack.textures.push_back(texture);
     return pack;
 }

@@ -4,6 +4,7 @@
 // colour, at a position from the screen centre and of a size; images take a resource index.
 #include "support/fng_writer.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_message_response.h"
 
 #include <cstdint>
 #include <string>
@@ -139,6 +140,15 @@ struct Builder
             package.objects.back().name.clear();
         package.objects.back().nameHash = hash;
         return package.objects.back().guid;
+    }
+    // The last object answers a message to its package by setting the script on itself; the
+    // package hands it the message.
+    void AnswerBySetting(uint32_t message, uint32_t script)
+    {
+        FngMessage answer{message, {}, {}};
+        answer.Command(MR_SetScript).Param(script);
+        package.objects.back().responses.push_back(answer);
+        package.targets.push_back({message, {package.objects.back().guid}});
     }
 };
 } // namespace testsupport::hudpkg

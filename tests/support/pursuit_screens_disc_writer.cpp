@@ -1,7 +1,14 @@
 #include "support/pursuit_screens_disc_writer.h"
 
+#include "attrib/attrib_key.h"
+#include "profile/fe_database_entry.h"
+#include "support/career_disc_writer.h"
+#include "support/city_race_kinds.h"
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/milestone_bounty_disc_writer.h"
+#include "support/quick_race_menu_disc.h"
+#include "support/render_writer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -10,6 +17,7 @@
 #include "ui/fe_screen_hashes.h"
 #include "ui/fengine.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace testsupport
@@ -105,11 +113,6 @@ const BillCaption kBillCaptions[] = {
     {"BILL_CASH", L::kBillCaptionX, L::kBillCashY, 0},
 };
 
-// A script of its own length that posts one message to the game when it has played out.
-FngScript Timed(const char *name, uint32_t ticks, uint32_t doneMessage)
-{
-    return FngScript().Name(name).Header(FEHashUpper(name), ticks, 0, 0).Events({{doneMessage, kToGame, ticks}});
-}
 } // namespace
 
 FngPackage BustedOverlayPackage()
@@ -124,14 +127,18 @@ FngPackage MilestoneRewardsPackage()
 {
     Builder b = Start("PostRace_MilestoneRewards.fng", "REWARDS_START", true);
     Pads(b, {FE_MSG_PAD_ACCEPT});
-    // The big icon: "APPEAR" plays out, then the slot script the entry chose, whose end tells the
-    // screen to show the next entry.
-    b.Image("BIG_ICON", 1, kWhite, -L::kRewardsW / 2 + 20, L::kRewardsY - 50, 40, 40, 0, 1, {"HIDE"});
+    // The big icon, in the texture the entry gives it: hidden until "APPEAR" shows it; that plays
+    // out, then the slot script the entry chose, whose end tells the screen to show the next entry;
+    // "HIDE" takes it away after the last.
+    b.Image("BIG_ICON", 1, kWhite, L::kRewardsIconX, L::kRewardsIconY, L::kRewardsIconSize, L::kRewardsIconSize, 0);
     b.Hash(0x14564FB9);
     FngObject &icon = b.package.objects.back();
-    icon.scripts.push_back(FngScript().Name("APPEAR").Header(FEHashUpper("APPEAR"), L::kIconScriptTicks, 0, 0));
+    icon.scripts = {Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 0),
+                    Builder::Alpha(FngScript().Name("HIDE"), FEHashUpper("HIDE"), 0),
+                    Builder::Alpha(FngScript().Name("APPEAR"), FEHashUpper("APPEAR"), 255, L::kIconAppearTicks)};
     for (const char *slot : {"POS0", "POS00", "POS1", "POS2", "POS3", "POS4", "POS5", "POS6", "POS7", "POS8"})
-        icon.scripts.push_back(Timed(slot, L::kIconScriptTicks, kEntryDone));
+        icon.scripts.push_back(Builder::Alpha(FngScript().Name(slot), FEHashUpper(slot), 255, L::kIconSlotTicks)
+                                   .Events({{kEntryDone, kToGame, L::kIconSlotTicks}}));
     Text(b, "ENTRY_TEXT", 0xE526D0D2, 0, L::kRewardsY - 40, 0, {"LEAVE"});
     Text(b, "ENTRY_BOUNTY", 0xE1045A4F, 0, L::kRewardsY - 10, 0, {"LEAVE"});
     Text(b, "TOTAL_BOUNTY", 0x324F7792, 0, L::kRewardsY + 30);
@@ -313,5 +320,32 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         // Tuning needs a performance part fitted (chassis, brakes, nitrous, induction or aero).
         {0xA7EE8554, "THIS CAR HAS NO PARTS TO TUNE"},
     };
+}
+std::vector<TextureDesc> MilestoneRewardsIconTextures()
+{
+    // The entries a pursuit on the disc can show: its bounty and the cops it took out (not
+    // milestones), the career's milestone and the challenge series' challenge.
+    const std::pair<const char *, bool> entries[] = {{"pursuit_length", false},
+                                                     {"cops_destroyed", false},
+                                                     {CityCareerLayout::kMilestoneType, true},
+                                                     {CityRaceKindsLayout::kChallengeMilestone, true}};
+    const std::vector<TextureDesc> sheet = MilestoneBountySheetTextures(), menu = QuickRaceMenuIconTextures();
+    const auto find = [](const std::vector<TextureDesc> &in, uint32_t hash)
+    { return std::find_if(in.begin(), in.end(), [hash](const TextureDesc &t) { return t.nameHash == hash; }); };
+    std::vector<TextureDesc> textures;
+    for (const auto &[type, milestone] : entries)
+    {
+        const uint32_t hash = cFrontendDatabase::GetMilestoneIconHash(Attrib::StringHash32(type), milestone);
+        if (hash == 0 || find(sheet, hash) != sheet.end() || find(textures, hash) != textures.end())
+            continue;
+        // The challenge reads as the challenge series shows it; the bounty has a colour of its own.
+        const auto shown = find(menu, hash);
+        TextureDesc texture = shown != menu.end() ? *shown
+                                                  : SolidTexture("REWARDS_ICON", 32, L::kBountyIconRGB[0],
+                                                                 L::kBountyIconRGB[1], L::kBountyIconRGB[2]);
+        texture.nameHash = hash;
+        textures.push_back(texture);
+    }
+    return textures;
 }
 } // namespace testsupport

@@ -17,6 +17,8 @@
 
 namespace testsupport
 {
+struct TextureDesc;
+
 struct PursuitScreensLayout
 {
     // Centres and sizes from the screen centre, y down.
@@ -39,8 +41,12 @@ struct PursuitScreensLayout
     static constexpr float kBillButtonW = 130.0f, kBillButtonH = 24.0f;
     static constexpr uint8_t kBillButtonRGB[3] = {60, 60, 80};
     static constexpr uint8_t kBillButtonFocusRGB[3] = {230, 183, 32};
-    // The rewards' big icon: "APPEAR" then the slot script, each this many ticks.
-    static constexpr uint32_t kIconScriptTicks = 120;
+    // The rewards' big icon: "APPEAR" then the slot script (ticks, 1200 a second), a second an
+    // entry; its centre at the panel's top left, and the pursuit bounty's colour.
+    static constexpr uint32_t kIconAppearTicks = 300, kIconSlotTicks = 900;
+    static constexpr float kRewardsIconX = -kRewardsW / 2 + 20, kRewardsIconY = kRewardsY - 50;
+    static constexpr float kRewardsIconSize = 40.0f;
+    static constexpr uint8_t kBountyIconRGB[3] = {240, 200, 40};
 };
 
 FngPackage BustedOverlayPackage();
@@ -49,4 +55,7 @@ FngPackage PursuitResultsPackage();
 // The bill, in the front end's font (fontName).
 FngPackage InfractionsPackage(const char *fontName);
 std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels();
+// The rewards' big icons of the disc's pursuits that the reputation sheet's textures lack: the
+// pursuit's bounty and the challenge series' pursuit-length challenge.
+std::vector<TextureDesc> MilestoneRewardsIconTextures();
 } // namespace testsupport

@@ -310,6 +310,38 @@ std::vector<uint8_t> Rankings(const char *font, const char *white)
     return Finish(b);
 }
 
+// The bar behind the player's row of a ladder shown from firstRow: the screen names the row from
+// the top of the view with "POS%d", or the player's row out of view with its own message, and the
+// bar answers each by moving there and showing, or by hiding.
+void PlayerRowBar(Builder &b, int firstRow, int rows)
+{
+    constexpr size_t kPositionX = 7; // words of the shared record: x, y, z
+    constexpr float kBarZ = 3.0f;    // before the panel (4), behind the row's strings (1)
+    constexpr uint32_t kNoPlayerRow = 0x58B123F7;
+    const float x = X(320), w = 560;
+    // A little taller than the row, so its edges stay clear of the row's strings.
+    b.Image("PLAYER_ROW_BAR", kWhiteResource, L::kPlayerRowRGB, x, Y(Row(firstRow) + L::kRowStep / 2), w,
+            L::kRowStep + 4, 0);
+    FngObject &bar = b.package.objects.back();
+    bar.data[kPositionX + 2] = hudpkg::Bits(kBarZ);
+    const uint8_t(&c)[3] = L::kPlayerRowRGB;
+    bar.scripts = {Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 0, 1, c),
+                   Builder::Alpha(FngScript().Name("NO_PLAYER_ROW"), kNoPlayerRow, 0, 1, c)};
+    for (int k = 1; k <= rows; ++k)
+    {
+        const std::string name = "POS" + std::to_string(k);
+        const float y = Y(Row(firstRow + k - 1) + L::kRowStep / 2);
+        FngScript shown = FngScript().Name(name).Header(FEHashUpper(name.c_str()), 1, 0, 2);
+        shown.TrackInfo(6, 16, 0, 0, 1).BaseKey(0, {c[2], c[1], c[0], 255});
+        shown.TrackInfo(4, 12, 0, 0, 1)
+            .TrackOffset(kPositionX)
+            .BaseKey(0, {hudpkg::Bits(x), hudpkg::Bits(y), hudpkg::Bits(kBarZ)});
+        bar.scripts.push_back(shown);
+        b.AnswerBySetting(FEHashUpper(name.c_str()), FEHashUpper(name.c_str()));
+    }
+    b.AnswerBySetting(kNoPlayerRow, kNoPlayerRow);
+}
+
 std::vector<uint8_t> RankingsDetail(const char *font, const char *white)
 {
     Builder b;
@@ -318,6 +350,7 @@ std::vector<uint8_t> RankingsDetail(const char *font, const char *white)
     Printed(b, 0x0DD2F4FB, L::kValueX, Row(1));
     Printed(b, 0x9AE9B5CD, L::kValueX, Row(2));
     Grid(b, 4, 10, {{"RANK_%d", L::kTextX}, {"PLAYER_NAME_%d", 100}, {"VEHICLE_%d", 300}, {"TIME_%d", 480}});
+    PlayerRowBar(b, 4, 10);
     return Finish(b);
 }
 } // namespace

@@ -2,7 +2,8 @@
 // The rap sheet's screens as the synthesised disc carries them in the front end's bundle: the two
 // login packages, the index with its six page buttons, the summary, the infractions, the
 // vehicles, the cost to state, the top evaded pursuits with their five rows, the pursuit detail,
-// the rankings with their ten rows and the ladder of one statistic. Each package prints the
+// the rankings with their ten rows and the ladder of one statistic, whose bar lights the player's
+// row as the screen names it. Each package prints the
 // case-file line and its page's figures in a column from the top left, the page's title above,
 // over a panel of the rap sheet's colour (RapSheetLayout). The login packages leave by themselves
 // kLoginTicks after they start; the pages leave on back, the index and the rankings also on a
@@ -22,6 +23,8 @@ struct RapSheetLayout
     // Rows by their top left, in package pixels of the 640 x 480 frame.
     static constexpr float kTextX = 40.0f, kValueX = 330.0f;
     static constexpr float kTitleY = 30.0f, kFirstRowY = 60.0f, kRowStep = 18.0f;
+    // The bar behind the player's row of a ladder.
+    static constexpr uint8_t kPlayerRowRGB[3] = {60, 75, 135};
     // The login packages' time on screen (ticks, 1200 a second).
     static constexpr uint32_t kLoginTicks = 1800;
     static constexpr const char *kStoryMovie = "storyfmv_rap30";

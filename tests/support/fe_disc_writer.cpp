@@ -44,6 +44,7 @@
 #include "ui/fe_screen_hashes.h"
 #include "ui/fe_script.h"
 #include "ui/fengine.h"
+#include "ui/language.h"
 
 #include <algorithm>
 #include <array>
@@ -543,6 +544,9 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     const std::filesystem::path root(dir);
     const LZBytes bundle = LZCFile(FrontEndBundle());
     LanguageChunkWriter labels;
+    // The stand-in for a label the language lacks: empty, so such a text shows nothing, as a string
+    // object whose label is missing does.
+    labels.Add(kMissingStringLabel, "");
     labels.Add(kTitleLabel, kTitleText).Add(kHeaderLabel, kTitleText);
     labels.Add(bootdisc::kSplashPromptLabel, bootdisc::kSplashPromptText); // the title splash's prompt
     labels.Add(kDefaultPlayer1NameLabel, "PLAYER 1").Add(kDefaultPlayer2NameLabel, "PLAYER 2");

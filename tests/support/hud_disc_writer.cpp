@@ -20,6 +20,7 @@
 #include "support/pursuit_screens_disc_writer.h"
 #include "support/typeface_writer.h"
 #include "support/world_map_disc_writer.h"
+#include "events/pursuit_events.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
 #include "ui/fe_hash.h"
@@ -413,7 +414,7 @@ float HudLayout::DigitAdvance()
 
 std::vector<std::pair<uint32_t, std::string>> HudLabels()
 {
-    return {
+    std::vector<std::pair<uint32_t, std::string>> labels = {
         {0x8569AB44, "MPH"},          {0x8569A25F, "KM/H"},
         {0x2E8496B1, "FT"},           {0xE2078322, "M"},
         {0x61223AB5, "GO!"},          {0x59BB1918, "COMPLETE"},
@@ -431,6 +432,17 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
         {0x862A0519, "HURRY UP"},     {0x171471B4, "TIME LEFT"},
         {0xC83F7261, "%s IS OUT"},
     };
+    // The centre messages that events post: a perfect launch, a lost route, a milestone put at
+    // stake, and each infraction as the pursuit reports it.
+    labels.insert(labels.end(), {{0xB1E2E5C2, "PERFECT LAUNCH"},
+                                 {PursuitEvents::kGPSLostLabel, "GPS LOST"},
+                                 {PursuitEvents::kMilestoneAtStakeLabel, "MILESTONE AT STAKE"}});
+    const char *const infractions[] = {
+        "SPEEDING",           "RACING",           "RECKLESS DRIVING",   "ASSAULTING AN OFFICER", "HIT AND RUN",
+        "DAMAGE TO PROPERTY", "RESISTING ARREST", "DRIVING OFF ROADWAY"};
+    for (int bit = 0; bit < 8; ++bit)
+        labels.emplace_back(PursuitEvents::InfractionTextLabel(1 << bit), infractions[bit]);
+    return labels;
 }
 
 std::vector<uint8_t> CityMiniMapFile(const std::string &name)

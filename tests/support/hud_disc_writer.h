@@ -118,7 +118,9 @@ struct HudLayout
 
 FngPackage HudSingleRacePackage();
 // The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
-// the race information's, the leaderboard's states and the race-over, lap, split, time and knock-out messages.
+// the race information's, the leaderboard's states and the race-over, lap, split, time and knock-out messages,
+// and the centre messages that events post (a perfect launch, a lost route, a milestone at stake, the
+// infractions).
 std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,

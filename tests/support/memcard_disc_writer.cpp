@@ -726,6 +726,9 @@ void AddMemcardLabels(LanguageChunkWriter &labels)
         {0x9F014666, "DELETE PROFILE"},
         // The card's name for a profile save: the type that its overwrite question names.
         {0xE6F55DF0, "PROFILE"},
+        // The name keyboard's title, and its starting text: none, so the name is typed afresh.
+        {0x70513BD4, "ENTER A PROFILE NAME"},
+        {0x0D48D95F, ""},
     };
     for (const auto &[hash, text] : texts)
         labels.Add(hash, text);

@@ -313,7 +313,8 @@ std::vector<uint8_t> CarSelect()
 std::vector<uint8_t> PressStart()
 {
     MenuPackage p("PressStart.fng", {kStartPressed, kPadBack});
-    p.Text(0xB244CF71, 200, 200).Text(0x545570C6, 200, 240); // the player, the prompt
+    // The player and the prompt, over the garage's wall above the car.
+    p.Text(0xB244CF71, 200, 100).Text(0x545570C6, 200, 130);
     return p.Chunk();
 }
 
@@ -518,7 +519,10 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0xA9950B93, "CASH"},
             {0x7010BBF2, "PRICE"},
             // The car select's unlock text for a locked car: the rival's alias and number.
-            {0x4EF2A115, kRivalUnlockFormat}};
+            {0x4EF2A115, kRivalUnlockFormat},
+            // The split screen's wait for the second player: the player by number, and the prompt.
+            {0xCF538E1C, "PLAYER %d"},
+            {0xA065EFFE, "PRESS START"}};
 }
 
 std::vector<TextureDesc> QuickRaceMenuIconTextures()

@@ -507,6 +507,7 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x48494E83, "LAPS"},
             {0xEB9DFC09, "TRAFFIC"},
             {0x8CDC3937, "NONE"},
+            {0x7F2F7AD6, "N/A"}, // the brief's traffic in a sprint or a drag, which have none
             {0xA2CCA838, "MEDIUM"},
             {0x3384A679, "OPPONENTS"},
             {0x4D156786, "AI SKILL"},

@@ -406,6 +406,10 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
 {
     const char *package = GetPackageName();
     const bool speedTrap = fResultType == FERESULTTYPE_SPEEDTRAP;
+    // The pad is served once the card is up: a button in the slow motion or the camera would act
+    // before the photo was shown (the results over a race not yet paused, a restart of a race
+    // still running), and none once the accept is leaving.
+    const bool cardUp = !Running(mSlowdownTimer) && !Running(mIceCamTimer) && !Running(mQuitTimer);
     switch (msg)
     {
         case kTick:
@@ -420,9 +424,7 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
                 ShowCard();
             return;
         case kPadAccept:
-            // The pad is served once the card is up: an accept in the slow motion or the camera
-            // would leave the race before the photo was shown.
-            if (Running(mSlowdownTimer) || Running(mIceCamTimer) || Running(mQuitTimer))
+            if (!cardUp)
                 return;
             if (!speedTrap)
             {
@@ -436,7 +438,7 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
             SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "PhotoFinish");
             return;
         case kPadButton4:
-            if (speedTrap)
+            if (speedTrap || !cardUp)
                 return;
             QueueOwn(package, "PAD_BUTTON4_CB");
             if (cFEng::mInstance != nullptr && !cFEng::mInstance->IsPackagePushed(kBackground))
@@ -444,7 +446,7 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
             new EShowResults(fResultType, false);
             return;
         case kPadButton5:
-            if (speedTrap)
+            if (speedTrap || !cardUp)
                 return;
             DialogInterface::ShowTwoButtons(package, kDialogPackage, dialog_alert, text_hash_ok, text_hash_cancel,
                                             kMsgRestartConfirmed, kConfirmCancelled, kConfirmCancelled,

@@ -409,15 +409,12 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
     // The pad is served once the card is up: a button in the slow motion or the camera would act
     // before the photo was shown (the results over a race not yet paused, a restart of a race
     // still running), and none once the accept is leaving.
-    const bool cardUp = !Running(mSlowdownTimer) && !Running(mIceCamTimer) && !Running(mQuitTimer);
+    const bool cardUp = !Running(mSlowdownTimer) && !Running(mIceCamTimer) && !mQuit.Pending();
     switch (msg)
     {
         case kTick:
-            if (Running(mQuitTimer) && SecondsSince(mQuitTimer) >= kQuitAfterAcceptSeconds)
-            {
-                mQuitTimer = Timer(0);
-                new EQuitToFE(mQuitGarage, mQuitScreen);
-            }
+            if (mQuit.Due())
+                mQuit.Quit();
             else if (Running(mSlowdownTimer) && SecondsSince(mSlowdownTimer) >= kSlowdownSeconds)
                 StartIceCam();
             else if (Running(mIceCamTimer) && SecondsSince(mIceCamTimer) >= kIceCamSeconds)
@@ -477,14 +474,7 @@ void PhotoFinishScreen::AcceptRace()
         MemoryCard::s_pThis != nullptr && MemoryCard::s_pThis->ShouldDoAutoSave(false))
         MemcardEnter(nullptr, nullptr, 0x000100B1, nullptr, nullptr, 0, 0);
     else
-        QuitToFEAfterAccept(GARAGETYPE_MAIN_FE, nullptr);
-}
-
-void PhotoFinishScreen::QuitToFEAfterAccept(int garage, const char *firstScreen)
-{
-    mQuitGarage = garage;
-    mQuitScreen = firstScreen;
-    mQuitTimer = Now();
+        mQuit.Ask(GARAGETYPE_MAIN_FE, nullptr);
 }
 
 void PhotoFinishScreen::AcceptCareerRace()
@@ -521,7 +511,7 @@ void PhotoFinishScreen::AcceptBossRace(unsigned int bin, unsigned int left)
         MFlowReadyForOutro().Post(UCrc32("Gameplay"));
     }
     else if (bin != 1 && left == 0)
-        QuitToFEAfterAccept(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
+        mQuit.Ask(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
     else
     {
         PopOne();

@@ -337,6 +337,16 @@ void PauseMenu::Exit(const char *package)
 
 void PauseMenu::NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2)
 {
+    if (mQuit.Pending())
+    {
+        // Leaving: no pad brings the menu back while the accept is heard.
+        if (msg == FE_MSG_TICK && mQuit.Due())
+        {
+            AbandonRace();
+            mQuit.Quit();
+        }
+        return;
+    }
     if (msg != FE_MSG_PAD_BACK || !mCalledFromPostRace)
         IconScrollerMenu::NotificationMessage(msg, object, param1, param2);
     switch (msg)
@@ -401,12 +411,10 @@ void PauseMenu::CarryOutSelection()
             MNotifyRaceAbandoned().Post(UCrc32("Gameplay"));
             return;
         case SELECTION_QUIT_TO_FE:
-            AbandonRace();
-            new EQuitToFE(mSituation.career ? GARAGETYPE_CAREER_SAFEHOUSE : GARAGETYPE_MAIN_FE, nullptr);
+            mQuit.Ask(mSituation.career ? GARAGETYPE_CAREER_SAFEHOUSE : GARAGETYPE_MAIN_FE, nullptr);
             return;
         case SELECTIONQUITTOMAIN:
-            AbandonRace();
-            new EQuitToFE(GARAGETYPE_MAIN_FE, "MainMenu.fng");
+            mQuit.Ask(GARAGETYPE_MAIN_FE, "MainMenu.fng");
             return;
         case SELECTION_OPTIONS:
             if (FEDatabase != nullptr)

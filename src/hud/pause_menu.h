@@ -3,8 +3,11 @@
 // non-zero) the restart-or-leave row. Which icons show depends on the race's context, racing or
 // roaming, the career's progress and the race (PauseIconsFor), each image showing its option's
 // icon texture. An icon records its selection and plays the menu's exit, or first asks for
-// confirmation; the exit animation's "EXIT_COMPLETE" carries the selection out as game events. The scroller owns and deletes the icon options.
+// confirmation; the exit animation's "EXIT_COMPLETE" carries the selection out as game events (a
+// quit to the front end once the accept has been heard, the menu deaf meanwhile). The scroller
+// owns and deletes the icon options.
 // Main thread only.
+#include "hud/quit_after_accept.h"
 #include "ui/icon_scroller.h"
 
 #include <cstdint>
@@ -94,6 +97,7 @@ class PauseMenu : public IconScrollerMenu
     void AddIcon(IconOption *option);
     void CarryOutSelection();
     PauseSituation mSituation;
+    QuitAfterAccept mQuit; // the race is abandoned with the quit
 };
 
 // The icons of the situation in display order; returns how many (at most PauseMenu::kMaxIcons).

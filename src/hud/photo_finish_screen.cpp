@@ -406,23 +406,22 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
 {
     const char *package = GetPackageName();
     const bool speedTrap = fResultType == FERESULTTYPE_SPEEDTRAP;
+    // The pad is served once the card is up: a button in the slow motion or the camera would act
+    // before the photo was shown (the results over a race not yet paused, a restart of a race
+    // still running), and none once the accept is leaving.
+    const bool cardUp = !Running(mSlowdownTimer) && !Running(mIceCamTimer) && !mQuit.Pending();
     switch (msg)
     {
         case kTick:
-            if (Running(mQuitTimer) && SecondsSince(mQuitTimer) >= kQuitAfterAcceptSeconds)
-            {
-                mQuitTimer = Timer(0);
-                new EQuitToFE(mQuitGarage, mQuitScreen);
-            }
+            if (mQuit.Due())
+                mQuit.Quit();
             else if (Running(mSlowdownTimer) && SecondsSince(mSlowdownTimer) >= kSlowdownSeconds)
                 StartIceCam();
             else if (Running(mIceCamTimer) && SecondsSince(mIceCamTimer) >= kIceCamSeconds)
                 ShowCard();
             return;
         case kPadAccept:
-            // The pad is served once the card is up: an accept in the slow motion or the camera
-            // would leave the race before the photo was shown.
-            if (Running(mSlowdownTimer) || Running(mIceCamTimer) || Running(mQuitTimer))
+            if (!cardUp)
                 return;
             if (!speedTrap)
             {
@@ -436,7 +435,7 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
             SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "PhotoFinish");
             return;
         case kPadButton4:
-            if (speedTrap)
+            if (speedTrap || !cardUp)
                 return;
             QueueOwn(package, "PAD_BUTTON4_CB");
             if (cFEng::mInstance != nullptr && !cFEng::mInstance->IsPackagePushed(kBackground))
@@ -444,7 +443,7 @@ void PhotoFinishScreen::NotificationMessage(uint32_t msg, FEObject *, uint32_t, 
             new EShowResults(fResultType, false);
             return;
         case kPadButton5:
-            if (speedTrap)
+            if (speedTrap || !cardUp)
                 return;
             DialogInterface::ShowTwoButtons(package, kDialogPackage, dialog_alert, text_hash_ok, text_hash_cancel,
                                             kMsgRestartConfirmed, kConfirmCancelled, kConfirmCancelled,
@@ -475,14 +474,7 @@ void PhotoFinishScreen::AcceptRace()
         MemoryCard::s_pThis != nullptr && MemoryCard::s_pThis->ShouldDoAutoSave(false))
         MemcardEnter(nullptr, nullptr, 0x000100B1, nullptr, nullptr, 0, 0);
     else
-        QuitToFEAfterAccept(GARAGETYPE_MAIN_FE, nullptr);
-}
-
-void PhotoFinishScreen::QuitToFEAfterAccept(int garage, const char *firstScreen)
-{
-    mQuitGarage = garage;
-    mQuitScreen = firstScreen;
-    mQuitTimer = Now();
+        mQuit.Ask(GARAGETYPE_MAIN_FE, nullptr);
 }
 
 void PhotoFinishScreen::AcceptCareerRace()
@@ -519,7 +511,7 @@ void PhotoFinishScreen::AcceptBossRace(unsigned int bin, unsigned int left)
         MFlowReadyForOutro().Post(UCrc32("Gameplay"));
     }
     else if (bin != 1 && left == 0)
-        QuitToFEAfterAccept(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
+        mQuit.Ask(GARAGETYPE_CAREER_SAFEHOUSE, "SafeHouseRivalChallenge.fng");
     else
     {
         PopOne();

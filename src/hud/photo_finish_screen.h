@@ -6,6 +6,7 @@
 // the card is destroyed. The statics are set by the post-race hooks before the push and read when
 // the screen opens. SillyTextureStreamerManager streams the photo from its texture pack, one
 // texture at a time, into 0x60000 bytes borrowed from the track-streaming pool. Main thread only.
+#include "hud/quit_after_accept.h"
 #include "main/timer.h"
 #include "ui/menu_screen.h"
 
@@ -85,9 +86,6 @@ class PhotoFinishScreen : public MenuScreen
     static constexpr uint32_t kMsgRestartConfirmed = 0xE1A57D51;
     static constexpr float kSlowdownSeconds = 0.75f;
     static constexpr float kIceCamSeconds = 0.75f;
-    // An accept that leaves for the front end waits this long on real time before the quit, which
-    // tears the game's sound down at once: the accept's own sound (about 0.13 s) is heard first.
-    static constexpr float kQuitAfterAcceptSeconds = 0.25f;
     static constexpr const char *kTexturePack = "GLOBAL\\HUDTEXTURESPHOTOFINISH.BIN";
 
     static MenuScreen *Create(ScreenConstructorData *sd);
@@ -117,9 +115,7 @@ class PhotoFinishScreen : public MenuScreen
     FERESULTTYPE fResultType = FERESULTTYPE_RACE;
     int mPhotoHash = 0; // 0 for a speed trap
     bool mPauseRequested = false; // the card's own pause request, made when its slow motion ends
-    Timer mQuitTimer{0};          // real-time ticks when an accept asked to quit; 0 when none did
-    int mQuitGarage = 0;          // the garage the quit leaves for (eGarageType)
-    const char *mQuitScreen = nullptr;
+    QuitAfterAccept mQuit; // an accept that leaves for the front end, once it has been heard
     SillyTextureStreamerManager StreamTex;
 
   private:
@@ -129,6 +125,4 @@ class PhotoFinishScreen : public MenuScreen
     void SetupRace(const char *unit);
     void AcceptRace();
     void AcceptCareerRace();
-    // The quit to the front end, once the accept has been heard (kQuitAfterAcceptSeconds).
-    void QuitToFEAfterAccept(int garage, const char *firstScreen);
 };

@@ -60,7 +60,6 @@ constexpr float kKmhToMps = 0.27778f;
 constexpr float kPoundsToKg = 0.45359f;
 constexpr const char *kWholeNumber = "%$0.0f";
 constexpr const char *kPhotoFinish = "InGamePhotoMaster.fng";
-constexpr const char *kBackground = "InGameBackground.fng";
 constexpr const char *kDialogPackage = "InGameDialog.fng";
 
 // A label's text; "" when the language has none.
@@ -845,8 +844,10 @@ void PostRaceResultsScreen::ExitComplete()
     cFEng *feng = cFEng::mInstance;
     if (feng != nullptr && feng->IsPackagePushed(kPhotoFinish))
     {
-        // Back to the photo finish under this screen.
-        feng->QueuePackagePop(feng->IsPackagePushed(kBackground) ? 2 : 1);
+        // Back to the photo finish under this screen: this one goes, and the backdrop its button
+        // brought between them, but not one the card's own push brought under it.
+        const int above = feng->NumScreensAbove(kPhotoFinish);
+        feng->QueuePackagePop(above > 0 ? above : 1);
         return;
     }
     GRaceStatus *race = Race();

@@ -110,7 +110,8 @@ void cFEng::QueuePush(const char *pPackageName, intptr_t pArg, unsigned long Con
         HideEverySingleHud();
         // A switch replaces what holds control when it runs, so a first switch takes the place
         // of this background: kept as the system has it (the pause and its lifting are the same).
-        if (!IsPackagePushed(kInGameBackground))
+        // One whose pop is queued already (every screen is going) is not kept: a new one comes.
+        if (!IsPackagePushed(kInGameBackground) || mFEng->GetNumPackagesBelowPriority(kPersistentPriority) == 0)
             mFEng->QueuePackagePush(kInGameBackground, 0);
         // A name too long to keep is not watched (a cut name would never be found pushed).
         const char *name = pPackageName ? pPackageName : "";
@@ -146,7 +147,11 @@ void cFEng::QueuePackageSwitch(const char *pPackageName, intptr_t pArg, unsigned
 void cFEng::QueuePackagePop(int numPackagesToPop)
 {
     const int screens = mFEng->GetNumPackagesBelowPriority(kPersistentPriority);
-    const int count = numPackagesToPop <= 0 || numPackagesToPop > screens ? screens : numPackagesToPop;
+    int count = numPackagesToPop <= 0 || numPackagesToPop > screens ? screens : numPackagesToPop;
+    // The backdrop goes with the last screen over it: left alone it would hold the race paused
+    // with nothing to answer the pads.
+    if (screens - count == 1 && OnlyTheBackgroundBelow(count))
+        ++count;
     for (int i = 0; i < count; ++i)
         mFEng->QueuePackagePop();
     if (mFEng->GetNumPackagesBelowPriority(kPersistentPriority) > 0)
@@ -156,6 +161,17 @@ void cFEng::QueuePackagePop(int numPackagesToPop)
         FEManager::Get()->RequestUnPauseSimulation("QueuePackagePop");
     if (cFEngJoyInput::mInstance && cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll))
         cFEngJoyInput::JoyDisable(cFEngJoyInput::kPortAll, true);
+}
+
+bool cFEng::OnlyTheBackgroundBelow(int popped) const
+{
+    // With commands waiting the stack that stays is not known yet.
+    if (popped <= 0 || mFEng->GetNumQueuedCommands() != 0)
+        return false;
+    for (FEPackage *package = mFEng->GetPackageList().GetFirstPackage(); package; package = package->GetNext())
+        if (package->Priority < kPersistentPriority)
+            return package->GetName() && strcmp(package->GetName(), kInGameBackground) == 0;
+    return false;
 }
 
 void cFEng::PushNoControlPackage(const char *pPackageName, int pPriority)
@@ -365,6 +381,16 @@ bool cFEng::IsPackageInControl(const char *pPackageName) const
 {
     const FEPackage *package = mFEng->FindPackageWithControl();
     return package && pPackageName && package->GetName() && strcmp(package->GetName(), pPackageName) == 0;
+}
+
+int cFEng::NumScreensAbove(const char *pPackageName) const
+{
+    const FEPackage *package = FindPackageActive(pPackageName);
+    int above = 0;
+    if (package)
+        for (const FEPackage *p = package->GetNext(); p; p = p->GetNext())
+            above += p->Priority < kPersistentPriority ? 1 : 0;
+    return above;
 }
 
 // ---- messages ----

@@ -72,7 +72,8 @@ class cFEng
     void QueuePackagePush(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause);
     // Replaces the top screen.
     void QueuePackageSwitch(const char *pPackageName, intptr_t pArg, unsigned long ControlMask, bool pSuppressSimPause);
-    // Pops that many screens; 0 or less, or more than there are, pops all of them.
+    // Pops that many screens; 0 or less, or more than there are, pops all of them. A pop that
+    // would leave kInGameBackground alone takes it as well.
     void QueuePackagePop(int numPackagesToPop);
     // At once, at the priority, taking no pad input; never pauses or touches pad input.
     void PushNoControlPackage(const char *pPackageName, int pPriority);
@@ -103,6 +104,8 @@ class cFEng
     bool IsPackagePushed(const char *pPackageName) const;
     // The package with control has exactly this name.
     bool IsPackageInControl(const char *pPackageName) const;
+    // How many screens of the active list lie above the package; 0 when it is not pushed.
+    int NumScreensAbove(const char *pPackageName) const;
     void PrintLoadedPackages() const {}
 
     // ---- messages ----
@@ -139,6 +142,8 @@ class cFEng
     // After an update has carried out every queued command: when the screen that the in-race
     // pause was taken for never came, the background left alone is popped and the pause lifted.
     void LeaveABackgroundLeftAlone();
+    // Popping that many screens (none queued before) would leave kInGameBackground alone.
+    bool OnlyTheBackgroundBelow(int popped) const;
 
     // The screen whose push took the in-race pause, until the commands queued with it have run.
     char mAwaitedScreen[128] = {};

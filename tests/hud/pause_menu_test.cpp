@@ -206,6 +206,12 @@ class PauseMenuTest : public ScreenTest
                 names.push_back(menu->Options.GetOption(k)->NameHash);
         return names;
     }
+    // One tick of the menu, ticks of real time on.
+    void TickAfter(int ticks)
+    {
+        RealTimer += Timer(ticks);
+        Send(FE_MSG_TICK);
+    }
     IconOption *Find(uint32_t name)
     {
         for (int k = 1; k <= menu->Options.CountElements(); ++k)
@@ -303,6 +309,18 @@ TEST_F(PauseMenuTest, EachSelectionIsCarriedOutWhenTheExitCompletes)
         EXPECT_TRUE(Exiting());
         EXPECT_EQ(Queued(c.event), 0) << "nothing before the exit completes";
         Send(FE_MSG_EXIT_COMPLETE);
+        if (c.garage >= 0)
+        {
+            // The quit tears the game's sound down at once: it waits until the accept is heard,
+            // and the menu takes no pad meanwhile.
+            TickAfter(static_cast<int>(QuitAfterAccept::kSeconds * Timer::kTicksPerSecond) - 1);
+            Send(FE_MSG_PAD_START);
+            Send(FE_MSG_EXIT_COMPLETE);
+            EXPECT_EQ(Queued(c.event), 0) << "the accept's sound still plays";
+            EXPECT_EQ(Queued("EUnPause"), 0) << "no resume while leaving";
+            TickAfter(1);
+            TickAfter(4000);
+        }
         EXPECT_EQ(Queued(c.event), 1) << c.event;
         if (c.alsoEvent)
             EXPECT_EQ(Queued(c.alsoEvent), 1) << c.alsoEvent;
@@ -440,6 +458,7 @@ TEST_F(PauseMenuRaceTest, ACareerRacePastTheOpeningOffersSixIconsAndQuitsToTheSa
     EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, PauseMenu::CONFIRM_QUIT_TO_FE);
     Send(PauseMenu::CONFIRM_QUIT_TO_FE);
     Send(FE_MSG_EXIT_COMPLETE);
+    TickAfter(static_cast<int>(QuitAfterAccept::kSeconds * Timer::kTicksPerSecond));
     ASSERT_EQ(Queued("EQuitToFE"), 1);
     const auto *quit = static_cast<const EQuitToFE *>(testsupport::QueuedEvents("EQuitToFE")[0]);
     EXPECT_EQ(quit->fGarageType, GARAGETYPE_CAREER_SAFEHOUSE);

@@ -206,9 +206,10 @@ TEST_F(PhotoFinishTest, AcceptWaitsForThePhotoAndLeadsByRaceContext)
     EXPECT_EQ(static_cast<const EQuitToFE *>(quit[0])->fGarageType, GARAGETYPE_MAIN_FE);
 }
 
-// The card's order holds: slow motion, the camera, then the photo; an accept before the card is
-// up is not taken, for a race (its photo starts hidden) as for a speed trap.
-TEST_F(PhotoFinishTest, AnAcceptInTheSlowMotionOrTheCameraIsNotTaken)
+// The card's order holds: slow motion, the camera, then the photo; no button before the card is
+// up is taken (accept, the results, restart), for a race (its photo starts hidden) as for a speed
+// trap.
+TEST_F(PhotoFinishTest, NoButtonInTheSlowMotionOrTheCameraIsTaken)
 {
     for (const FERESULTTYPE type : {FERESULTTYPE_RACE, FERESULTTYPE_SPEEDTRAP})
     {
@@ -222,14 +223,32 @@ TEST_F(PhotoFinishTest, AnAcceptInTheSlowMotionOrTheCameraIsNotTaken)
         for (const int ticks : {1, 3000})
         {
             TickAt(ticks);
-            photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
-            EXPECT_EQ(Queued("EQuitToFE") + Queued("EUnPause"), 0) << ticks;
+            for (const uint32_t pad : {kPadAccept, kPadButton4, kPadButton5})
+                photo->NotificationMessage(pad, nullptr, 0, 0);
+            EXPECT_EQ(Queued("EQuitToFE") + Queued("EUnPause") + Queued("EShowResults"), 0) << ticks;
+            EXPECT_EQ(mFE.Count("InGameBackground.fng") + mFE.Count("InGameDialog.fng"), 0) << ticks;
         }
         TickAt(6000);
         mFE.rig.Step(1, 700, false); // past the photo's APPEAR
         photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+        // Leaving, the card takes no more buttons.
+        TickAt(6500);
+        photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
+        EXPECT_EQ(Queued("EShowResults"), 0) << "the accept is leaving";
         TickAt(7000); // the accept heard before the quit
         EXPECT_EQ(Queued(type == FERESULTTYPE_RACE ? "EQuitToFE" : "EUnPause"), 1) << "taken on the card";
+        if (type == FERESULTTYPE_RACE)
+        {
+            // On the card, Y opens the results.
+            photo.reset();
+            mFE.Clear();
+            EventManager::Reset();
+            RealTimer = Timer(kT0);
+            MakePhoto(type);
+            ToCard();
+            photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
+            EXPECT_EQ(Queued("EShowResults"), 1) << "taken on the card";
+        }
         photo.reset();
         mFE.Clear();
         EventManager::Reset();
@@ -239,7 +258,9 @@ TEST_F(PhotoFinishTest, AnAcceptInTheSlowMotionOrTheCameraIsNotTaken)
 TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCardGoes)
 {
     Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+    RealTimer = Timer(kT0);
     MakePhoto(FERESULTTYPE_RACE);
+    ToCard();
     photo->NotificationMessage(kPadButton5, nullptr, 0, 0);
     EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, PhotoFinishScreen::kMsgRestartConfirmed);
     photo->NotificationMessage(PhotoFinishScreen::kMsgRestartConfirmed, nullptr, 0, 0);
@@ -252,7 +273,9 @@ TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCar
     // The results button opens the results over the card; a restart there waits for the card too.
     EventManager::Reset();
     mFE.Clear();
+    RealTimer = Timer(kT0);
     MakePhoto(FERESULTTYPE_RACE);
+    ToCard();
     photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
     EXPECT_EQ(Queued("EShowResults"), 1);
     MakeResults();

@@ -6,6 +6,7 @@
 #include "audio/jvx_sound.h"
 #include "base/message.h"
 #include "gameplay/gmessages.h"
+#include "support/hud_disc_writer.h"
 #include "ui/language.h"
 
 namespace post_race_results_screen_test
@@ -272,5 +273,29 @@ TEST_F(ResultsTest, LeavingGoesBackToThePhotoOrOnByRaceContext)
     results->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
     EXPECT_EQ(Queued("EUnPause"), 0);
     EXPECT_EQ(packages - mFE.NumPackages(), 1);
+}
+// Back to the card from the results its Y opened: the results go, and the backdrop the button
+// brought between them; a backdrop under the card (its push brought one) stays with the card.
+TEST_F(ResultsTest, BackToTheCardTakesOnlyTheBackdropAboveIt)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+    for (const bool under : {false, true})
+    {
+        SCOPED_TRACE(under ? "backdrop under the card" : "backdrop over the card");
+        mFE.rig.AddPackage(cFEng::kInGameBackground, testsupport::InGameBackgroundPackage().Write());
+        if (under)
+            mFE.feng.QueuePackagePush(cFEng::kInGameBackground, 0, 0, true);
+        MakePhoto(FERESULTTYPE_RACE);
+        if (!under)
+            mFE.feng.QueuePackagePush(cFEng::kInGameBackground, 0, 0, true);
+        MakeResults();
+        results->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+        EXPECT_EQ(mFE.Top(), kPhoto);
+        EXPECT_EQ(mFE.Count(cFEng::kInGameBackground), under ? 1 : 0);
+        results.reset();
+        photo.reset();
+        mFE.Clear();
+        EventManager::Reset();
+    }
 }
 } // namespace post_race_results_screen_test

@@ -604,6 +604,19 @@ FngPackage PauseMainPackage()
     return b.package;
 }
 
+FngPackage InGameBackgroundPackage()
+{
+    using L = InGameBackgroundLayout;
+    Builder b;
+    b.package.name = "InGameBackground.fng";
+    b.package.fileName = "C:InGameBackground.fng";
+    b.package.resources = {{1, L::kTexture, 1, 0}};
+    b.Image("BACKDROP", 0, L::kRGB, 0, 0, L::kWidth, L::kHeight, 0);
+    b.Hash(L::kBackdrop);
+    b.package.objects.back().data[3] = L::kAlpha;
+    return b.package;
+}
+
 FngPackage PausePerformanceTuningPackage()
 {
     using T = TuningLayout;
@@ -817,7 +830,10 @@ TexturePackDesc HudRaceTexturePack()
     pack.textures = {TypefaceTexture(HudLayout::kFontTexture, HudTypeface()),
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
                                     &RoundMask),
-                     PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite)};
+                     PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite),
+                     PictureTexture(InGameBackgroundLayout::kTexture, 32, 32, &OpaqueWhite)};
+    // The backdrop blends by its colour's alpha.
+    pack.textures.back().alphaBlend = 1;
     const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
     pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
@@ -874,8 +890,9 @@ TexturePackDesc HudCustomTexturePack(int index)
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
 {
     std::vector<uint8_t> bundle = HudFontChunk();
-    std::vector<FngPackage> packages = {HudSingleRacePackage(), PauseMainPackage(), PausePerformanceTuningPackage(),
-                                        PhotoFinishPackage(), PostRaceResultsPackage(), HudDragRacePackage()};
+    std::vector<FngPackage> packages = {
+        HudSingleRacePackage(), InGameBackgroundPackage(), PauseMainPackage(),  PausePerformanceTuningPackage(),
+        PhotoFinishPackage(),   PostRaceResultsPackage(),  HudDragRacePackage()};
     for (FngPackage &fng : InGameMoviePackages())
         packages.push_back(fng);
     for (FngPackage fng : {BustedOverlayPackage(), MilestoneRewardsPackage(), PursuitResultsPackage()})

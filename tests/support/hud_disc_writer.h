@@ -184,6 +184,20 @@ struct PauseLayout
 };
 FngPackage PauseMainPackage();
 std::vector<TextureDesc> PauseIconTextures();
+// "InGameBackground.fng": the backdrop that the first screen pushed in a race brings behind it, one
+// image (0x2716CDBF, the object the reputation sheets hide for their tutorial movies) in kRGB at
+// kAlpha (its texture, the race HUD pack's kTexture, blends), which dims the paused world; no pads,
+// no screen. It is larger than the 640 x 480 screen units: the front end's view draws those in its
+// safe area, 640 x 480 would leave the frame's top and bottom rows undimmed.
+struct InGameBackgroundLayout
+{
+    static constexpr float kWidth = 720.0f, kHeight = 540.0f;
+    static constexpr uint32_t kBackdrop = 0x2716CDBF;
+    static constexpr const char *kTexture = "INGAME_BACKDROP"; // the race HUD pack's, blended
+    static constexpr uint8_t kRGB[3] = {0, 0, 0};
+    static constexpr uint8_t kAlpha = 128;
+};
+FngPackage InGameBackgroundPackage();
 // "Pause_Performance_Tuning.fng": the tuning screen's seven rows down the screen, each a name and
 // a value string and the two bars of its slider meeting at kMiddleX (each bar a grey base and a
 // fill of its own colour, kBarLength long: the left one's size is negative, so its top-left is the
@@ -204,7 +218,8 @@ FngPackage PausePerformanceTuningPackage();
 // The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause, the pad's left
 // the world map and its right the phone.
 ControllerCollections HudControls();
-// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the pause menu and its tuning screen, the dialog box
+// "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the in-game backdrop, the pause menu and its tuning
+// screen, the dialog box
 // and the card screen over the game, the end-of-race
 // screens, the screens a pursuit leaves, the arrest cut-scenes' directory and cameras), the arrest
 // scenes' files, "GLOBAL\HUDTEXRACE.BIN",

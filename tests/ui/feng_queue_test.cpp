@@ -76,6 +76,42 @@ TEST_F(FEngQueue, InARaceTheFirstScreenPausesAndBringsTheBackground)
     EXPECT_EQ(mFE.NumPackages(), 0) << "the background is a screen too";
 }
 
+// A screen that pops itself alone (one pop) over the race's background takes the background with
+// it and lifts the pause; over another screen it leaves both. A screen pushed in the same frame as
+// that pop brings a background of its own.
+TEST_F(FEngQueue, TheLastScreensOwnPopTakesTheBackground)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mFE.feng.QueuePackagePush("Pause_Main.fng", 0, 0x1, false);
+    mFE.feng.QueuePackagePush("InGameDialog.fng", 0, 0x1, false);
+    ASSERT_EQ(mFE.NumPackages(), 3);
+    mFE.feng.QueuePackagePop(1);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"InGameBackground.fng 0", "Pause_Main.fng 1"}));
+    EXPECT_EQ(Pauses(), 1);
+    mFE.feng.QueuePackagePop(1);
+    EXPECT_EQ(Pauses(), 0);
+    EXPECT_FALSE(PadsOn());
+    EXPECT_EQ(Stack(), std::vector<std::string>{});
+
+    mFE.feng.QueuePackagePush("PostRace_MilestoneRewards.fng", 0, 0x1, false);
+    ASSERT_EQ(mFE.NumPackages(), 2);
+    mFE.feng.QueuePackagePop(1);
+    mFE.feng.QueuePackagePush("PostRace_Pursuit.fng", 0, 0x1, false);
+    EXPECT_EQ(Pauses(), 1);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"InGameBackground.fng 0", "PostRace_Pursuit.fng 1"}));
+    mFE.feng.QueuePackagePop(0);
+    EXPECT_EQ(Pauses(), 0);
+
+    // Out of a race nothing brings the background, and one pop takes one screen.
+    mFE.Service();
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_IN_FRONTEND);
+    mFE.feng.QueuePackagePush("A.fng", 0, 0x1, false);
+    mFE.feng.QueuePackagePush("B.fng", 0, 0x1, false);
+    mFE.feng.QueuePackagePop(1);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"A.fng 0"}));
+    mFE.feng.QueuePackagePop(0);
+}
+
 TEST_F(FEngQueue, ASwitchInARaceFollowsTheSameRules)
 {
     TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);

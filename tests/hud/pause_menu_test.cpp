@@ -182,6 +182,9 @@ class PauseMenuTest : public ScreenTest
         FEDatabase = &mDatabase;
         mDatabase.FEGameMode = 0;
         PauseMenu::SetSelectionHash(0);
+        // The real clock away from 0, which a deferred quit reads as nothing asked.
+        mSavedRealTimer = RealTimer;
+        RealTimer = Timer(1000);
     }
     void TearDown() override
     {
@@ -191,6 +194,7 @@ class PauseMenuTest : public ScreenTest
         EventManager::RunEvents();
         FEngClearLastButtons();
         FEDatabase = mSavedDatabase;
+        RealTimer = mSavedRealTimer;
     }
     void Make(intptr_t arg = 0)
     {
@@ -234,6 +238,7 @@ class PauseMenuTest : public ScreenTest
 
     cFrontendDatabase mDatabase;
     cFrontendDatabase *mSavedDatabase = nullptr;
+    Timer mSavedRealTimer{0};
     ScreenConstructorData data;
     std::unique_ptr<PauseMenu> menu;
 };

@@ -831,7 +831,7 @@ TexturePackDesc HudRaceTexturePack()
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
                                     &RoundMask),
                      PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite),
-                     PictureTexture(InGameBackgroundLayout::kTexture, 32, 32, &OpaqueWhite)};
+                     PictureTexture(InGameBackgroundLayout::kTexture, 8, 8, &OpaqueWhite)};
     // The backdrop blends by its colour's alpha.
     pack.textures.back().alphaBlend = 1;
     const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;

@@ -741,7 +741,13 @@ void AIActionRace::Update(float dT)
     const float lookAhead = (drag ? AiDragNavLookAheadTable : AiNavLookAheadTable).GetValue(fSpeedLimit);
     UpdateNavPos(lookAhead, seek);
     mAI->SetAvoidableRadius(lookAhead);
-    UMath::Vector3 driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
+    // A racer over an edge of its band sees that edge at its own wheels end the look at once: the
+    // bend ahead goes unseen and the edge beside the car reads as a sharp bend even on a
+    // straight. It looks along the band from just inside it instead, for its speed and its
+    // steering alike.
+    const bool fromBand = !bIsPursuitMode && nav->IsOverBandEdge();
+    if (fromBand)
+        nav->UpdateOccludedPosition(true, true);
 
     const float skill = mAI->GetSkill();
     const UMath::Vector3 velocity = mIRigidBody->GetLinearVelocity();
@@ -750,19 +756,11 @@ void AIActionRace::Update(float dT)
     {
         // The car ahead ends the look along the band before the bend behind it, and a car moving
         // as fast as this one asks for no slowing: the road's own bend still sets the speed.
-        nav->UpdateOccludedPosition(false);
+        nav->UpdateOccludedPosition(false, fromBand);
         curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
-        nav->UpdateOccludedPosition(true);
+        nav->UpdateOccludedPosition(true, fromBand);
     }
-    if (!bIsPursuitMode && nav->IsOverBandEdge())
-    {
-        // A racer cutting over the kerb of its route sees the kerb at its own wheels end the look
-        // at once, and with it the bend ahead: it judges the bend as from just inside the band
-        // and steers by that look.
-        nav->UpdateOccludedPosition(true, true);
-        curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
-        driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
-    }
+    UMath::Vector3 driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
     fPotentialSpeed = GetPotentialSpeed(curvature, skill, drag);
     const float v = mVehicle->GetSpeed();
     const bool nitrousOn =

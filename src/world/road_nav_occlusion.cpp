@@ -421,7 +421,10 @@ void WRoadNav::HolePunchAvoidables(NavCookie *cookies, int count, float lateral,
         float lv = lateral + tau * s * 0.2f * lateralSpeed + 2.0f * Cross(n.x, n.z, c.Forward.x, c.Forward.y);
         float mm = s * sideMargin + fVehicleHalfWidth;
         float roomLeft = lq - hb - c.LeftOffset, roomRight = c.RightOffset - lq - hb;
-        bool passLeft = (roomLeft > mm) != (roomRight > mm) ? roomLeft > mm : lv < lq;
+        // A car already clear of the body across the band passes it on its own side: sent to the
+        // side with more band, it would cut across the nose of a car it is beside.
+        bool clear = std::fabs(lv - lq) > hb + fVehicleHalfWidth;
+        bool passLeft = (clear || (roomLeft > mm) == (roomRight > mm)) ? lv < lq : roomLeft > mm;
         float radius = hb + fVehicleHalfWidth + s * sideMargin;
         uint32_t flags = fromBehind ? NavCookie::kCutFromBehind : 0u;
         for (int j = cq; j < count; ++j)

@@ -1119,6 +1119,51 @@ TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
     eFrameCounter = savedFrame;
 }
 
+// A racer a little past an edge of its band on a straight: the edge beside its wheels ends the
+// look from the car at once, which read as a sharp bend and braked the car to a crawl; looked
+// along from just inside the band, the straight keeps its speed and the car steers ahead.
+TEST(RaceActionScenario, ARacerJustOverItsBandsEdgeOnAStraightKeepsItsSpeed)
+{
+    const int savedFrame = eFrameCounter;
+    {
+        auto scenario = testsupport::AIScenario::Loop(&RaceAttributes);
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
+        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        ASSERT_NE(ai, nullptr);
+        ai->SetAiControl(true);
+        scenario->Step(70);
+        WRoadNav *nav = ai->GetDriveToNav();
+        ASSERT_EQ(nav->GetSegmentInd(), 0); // the east straight
+        const AIActionRace *race = dynamic_cast<const AIActionRace *>(ai->GetGoal()->GetCurrentAction());
+        ASSERT_NE(race, nullptr);
+        ASSERT_GT(race->GetPotentialSpeedValue(), 20.0f);
+
+        for (const float past : {0.3f, 0.8f, 2.0f}) // the car's centre this far past either edge
+        {
+            for (const bool left : {true, false})
+            {
+                const NavCookie c = nav->GetCurrentCookie();
+                const float lateral = left ? c.LeftOffset - past : c.RightOffset + past;
+                IRigidBody *body = scenario->Vehicle(car)->GetSimable()->GetRigidBody();
+                const UMath::Vector3 at = body->GetPosition();
+                body->SetPosition({c.Centre.x + lateral * c.Forward.y, at.y, c.Centre.z - lateral * c.Forward.x});
+                // The next think finds the car over the edge.
+                scenario->Step(1);
+                for (int step = 0; step < 8 && !nav->IsOverBandEdge(); ++step)
+                    scenario->Step(1);
+                ASSERT_TRUE(nav->IsOverBandEdge()) << past << " " << left;
+                EXPECT_GT(race->GetPotentialSpeedValue(), 20.0f) << past << " " << left;
+                // The steering point lies ahead along the band, not beside the car.
+                const UMath::Vector3 to = {ai->GetDriveTarget().x - body->GetPosition().x, 0.0f,
+                                           ai->GetDriveTarget().z - body->GetPosition().z};
+                EXPECT_GT(to.x * c.Forward.x + to.z * c.Forward.y, 10.0f) << past << " " << left;
+            }
+        }
+    }
+    eFrameCounter = savedFrame;
+}
+
 TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
 {
     const int savedFrame = eFrameCounter;

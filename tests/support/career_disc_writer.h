@@ -54,8 +54,8 @@ struct CityCareerLayout
     static constexpr float kInnerLaneOffset = 1.75f; // the inner northbound lane from a street's centre
     static constexpr float kOuterLaneOffset = 5.25f;
     static constexpr float kStartZ = 40.0f;
-    // An event's racer starts this far behind the player's car, in the outer lane: beside it, the
-    // two cars' launches touch, and the race turns on the frame the gas comes in.
+    // An event's racer starts this far behind the player's car, in the outer lane, and passes a
+    // car slow off the line on that side.
     static constexpr float kEventRacerBehind = 8.0f;
     static constexpr float kOpeningLineZ = 200.0f;
     static constexpr float kSprintLineZ = 350.0f;

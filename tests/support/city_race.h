@@ -57,10 +57,9 @@ struct CityRaceLayout
     static constexpr float kLapLength = 2.0f * ((kEastX - kWestX) + (kNorthZ - kSouthZ));
     // The pad script's file on the disc, and the frame its gas goes down: a second after the
     // countdown's end, which the region's sound loads (the common banks, about 7 frames each, and
-    // the presets) and the start cut-scene before the countdown hold back to frame 460 (a frame
-    // later the player's car, under its AI from the first gate, meets a rival at the first corner
-    // and is turned over). Gas held through the countdown spins the wheels at the launch and
-    // redlines the engine, which dips the engine's voice.
+    // the presets) and the start cut-scene before the countdown hold back to frame 460. Gas held
+    // through the countdown spins the wheels at the launch and redlines the engine, which dips
+    // the engine's voice.
     static constexpr const char *kPadScript = "circuit_pads.txt";
     static constexpr uint32_t kGasFrame = 520;
     // Rotations (degrees) of headings; a heading is (-sin R, 0, cos R).

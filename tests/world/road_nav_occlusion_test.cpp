@@ -254,6 +254,34 @@ TEST_F(RoadNavOcclusionTest, VehiclesAboutToBeInTheWayAreCutIntoTheBand)
         others.clear();
     }
 }
+// A car just over an edge of the band beside a stopped car ahead, where the band leaves too little
+// room on its own side: already clear of the stopped car across the band, it passes on its own
+// side, its steering point beyond the stopped car on that side, rather than crossing in front of it
+// to the wider side.
+TEST_F(RoadNavOcclusionTest, ACarBesideAStoppedCarPassesItOnItsOwnSide)
+{
+    ASSERT_TRUE(Load(LongRoad()));
+    for (const float side : {1.0f, -1.0f}) // over the right edge, over the left
+    {
+        car.position = V(0, 0, -80);
+        WRoadNavWithCookies nav;
+        LayTrail(nav, 90.0f);
+        const UMath::Vector3 &stopped = Other(V(0.5f * side, 0, -72), V(0, 0, 0)).position;
+        car.position = V(2.9f * side, 0, -80);
+        nav.UpdateOccludedPosition(true, true);
+        ASSERT_TRUE(nav.IsOverBandEdge()) << side;
+        // Where the line to the steering point passes the stopped car, it is still beside it.
+        const UMath::Vector3 aim = nav.IsOccluded() ? nav.GetOccludedPosition() : nav.GetPosition();
+        ASSERT_GT(aim.z, stopped.z) << side;
+        const float x =
+            car.position.x + (aim.x - car.position.x) * (stopped.z - car.position.z) / (aim.z - car.position.z);
+        EXPECT_GT((x - stopped.x) * side, 1.5f) << side;
+        ai->avoidables.clear();
+        avoidables.clear();
+        others.clear();
+    }
+}
+
 // A tractor's hitch: its trailer and whether it is hitched.
 class TestHitch : public IArticulatedVehicle
 {

@@ -445,6 +445,13 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
         .Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * spec.rearGrip));
 }
 
+void SetRivalCarContacts(CarDesc &car)
+{
+    // The body's own inertia in its ground contacts: a corner of its box that meets the road (the
+    // nose under the AI's hard braking) turns the body back as well as lifting it.
+    car.Set("rigidbodyspecs", "GROUND_MOMENT_SCALE", AttribValue::Of(UMath::Vector4{1.0f, 1.0f, 1.0f, 0.0f}));
+}
+
 std::vector<CarDesc> CityCars()
 {
     std::vector<CarDesc> cars;
@@ -464,6 +471,8 @@ std::vector<CarDesc> CityCars()
                       std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
             .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects());
         SetCityCarHandling(car, spec);
+        if (std::string(spec.name) != kCityPlayerCar)
+            SetRivalCarContacts(car);
         cars.push_back(car);
     }
     return cars;

@@ -7,12 +7,14 @@
 #include "vehicle/iinput.h"
 #include "vehicle/isuspension.h"
 #include "vehicle/itransmission.h"
+#include "vehicle/suspension_simple.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -23,6 +25,8 @@ CarDesc DiscCar(const char *name)
 {
     CarDesc car = ScenarioCar(name);
     SetCityCarHandling(car, *FindCityCarSpec(name));
+    if (std::string(name) != kCityPlayerCar)
+        SetRivalCarContacts(car);
     return car;
 }
 
@@ -86,5 +90,68 @@ TEST(CityCarFullGas, ThePlayersCarKeepsItsLineWithoutSpinningTheRearTyres)
     EXPECT_LT(run.maxRearSlip, 0.5f);     // the burnout starts above this, in first gear
     EXPECT_GT(run.finalSpeed, 40.0f);
     EXPECT_GT(run.distance, 250.0f);
+}
+
+struct FullBrakeRun
+{
+    float maxNoseDown = 0.0f; // the forward vector's largest drop below level
+    float finalSpeed = 0.0f;  // m/s
+    float finalUpY = 0.0f;
+    unsigned int wheelsOnGround = 0;
+};
+
+// A disc car on the AI's simple handling at 30 m/s up the wide road, braking in full for three
+// seconds.
+FullBrakeRun BrakeInFull(const char *name)
+{
+    AIScenario scenario(WideRoadMap(), {DiscCar(name).Mechanic("BEHAVIOR_MECHANIC_SUSPENSION", "SuspensionSimple")});
+    EXPECT_TRUE(scenario.IsReady());
+    const int car = scenario.AddVehicle("AIVehicleHuman", {0.0f, 0.5f, 20.0f}, {0.0f, 0.0f, 1.0f}, DRIVER_HUMAN,
+                                        name);
+    PVehicle *vehicle = scenario.Vehicle(car);
+    FullBrakeRun run;
+    EXPECT_NE(vehicle, nullptr);
+    if (vehicle == nullptr)
+        return run;
+    IInput *input = vehicle->Find<IInput>();
+    IRigidBody *body = vehicle->Find<IRigidBody>();
+    auto *simple = dynamic_cast<SuspensionSimple *>(vehicle->Find<ISuspension>());
+    EXPECT_TRUE(input != nullptr && body != nullptr && simple != nullptr);
+    if (input == nullptr || body == nullptr || simple == nullptr)
+        return run;
+    scenario.Step(30); // settled on its springs
+    body->SetLinearVelocity(UMath::Vector3{0.0f, 0.0f, 30.0f});
+    simple->MatchSpeed(30.0f);
+    for (int step = 0; step < 180; ++step)
+    {
+        input->SetControlGas(0.0f);
+        input->SetControlBrake(1.0f);
+        scenario.Step(1);
+        UMath::Vector3 forward;
+        body->GetForwardVector(forward);
+        run.maxNoseDown = std::max(run.maxNoseDown, -forward.y);
+    }
+    UMath::Vector3 up;
+    body->GetUpVector(up);
+    run.finalSpeed = body->GetSpeed();
+    run.finalUpY = up.y;
+    run.wheelsOnGround = simple->GetNumWheelsOnGround();
+    return run;
+}
+
+// Full braking from 30 m/s takes the simple handling's tyres to several times the car's weight:
+// the nose dives until the front of the body meets the road, and the road turns it back there
+// rather than only lifting it, so the car stops on its wheels instead of pivoting over its nose.
+TEST(CityCarFullBrake, EveryRivalStopsOnItsWheelsWithoutNosingOver)
+{
+    for (const char *name : kCityRivalCars)
+    {
+        SCOPED_TRACE(name);
+        const FullBrakeRun run = BrakeInFull(name);
+        EXPECT_LT(run.maxNoseDown, 0.2f); // within about 11.5 degrees
+        EXPECT_LT(run.finalSpeed, 0.5f);
+        EXPECT_GT(run.finalUpY, 0.99f);
+        EXPECT_EQ(run.wheelsOnGround, 4u);
+    }
 }
 } // namespace

@@ -12,6 +12,7 @@
 #include "gameplay/ginfraction_manager.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gmessages.h"
+#include "gameplay/iplayer.h"
 #include "main/average.h"
 #include "main/table.h"
 #include "physics/iexplosion.h"
@@ -325,6 +326,11 @@ void AIPerpVehicle::UpdatePursuitStartZone(const UMath::Vector3 &position)
         return;
     const GRaceStatus *race = GRaceStatus::Get();
     if (race != nullptr && race->mPlayMode != GRaceStatus::kPlayMode_Roaming)
+        return;
+    // The forced pursuit chases the first local player: only that player's own car starts it, never
+    // a rival left roaming after its race or any other driver passing through the zone.
+    const IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    if (player == nullptr || mIOwner == nullptr || !UTL::COM::ComparePtr(player->GetSimable(), mIOwner))
         return;
     const bVector2 mapPosition(position.z, -position.x);
     if (TheTrackPathManager.FindZone(&mapPosition, TRACK_PATH_ZONE_PURSUIT_START, nullptr) == nullptr)

@@ -193,6 +193,9 @@ void AICopManager::RecycleOrRequest()
 
 bool AICopManager::SpawnPatrolCar()
 {
+    // The active-car cap holds for patrols as for a chase's reinforcements.
+    if (mNumActiveCopCars >= mMaxActiveCopCars)
+        return false;
     IVehicle *vehicle = GetAvailableCopVehicleByClass(VehicleClass::CAR, true);
     if (vehicle == nullptr)
         return false;

@@ -27,6 +27,7 @@
 #include "sim/sim_test_objects.h"
 #include "support/ai_scenario.h"
 #include "support/cop_mgr_fake.h"
+#include "support/player_fake.h"
 #include "support/pursuit_fake.h"
 #include "support/pursuit_writer.h"
 #include "support/track_writer.h"
@@ -41,6 +42,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ai_perp_vehicle_test
@@ -240,6 +242,13 @@ void AddCrate(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
     vault.ExportClass("smackable");
     vault.Collection("smackable", "crate").Set("COST_TO_STATE", 300);
 }
+
+// The local player, driving the car it is given.
+class LocalPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
+{
+  public:
+    explicit LocalPlayer(ISimable *car) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car) {}
+};
 
 std::vector<int> gForcedHeats;
 void HearForcePursuitStart(const MForcePursuitStart &message)
@@ -606,6 +615,21 @@ TEST_F(AIPerpVehicleTest, APursuitStartZoneStartsAPursuitAtTheHeatLevelEveryElev
     PerpProbe *perp = Perp();
     perp->SetHeat(2.7f);
     Zones({{TRACK_PATH_ZONE_PURSUIT_START, CarMapPoint()}});
+    // The pursuit it forces is the local player's: while the car in the zone is not the player's
+    // (a rival roaming after its race, the player's car far up the road) or there is no player, its
+    // checks (the 1st and the 12th think) start none.
+    const int other = scenario->AddVehicle("AIPerpVehicleTest", {1.75f, 0.5f, 300.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_GE(other, 0);
+    for (int i = 0; i < 11; ++i)
+        perp->Update(kThink);
+    std::optional<LocalPlayer> player(std::in_place, Simable(other));
+    for (int i = 0; i < 11; ++i)
+        perp->Update(kThink);
+    EventManager::RunEvents();
+    EXPECT_TRUE(gForcedHeats.empty());
+    EXPECT_TRUE(cops.lockouts.empty());
+    // The player's own car: the next check (the 23rd think) starts one.
+    player.emplace(Simable(car));
     perp->Update(kThink);
     EventManager::RunEvents();
     ASSERT_EQ(gForcedHeats.size(), 1u);

@@ -343,6 +343,37 @@ TEST_F(CopManagerTest, ANewManagerDisablesTheCopsOnlyWithSkipFEAndItsSwitch)
     SkipFEDisableCops = savedSwitch;
 }
 
+// SkipFEMaxCops caps the active cars for patrols too: with a road-block cop already out, the
+// patrol the level wants comes only while the cap leaves room for it.
+TEST_F(CopManagerTest, SkipFEMaxCopsCapsThePatrolCars)
+{
+    const int savedMaxCops = SkipFEMaxCops;
+    const struct
+    {
+        int maxCops, active;
+        float z; // m north of the crossing, a spot of its own for each manager's road-block cop
+    } cases[] = {{0, 2, 40.0f}, {1, 1, 60.0f}, {2, 2, 80.0f}};
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.maxCops);
+        SkipFEMaxCops = c.maxCops;
+        manager->Release();
+        scenario->Step(1); // the released manager goes at the next step
+        ASSERT_NE(Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param()), nullptr);
+        manager = TheOneCopManager;
+        Unlock();
+        QueueCop(c.z, "copmidsize", false, true);
+        ManagerSteps(1);
+        ASSERT_EQ(ActiveCops().size(), 1u);
+        ManagerSteps(20);
+        EXPECT_EQ(manager->GetNumActiveCopCars(), c.active);
+        EXPECT_EQ(static_cast<int>(ActiveCops().size()), c.active);
+        for (IVehicle *cop : ActiveCops())
+            cop->GetAIVehiclePtr()->UnSpawn();
+    }
+    SkipFEMaxCops = savedMaxCops;
+}
+
 TEST_F(CopManagerTest, NoNewPursuitsOrCopsNullsLookupsButKeepsActiveCops)
 {
     Unlock();

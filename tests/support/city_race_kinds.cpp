@@ -245,7 +245,8 @@ RaceDesc Challenge(GameplayPackWriter &pack, const char *name, const char *event
              {{"milestone_progress", MNotifyMilestoneProgress::_GetKind().GetValue()},
               {"perp_busted", MPerpBusted::_GetKind().GetValue()},
               {"perp_escaped", MPerpEscaped::_GetKind().GetValue()},
-              {"time_expired", TimeExpiredKind()}},
+              {"time_expired", TimeExpiredKind()},
+              {"race_over_timer", MNotifyTimer::_GetKind().GetValue()}},
              false);
     QuickRaceRestartHandlers(pack, race.name.c_str(), handlers, LuaChunk(kChunk));
     return race;

@@ -25,7 +25,9 @@
 //   "ch.1.0" challenge   the same street with the cops set on the player at the start: 20 s of
 //                        pursuit within 60 s meet the challenge; busted, the player loses: the
 //                        arrest's cut-scene plays, and its end brings the lost race's pause menu;
-//                        out of time or escaped before the goal, that menu comes at once
+//                        out of time or escaped before the goal, the race-over message says why
+//                        ("OUT OF TIME", or "RACE OVER" and "CHALLENGE FAILED") for 3 s, then
+//                        that menu comes
 //   "ch.1.1" challenge   the same, but 90 s of pursuit within 150 s: a player who stays on the
 //                        grid is busted long before
 // Drag, knockout, toll booth and speed trap are open to the quick race from the start and listed
@@ -46,7 +48,8 @@
 //               MNotifyEngineBlown      dr_engine_blown: the player out ends the race
 //               MNotifyMilestoneProgress, MPerpBusted, MPerpEscaped, MNotifyRaceTimeExpired
 //                                       ch_milestone_progress, ch_perp_busted, ch_perp_escaped,
-//                                       ch_time_expired
+//                                       ch_time_expired (the race-over message)
+//               MNotifyTimer            ch_race_over_timer: then the lost race's pause menu
 //               (the longer challenge's handlers are chl_, with its own goal)
 //   "countdown", "racing", "finished"  MRestartRace xx_restart_...: the challenges set up again from
 //               "initial"; the others put their field back on the grid and count down again

@@ -111,6 +111,19 @@ void Start(Builder &b, const char *name, const char *fontName, const char *white
         Printed(b, kCaseFile, L::kValueX, L::kTitleY);
 }
 
+// A line the screen prints twice, into the text and into its shadow: the shadow one pixel down
+// and right, dark, behind the text (depth 2: before the panel, behind the page's other objects).
+void Shadowed(Builder &b, uint32_t text, uint32_t shadow, float x, float y)
+{
+    constexpr size_t kPositionZ = 9;
+    Printed(b, shadow, x + 1, y + 1);
+    FngObject &back = b.package.objects.back();
+    for (size_t i = 0; i < 3; ++i)
+        back.data[i] = L::kShadowRGB[2 - i]; // the record's colour is b, g, r
+    back.data[kPositionZ] = hudpkg::Bits(2.0f);
+    Printed(b, text, x, y);
+}
+
 // The panel behind the page's objects, which lie at depth 1.
 void Panel(Builder &b)
 {
@@ -220,10 +233,15 @@ std::vector<uint8_t> Infractions(const char *font, const char *white)
 {
     Builder b;
     Start(b, "RapSheetUS.fng", font, white, "RAP_SHEET_INFRACTIONS");
-    Column(b, {0x1FFFB988, 0x1FFFB989, 0x1FFFB98A, 0x1FFFB98B, 0x9D974DF3});
-    Printed(b, 0x2ECAFA80, L::kValueX, Row(4));
-    Printed(b, 0xBBE88932, L::kValueX + 120, Row(4));
-    Grid(b, 6, 8, {{"INFRACTION_TYPE_%d", L::kTextX}, {"UNSERVED_QTY_%d", 420}, {"TOTAL_QTY_%d", 520}});
+    Column(b, {0x1FFFB988, 0x1FFFB989, 0x1FFFB98A, 0x1FFFB98B});
+    // The grid's column heads: the view's count (unserved or served, by the screen) and the total,
+    // unserved and served alike; below the view's column its sum.
+    constexpr float kCountX = 420, kTotalX = 520;
+    Caption(b, FEHashUpper("RAP_US_TYPE_HEAD"), bStringHash("RAP_US_HEAD_TYPE"), L::kTextX, Row(5));
+    Printed(b, 0x9D974DF3, kCountX, Row(5));
+    Caption(b, FEHashUpper("RAP_US_TOTAL_HEAD"), bStringHash("RAP_US_HEAD_TOTAL"), kTotalX, Row(5));
+    Grid(b, 6, 8, {{"INFRACTION_TYPE_%d", L::kTextX}, {"UNSERVED_QTY_%d", kCountX}, {"TOTAL_QTY_%d", kTotalX}});
+    Shadowed(b, 0x2ECAFA80, 0xBBE88932, kCountX, Row(15));
     return Finish(b);
 }
 
@@ -299,12 +317,13 @@ std::vector<uint8_t> Rankings(const char *font, const char *white)
     Builder b;
     Start(b, "RapSheetRankings.fng", font, white, "RAP_SHEET_RANKINGS");
     Column(b, {0xEB406FEC, 0x001E4FDA});
-    Printed(b, 0x0DD2F4FB, L::kValueX, Row(1));
-    Printed(b, 0x9AE9B5CD, L::kValueX, Row(2));
+    // The view's name heads the ranks' column.
+    constexpr float kRankX = 440;
+    Shadowed(b, 0x0DD2F4FB, 0x9AE9B5CD, kRankX, Row(3));
     for (int n = 1; n <= 10; ++n)
     {
         Button(b, n, bStringHash(kRankingCaptions[n - 1]), Row(3 + n), kExitComplete);
-        Printed(b, kRankStrings[n - 1], 440, Row(3 + n));
+        Printed(b, kRankStrings[n - 1], kRankX, Row(3 + n));
     }
     b.package.buttonCount = 10;
     return Finish(b);
@@ -347,9 +366,11 @@ std::vector<uint8_t> RankingsDetail(const char *font, const char *white)
     Builder b;
     Start(b, "RapSheetRankingsDetail.fng", font, white, "RAP_SHEET_RANKINGS");
     Column(b, {0x8224E17C, 0x001E4FDA});
-    Printed(b, 0x0DD2F4FB, L::kValueX, Row(1));
-    Printed(b, 0x9AE9B5CD, L::kValueX, Row(2));
-    Grid(b, 4, 10, {{"RANK_%d", L::kTextX}, {"PLAYER_NAME_%d", 100}, {"VEHICLE_%d", 300}, {"TIME_%d", 480}});
+    // The view's name heads the values' column.
+    constexpr float kValueColumnX = 480;
+    Shadowed(b, 0x0DD2F4FB, 0x9AE9B5CD, kValueColumnX, Row(3));
+    Grid(b, 4, 10,
+         {{"RANK_%d", L::kTextX}, {"PLAYER_NAME_%d", 100}, {"VEHICLE_%d", 300}, {"TIME_%d", kValueColumnX}});
     PlayerRowBar(b, 4, 10);
     return Finish(b);
 }
@@ -513,6 +534,8 @@ std::vector<std::pair<uint32_t, std::string>> RapSheetLabels()
         {"RAP_PD_BOUNTY", "BOUNTY"},
         {"RAP_TEP_HEAD_CAR", "CAR"},
         {"RAP_TEP_HEAD_PURSUIT", "PURSUIT"},
+        {"RAP_US_HEAD_TYPE", "INFRACTION"},
+        {"RAP_US_HEAD_TOTAL", "TOTAL"},
         // The summary's verdicts, mildest first.
         {"RAP_SUMMARY_01", "A MINOR NUISANCE"},
         {"RAP_SUMMARY_02", "A KNOWN OFFENDER"},

@@ -25,6 +25,8 @@ struct RapSheetLayout
     static constexpr float kTitleY = 30.0f, kFirstRowY = 60.0f, kRowStep = 18.0f;
     // The bar behind the player's row of a ladder.
     static constexpr uint8_t kPlayerRowRGB[3] = {60, 75, 135};
+    // The shadow behind a line the screen prints twice (a column head, a column's sum).
+    static constexpr uint8_t kShadowRGB[3] = {15, 20, 40};
     // The login packages' time on screen (ticks, 1200 a second).
     static constexpr uint32_t kLoginTicks = 1800;
     static constexpr const char *kStoryMovie = "storyfmv_rap30";

@@ -11,6 +11,8 @@ local kBagCash = 500
 -- A knocked-out player reads the race-over message this long (s) before the results come up.
 local kRaceOverTimer = "ko_race_over"
 local kRaceOverShown = 3.0
+-- A lost challenge's message timer.
+local kChallengeOverTimer = "ch_race_over"
 
 -- The field on the grid and the player at the start (the places kept for a restart), without the
 -- start itself.
@@ -368,8 +370,8 @@ ss_racing_trigger = dr_racing_trigger
 local kChallengeGoal = 20.0
 local kLongChallengeGoal = 90.0
 
-local function ChallengeProgress(message, goal)
-    if message.MilestoneName ~= "pursuit_length" or message.ValueReached < goal then
+local function ChallengeProgress(message, goal, vars)
+    if vars.lost or message.MilestoneName ~= "pursuit_length" or message.ValueReached < goal then
         return
     end
     Game.ChallengeComplete(Game.GetPlayerElement(0))
@@ -388,7 +390,7 @@ function ch_countdown_done(activity, message, vars)
 end
 
 function ch_milestone_progress(activity, message, vars)
-    ChallengeProgress(message, kChallengeGoal)
+    ChallengeProgress(message, kChallengeGoal, vars)
 end
 
 -- Busted, the race is lost; the arrest's cut-scene plays and its end brings the pause menu that
@@ -398,20 +400,37 @@ function ch_perp_busted(activity, message, vars)
     ChangeState("finished")
 end
 
+-- Out of time, the race is lost: the race-over message says why (out of time, or the challenge
+-- failed) for kRaceOverShown, then the pause menu that follows a lost race. Once lost, a goal met
+-- or a bust in those seconds changes nothing.
 function ch_time_expired(activity, message, vars)
+    if vars.lost then
+        return
+    end
+    vars.lost = true
+    Game.ShowRaceOverSummary()
+    Game.SetTimer(kChallengeOverTimer, kRaceOverShown)
+end
+
+-- The cops lost before the goal: the pursuit the challenge counts is over, and nothing more can
+-- meet it (its clock would only run on to the limit), so the race is lost at once.
+ch_perp_escaped = ch_time_expired
+
+function ch_race_over_timer(activity, message, vars)
+    if message.Name ~= kChallengeOverTimer then
+        return
+    end
+    Game.KillTimer(kChallengeOverTimer)
     Game.ShowLosingPostRaceScreen()
     ChangeState("finished")
 end
 
--- The cops lost before the goal: the pursuit the challenge counts is over, and nothing more can
--- meet it (its clock would only run on to the limit), so the race is lost at once: the pause menu
--- that follows a lost race.
-ch_perp_escaped = ch_time_expired
-
 -- A restart, chosen on the pause menu in the race or on the lost race's one after an arrest: the
 -- challenge sets up again from its initial state (the field on the grid, the countdown, then the
--- cops once more).
+-- cops once more), a lost race's message timer with it.
 local function Restart(activity, message, vars)
+    Game.KillTimer(kChallengeOverTimer)
+    vars.lost = nil
     ChangeState("initial")
 end
 
@@ -428,7 +447,8 @@ chl_countdown_done = ch_countdown_done
 chl_perp_busted = ch_perp_busted
 chl_time_expired = ch_time_expired
 chl_perp_escaped = ch_perp_escaped
+chl_race_over_timer = ch_race_over_timer
 
 function chl_milestone_progress(activity, message, vars)
-    ChallengeProgress(message, kLongChallengeGoal)
+    ChallengeProgress(message, kLongChallengeGoal, vars)
 end

@@ -6,15 +6,15 @@
 // kHostDefaultLowMemoryMB. The virtual-memory window is reserved at its console address beside it.
 #include "host/os_types.h"
 
-// The player's disc runs its races, pursuits and front end undrawn in 32 MB and drawn in 21 to 32;
+// The player's disc runs its races, pursuits and front end undrawn in 32 MB and drawn in 22 to 32;
 // a GPU's driver allocates through the game's allocator as well, so the default leaves it room.
 // Only what the game touches is backed.
 constexpr u32 kHostDefaultLowMemoryMB = 128;
 // The sizes the program itself accepts: the synthesised quick race, its three cars drawn, runs in
-// 21 MB and no less (18 with no picture; the host's GL driver compiles the cars' shaders through
+// 22 MB and no less (18 with no picture; the host's GL driver compiles the cars' shaders through
 // the game's allocator); above about 980 MB the reservation below 2 GB fails beside the program
 // and the virtual-memory window. Tests of single layers take smaller regions, down to 16.
-constexpr u32 kHostMinRunLowMemoryMB = 21;
+constexpr u32 kHostMinRunLowMemoryMB = 22;
 constexpr u32 kHostMaxRunLowMemoryMB = 960;
 
 // The smallest region the host takes at all (tests of single layers).

@@ -138,9 +138,15 @@ TEST_F(PhotoFinishTest, TheRaceSummaryReadsThePlayersRecordAndShowsCashOutsideQu
 // place, its own race time kept.
 TEST_F(PhotoFinishTest, APlayerOutOfTheRaceIsShownHowItWentOutInPlaceOfTimeSpeedAndCash)
 {
-    HeldLanguage texts({{0x474, "AT"}, {0x8569AB44, "MPH"}, {0xB7F2B3C8, "CASH"}, {0x01E66364, "ENGINE BLOWN"},
-                        {0xB7B75185, "TOTALLED"}, {kKnockedOut, "KNOCKED OUT"}, {0x532B5186, "BUSTED"},
-                        {0x556ED1B2, "OUT OF TIME"}, {kNotAvailable, "N/A"}});
+    HeldLanguage texts({{0x474, "AT"},
+                        {0x8569AB44, "MPH"},
+                        {0xB7F2B3C8, "CASH"},
+                        {0x01E66364, "ENGINE BLOWN"},
+                        {0xB7B75185, "TOTALLED"},
+                        {kKnockedOut, "KNOCKED OUT"},
+                        {0x532B5186, "BUSTED"},
+                        {0x556ED1B2, "OUT OF TIME"},
+                        {kNotAvailable, "N/A"}});
     mIndex.mCash = GRacePacking::PackDecimal(1000.0f);
     Metric(false);
     const struct

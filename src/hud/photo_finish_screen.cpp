@@ -53,6 +53,12 @@ constexpr uint32_t kLabelTrapScore = 0x7F54569D;
 constexpr uint32_t kLabelCash = 0xB7F2B3C8;
 constexpr uint32_t kLabelRestart = 0x4D3399A8;
 constexpr uint32_t kLabelSpecialEvent = 0x4C54B7EA;
+constexpr uint32_t kLabelNotAvailable = 0x0FC1BF40;
+constexpr uint32_t kLabelEngineBlown = 0x01E66364;
+constexpr uint32_t kLabelTotalled = 0xB7B75185;
+constexpr uint32_t kLabelKnockedOut = 0x5D82DBA2;
+constexpr uint32_t kLabelBusted = 0x532B5186;
+constexpr uint32_t kLabelOutOfTime = 0x556ED1B2;
 constexpr unsigned int kSpecialEventFlag = 0x2000;
 constexpr float kMpsToMph = 2.23699f;
 constexpr float kMpsToKmh = 3.6f;
@@ -125,6 +131,35 @@ void PopOne()
     if (cFEng::mInstance != nullptr)
         cFEng::mInstance->QueuePackagePop(1);
 }
+
+// The card's word for a racer whose race did not end on its own finish, 0 for one that finished.
+// Its clock stopped where it dropped out (a knock-out at the winner's finish stops it on the
+// winner's time) and it crossed no line at any speed, so neither is shown as its result; a bust
+// and the clock's end have words of their own here, as on the HUD.
+uint32_t CardEndLabel(const GRacerInfo &racer)
+{
+    const uint32_t label = RacerEndLabel(racer);
+    if (label != kLabelNotAvailable)
+        return label;
+    if (racer.mBusted)
+        return kLabelBusted;
+    return racer.mOutOfTime ? kLabelOutOfTime : label;
+}
+
+// The card's speed and summary ("time AT speed"); a racer out of the race shows how it went out in
+// place of both.
+void ResultTexts(uint32_t ended, const char *raceTime, float speed, const char *unit, char (&speedText)[64],
+                 char (&summary)[64])
+{
+    if (ended != 0)
+    {
+        FEngSNPrintf(speedText, sizeof(speedText), "%s", Localized(ended));
+        FEngSNPrintf(summary, sizeof(summary), "%s", Localized(ended));
+        return;
+    }
+    FEngSNPrintf(speedText, sizeof(speedText), "%$0.0f %s", speed, unit);
+    FEngSNPrintf(summary, sizeof(summary), "%s %s %s", raceTime, Localized(kLabelAt), speedText);
+}
 } // namespace
 
 int FindPlayerRacerIndex(const GRaceStatus &race)
@@ -136,6 +171,17 @@ int FindPlayerRacerIndex(const GRaceStatus &race)
             return static_cast<int>(i);
     }
     return -1;
+}
+
+uint32_t RacerEndLabel(const GRacerInfo &racer)
+{
+    if (racer.mEngineBlown)
+        return kLabelEngineBlown;
+    if (racer.mTotalled)
+        return kLabelTotalled;
+    if (racer.mKnockedOut)
+        return kLabelKnockedOut;
+    return racer.mFinishedRacing ? 0 : kLabelNotAvailable;
 }
 
 // ---- the texture streamer ----
@@ -375,13 +421,15 @@ void PhotoFinishScreen::SetupRace(const char *unit)
     char raceTime[32];
     Timer().SetTime(race->GetRaceTimeRemaining()).PrintToString(timeLeft, 0);
     Timer().SetTime(racer.GetRaceTime()).PrintToString(raceTime, 0);
+    const uint32_t ended = CardEndLabel(racer);
+    char speedText[64];
     char summary[64];
-    FEngSNPrintf(summary, sizeof(summary), "%s %s %$0.0f %s", raceTime, Localized(kLabelAt), speed, unit);
+    ResultTexts(ended, raceTime, speed, unit, speedText, summary);
 
     uint32_t cashString = kSprintCash;
     if (FEngIsScriptSet(package, FEHashUpper("TOLL_BOOTH_GROUP"), kScriptAppear))
     {
-        FEPrintf(package, static_cast<int>(kTollBoothSpeed), "%$0.0f %s", speed, unit);
+        FEPrintf(package, static_cast<int>(kTollBoothSpeed), "%s", speedText);
         FEPrintf(package, static_cast<int>(kTollBoothRaceTime), "%s", raceTime);
         FEPrintf(package, static_cast<int>(kTollBoothTimeLeft), "+%s", timeLeft);
         cashString = kTollBoothCash;
@@ -396,7 +444,8 @@ void PhotoFinishScreen::SetupRace(const char *unit)
         else
             FEPrintf(package, static_cast<int>(result), "%s", summary);
     }
-    if (cash > 0.0f && race->GetRaceContext() != GRace::kRaceContext_QuickRace)
+    // The race's cash is not shown to a racer that went out of it.
+    if (cash > 0.0f && ended == 0 && race->GetRaceContext() != GRace::kRaceContext_QuickRace)
         FEPrintf(package, static_cast<int>(cashString), "%s: %$0.0f", Localized(kLabelCash), cash);
     else if (FEObject *object = FEngFindObject(package, cashString))
         FEngSetInvisible(object);

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class GRaceStatus;
+class GRacerInfo;
 struct FEImage;
 struct ScreenConstructorData;
 
@@ -26,6 +27,11 @@ enum FERESULTTYPE
 // The racer index of the local player: the first racer whose car exists and is a player's; -1
 // when none is.
 int FindPlayerRacerIndex(const GRaceStatus &race);
+
+// The text label that the end-of-race screens show in place of a racer's time when its race did
+// not end on its own finish: a blown engine, a wreck or a knock-out, in that order, and the
+// not-available label for any other racer not finished; 0 for a racer that finished.
+uint32_t RacerEndLabel(const GRacerInfo &racer);
 
 // Streams up to four textures of one texture pack into images, in request order, after the pack.
 // Each image is hidden until its own texture has arrived. Owns what it loaded.

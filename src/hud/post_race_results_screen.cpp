@@ -44,8 +44,6 @@ constexpr uint32_t kTriggerIcons[2] = {0x5BC, 0x682};
 
 constexpr uint32_t kLabelNotAvailable = 0x0FC1BF40;
 constexpr uint32_t kLabelKnockedOut = 0x5D82DBA2;
-constexpr uint32_t kLabelEngineBlown = 0x01E66364;
-constexpr uint32_t kLabelTotalled = 0xB7B75185;
 constexpr uint32_t kLabelMph = 0x8569AB44;
 constexpr uint32_t kLabelKmh = 0x8569A25F;
 constexpr uint32_t kLabelPounds = 0xC173E1BB;
@@ -214,14 +212,8 @@ void RaceResultStat::Draw()
     const GRacerInfo &r = *RacerInfo;
     FEPrintf(pTitle, "%s", r.GetName() != nullptr ? r.GetName() : "");
     FEPrintf(Position, "%d", r.GetRanking());
-    if (r.mEngineBlown)
-        Label(pData, kLabelEngineBlown);
-    else if (r.mTotalled)
-        Label(pData, kLabelTotalled);
-    else if (r.mKnockedOut)
-        Label(pData, kLabelKnockedOut);
-    else if (!r.mFinishedRacing)
-        Label(pData, kLabelNotAvailable);
+    if (const uint32_t ended = RacerEndLabel(r))
+        Label(pData, ended);
     else
     {
         char text[32];

@@ -132,6 +132,70 @@ TEST_F(PhotoFinishTest, TheRaceSummaryReadsThePlayersRecordAndShowsCashOutsideQu
     EXPECT_NE(cash->Flags & FEOBJ_HIDDEN, 0u) << "a quick race never shows cash";
 }
 
+// A player whose race did not end on a finish of its own is shown how it went out: not the clock
+// where it stopped (a knock-out at the winner's finish stops it on the winner's time), not a
+// finishing speed it never had, and not the race's cash; on the toll-booth card in the speed's
+// place, its own race time kept.
+TEST_F(PhotoFinishTest, APlayerOutOfTheRaceIsShownHowItWentOutInPlaceOfTimeSpeedAndCash)
+{
+    HeldLanguage texts({{0x474, "AT"},
+                        {0x8569AB44, "MPH"},
+                        {0xB7F2B3C8, "CASH"},
+                        {0x01E66364, "ENGINE BLOWN"},
+                        {0xB7B75185, "TOTALLED"},
+                        {kKnockedOut, "KNOCKED OUT"},
+                        {0x532B5186, "BUSTED"},
+                        {0x556ED1B2, "OUT OF TIME"},
+                        {kNotAvailable, "N/A"}});
+    mIndex.mCash = GRacePacking::PackDecimal(1000.0f);
+    Metric(false);
+    const struct
+    {
+        const char *how;
+        void (*end)(GRacerInfo &);
+        const char *shown;
+    } cases[] = {
+        {"knocked out", [](GRacerInfo &r) { r.mKnockedOut = true; }, "KNOCKED OUT"},
+        {"engine blown", [](GRacerInfo &r) { r.mEngineBlown = true; }, "ENGINE BLOWN"},
+        {"totalled", [](GRacerInfo &r) { r.mTotalled = true; }, "TOTALLED"},
+        {"busted", [](GRacerInfo &r) { r.mBusted = true; }, "BUSTED"},
+        {"out of time", [](GRacerInfo &r) { r.mOutOfTime = true; }, "OUT OF TIME"},
+        {"short of the line", [](GRacerInfo &r) { r.mDNF = true; }, "N/A"},
+        // Its time projected to the line at the race's end, as the results table shows it.
+        {"blown, then projected", [](GRacerInfo &r) { r.mEngineBlown = r.mFinishedRacing = true; }, "ENGINE BLOWN"},
+        {"finished", [](GRacerInfo &r) { r.mFinishedRacing = true; }, nullptr},
+    };
+    for (const bool booth : {false, true})
+        for (const auto &c : cases)
+        {
+            Race(booth ? GRace::kRaceType_Tollbooth : GRace::kRaceType_P2P, GRace::kRaceContext_Career,
+                 {"WINNER", "ME"}, 1);
+            GRacerInfo &me = Racer(1);
+            me.mFinishedRacing = false;
+            me.mRaceTimer.SetTime(60.0f); // stopped with the winner's finish
+            me.mFinishingSpeed = 50.0f;
+            c.end(me);
+            MakePhoto(FERESULTTYPE_RACE);
+            if (booth)
+                FEngSetScript(kPhoto, FEHashUpper("TOLL_BOOTH_GROUP"), kAppear, true);
+            photo->Setup();
+            const std::string speed = c.shown != nullptr ? c.shown : "112 MPH";
+            if (booth)
+            {
+                EXPECT_EQ(Text(kPhoto, 0x8BB39726), speed) << c.how;
+                EXPECT_EQ(Text(kPhoto, 0x424BB244), TimeText(60.0f)) << c.how;
+            }
+            else
+                EXPECT_EQ(Text(kPhoto, 0xAB6AAFDD), c.shown != nullptr ? speed : TimeText(60.0f) + " AT " + speed)
+                    << c.how;
+            const FEObject *cash = FEngFindObject(kPhoto, booth ? 0x42423E94 : 0x3D1773DD);
+            ASSERT_NE(cash, nullptr);
+            EXPECT_EQ((cash->Flags & FEOBJ_HIDDEN) != 0, c.shown != nullptr) << c.how;
+            photo.reset();
+            mFE.Clear();
+        }
+}
+
 TEST_F(PhotoFinishTest, WithoutAPlayerTheLastRacerIsReadAndWithoutRacersTheTextsStayEmpty)
 {
     Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"A", "B", "C"}, -1);

@@ -40,6 +40,7 @@ struct REQUESTQUEUE
 
 REQUESTSTRUCTtag *request = nullptr;
 int numrequests = 0;
+unsigned tablesize = 0;
 REQUESTQUEUE freequeue = {};
 unsigned requestidcounter = 0;
 TernSystem::Mutex mutex;
@@ -237,6 +238,7 @@ void ASYNCFILE_init(int count, unsigned flags)
     mutex.Create();
     request = static_cast<REQUESTSTRUCTtag *>(table);
     numrequests = count;
+    tablesize = static_cast<unsigned>(count) * sizeof(REQUESTSTRUCTtag);
     freequeue = REQUESTQUEUE{};
     for (int i = 0; i < count; ++i)
     {
@@ -244,6 +246,21 @@ void ASYNCFILE_init(int count, unsigned flags)
         request[i].id = i;
         Append(&request[i]);
     }
+}
+
+void iAsyncFileRestore()
+{
+    if (!request)
+        return;
+    {
+        Locked lock;
+        iFileFree(request, tablesize);
+        request = nullptr;
+        numrequests = 0;
+        tablesize = 0;
+        freequeue = REQUESTQUEUE{};
+    }
+    mutex.Destroy();
 }
 
 int ASYNCFILE_load(const char *path, int flags)

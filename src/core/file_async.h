@@ -9,7 +9,8 @@
 constexpr unsigned ASYNCFILE_ALLOC_BOTTOM = 0x100; // placed at the bottom of the pool
 constexpr unsigned ASYNCFILE_ALLOC_ALIGN = 0x400;  // aligned to AllocAlignBoundary
 
-// Once only (later calls do nothing); count at most 256.
+// Once a file system: later calls do nothing until FILE_restore gives the table back. count at
+// most 256.
 void ASYNCFILE_init(int count, unsigned flags);
 // The request id, or 0 (with a report) when no request is free or the open is refused.
 int ASYNCFILE_load(const char *path, int flags);

@@ -1004,6 +1004,7 @@ void FILE_restore()
     FILESYSINFO *info = gpFileSysInfo;
     if (!info)
         return;
+    iAsyncFileRestore();
     for (int i = 0; i < info->opts.MaxDevices; ++i)
         TernFile::RemoveDevice(static_cast<unsigned>(i));
     JV::Allocator::IAllocator *allocator = info->opts.allocator;

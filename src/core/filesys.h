@@ -95,7 +95,7 @@ int FILE_setopts(const FILESYSOPTS *opts);
 // and starts the first search location's device. 0, with a report, when the options are unusable,
 // the memory too small or the file system already set up.
 int FILE_init(void *memory, int size);
-// Stops and removes every device and frees what FILE_init allocated.
+// Stops and removes every device and frees what FILE_init allocated, and the ASYNCFILE table.
 void FILE_restore();
 // The device a path goes to: its prefix up to the first ':', the first search location's device
 // for a path that starts with '/' or '\\', the null device for a relative path; null when no

@@ -11,3 +11,7 @@ const FILESYSOPTS &iFileOptions();
 // Null when there is no allocator or it is out of memory. alignment 0: the allocator's own.
 void *iFileAlloc(unsigned size, unsigned attributes, unsigned alignment = 0);
 void iFileFree(void *pointer, unsigned size);
+
+// Gives back the ASYNCFILE request table with the file system whose allocator holds it, so that a
+// later FILE_init and ASYNCFILE_init start a table of their own. Loads not yet released are dropped.
+void iAsyncFileRestore();

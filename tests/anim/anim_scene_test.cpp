@@ -8,6 +8,7 @@
 #include "anim/anim_ctrl.h"
 #include "anim/anim_directory.h"
 #include "anim/anim_entity.h"
+#include "anim/anim_locator.h"
 #include "anim/anim_scene_data.h"
 #include "anim/anim_startup.h"
 #include "anim/jvgl4_anim_bank.h"
@@ -194,6 +195,11 @@ class AnimScenes : public worldtest::WorldTest
     void SetUp() override
     {
         WorldTest::SetUp();
+        // The scenes start at the game's first cut-scene origin, not at one an earlier case placed.
+        savedOrigin = gNISSceneOrigin;
+        savedAngle = gNISSceneAngle;
+        gNISSceneOrigin = bVector3(0.0f, 0.0f, 0.0f);
+        gNISSceneAngle = 0;
         eInitModels();
         ASSERT_TRUE(JVGL4Anim::Initializer::InitInternal(JVGL4Anim::kAnimPoolSize, false));
         InitAnimCtrls();
@@ -220,8 +226,12 @@ class AnimScenes : public worldtest::WorldTest
         UnloaderJVGLAnimations(bank->As<bChunk>());
         JVGL4Anim::Initializer::ShutdownInternal();
         ServiceSpaceNodes();
+        gNISSceneOrigin = savedOrigin;
+        gNISSceneAngle = savedAngle;
         WorldTest::TearDown();
     }
+    bVector3 savedOrigin;
+    unsigned short savedAngle = 0;
     void AddRootSkeleton()
     {
         rootRecord = std::make_unique<animtest::SkeletonRecord>(std::vector<animtest::BoneSpec>{

@@ -22,6 +22,7 @@
 #include "render/vertex_shading.h"
 #include "support/car_writer.h"
 #include "support/mesh_writer.h"
+#include "support/flare_parameters.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
@@ -130,6 +131,7 @@ class CarLights : public ::testing::Test
         data = std::make_unique<testsupport::CarDataChunks>(w.Bytes());
         ASSERT_TRUE(data->IsVerified());
         std::memcpy(savedParams, SingleLightFlareParameters, sizeof(savedParams));
+        testsupport::UseStartingFlareParameters();
         std::memcpy(savedTextures, eLightFlareTextureInfos, sizeof(savedTextures));
         savedRig = ShaperLightsCharacters;
         eInitTextures();

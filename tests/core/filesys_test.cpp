@@ -519,6 +519,29 @@ TEST_F(AsyncFileTest, TheSeventeenthLoadIsRefusedUntilOneIsReleased)
     gMemoryAllocator->Free(buffer, 100);
 }
 
+// The request table goes with the file system: a restarted one takes a table of the size asked.
+TEST_F(AsyncFileTest, ARestartedFileSystemTakesATableOfItsOwn)
+{
+    FILE_restore();
+    ASSERT_EQ(FILE_init(nullptr, 0), 1);
+    ASSERT_GT(TernFile::AddDevice(&mem), 2);
+    ASYNCFILE_init(2, 0);
+    mem.Put("a.bin", Pattern(10));
+    const int first = ASYNCFILE_load("mem:/a.bin", 0);
+    const int second = ASYNCFILE_load("mem:/a.bin", 0);
+    EXPECT_NE(first, 0);
+    EXPECT_NE(second, 0);
+    EXPECT_EQ(ASYNCFILE_load("mem:/a.bin", 0), 0) << "the first file system's 16 requests are gone";
+    for (int id : {first, second})
+    {
+        void *buffer = nullptr;
+        int size = 0;
+        EXPECT_EQ(ASYNCFILE_release(id, &buffer, &size), 1);
+        EXPECT_EQ(size, 10);
+        gMemoryAllocator->Free(buffer, 10);
+    }
+}
+
 TEST(FileSysSetup, InitTakesCallerMemoryAndRefusesWhatDoesNotFit)
 {
     FILESYSOPTS saved = gFileSysOpts;

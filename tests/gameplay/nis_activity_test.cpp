@@ -66,13 +66,9 @@ struct MadeCars
 };
 MadeCars gMade;
 
-ISimable *MakeVehicle(Sim::Param param);
-ISimable::Prototype &VehiclePrototype()
-{
-    // Made at the first use, after every static prototype, so it answers first.
-    static ISimable::Prototype prototype(UCrc32("PVehicle"), &MakeVehicle);
-    return prototype;
-}
+// Made by each case's set-up, after every static prototype, so it answers first; it leaves the
+// list with the case.
+std::unique_ptr<ISimable::Prototype> gVehiclePrototype;
 ISimable *MakeVehicle(Sim::Param param)
 {
     if (gMade.recording)
@@ -86,7 +82,7 @@ ISimable *MakeVehicle(Sim::Param param)
         return gMade.cars.back();
     }
     const UCrc32 key("PVehicle");
-    for (ISimable::Prototype *p = VehiclePrototype().GetNext(); p != nullptr; p = p->GetNext())
+    for (ISimable::Prototype *p = gVehiclePrototype->GetNext(); p != nullptr; p = p->GetNext())
         if (!(p->GetSignature() < key) && !(key < p->GetSignature()))
             return p->GetConstructor()(param);
     return nullptr;
@@ -107,7 +103,7 @@ class NISActivityTest : public testsupport::FileLayerTest
         InitResourceLoader();
         Vexil::System::Init();
         EventManager::Init();
-        VehiclePrototype();
+        gVehiclePrototype = std::make_unique<ISimable::Prototype>(UCrc32("PVehicle"), &MakeVehicle);
         gMade = MadeCars();
         gCompletions = 0;
         mComplete = Vexil::Handler(&OnComplete)._AddToPort(UCrc32("Gameplay"));
@@ -141,6 +137,7 @@ class NISActivityTest : public testsupport::FileLayerTest
         for (NISCarFake *car : gMade.cars)
             delete car;
         gMade = MadeCars();
+        gVehiclePrototype.reset();
         // A scene whose activity went while it loaded is still held: it goes with the test.
         FinishLoading();
         if (gAnimLoader_MemPointer != nullptr)

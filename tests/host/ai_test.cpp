@@ -17,6 +17,8 @@ TEST(AudioOutput, WithoutASoundDeviceFallsBackToNowhereOnceAndFramesRunOn)
     options.audio = HostAudioOutput::Device;
     HostSetOptions(options);
     AIHostSetDeviceAbsent(true);
+    // The output opens at the first AIInit: one that an earlier case's sound start left open goes.
+    AIHostClose();
     testing::internal::CaptureStderr();
     AIInit(nullptr);
     AIInit(nullptr);

@@ -579,6 +579,7 @@ TEST_F(AXTest, FortyEightVoicesRenderTheSameTwiceAndTheWavFileHoldsThem)
     options.audio = HostAudioOutput::Wav;
     options.audioFile = file;
     HostSetOptions(options);
+    AIHostClose(); // the output opens at the first AIInit: an earlier one's goes
     AIInit(nullptr);
     EXPECT_EQ(AIHostOutput(), HostAIOutput::Wav);
     AXInit();

@@ -29,6 +29,13 @@ constexpr uint32_t kPadButton5 = 0xC519BFC4;
 class PhotoFinishTest : public EndOfRaceTest
 {
   protected:
+    // The screen's timers start from the real-time clock: each case starts it at t0 (the fixture
+    // gives back the clock it found).
+    void SetUp() override
+    {
+        EndOfRaceTest::SetUp();
+        RealTimer = Timer(kT0);
+    }
     // One tick at ticks real-time ticks after t0.
     void TickAt(int ticks)
     {

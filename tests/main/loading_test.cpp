@@ -13,6 +13,8 @@
 #include "data/resource_file.h"
 #include "data/vm_file.h"
 #include "gameplay/race_database_entry.h"
+#include "host/dvd.h"
+#include "host/host_options.h"
 #include "main/code_overlay.h"
 #include "main/config_item.h"
 #include "main/event_queue.h"
@@ -20,6 +22,8 @@
 #include "main/loading_trace.h"
 #include "menus/loading_tips_entry.h"
 #include "profile/fe_database_entry.h"
+#include "render/solids.h"
+#include "render/stream_pack.h"
 #include "sim/sim.h"
 #include "support/disc_tree_writer.h"
 #include "support/eventually.h"
@@ -33,6 +37,7 @@
 #include "world/wworld.h"
 
 #include "support/feng_queue_rig.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +147,14 @@ class LoadingTest : public testsupport::FileLayerTest
     void SetUp() override
     {
         FileLayerTest::SetUp();
+        // Start-up's streaming packs, and a disc in the drive: the global load waits for its packs'
+        // headers, and the disc-error check of that wait finds the drive ready.
+        InitStreamingPacks();
+        savedOptions = HostGetOptions();
+        HostOptions options = savedOptions;
+        options.discDir = discFolder.Path();
+        HostSetOptions(options);
+        DVDInit();
         TheFE = std::make_unique<testsupport::FEngQueueRig>();
         // A front-end manager as start-up leaves it: first boot, the main front end's garage.
         savedManager = *FEManager::Get();
@@ -185,6 +198,19 @@ class LoadingTest : public testsupport::FileLayerTest
         UnloadMemoryFile(InGameMemoryFile);
         UnloadMemoryFile(GlobalMemoryFile);
         InGameMemoryFile = GlobalMemoryFile = nullptr;
+        // The packs the load opened go with the case.
+        for (eStreamPackLoader *loader : {&StreamingTexturePackLoader, &StreamingSolidPackLoader})
+        {
+            loader->WaitForLoadingToFinish(nullptr);
+            std::vector<std::string> packs;
+            for (eStreamingPack *pack = loader->LoadedStreamingPackList.GetHead();
+                 pack != loader->LoadedStreamingPackList.EndOfList(); pack = pack->GetNext())
+                packs.push_back(pack->Filename);
+            for (const std::string &pack : packs)
+                loader == &StreamingTexturePackLoader ? eUnloadStreamingTexturePack(pack.c_str())
+                                                      : eUnloadStreamingSolidPack(pack.c_str());
+            EXPECT_TRUE(loader->LoadedStreamingPackList.IsEmpty());
+        }
         BlockWhileQueuedFileBusy();
         bMemorySetOverflowPoolNumber(MAIN_MEMORY_POOL, -1);
         CodeOverlayUnloadingGame();
@@ -223,6 +249,8 @@ class LoadingTest : public testsupport::FileLayerTest
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
         TrackStreamerLoadingBarUp = false;
+        HostSetOptions(savedOptions);
+        DVDInit();
         FileLayerTest::TearDown();
     }
 
@@ -272,6 +300,8 @@ class LoadingTest : public testsupport::FileLayerTest
     CallLog log;
     int savedSkipFE = 0;
     FEManager savedManager;
+    testsupport::ScratchFolder discFolder{"loading_test_disc"};
+    HostOptions savedOptions;
 };
 
 TEST_F(LoadingTest, GlobalLoadReadsItsFilesInOrder)

@@ -17,6 +17,7 @@
 #include "render/sun.h"
 #include "render/texture.h"
 #include "render/vertex_shading.h"
+#include "support/flare_parameters.h"
 #include "support/light_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
@@ -345,6 +346,7 @@ class Flares : public testing::Test
     {
         views.Save();
         std::memcpy(savedParams, SingleLightFlareParameters, sizeof(savedParams));
+        testsupport::UseStartingFlareParameters();
         std::memcpy(savedTextures, eLightFlareTextureInfos, sizeof(savedTextures));
         std::memcpy(savedBlink, blink, sizeof(savedBlink));
         std::memcpy(savedTimers, blinkTimers, sizeof(savedTimers));

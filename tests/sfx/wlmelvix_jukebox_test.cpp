@@ -28,12 +28,21 @@ using wlmtest::SongEvent;
 class WLMelvixJukeboxTest : public wlmtest::MusicObjectTest
 {
   protected:
+    // The front end's ambience follows the garage: each case starts in none and gives back the
+    // front-end manager it found.
+    void SetUp() override
+    {
+        MusicObjectTest::SetUp();
+        mSavedManager = *FEManager::Get();
+        FEManager::Get()->SetGarageType(GARAGETYPE_NONE);
+    }
     void TearDown() override
     {
-        FEManager::Get()->SetGarageType(GARAGETYPE_NONE);
+        *FEManager::Get() = mSavedManager;
         mDatabase.FEGameMode = eFE_GAME_MODE_NONE;
         MusicObjectTest::TearDown();
     }
+    FEManager mSavedManager;
     // The first part of what was queued is reported, as the controller does.
     void PartReported() { Send("PartUpdate"); }
     stMelvixParms &Jukebox() { return *SFXObj_WLMelvix::ModeParms(Music().m_MelvixState); }

@@ -45,10 +45,15 @@ class LanguageResources : public FileLayerTest
         // The streaming waits look at the drive: a busy one (the memory device serves the files)
         // is no disc error.
         HostDVDSetDriveStatus(DVD_STATE_BUSY);
+        // No language chosen yet, as at start-up: a choice an earlier case left would make the
+        // case's own choice of it do nothing. Its resources went with that case's files.
+        mOldLanguage = CurrentLanguage;
+        CurrentLanguage = eLANGUAGE_NONE;
     }
     void TearDown() override
     {
         SetCurrentLanguage(eLANGUAGE_NONE);
+        CurrentLanguage = mOldLanguage;
         bPrintfSetLocaleInfo('.', ',', 3);
         eUnloadStreamingTexturePack(kPack);
         for (int i = 0; i < 4; ++i)
@@ -99,6 +104,7 @@ class LanguageResources : public FileLayerTest
 
     cFrontendDatabase mDatabase;
     cFrontendDatabase *mOldDatabase = nullptr;
+    eLanguages mOldLanguage = eLANGUAGE_NONE;
 };
 
 TEST_F(LanguageResources, TextAndGlobalFontsLoadWithTheLanguageAndGoWithIt)

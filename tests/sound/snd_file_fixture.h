@@ -3,10 +3,12 @@
 // frame clock stopped; Step() runs the main-thread service and one 100-Hz tick of frames.
 #include "data/file_fixture.h"
 #include "host/ax.h"
+#include "host/os_internal.h"
 #include "sound/snd_sys.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <new>
 #include <thread>
 
@@ -37,8 +39,17 @@ class SoundFileTest : public testsupport::FileLayerTest
     void Step()
     {
         SNDSYS_service();
+        WaitForTransfers();
         AXHostPumpFrames(2);
-        std::this_thread::yield();
+        WaitForTransfers();
+    }
+    // The disc's and the auxiliary RAM's threads finish what the step queued before the next
+    // step looks: a loaded machine must not starve a stream of its reads.
+    static void WaitForTransfers()
+    {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((!HostDiscIdle() || !HostARQIdle()) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
     }
     unsigned char *mHeap = nullptr;
 };

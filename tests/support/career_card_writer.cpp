@@ -110,7 +110,8 @@ void AtFrame(const char *call, float)
 }
 // A career past its first bin has won the opening races: their scores say so, as each win records
 // it, and each has opened what its win opens. Without them the safehouse's return to the city
-// would start the first opening race.
+// would start the first opening race; with them and no intro done, its free roam would play the
+// safehouse introduction again.
 bool CompleteOpening(std::string *error)
 {
     GRaceDatabase *races = GRaceDatabase::mObj;
@@ -221,6 +222,7 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     career.SetCurrentBin(card.bin);
     if (!CompleteOpening(error))
         return false;
+    career.SetHasDoneCareerIntro();
     career.CurrentCash = card.cash;
     if (card.hasRapSheet)
         career.SetHasRapSheet();

@@ -1,10 +1,16 @@
 #include "support/career_card_writer.h"
 
 #include "base/utl_com.h"
+#include "attrib/attrib_key.h"
+#include "gameplay/gmanager.h"
+#include "gameplay/race_database_entry.h"
+#include "gameplay/race_parameters.h"
+#include "gameplay/race_saves.h"
 #include "main/main_loop.h"
 #include "main/main_program.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memory_card.h"
+#include "support/career_disc_writer.h"
 #include "support/pursuit_fake.h"
 
 #include <bit>
@@ -102,6 +108,40 @@ void AtFrame(const char *call, float)
         ExitTheGameFlag = 1;
     }
 }
+// A career past its first bin has won the opening races: their scores say so, as each win records
+// it, and each has opened what its win opens. Without them the safehouse's return to the city
+// would start the first opening race; with them and no intro done, its free roam would play the
+// safehouse introduction again.
+bool CompleteOpening(std::string *error)
+{
+    GRaceDatabase *races = GRaceDatabase::mObj;
+    if (races == nullptr)
+    {
+        *error = "the disc has no race database";
+        return false;
+    }
+    for (const char *id : GRaceDatabase::sDDayRaces)
+    {
+        GRaceParameters *race = races->GetRaceFromHash(Attrib::StringHash32(id));
+        GRaceSaveInfo *score = race != nullptr ? races->GetScoreInfo(race->GetEventHash()) : nullptr;
+        if (score == nullptr)
+        {
+            *error = std::string("the disc has no opening race ") + id;
+            return false;
+        }
+        score->mFlags |= GRaceDatabase::kUnlocked_Career | GRaceDatabase::kCompleted_ContextCareer;
+        races->UnlockRacesOf(*race);
+    }
+    // The opening's end took the career to its safehouse, whose marker is where every later free
+    // roam from the safehouse starts.
+    if (GManager::Exists())
+    {
+        const uint32_t safehouse = Attrib::StringToKey(CityCareerLayout::kSafeHouseMarker);
+        GManager::Get()->SetFreeRoamFromSafeHouseStartMarker(safehouse);
+        GManager::Get()->SetFreeRoamStartMarker(safehouse);
+    }
+    return true;
+}
 } // namespace
 
 CareerCard RapSheetCareer(uint8_t bin)
@@ -180,6 +220,9 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     }
     career.SetCurrentCar(cars[0]->Handle);
     career.SetCurrentBin(card.bin);
+    if (!CompleteOpening(error))
+        return false;
+    career.SetHasDoneCareerIntro();
     career.CurrentCash = card.cash;
     if (card.hasRapSheet)
         career.SetHasRapSheet();

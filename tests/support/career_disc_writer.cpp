@@ -415,6 +415,14 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         const RaceBinDesc second = RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX},
                                             {C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty}, rivalCars);
         AddRaceBin(pack, second);
+        // The career goes on past rival 14 into a bin of no races whose vault is the career's, so
+        // that its free roam, the safehouse and the car lot are there as in the rivals' bins.
+        RaceBinDesc past;
+        past.name = "career_bin_" + std::to_string(C::kPastRivalsBin);
+        past.vault = kCareerVault;
+        past.binIndex = C::kPastRivalsBin;
+        past.maxOpenWorldHeat = C::kRivalMaxHeat;
+        AddRaceBin(pack, past);
         RivalLadder(pack, scripts);
         FreeRoam(pack, {first, second}, opening.back().name, scripts);
         // The safehouse's gate in free roam, at its marker.

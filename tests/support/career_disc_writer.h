@@ -68,17 +68,19 @@ struct CityCareerLayout
     // The safehouse on the street x = -100 at z = 0, facing north.
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
     static constexpr float kSafeHouseZ = 0.0f;
-    // The car lot's gate in free roam: across the dead end south of the city's middle crossing,
-    // where free roam starts (facing north), a short reverse away; open, and on the world map,
+    // The car lot's gate in free roam: across the dead end south of the safehouse, where the
+    // career's free roam starts (facing north), a short reverse away; open, and on the world map,
     // from the first rival's bin on.
     static constexpr const char *kCarLotGate = "career_car_lot";
-    static constexpr float kCarLotX = 0.0f;
+    static constexpr float kCarLotX = kStreetX;
     static constexpr float kCarLotZ = -30.0f;
 
     // The rivals' bins' highest open-world heat, the police's range without a bin.
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
+    // The bin the career reaches past the disc's last rival: no races, but the career's free roam.
+    static constexpr int kPastRivalsBin = 13;
     static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;

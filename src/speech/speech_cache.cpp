@@ -8,6 +8,7 @@
 #include "data/queued_file.h"
 #include "main/timer.h"
 #include "sound/spch.h"
+#include "speech/speech_manager.h"
 #include "speech/speech_module.h"
 #include "speech/speech_types.h"
 
@@ -232,7 +233,7 @@ SpeechSampleData *Cache::MakeSpaceFor(SPCHType_SampleRequestData *req, bool with
 
 void Cache::TossSample(SpeechSampleData *s)
 {
-    if (s == nullptr || s->lock)
+    if (s == nullptr || s->lock || Manager::HoldsSample(s))
         return;
     for (unsigned int i = 0; i < mIndex.Capacity(); ++i)
     {
@@ -255,7 +256,9 @@ void Cache::Flush(Pick pick)
         if (!mIndex.ValidIndex(i))
             continue;
         const SpeechSampleData *s = mIndex.GetPtrAtIndex(i);
-        if (!s->lock && s->ready && pick(*s))
+        // The lock alone does not tell: the stream unlocks a sample it has played while its line
+        // still holds it, and a sample shared by two lines is unlocked when the first one goes.
+        if (!s->lock && s->ready && !Manager::HoldsSample(s) && pick(*s))
             keys.push_back(mIndex.GetKeyAtIndex(i));
     }
     for (uint64_t key : keys)

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 float TRACKSTREAMER_BACKLOG_THRESH = 1.0f;
@@ -456,6 +457,22 @@ int Manager::FlushSpeechForActor(JVXCharacter *actor)
         cop != nullptr && cop->m_currEvent != nullptr && cop->m_currEvent->actor == actor)
         cop->m_currEvent->actor = nullptr;
     return changed;
+}
+
+bool Manager::HoldsSample(const SpeechSampleData *s)
+{
+    if (s == nullptr)
+        return false;
+    auto holds = [s](const ScheduledSpeechEvent *ev)
+    {
+        return ev != nullptr &&
+               std::find(std::begin(ev->assoc_samples), std::end(ev->assoc_samples), s) != std::end(ev->assoc_samples);
+    };
+    for (const SchedSpchEvents &queue : mEvents)
+        if (std::any_of(queue.begin(), queue.end(), holds))
+            return true;
+    const GameSpeech *cop = CopSpeech();
+    return holds(mCurrentEvent) || (cop != nullptr && holds(cop->m_currEvent));
 }
 
 bool Manager::HasBeenSaid(SPCHType_1_EventID id)

@@ -112,6 +112,9 @@ class Manager
     static ScheduledSpeechEvent *Expire(ScheduledSpeechEvent *ev);
     static int FlushSpeechForActor(JVXCharacter *actor);
     static bool HasBeenSaid(SPCHType_1_EventID id);
+    // Whether a live event (queued, the library's current one or the one on the cop speech
+    // stream) still has the sample in one of its slots.
+    static bool HoldsSample(const SpeechSampleData *s);
     static void ResetGlobalHistory();
 
     // Queries.

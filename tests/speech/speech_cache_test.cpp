@@ -275,6 +275,57 @@ TEST_F(SpeechCacheTest, TossingFreesOnlyAnUnlockedIndexedSample)
     EXPECT_FALSE(Indexed(0x10));
 }
 
+// The stream unlocks a sample once it has played it, while its line still holds it: no flush
+// nor toss frees it until the line is gone, wherever the line is (queued, the library's current
+// one, on the cop speech stream).
+TEST_F(SpeechCacheTest, ASampleALiveLineHoldsIsFreedOnlyOnceTheLineIsGone)
+{
+    using Speech::Manager;
+    using Speech::ScheduledSpeechEvent;
+    enum Place
+    {
+        kQueued,
+        kLibraryCurrent,
+        kOnStream
+    };
+    for (Place place : {kQueued, kLibraryCurrent, kOnStream})
+    {
+        SCOPED_TRACE(place);
+        SpeechSampleData *s = Streamed(0x10);
+        ASSERT_NE(s, nullptr);
+        auto *ev = new (0u) ScheduledSpeechEvent;
+        ASSERT_NE(ev, nullptr);
+        ev->AddSample(s, 255);
+        s->lock = false;
+        switch (place)
+        {
+            case kQueued:
+                Manager::mEvents[Speech::kPlayback].push_back(ev);
+                break;
+            case kLibraryCurrent:
+                Manager::mCurrentEvent = ev;
+                break;
+            case kOnStream:
+                Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = &mModule;
+                mModule.m_currEvent = ev;
+                break;
+        }
+        gSpeechCache.FlushUncached();
+        gSpeechCache.FlushAllUnlocked();
+        ASSERT_TRUE(Indexed(0x10)) << "a flush freed a sample its line holds";
+        gSpeechCache.TossSample(s);
+        EXPECT_TRUE(Indexed(0x10));
+
+        Manager::mEvents[Speech::kPlayback].clear();
+        mModule.m_currEvent = nullptr;
+        Manager::m_SpeechModule[Speech::COPSPEECH_MODULE] = nullptr;
+        delete ev;
+        EXPECT_EQ(Manager::mCurrentEvent, nullptr);
+        gSpeechCache.FlushUncached();
+        EXPECT_FALSE(Indexed(0x10));
+    }
+}
+
 TEST_F(SpeechCacheTest, SpeakersAreListedOnce)
 {
     gSpeechCache.AddSpeaker(4);

@@ -55,6 +55,15 @@ using testsupport::AttribValue;
 
 constexpr float kDt = 0.1f; // s per think in the timing tests
 
+// The scenario's player car (a human's AI) handed to its AI; null when it is not a human's.
+AIVehicleHuman *PlayerUnderAI(testsupport::AIScenario &scenario, int car)
+{
+    auto *ai = dynamic_cast<AIVehicleHuman *>(scenario.AI(car));
+    if (ai != nullptr)
+        ai->SetAiControl(true);
+    return ai;
+}
+
 // The "aivehicle" record the fake AIs read and a gameplay character whose skill the career bias
 // reads.
 constexpr float kCharacterSkill = 0.8f;
@@ -1084,9 +1093,8 @@ TEST(RaceActionScenario, APlayersCarUnderAIRacesAlongTheLoopOnItsRoad)
         ASSERT_TRUE(scenario->IsReady());
         const testsupport::ScenarioRoute &route = scenario->Map().route;
         const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
-        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        AIVehicleHuman *ai = PlayerUnderAI(*scenario, car);
         ASSERT_NE(ai, nullptr);
-        ai->SetAiControl(true);
         // The hand-over switches the car to the simple handling model. The race action is what
         // this test follows, so the car keeps the player's own model: on the simple one, the
         // player's AI (skill 1) takes the loop's turns at over 1.5 g with the inside wheels all
@@ -1129,9 +1137,8 @@ TEST(RaceActionScenario, ARacerJustOverItsBandsEdgeOnAStraightKeepsItsSpeed)
         auto scenario = testsupport::AIScenario::Loop(&RaceAttributes);
         ASSERT_TRUE(scenario->IsReady());
         const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
-        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        AIVehicleHuman *ai = PlayerUnderAI(*scenario, car);
         ASSERT_NE(ai, nullptr);
-        ai->SetAiControl(true);
         scenario->Step(70);
         WRoadNav *nav = ai->GetDriveToNav();
         ASSERT_EQ(nav->GetSegmentInd(), 0); // the east straight
@@ -1172,9 +1179,8 @@ TEST(RaceActionScenario, ACarFarOffItsNavigatorsRoadIsPutBackOnTheRoadItIsOn)
         ASSERT_TRUE(scenario->IsReady());
         const testsupport::ScenarioRoute &route = scenario->Map().route;
         const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
-        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        AIVehicleHuman *ai = PlayerUnderAI(*scenario, car);
         ASSERT_NE(ai, nullptr);
-        ai->SetAiControl(true);
         scenario->Step(70);
         WRoadNav *nav = ai->GetDriveToNav();
         ASSERT_EQ(nav->GetSegmentInd(), 0); // the east straight
@@ -1206,9 +1212,8 @@ TEST(RaceActionScenario, ANavigatorOnNoneOfItsRoutesRoadsIsPutBackOnTheRoute)
         auto scenario = testsupport::AIScenario::Junction(&RaceAttributes);
         ASSERT_TRUE(scenario->IsReady());
         const int car = scenario->AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN);
-        AIVehicleHuman *ai = dynamic_cast<AIVehicleHuman *>(scenario->AI(car));
+        AIVehicleHuman *ai = PlayerUnderAI(*scenario, car);
         ASSERT_NE(ai, nullptr);
-        ai->SetAiControl(true);
         scenario->Step(10);
         {
             GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);

@@ -461,6 +461,17 @@ float GRaceStatus::GetRaceTimeRemaining() const
     return std::max(limit - mRaceMasterTimer.GetTime(), 0.0f);
 }
 
+bool GRaceStatus::IsRacerOutOfTime(const GRacerInfo &racer) const
+{
+    if (!GetIsTimeLimited())
+        return false;
+    // The racer's clock runs on through the cool-downs that a challenge's clock stands through: a
+    // challenge lost by an escape with time in hand did not run out of it.
+    if (IsChallengeRace())
+        return GetRaceTimeRemaining() <= 0.0f;
+    return racer.GetRaceTime() > mRaceParms->GetTimeLimit();
+}
+
 void GRaceStatus::AwardBonusTime(float seconds)
 {
     const float remaining = GetRaceTimeRemaining();

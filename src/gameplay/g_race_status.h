@@ -137,6 +137,9 @@ class GRaceStatus : public UTL::COM::Object, public IVehicleCache, public UTL::C
     void StopMasterTimer();
     float GetRaceTimeElapsed() const;
     float GetRaceTimeRemaining() const;
+    // Whether the racer has run past the race's time limit: by the racer's own race clock, but in
+    // a challenge by the race's clock, which stands while the pursuit cools down.
+    bool IsRacerOutOfTime(const GRacerInfo &racer) const;
     void AwardBonusTime(float seconds);
     void ClearTimes();
 

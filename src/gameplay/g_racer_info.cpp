@@ -414,11 +414,18 @@ void GRacerInfo::FinalizeRaceStats()
         mDNF = true;
         return;
     }
+    const GRace::Type type = RaceType();
+    // A challenge has no line to project a finish to: one not met (escaped or busted before its
+    // goal) was lost, not finished.
+    if (type == GRace::kRaceType_Challenge && !mChallengeComplete)
+    {
+        mDNF = true;
+        return;
+    }
     const float raced = mRaceTimer.GetTime();
     float t = raced;
     if (mPctRaceComplete > 0.1f)
         t = t / (mPctRaceComplete / 100.0f);
-    const GRace::Type type = RaceType();
     // Below 0.4 percent, not 40: a drag racer that barely left the line did not finish.
     if (type == GRace::kRaceType_Drag && (mTotalled || mEngineBlown || mPctRaceComplete < 0.4f))
     {

@@ -260,7 +260,6 @@ void RaceOverMessage::RequestRaceOverMessage(IPlayer *player)
         return;
     const GRaceParameters *parms = race->GetRaceParameters();
     const float t = racer->GetRaceTime();
-    const float limit = parms != nullptr ? parms->GetTimeLimit() : 0.0f;
     const bool byPoints = parms != nullptr && parms->GetRankPlayersByPoints();
     const bool challenge = parms != nullptr && parms->GetRaceType() == GRace::kRaceType_Challenge;
     IVehicle *vehicle = racer->GetVehicle();
@@ -277,7 +276,7 @@ void RaceOverMessage::RequestRaceOverMessage(IPlayer *player)
         GetLocalizedString(text, sizeof(text), 0x4BA0D22F);
     else if (racer->GetIsKnockedOut())
         HudTwoLines(text, sizeof(text), GetLocalizedString(0x82E4DAFD), GetLocalizedString(0x1B59940C));
-    else if (limit > 0.0f && t > limit && !byPoints && !(challenge && racer->GetChallengeComplete()))
+    else if (race->IsRacerOutOfTime(*racer) && !byPoints && !(challenge && racer->GetChallengeComplete()))
     {
         GetLocalizedString(text, sizeof(text), 0x556ED1B2);
         script = 0x9D73BC15;

@@ -147,6 +147,18 @@ class RaceStatusTest : public testsupport::GameplayTest
         StartUp();
         ASSERT_TRUE(Load("bin1"));
     }
+    // The timed races: a challenge "1.4.0" and a circuit "1.2.0", each of 90 s, beside the races given.
+    void BuildTimed(std::vector<RaceDesc> races = {})
+    {
+        RaceDesc challenge("race_c", "1.4.0");
+        challenge.type = "challenge";
+        challenge.timeLimit = 90.0f;
+        RaceDesc circuit("race_t", "1.2.0");
+        circuit.timeLimit = 90.0f;
+        races.push_back(challenge);
+        races.push_back(circuit);
+        Build(races);
+    }
     GRaceDatabase &Db() { return *GRaceDatabase::mObj; }
     GRaceStatus &Run(const char *eventID, GRace::Context context = GRace::kRaceContext_QuickRace)
     {
@@ -286,12 +298,7 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
 // after; another timed race's clock runs on through a cool-down.
 TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)
 {
-    RaceDesc challenge("race_c", "1.4.0");
-    challenge.type = "challenge";
-    challenge.timeLimit = 90.0f;
-    RaceDesc circuit("race_t", "1.2.0");
-    circuit.timeLimit = 90.0f;
-    Build({challenge, circuit});
+    BuildTimed();
     for (const char *eventID : {"1.4.0", "1.2.0"})
     {
         SCOPED_TRACE(eventID);
@@ -312,6 +319,66 @@ TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)
         Tick(41.0f, 1.0f);
         Tick(45.0f, 1.0f);
         EXPECT_FLOAT_EQ(race.GetRaceTimeElapsed(), stops ? 25.0f : 45.0f);
+    }
+}
+
+// The racer's own clock runs on through a challenge's cool-down: a challenge is out of time by
+// its race's clock only, any other timed race by the racer's clock past the limit.
+TEST_F(RaceStatusTest, AChallengeIsOutOfTimeByItsOwnClockAndAnotherRaceByItsRacers)
+{
+    BuildTimed({RaceDesc("race_a", "1.1.0")});
+    const struct
+    {
+        const char *eventID;
+        bool outAfterCoolDown; // racer's clock 100 s, race clock 51 s for the challenge
+        bool outAtTheEnd;      // racer's clock 141 s, race clock 91 s for the challenge
+    } rows[] = {{"1.4.0", false, true}, {"1.2.0", true, true}, {"1.1.0", false, false}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.eventID);
+        GRaceStatus &race = Run(row.eventID);
+        GRacerInfo &racer = Human();
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        racer.StartRace();
+        Tick(50.0f, 1.0f);
+        EXPECT_FALSE(race.IsRacerOutOfTime(racer));
+        race.PlayerPursuitInCoolDown(true);
+        Tick(51.0f, 1.0f);
+        Tick(100.0f, 1.0f);
+        EXPECT_FLOAT_EQ(racer.GetRaceTime(), 100.0f);
+        EXPECT_EQ(race.IsRacerOutOfTime(racer), row.outAfterCoolDown);
+        race.PlayerPursuitInCoolDown(false);
+        Tick(101.0f, 1.0f);
+        Tick(141.0f, 1.0f);
+        EXPECT_EQ(race.IsRacerOutOfTime(racer), row.outAtTheEnd);
+    }
+}
+
+// A challenge lost (escaped or busted before its goal) is not finished by the race's end: it has
+// no line to project a time to. One met before the end is projected as any racer still driving.
+TEST_F(RaceStatusTest, AnUnmetChallengeEndsUnfinishedWithItsOwnTime)
+{
+    BuildTimed();
+    for (const bool met : {false, true})
+    {
+        SCOPED_TRACE(met ? "met" : "not met");
+        GRaceStatus &race = Run("1.4.0");
+        GRacerInfo &racer = Human();
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        racer.StartRace();
+        racer.mPctRaceComplete = 50.0f;
+        if (met)
+            racer.ChallengeComplete();
+        At(40.0f);
+        race.FinalizeRaceStats();
+        EXPECT_EQ(racer.IsFinishedRacing(), met);
+        EXPECT_EQ(racer.GetDNF(), !met);
+        EXPECT_EQ(racer.GetIsFinishProjected(), met);
+        EXPECT_FLOAT_EQ(racer.GetRaceTime(), met ? 80.0f : 40.0f);
     }
 }
 

@@ -357,7 +357,7 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
 void DeclareCareer(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
-    for (const char *key : {"ForceStartPosition", "TargetActivity"})
+    for (const char *key : {"ForceStartPosition", "TargetActivity", "RespawnMarker"})
         if (cls.Find(key) == nullptr)
             cls.Field(key, "GCollectionKey");
     if (cls.Find("Radius") == nullptr)
@@ -428,9 +428,14 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
+        // The car lot's gate, and its respawn marker in the street, where free roam resumes after
+        // the lot (a marker of the resident vault, as the safehouse's).
         Place(pack, kCareerVault, C::kCarLotGate, kCarLotTemplate,
               CityRacePlace(C::kCarLotX, C::kCarLotZ, kNorth, C::kGateWidth))
-            .Set("BinIndex", C::kFirstRivalBin);
+            .Set("BinIndex", C::kFirstRivalBin)
+            .Set("RespawnMarker", CollectionKey(C::kCarLotExitMarker));
+        Place(pack, "gpcore", C::kCarLotExitMarker, "marker",
+              CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kCarLotExitZ, kNorth));
         AddMilestones(pack);
     };
 }

@@ -74,6 +74,10 @@ struct CityCareerLayout
     static constexpr const char *kCarLotGate = "career_car_lot";
     static constexpr float kCarLotX = kStreetX;
     static constexpr float kCarLotZ = -30.0f;
+    // Where free roam resumes after the car lot (the gate's respawn marker): in the street just
+    // north of the gate, facing out of the dead end, clear of the gate's trigger.
+    static constexpr const char *kCarLotExitMarker = "career_car_lot_exit";
+    static constexpr float kCarLotExitZ = kCarLotZ + 5.0f;
 
     // The rivals' bins' highest open-world heat, the police's range without a bin.
     static constexpr float kRivalMaxHeat = 10.0f;

@@ -1,7 +1,8 @@
 -- The career's free roam on the disc. The player's car in an engage trigger whose race is open in
 -- the career and not yet won is offered that race while events may be engaged (the HUD's prompt);
 -- leaving the trigger takes the offer back; the engage-event dialog's accept starts the race.
--- Driving into the car lot's gate leaves for the car lot.
+-- Driving into the car lot's gate leaves for the car lot through the gate's zone action, so that
+-- free roam resumes at the gate's respawn marker in the street.
 
 -- The text message that greets a new career as the opening brings it into the first rival's bin;
 -- it waits in the queue through the introduction and rings in the first free roam.
@@ -51,7 +52,8 @@ function career_roam_trigger_enter(activity, message, vars)
     local trigger = message.Sender
     if trigger ~= nil and trigger == activity.career_car_lot and Game.PlayerIsLocal(message.Element) and
         Game.IsActiveMenuGate(trigger) then
-        Game.JumpToCarLot()
+        Game.EnterGateZone(trigger, "carlot")
+        Game.DoZoneMenuAction(trigger)
         return
     end
     local race = Offer(message)

@@ -412,9 +412,18 @@ void AICopManager::RemoveActiveCopVehicle(IVehicle *vehicle)
     DecrementActiveCount(vehicle);
 }
 
+int AICopManager::CountLiveCopHelicopters() const
+{
+    // Counted from the cops themselves: a helicopter that has flown its exit unspawns itself, and
+    // mNumActiveCopHelicopters does not hear of it.
+    return static_cast<int>(std::count_if(mIVehicleList.begin(), mIVehicleList.end(),
+                                          [](const IVehicle *v) { return IsChopper(v) && v->IsActive(); }));
+}
+
 void AICopManager::DecrementActiveCount(IVehicle *vehicle)
 {
-    // Plain counts, never clamped: every spawn and unspawn path keeps them in step.
+    // Plain counts, never clamped: every spawn and unspawn path of the manager keeps them in step
+    // (a helicopter flying its exit unspawns itself past them: CountLiveCopHelicopters).
     if (IsChopper(vehicle))
         --mNumActiveCopHelicopters;
     else

@@ -139,7 +139,10 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     bool SpawnCopCarNow(IPursuit *pursuit);
     // 15 m behind the first local player; false (nothing done) without a local player's car.
     bool SpawnVehicleBehindTarget(IPursuit *pursuit, IVehicle *vehicle);
+    // Nothing while a helicopter is registered or the live helicopters are at their cap.
     bool SpawnPursuitHelicopter(IPursuit *pursuit);
+    // Active helicopters among the manager's cops.
+    int CountLiveCopHelicopters() const;
     // A road position distance m ahead of the pursuit's target (behind when negative), and the
     // road's heading there (towards the target when placed without the spawn band).
     bool GetSpawnPositionAheadOfTarget(IPursuit *pursuit, UMath::Vector3 &pos, UMath::Vector3 &dir, float distance);
@@ -153,6 +156,7 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     int GetNumActiveCopCars() const { return mNumActiveCopCars; }
     int GetNumActiveCopHelicopters() const { return mNumActiveCopHelicopters; }
     int GetMaxActiveCopCars() const { return mMaxActiveCopCars; }
+    int GetMaxActiveCopHelicopters() const { return mMaxActiveCopHelicopters; }
     int GetPursuitsInARow() const { return mPursuitsInARow; }
     // How the last player pursuit ended, for the closing report; kept past the manager, since a
     // bust leaves the world.

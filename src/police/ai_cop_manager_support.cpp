@@ -378,7 +378,7 @@ bool AICopManager::SpawnVehicleBehindTarget(IPursuit *pursuit, IVehicle *vehicle
 
 bool AICopManager::SpawnPursuitHelicopter(IPursuit *pursuit)
 {
-    if (HeliVehicleActive())
+    if (HeliVehicleActive() || CountLiveCopHelicopters() >= mMaxActiveCopHelicopters)
         return false;
     IVehicle *heli = GetAvailableCopVehicleByClass(VehicleClass::CHOPPER, false);
     AITarget *target = pursuit != nullptr ? pursuit->GetTarget() : nullptr;

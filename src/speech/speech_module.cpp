@@ -532,7 +532,10 @@ void GameSpeech::UpdatePlaying(int requests, int currentRequest)
 
 void GameSpeech::UpdateIdle()
 {
-    if (mLastRequests <= 0)
+    // A current line with nothing on the stream at this reading or the last is over as well: it had
+    // no samples, or its requests ended (or were purged) before a reading saw them. It ends below as
+    // any line does; left current, the next line would take its place and never free it.
+    if (mLastRequests <= 0 && m_currEvent == nullptr)
     {
         CheckNextEvent();
         return;

@@ -16,6 +16,8 @@
 #include "police/cop_fakes.h"
 #include "police/ground_support_request.h"
 #include "police/iai_helicopter.h"
+#include "police/ai_vehicle_helicopter.h"
+#include "main/config_item.h"
 #include "render/eview.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -273,6 +275,65 @@ TEST_F(ReinforcementTest, TheHelicopterComes250MetresBackAlongTheRoadAndTwentyMe
     EXPECT_EQ(pursuit->cops.size(), 1u);
     EXPECT_EQ(manager->GetNumActiveCopHelicopters(), 1);
     EXPECT_EQ(manager->GetVehicles().size(), 1u);
+}
+
+// The cap holds on the live helicopters, whatever the registration says: with the first one flying
+// and no helicopter registered (its AI gone), a second request gets none; once the first has
+// unspawned itself, as after its exit, a request gets one again.
+TEST_F(ReinforcementTest, TheLiveHelicoptersHoldTheirCap)
+{
+    ASSERT_EQ(manager->GetMaxActiveCopHelicopters(), 1);
+    TestPursuit *pursuit = ChaseFrom(300.0f);
+    ASSERT_TRUE(manager->SpawnPursuitCarByName(pursuit, "copheli"));
+    ASSERT_EQ(pursuit->cops.size(), 1u);
+    IVehicle *first = pursuit->cops[0];
+
+    gHeliVehicle = nullptr;
+    EXPECT_FALSE(manager->SpawnPursuitCarByName(pursuit, "copheli"));
+    EXPECT_EQ(pursuit->cops.size(), 1u);
+    EXPECT_EQ(manager->CountLiveCopHelicopters(), 1);
+
+    first->GetAIVehiclePtr()->UnSpawn();
+    gHeliVehicle = nullptr;
+    ASSERT_EQ(manager->CountLiveCopHelicopters(), 0);
+    EXPECT_TRUE(manager->SpawnPursuitCarByName(pursuit, "copheli"));
+    EXPECT_EQ(manager->CountLiveCopHelicopters(), 1);
+    EXPECT_TRUE(first->IsActive()) << "the cached helicopter flies again";
+}
+
+// The development start settings: either one above 0 sets both caps, so a helicopter setting of
+// 0 beside a cop limit keeps the helicopter out, and the cap never passes the one helicopter the
+// manager may own.
+TEST_F(ReinforcementTest, TheStartSettingsCapTheHelicopter)
+{
+    struct Case
+    {
+        int maxCops, helicopter, cap;
+    };
+    const int savedCops = SkipFEMaxCops, savedHeli = SkipFEHelicopter;
+    for (const Case c : {Case{0, 0, 1}, Case{0, 1, 1}, Case{3, 2, 1}, Case{3, 0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "SkipFEMaxCops " << c.maxCops << " SkipFEHelicopter " << c.helicopter);
+        SkipFEMaxCops = c.maxCops;
+        SkipFEHelicopter = c.helicopter;
+        manager->Release();
+        manager = nullptr;
+        Sim::IActivity *made = Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param());
+        SkipFEMaxCops = savedCops;
+        SkipFEHelicopter = savedHeli;
+        ASSERT_NE(made, nullptr);
+        manager = TheOneCopManager;
+        ASSERT_NE(manager, nullptr);
+        manager->LockoutCops(false);
+        EXPECT_EQ(manager->GetMaxActiveCopHelicopters(), c.cap);
+    }
+
+    // The last manager, cap 0: the pursuit's request for the helicopter gets none.
+    TestPursuit *pursuit = ChaseFrom(300.0f);
+    EXPECT_FALSE(manager->SpawnPursuitCarByName(pursuit, "copheli"));
+    EXPECT_TRUE(pursuit->cops.empty());
+    EXPECT_EQ(manager->CountLiveCopHelicopters(), 0);
+    EXPECT_FALSE(HeliVehicleActive());
 }
 
 TEST_F(ReinforcementTest, WhileRacingANamedCarComes230MetresAhead)

@@ -10,6 +10,7 @@
 #include "track/track_streamer.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -71,12 +72,15 @@ class SpeechPlayback : public speechtest::SpeechModuleTest
         SpeechModuleTest::TearDown();
     }
     // Acknowledge and Setup_Spotter are ordinary lines, Interrupts_Interrupt an interrupt; every
-    // sentence is the one line of the one bank.
-    void LoadLines(std::vector<SpeechAttribs> attribs, float seconds)
+    // phrase is the one line of the one bank. Each event's sentence has one phrase unless phrases
+    // says otherwise (in that order).
+    void LoadLines(std::vector<SpeechAttribs> attribs, float seconds, std::array<int, 3> phrases = {1, 1, 1})
     {
         speechtest::SpeechData data;
         data.attribs = std::move(attribs);
-        data.events = {{"Acknowledge", kLine, 1}, {"Setup_Spotter", kNext, 1}, {"Interrupts_Interrupt", kInterrupt, 1}};
+        data.events = {{"Acknowledge", kLine, phrases[0]},
+                       {"Setup_Spotter", kNext, phrases[1]},
+                       {"Interrupts_Interrupt", kInterrupt, phrases[2]}};
         data.banks = {testsupport::SpeechBankOf({LineOf(seconds)})};
         Load(data);
         for (uint32_t id : {kLine, kNext, kInterrupt})
@@ -259,5 +263,50 @@ TEST_F(SpeechPlayback, ACacheableSampleWaitsForTheWorldStreamerAndPlaysFromMemor
     EXPECT_TRUE(ev->assoc_samples[0]->cached) << "read into the cache, played from memory";
     ASSERT_TRUE(TickUntil([&] { return Logged("status 40"); }));
     EXPECT_EQ(mLog, (Log{"queued 40", "chosen 40 requests 1 attached 0", "start 40", "said 40", "status 40"}));
+}
+// An interrupt dispatched past its expiry with a sentence of no samples (the library played
+// nothing) becomes the current line with nothing on the stream. It ends there, its slot freed,
+// rather than being taken over by the next line.
+TEST_F(SpeechPlayback, ALineWithNothingOnTheStreamEndsAndFreesItsSlot)
+{
+    SpeechAttribs first = InterruptAttribs();
+    first.name = "Setup_Spotter";
+    first.id = kNext;
+    first.expiry = 0.0f;
+    SpeechAttribs second = InterruptAttribs();
+    second.expiry = 0.0f;
+    LoadLines({Attribs("Acknowledge", kLine), first, second}, 0.5f, {1, 0, 0});
+    // Both in one frame: the first goes back to the requests (and expires there), the second
+    // waits among the interrupts and is dispatched next frame, past its expiry, with no samples.
+    ASSERT_NE(Next(), nullptr);
+    ASSERT_NE(Interrupt(), nullptr);
+    ASSERT_TRUE(TickUntil([&] { return Logged("start 50"); }, 10));
+    ASSERT_EQ(gSpeechCache.GetEventPool()->CountAllocatedSlots(), 1);
+    ASSERT_NE(Ack(), nullptr);
+    ASSERT_TRUE(TickUntil([&] { return Logged("status 40"); }));
+    EXPECT_EQ(mLog, (Log{"queued 41", "queued 50", "chosen 50 requests 0 attached 0", "start 50", "queued 40",
+                         "chosen 40 requests 1 attached 1", "said 50", "status 50", "start 40", "said 40", "status 40"}))
+        << "the empty line ended before the next started";
+    for (int i = 0; i < 30; ++i)
+        Tick();
+    EXPECT_EQ(Cop()->m_currEvent, nullptr);
+    EXPECT_EQ(gSpeechCache.GetEventPool()->CountAllocatedSlots(), 0) << "every event's slot back in the pool";
+}
+
+// A line whose requests leave the stream before the module reads it (a purge on a change of the
+// sound state, in the frame it started) is over: the next ordinary line plays.
+TEST_F(SpeechPlayback, ALinePurgedBeforeTheStreamWasReadEndsAndTheNextPlays)
+{
+    LoadLines({Attribs("Acknowledge", kLine), Attribs("Setup_Spotter", kNext)}, 1.0f);
+    ASSERT_NE(Ack(), nullptr);
+    ASSERT_TRUE(TickUntil([&] { return Logged("start 40"); }));
+    Cop()->PurgeSpeech();
+    ASSERT_NE(Next(), nullptr);
+    ASSERT_TRUE(TickUntil([&] { return Logged("status 41"); }, 600));
+    EXPECT_EQ(mLog, (Log{"queued 40", "chosen 40 requests 1 attached 1", "start 40", "queued 41",
+                         "chosen 41 requests 1 attached 1", "said 40", "status 40", "start 41", "said 41", "status 41"}));
+    for (int i = 0; i < 30; ++i)
+        Tick();
+    EXPECT_EQ(gSpeechCache.GetEventPool()->CountAllocatedSlots(), 0);
 }
 } // namespace speech_playback_test

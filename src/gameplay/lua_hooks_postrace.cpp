@@ -25,12 +25,15 @@ constexpr float kKmhToMps = 0.27778f;
 constexpr int kWayloomPursuitWon = 14;
 constexpr int kWayloomPursuitLost = 15;
 
+// The card's push takes no pause: its slow motion runs on the street, slowed by the camera, and
+// the card pauses the simulation itself when that ends, without the in-game backdrop under it.
+// The pop that takes the card down lifts that one request.
 void PushPhotoFinish(int arg)
 {
     if (cFEng::mInstance == nullptr)
         return;
     const int port = FEDatabase != nullptr ? FEDatabase->PlayerJoyports[0] : 0;
-    cFEng::mInstance->QueuePackagePush("InGamePhotoMaster.fng", arg, FEngMapJoyportToJoyParam(port), false);
+    cFEng::mInstance->QueuePackagePush("InGamePhotoMaster.fng", arg, FEngMapJoyportToJoyParam(port), true);
 }
 
 void ControlMusicPath(int pathEvent)

@@ -312,10 +312,6 @@ PhotoFinishScreen::~PhotoFinishScreen()
     if (mRestartSelected != 0)
     {
         mRestartSelected = 0;
-        // The pop that took the card down lifted only the pause of its push; the race run again
-        // must not stay paused on its grid behind the card's own request.
-        if (mPauseRequested)
-            FEManager::RequestUnPauseSimulation(GetPackageName());
         new ERestartRace();
     }
     TheICEManager.SetGenericCameraToPlay("", "");
@@ -329,8 +325,9 @@ void PhotoFinishScreen::StartIceCam()
     mSlowdownTimer = Timer(0);
     mIceCamTimer = Now();
     HideEverySingleHud();
+    // The card's push took no pause: this request is the race's only one, lifted by the pop that
+    // empties the stack (the accept's, the restart's or the boss race's).
     FEManager::RequestPauseSimulation(GetPackageName());
-    mPauseRequested = true;
     TheICEManager.SetUseRealTime(true);
     const char *track = "DefaultFinish";
     if (fResultType == FERESULTTYPE_SPEEDTRAP)

@@ -119,8 +119,7 @@ class PhotoFinishScreen : public MenuScreen
     Timer mIceCamTimer{0};   // real-time ticks when the cinematic camera started; 0 when not running
     Timer mSlowdownTimer{0}; // real-time ticks when the slow motion started; 0 when over
     FERESULTTYPE fResultType = FERESULTTYPE_RACE;
-    int mPhotoHash = 0; // 0 for a speed trap
-    bool mPauseRequested = false; // the card's own pause request, made when its slow motion ends
+    int mPhotoHash = 0;    // 0 for a speed trap
     QuitAfterAccept mQuit; // an accept that leaves for the front end, once it has been heard
     SillyTextureStreamerManager StreamTex;
 

@@ -123,6 +123,11 @@ class EndOfRaceTest : public ScreenTest
     {
         mFE.rig.AddPackage(kResults, testsupport::PostRaceResultsPackage().Write());
         mFE.feng.QueuePackagePush(kResults, 0, 0xFF, false);
+        MakeResultsOnItsPush();
+    }
+    // The results screen made on its package, once its queued push has been carried out.
+    void MakeResultsOnItsPush()
+    {
         mFE.Service();
         FEPackage *package = mFE.feng.FindPackageActive(kResults);
         ASSERT_NE(package, nullptr);

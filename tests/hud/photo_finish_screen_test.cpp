@@ -9,6 +9,8 @@
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "gameplay/gmessages.h"
+#include "gameplay/lua_hooks.h"
+#include "main/game_flow.h"
 #include "render/stream_pack.h"
 #include "render/texture.h"
 #include "support/car_pack_writer.h"
@@ -358,31 +360,146 @@ TEST_F(PhotoFinishTest, ARestartConfirmedHereOrOnTheResultsHappensOnlyWhenTheCar
     EXPECT_EQ(PhotoFinishScreen::mActive, 0);
 }
 
-// The card pauses the simulation itself when its slow motion ends, on top of its push's pause: a
-// restart takes that request down with the card, so the race run again is not left standing.
-// Asked before the card had paused (during its slow motion), nothing of others' is lifted.
-TEST_F(PhotoFinishTest, ARestartLiftsTheCardsOwnPauseOnly)
+// The card in a race, pushed by the post-race and speed-trap hooks over the real package queue:
+// its push takes no pause and brings no backdrop (its slow motion runs on the street); the card
+// takes the race's one pause when the slow motion ends, and the pop that takes it down lifts it.
+class PhotoFinishInRaceTest : public PhotoFinishTest
 {
+  protected:
+    void SetUp() override
+    {
+        PhotoFinishTest::SetUp();
+        mSavedFlow = TheGameFlowManager.GetState();
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+        FEManager::Get()->mPauseRequests = 0;
+        mFE.rig.AddPackage(kPhoto, testsupport::PhotoFinishPackage().Write());
+        mFE.rig.AddPackage(kResults, testsupport::PostRaceResultsPackage().Write());
+    }
+    void TearDown() override
+    {
+        PhotoFinishTest::TearDown();
+        TheGameFlowManager.SetState(mSavedFlow);
+    }
+    // The card the hook pushed, its screen made on it, as the factory would.
+    void CardPushed(FERESULTTYPE type)
+    {
+        RealTimer = Timer(kT0);
+        if (type == FERESULTTYPE_SPEEDTRAP)
+            FE_ShowSpeedTrapScreen(100.0f, 250);
+        else
+        {
+            mStatus->mPlayMode = GRaceStatus::kPlayMode_Racing;
+            FE_ShowWinningPostRaceScreen();
+        }
+        mFE.Service();
+        FEPackage *package = mFE.feng.FindPackageActive(kPhoto);
+        ASSERT_NE(package, nullptr);
+        UseFont(package);
+        mPhotoData = ScreenConstructorData{kPhoto, package, type};
+        photo = std::make_unique<PhotoFinishScreen>(&mPhotoData);
+    }
+    // The queued events carried out, as the next drain would.
+    static void Drain() { EventManager::RunEvents(); }
+    // The screens from the bottom up (the fade screen and the other overlays are none).
+    std::vector<std::string> Stack()
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < mFE.NumPackages(); ++i)
+            if (mFE.Priority(i) < cFEng::kPersistentPriority)
+                names.push_back(mFE.PackageName(i));
+        return names;
+    }
+    static int Pauses() { return FEManager::GetNumPauseRequests(); }
+
+    GameFlowState mSavedFlow = GAMEFLOW_STATE_NONE;
+};
+
+// Y on the card: the backdrop comes over the card and the results over both; leaving them goes
+// back to the card alone, still paused; a career race's accept then leaves no pause behind.
+TEST_F(PhotoFinishInRaceTest, TheResultsComeOverTheCardsBackdropAndTheAcceptLeavesNoPause)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_Career, {"ME", "RIVAL"}, 0);
+    CardPushed(FERESULTTYPE_RACE);
+    EXPECT_EQ(Stack(), std::vector<std::string>{kPhoto}) << "no backdrop under the card";
+    EXPECT_EQ(Pauses(), 0) << "the slow motion runs on the street";
+    TickAt(2999);
+    EXPECT_EQ(Pauses(), 0);
+    TickAt(3000);
+    EXPECT_EQ(Pauses(), 1) << "the card's camera stands the race";
+    TickAt(6000);
+    EventManager::Reset(); // the camera's and the sound's events are not carried out here
+
+    photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
+    EXPECT_EQ(Queued("EShowResults"), 1);
+    Drain();
+    MakeResultsOnItsPush();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{kPhoto, "InGameBackground.fng", kResults}));
+    EXPECT_EQ(Pauses(), 1) << "the screens over the card add no pause";
+
+    results->NotificationMessage(0xE1FDE1D1, nullptr, 0, 0); // "EXIT_COMPLETE"
+    results.reset();
+    EXPECT_EQ(Stack(), std::vector<std::string>{kPhoto}) << "back to the card, its backdrop gone with the results";
+    EXPECT_EQ(Pauses(), 1);
+
+    mFE.rig.Step(1, 700, false); // past the photo's APPEAR
+    photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    ASSERT_EQ(Queued("EUnPause"), 1) << "a career race that is no boss race goes on";
+    Drain();
+    EXPECT_EQ(Stack(), std::vector<std::string>{});
+    EXPECT_EQ(Pauses(), 0) << "no pause is left for the street";
+}
+
+// Every way off the card in a race lifts the card's pause and no other: the speed trap's accept,
+// a restart here or on the results over the card, a boss race's accept back to the race sheet.
+TEST_F(PhotoFinishInRaceTest, EveryWayOffTheCardLeavesNoPause)
+{
+    const auto toCard = [this](FERESULTTYPE type)
+    {
+        EventManager::Reset();
+        CardPushed(type);
+        ToCard();
+        EventManager::Reset();
+        mFE.rig.Step(1, 700, false);
+        ASSERT_EQ(Pauses(), 1);
+    };
+    const auto gone = [this](const char *what)
+    {
+        Drain();
+        photo.reset();
+        mFE.Service();
+        EXPECT_EQ(Stack(), std::vector<std::string>{}) << what;
+        EXPECT_EQ(Pauses(), 0) << what;
+    };
+
     Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
-    FEManager::RequestPauseSimulation("push");
-    const int pauses = FEManager::GetNumPauseRequests();
-    RealTimer = Timer(kT0);
-    MakePhoto(FERESULTTYPE_RACE);
-    ToCard();
-    ASSERT_EQ(FEManager::GetNumPauseRequests(), pauses + 1);
+    mStatus->SetRoaming();
+    toCard(FERESULTTYPE_SPEEDTRAP);
+    photo->NotificationMessage(kPadAccept, nullptr, 0, 0);
+    gone("a speed trap's accept");
+
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME"}, 0);
+    toCard(FERESULTTYPE_RACE);
     photo->NotificationMessage(PhotoFinishScreen::kMsgRestartConfirmed, nullptr, 0, 0);
-    photo.reset();
-    EXPECT_EQ(FEManager::GetNumPauseRequests(), pauses);
+    gone("a restart on the card");
     EXPECT_EQ(Queued("ERestartRace"), 1);
 
-    EventManager::Reset();
-    mFE.Clear();
-    RealTimer = Timer(kT0);
-    MakePhoto(FERESULTTYPE_RACE);
-    photo->NotificationMessage(PhotoFinishScreen::kMsgRestartConfirmed, nullptr, 0, 0);
-    photo.reset();
-    EXPECT_EQ(FEManager::GetNumPauseRequests(), pauses) << "restarted in the slow motion";
+    toCard(FERESULTTYPE_RACE);
+    photo->NotificationMessage(kPadButton4, nullptr, 0, 0);
+    Drain();
+    MakeResultsOnItsPush();
+    ASSERT_EQ(Stack(), (std::vector<std::string>{kPhoto, "InGameBackground.fng", kResults}));
+    results->NotificationMessage(PostRaceResultsScreen::kMsgRestartConfirmed, nullptr, 0, 0);
+    results.reset();
+    gone("a restart on the results");
     EXPECT_EQ(Queued("ERestartRace"), 1);
+
+    // The race sheet that follows a boss race's card takes its own pause, with its backdrop.
+    toCard(FERESULTTYPE_RACE);
+    photo->AcceptBossRace(15, 1);
+    photo.reset();
+    mFE.Service();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"InGameBackground.fng", "InGameRivalChallenge.fng"}));
+    EXPECT_EQ(Pauses(), 1);
 }
 
 // ---- the texture streamer ----

@@ -319,6 +319,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x71D9E710, "PUT THE PARTS IN YOUR CART ON YOUR CAR?");
     labels.emplace_back(0x0A984A42, "YOU DO NOT HAVE ENOUGH CASH FOR THE PARTS IN YOUR CART.");
     labels.emplace_back(0x60A662F5, "STOCK");
+    // The back room's warning: markers held that this car cannot use.
+    labels.emplace_back(0x003B3E83, "THIS CAR CANNOT USE SOME OF YOUR MARKERS.");
     // The cart's tick prompt: for a ticked row and for an unticked one.
     labels.emplace_back(0x5DABCBC0, "Y UNTICK");
     labels.emplace_back(0x028FEADD, "Y TICK");

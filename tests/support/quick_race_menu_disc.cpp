@@ -519,6 +519,11 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             // The car lot's captions of the cash and the car's price.
             {0xA9950B93, "CASH"},
             {0x7010BBF2, "PRICE"},
+            // The career car select's impound status in the same place: a releasable car the cash
+            // covers, one a release marker frees, and every other car (the strike boxes below it).
+            {0x281DEE8A, "RELEASE CAR"},
+            {0xF9C73CC2, "USE MARKER"},
+            {0x2B65A216, "IMPOUND STRIKES"},
             // The car select's unlock text for a locked car: the rival's alias and number.
             {0x4EF2A115, kRivalUnlockFormat},
             // The split screen's wait for the second player: the player by number, and the prompt.

@@ -319,6 +319,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x71D9E710, "PUT THE PARTS IN YOUR CART ON YOUR CAR?");
     labels.emplace_back(0x0A984A42, "YOU DO NOT HAVE ENOUGH CASH FOR THE PARTS IN YOUR CART.");
     labels.emplace_back(0x60A662F5, "STOCK");
+    // The back room's warning: markers held that this car cannot use.
+    labels.emplace_back(0x003B3E83, "THIS CAR CANNOT USE SOME OF YOUR MARKERS.");
+    // Performance outside the career: every part at its best level, asked first.
+    labels.emplace_back(0x892CB612, "PUT THE BEST PERFORMANCE PARTS ON THIS CAR?");
     // The cart's tick prompt: for a ticked row and for an unticked one.
     labels.emplace_back(0x5DABCBC0, "Y UNTICK");
     labels.emplace_back(0x028FEADD, "Y TICK");
@@ -326,6 +330,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x29AE0714, kAddCarText);
     labels.emplace_back(0xC2598BD8, kHelpAddText);
     labels.emplace_back(0xC9847935, kHelpCarText);
+    // My Cars' question before a custom car is deleted.
+    labels.emplace_back(0x4F68196E, "DELETE THIS CAR?");
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     return labels;

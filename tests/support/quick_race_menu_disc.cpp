@@ -37,7 +37,8 @@ constexpr uint32_t kLeaveBack = 0x93E8A57C;    // "LEAVE_BACK"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1; // "EXIT_COMPLETE"
 constexpr uint32_t kPadAccept = 0x406415E3, kPadBack = 0x911AB364, kPadUp = 0x72619778, kPadDown = 0x911C0A4B,
                    kPadLeft = 0x9120409E, kPadRight = 0xB5971BF1, kPadLTrigger = 0x5073EF13,
-                   kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65, kPadButton4 = 0xC519BFC3;
+                   kPadRTrigger = 0xD9FEEC59, kStartPressed = 0xEBFCDA65, kPadButton4 = 0xC519BFC3,
+                   kPadButton5 = 0xC519BFC4;
 constexpr uint32_t kAISkillString = 0xB515499E, kCatchUpString = 0xB515499F;
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 
@@ -269,10 +270,13 @@ std::vector<uint8_t> TrackOptions()
     return p.Chunk();
 }
 
-// The car select has no backdrop: the garage and its car show through.
+// The car select has no backdrop: the garage and its car show through. Button 4 (Y) adds a strike
+// box in the career and lets the second player in at the split screen; button 5 (the C-stick up)
+// sells a career car.
 std::vector<uint8_t> CarSelect()
 {
-    MenuPackage p("Car_Select.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
+    MenuPackage p("Car_Select.fng",
+                  {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4, kPadButton5});
     // The car's name and its shadow, which the screen hides: its badge names the car.
     p.Text(0xD6D32016, 40, 40)
         .Text(0x79D6E45C, 42, 42)
@@ -519,6 +523,31 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             // The car lot's captions of the cash and the car's price.
             {0xA9950B93, "CASH"},
             {0x7010BBF2, "PRICE"},
+            // The career car select's impound status in the same place: a releasable car the cash
+            // covers, one a release marker frees, and every other car (the strike boxes below it).
+            {0x281DEE8A, "RELEASE CAR"},
+            {0xF9C73CC2, "USE MARKER"},
+            {0x2B65A216, "IMPOUND STRIKES"},
+            // The impound's questions and alerts on the career car select: release by cash (the
+            // cost given) with or without a marker, by marker, neither; a strike box added or
+            // refused; leaving with the impounded car.
+            {0x4EB9591F, "PAY"},
+            {0xB715AE8F, "RELEASE THIS CAR FROM THE IMPOUND FOR %s OR WITH A RELEASE MARKER?"},
+            {0xCAD5722E, "RELEASE THIS CAR FROM THE IMPOUND FOR %s?"},
+            {0xED4DD591, "USE A RELEASE MARKER TO GET THIS CAR OUT OF THE IMPOUND?"},
+            {0xE96FA0C5, "YOU CANNOT RELEASE THIS CAR FROM THE IMPOUND YET."},
+            {0x0CEBDA20, "USE A MARKER TO ADD A STRIKE BOX TO THIS CAR?"},
+            {0xBCAE8539, "THIS CAR HAS ALL ITS STRIKE BOXES."},
+            {0x630931B6, "YOUR CAR IS IMPOUNDED. RELEASE IT OR CHOOSE ANOTHER CAR."},
+            // Selling a career car (half its cost given), and the two cars that cannot be sold.
+            {0xB4A40135, "SELL THIS CAR FOR %s?"},
+            {0x80E4F27C, "YOU CANNOT SELL AN IMPOUNDED CAR."},
+            {0x9A772BD6, "YOU CANNOT SELL YOUR LAST CAR."},
+            // The car lot's refusals: the cash short of the price, the garage full.
+            {0x40FA955D, "YOU DO NOT HAVE ENOUGH CASH FOR THIS CAR."},
+            {0x41030A1B, "YOUR GARAGE IS FULL."},
+            // An empty list in place of the unlock text.
+            {0x58BBED2A, "NO CARS"},
             // The car select's unlock text for a locked car: the rival's alias and number.
             {0x4EF2A115, kRivalUnlockFormat},
             // The split screen's wait for the second player: the player by number, and the prompt.

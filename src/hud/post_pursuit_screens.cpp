@@ -200,6 +200,7 @@ void PostPursuitInfractionsScreen::ButtonPressed(uint32_t button)
     {
         if (CareerSettings *career = Career())
             career->SpendCash(static_cast<unsigned int>(AmountToPay > 0 ? AmountToPay : 0));
+        // Paying takes the strike even when there is nothing to pay.
         bStrikeLimitReached = WorkingCareerRecord->TheImpoundData.NotifyBusted();
         WorkingCareerRecord->ServeAllIncractions();
         WorkingCareerRecord->SetVehicleHeat(1.0f);

@@ -203,6 +203,7 @@ void FECareerRecord::WaiveIncractions(unsigned int infractionBits)
         if ((infractionBits >> i) & 1u)
             if (UnservedInfractions.At(i) > 0)
                 --UnservedInfractions.At(i);
+    // A marker waives the bust itself too: it leaves the rap sheet as an unpaid bust never happened.
     if (NumBustedPursuits > 0)
         --NumBustedPursuits;
 }

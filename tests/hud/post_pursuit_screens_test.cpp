@@ -69,6 +69,7 @@ class BustTest : public ScreenTest
             GInfractionManager::kInfraction_Speeding | GInfractionManager::kInfraction_Racing;
         record->UnservedInfractions = FEInfractionsData(GInfractionManager::Get()->mInfractions);
         record->UnservedInfractions.Speeding += 2; // two from earlier pursuits
+        record->NumBustedPursuits = 1;             // this bust, committed as the pursuit ended
         return record;
     }
     CareerSettings &Career() { return mDatabase.GetUserProfile(0)->TheCareerSettings; }
@@ -135,6 +136,7 @@ TEST_F(BustTest, PayingOrUsingAMarkerEndsInTheCarSelectOrTheImpound)
         int cashAfter;
     } cases[] = {
         {"pay with cash and strikes left", PostPursuitInfractionsScreen::kButtonPay, 1000, 400, 0, 0, 256, true, 600},
+        {"pay a bill of nothing", PostPursuitInfractionsScreen::kButtonPay, 0, 0, 0, 0, 256, true, 0},
         {"pay short of cash", PostPursuitInfractionsScreen::kButtonPay, 100, 400, 0, 3, 512, true, 0},
         {"pay on the last strike", PostPursuitInfractionsScreen::kButtonPay, 100, 400, 2, 2, 512, true, 0},
         {"a marker, short of cash", PostPursuitInfractionsScreen::kButtonMarker, 100, 400, 2, 0, 0, false, 100},
@@ -155,9 +157,16 @@ TEST_F(BustTest, PayingOrUsingAMarkerEndsInTheCarSelectOrTheImpound)
         EXPECT_EQ(static_cast<int>(Career().GetCash()), c.cashAfter) << c.what;
         EXPECT_EQ(record->UnservedInfractions.NumInfractions() == 0, c.served) << c.what;
         if (c.button == PostPursuitInfractionsScreen::kButtonPay)
+        {
             EXPECT_FLOAT_EQ(record->GetVehicleHeat(), 1.0f) << c.what;
+            if (c.reason == 0) // an impound takes the strikes to the limit
+                EXPECT_EQ(record->TheImpoundData.TimesBusted, c.timesBusted + 1) << "a strike: " << c.what;
+            EXPECT_EQ(record->NumBustedPursuits, 1) << "the bust stays on the record: " << c.what;
+        }
         else
         {
+            EXPECT_EQ(record->TheImpoundData.TimesBusted, c.timesBusted) << "no strike: " << c.what;
+            EXPECT_EQ(record->NumBustedPursuits, 0) << "the marker waives the bust: " << c.what;
             EXPECT_EQ(record->UnservedInfractions.NumInfractions(), 2) << "this pursuit's waived: " << c.what;
             EXPECT_EQ(Markers(), 0);
             EXPECT_EQ(Playing(kPkg, 0x6B6973C1), FE_SCRIPT_GREY) << "the last marker greys the group";

@@ -6,6 +6,7 @@
 #include "physics/irbvehicle.h"
 #include "physics/ivehicle.h"
 #include "physics/physics_object.h"
+#include "police/ai_vehicle_helicopter.h"
 #include "police/iai_helicopter.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
@@ -120,6 +121,10 @@ void AIVehicle::SetSpawned()
 
 void AIVehicle::UnSpawn()
 {
+    // A helicopter that leaves gives up its registration, so that a later one can be sent; a
+    // second helicopter leaving must not unregister the one that flies.
+    if (gHeliVehicle != nullptr && static_cast<AIVehicle *>(gHeliVehicle) == this)
+        gHeliVehicle = nullptr;
     if (IsSimplePhysicsActive())
         DisableSimplePhysics();
     ClearGoal();

@@ -670,6 +670,23 @@ TEST_F(HeliAITest, DestroyingASecondHelicopterLeavesTheFirstRegistered)
     EXPECT_FALSE(HeliVehicleActive());
 }
 
+TEST_F(HeliAITest, AnUnspawnedHelicopterGivesWayToTheNextOne)
+{
+    AIVehicleHelicopter *first = AddHeli({0.0f, 30.0f, 50.0f});
+    AIVehicleHelicopter *second = AddHeli({0.0f, 30.0f, 80.0f});
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->SetSpawned();
+    ASSERT_EQ(gHeliVehicle, first);
+    second->UnSpawn(); // never registered: the first stays
+    EXPECT_EQ(gHeliVehicle, first);
+    first->UnSpawn();
+    EXPECT_EQ(gHeliVehicle, nullptr);
+    EXPECT_FALSE(HeliVehicleActive());
+    second->SetSpawned();
+    EXPECT_EQ(gHeliVehicle, second);
+}
+
 // ---- Pursuit action ----
 
 TEST_F(HeliAITest, StraightLineChaseAimsAheadOfThePlayer)
@@ -844,8 +861,10 @@ TEST_F(HeliAITest, ExitClimbsPassesAheadFliesOffAndUnspawns)
 
     Place(helis[0], away);
     EXPECT_TRUE(action->IsFinished());
+    heli->SetFuelFull(); // registered, as a spawn does
     heli->GetGoal()->Update(0.1f);
     EXPECT_FALSE(scenario->Vehicle(helis[0])->IsActive());
+    EXPECT_FALSE(HeliVehicleActive()); // a later chase can send another
 }
 
 #pragma GCC diagnostic pop

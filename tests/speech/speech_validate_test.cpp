@@ -6,6 +6,7 @@
 #include "speech/sound_ai.h"
 #include "speech/speech_module.h"
 #include "speech_manager_fixture.h"
+#include "support/city_speech.h"
 
 #include <cmath>
 #include <functional>
@@ -255,6 +256,63 @@ TEST_F(SpeechValidation, EachCheckBitDecidesOnlyWhenItIsInTheMask)
         Manager::mHashMap.clear();
     }
     EXPECT_EQ(Manager::PostValidate(nullptr, Speech::kCheckAll), Speech::kDitchEvt);
+}
+
+// The player's disc: a cop's radio call plays from any distance the chase keeps and at any speed,
+// the bullhorn only from a cop near the player, and the dispatcher's go-ahead only right after the
+// call it answers (a go-ahead whose call was never said waits until it expires).
+TEST_F(SpeechValidation, TheCitysRadioCallsCarryFarAndTheGoAheadOnlyFollowsItsCall)
+{
+    struct Row
+    {
+        const char *what;
+        uint32_t id;
+        float distance; // m, of a cop that sees the player; below 0 no actor (the dispatcher)
+        std::vector<uint32_t> said;
+        SpeechValRtnType want;
+    };
+    const Row rows[] = {
+        {"call from a far cop", kSPCH1_EventID_AttmptVehStp, 400.0f, {}, Speech::kKeepEvt},
+        {"arrest call from a far cop", kSPCH1_EventID_Arrest, 400.0f, {}, Speech::kKeepEvt},
+        {"bullhorn from a far cop", kSPCH1_EventID_BullhornArrest, 60.0f, {}, Speech::kDeferEvt},
+        {"bullhorn from a near cop", kSPCH1_EventID_BullhornArrest, 40.0f, {}, Speech::kKeepEvt},
+        {"go-ahead, no call said", kSPCH1_EventID_DispGoAhead, -1.0f, {}, Speech::kDeferEvt},
+        {"go-ahead after the call to stop",
+         kSPCH1_EventID_DispGoAhead,
+         -1.0f,
+         {kSPCH1_EventID_AttmptVehStp},
+         Speech::kKeepEvt},
+        {"go-ahead after the spotter's call",
+         kSPCH1_EventID_DispGoAhead,
+         -1.0f,
+         {kSPCH1_EventID_Spotter},
+         Speech::kKeepEvt},
+        {"go-ahead after another line",
+         kSPCH1_EventID_DispGoAhead,
+         -1.0f,
+         {kSPCH1_EventID_AttmptVehStp, kSPCH1_EventID_Spotted},
+         Speech::kDeferEvt},
+    };
+    for (const Row &row : rows)
+    {
+        Start(testsupport::CitySpeechLines());
+        AI().mPlayerSpeed = 140.0f; // mph, flat out
+        AI().mPlayerHeat = 3;
+        TestVoice cop;
+        cop.SetDistance(row.distance);
+        cop.SetLOS(true);
+        float ago = 10.0f;
+        for (uint32_t id : row.said)
+            Said(id, ago -= 1.0f);
+        ScheduledSpeechEvent *ev = new (0) ScheduledSpeechEvent;
+        ev->ID = static_cast<SPCHType_1_EventID>(row.id);
+        ev->actor = row.distance >= 0.0f ? &cop : nullptr;
+        EXPECT_EQ(Manager::PostValidate(ev, Speech::kCheckAll), row.want) << row.what;
+        delete ev;
+        Manager::Destroy();
+        mAI.reset();
+        Manager::mHashMap.clear();
+    }
 }
 
 TEST_F(SpeechValidation, TheInitialDelayDefersEvenWithoutChecksThenRestartsTheLife)

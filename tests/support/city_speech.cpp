@@ -28,21 +28,29 @@ constexpr float kNoLOSCommentaryTime = 5.0f;
 struct CityLine
 {
     const char *name;
-    uint32_t id;               // the game's speech event id
-    float cullingRange = 0.0f; // m: the farthest its speaking cop may be for the line to play
+    uint32_t id;                             // the game's speech event id
+    float cullingRange;                      // m: the farthest its speaking cop may be for the line to play
+    std::vector<std::string> depFollow = {}; // the calls it answers: it waits to be said after one
 };
+// A radio line reaches the player's scanner from wherever its cop is: its range is the sound AI's
+// farthest distance, the one it gives a chase with no cop at all.
+constexpr float kRadioRange = 65535.0f;
 // A cop's bullhorn carries about as far as a chase's cars keep apart.
 constexpr float kBullhornRange = 50.0f;
+// mph: faster than any car of the city goes, so no line waits for the player to slow down.
+constexpr float kMaxPlayerSpeed = 500.0f;
 // A pursuit's opening lines and the arrest's, the dispatcher's reply heard over its cut-scene.
+// The dispatcher's go-ahead answers the opening call of a stop or a spotter: said without one (its
+// call held back or gone), it waits and expires rather than answer nothing.
 const std::vector<CityLine> kLines = {
-    {"Setup_Spotter", kSPCH1_EventID_Spotter},
-    {"Setup_SpotterReply", kSPCH1_EventID_SpotterReply},
-    {"Setup_AttmptVehStp", kSPCH1_EventID_AttmptVehStp},
-    {"Setup_DispGoAhead", kSPCH1_EventID_DispGoAhead},
-    {"AnytimeEvents_Spotted", kSPCH1_EventID_Spotted},
+    {"Setup_Spotter", kSPCH1_EventID_Spotter, kRadioRange},
+    {"Setup_SpotterReply", kSPCH1_EventID_SpotterReply, kRadioRange},
+    {"Setup_AttmptVehStp", kSPCH1_EventID_AttmptVehStp, kRadioRange},
+    {"Setup_DispGoAhead", kSPCH1_EventID_DispGoAhead, kRadioRange, {"Setup_AttmptVehStp", "Setup_Spotter"}},
+    {"AnytimeEvents_Spotted", kSPCH1_EventID_Spotted, kRadioRange},
     {"Arrest_BullhornArrest", kSPCH1_EventID_BullhornArrest, kBullhornRange},
-    {"Arrest_Arrest", kSPCH1_EventID_Arrest},
-    {"Arrest_DispArrestReply", kSPCH1_EventID_DispArrestReply},
+    {"Arrest_Arrest", kSPCH1_EventID_Arrest, kRadioRange},
+    {"Arrest_DispArrestReply", kSPCH1_EventID_DispArrestReply, kRadioRange},
 };
 
 // A line: the tones one after another, each faded at its ends, as a sound stream in data blocks
@@ -86,6 +94,29 @@ const std::vector<const char *> &CitySpeechEvents()
     return kNames;
 }
 
+std::vector<SpeechAttribs> CitySpeechLines()
+{
+    std::vector<SpeechAttribs> attribs;
+    for (const CityLine &line : kLines)
+    {
+        SpeechAttribs a;
+        a.name = line.name;
+        a.id = line.id;
+        a.expiry = 30.0f;
+        a.cullingRange = line.cullingRange;
+        a.depFollow = line.depFollow;
+        // Every heat the city's chases reach: a line outside its heat range waits for one in it.
+        a.Set("MaxPlayback", -1)
+            .Set("RadioChirp", 0)
+            .Set("MinHeat", AttribValue::Of<signed char>(0))
+            .Set("MaxHeat", AttribValue::Of<signed char>(kMaxCityHeat))
+            .Set("MinPlayerSpeed", 0.0f)
+            .Set("MaxPlayerSpeed", kMaxPlayerSpeed);
+        attribs.push_back(a);
+    }
+    return attribs;
+}
+
 void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc *sys)
 {
     AudioSystemDesc locale;
@@ -97,22 +128,7 @@ void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc
     AddAudioSystemCollection(db, locale);
     sys->locales = {CitySpeech::kLocale};
     AddSpeechClasses(schema);
-    std::vector<SpeechAttribs> attribs;
-    for (const CityLine &line : kLines)
-    {
-        SpeechAttribs a;
-        a.name = line.name;
-        a.id = line.id;
-        a.expiry = 30.0f;
-        a.cullingRange = line.cullingRange;
-        // Every heat the city's chases reach: a line outside its heat range waits for one in it.
-        a.Set("MaxPlayback", -1)
-            .Set("RadioChirp", 0)
-            .Set("MinHeat", AttribValue::Of<signed char>(0))
-            .Set("MaxHeat", AttribValue::Of<signed char>(kMaxCityHeat));
-        attribs.push_back(a);
-    }
-    AddSpeechCollections(db, attribs).Set("NoLOSCommentaryTime", kNoLOSCommentaryTime);
+    AddSpeechCollections(db, CitySpeechLines()).Set("NoLOSCommentaryTime", kNoLOSCommentaryTime);
     AddCityNISSoundAttributes(db, sys);
 }
 

@@ -5,15 +5,17 @@
 // "CopSpeech_EN.plx", clump index "CopSpeech_EN.idx", speech sample file "CopSpeech_EN.big"),
 // the "speech" collections of its events, and the files. Each event of a pursuit's opening and of
 // an arrest says one sentence of one phrase from the one bank of lines, each line a short sequence
-// of tones of its own (kLineToneHz, recorded at kLineRate); the arrest's bullhorn call plays only
-// from a cop near the player. The speech tuning says how long the cops go without seeing the
-// player before they say they lost sight of it.
+// of tones of its own (kLineToneHz, recorded at kLineRate). The radio's lines play from a cop at
+// any distance and at any speed of the player; the arrest's bullhorn call plays only from a cop
+// near the player; the dispatcher's go-ahead only right after the call it answers. The speech
+// tuning says how long the cops go without seeing the player before they say they lost sight of it.
 //
 //   testsupport::AddCitySpeechAttributes(schema, db, &sys);  // before sys is written
 //   testsupport::AddCitySpeechFiles(&files);
 //   testsupport::AddCitySpeechMix(map);                     // with the mix map's other channels
 #include "support/audio_data_writer.h"
 #include "support/quick_race_pack.h"
+#include "support/speech_data_writer.h"
 
 #include <array>
 #include <vector>
@@ -33,6 +35,8 @@ struct CitySpeech
 // The speech event names the database publishes (interface names), in its order.
 const std::vector<const char *> &CitySpeechEvents();
 
+// The lines' speech attributes, as AddCitySpeechAttributes writes them.
+std::vector<SpeechAttribs> CitySpeechLines();
 void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc *sys);
 void AddCitySpeechFiles(std::vector<DiscFile> *files);
 // The speech object's channels of the mix maps: every voice at full level.

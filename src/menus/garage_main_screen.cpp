@@ -434,6 +434,7 @@ void GarageMainScreen::UpdateCurrentCameraView(bool force)
     bVector3 orbit(entry.cam_orbit_vertical(), entry.cam_orbit_horizontal(), entry.cam_orbit_radius());
     bVector3 lookAt(entry.cam_lookat_x(), entry.cam_lookat_y(), entry.cam_lookat_z());
     pCameraMover->SetCurrentOrientation(orbit, entry.cam_roll_angle(), entry.cam_fov(), lookAt);
+    mCameraPlaced = true;
     const Attrib::Gen::frontend final(FindGarageFinalCameraInfo());
     bVector3 finalOrbit(final.cam_orbit_vertical(), final.cam_orbit_horizontal(), final.cam_orbit_radius());
     bVector3 finalLookAt(final.cam_lookat_x(), final.cam_lookat_y(), final.cam_lookat_z());
@@ -456,8 +457,18 @@ void GarageMainScreen::AimCamera(unsigned int menuKey, unsigned int cameraKey)
     const Attrib::Gen::frontend view(cameraKey);
     bVector3 orbit(view.cam_orbit_vertical(), view.cam_orbit_horizontal(), view.cam_orbit_radius());
     bVector3 lookAt(view.cam_lookat_x(), view.cam_lookat_y(), view.cam_lookat_z());
+    // A new screen's camera has no orientation yet: a move from there starts at the world origin,
+    // inside the car, looking up through the floor. Its first view is a cut.
+    const bool cut = !mCameraPlaced;
+    if (cut)
+    {
+        pCameraMover->SetCurrentOrientation(orbit, view.cam_roll_angle(), view.cam_fov(), lookAt);
+        mCameraPlaced = true;
+    }
     pCameraMover->SetDesiredOrientation(orbit, view.cam_roll_angle(), view.cam_fov(), lookAt, view.cam_anim_speed(),
                                         view.cam_damping(), view.cam_periods());
+    if (cut)
+        pCameraMover->Update(0.0f);
 }
 
 void GarageMainScreen::HandleTick()

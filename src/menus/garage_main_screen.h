@@ -142,6 +142,7 @@ class GarageMainScreen : public MenuScreen
     int mCustomizationCategory = -1;
 
   private:
+    bool mCameraPlaced = false; // the camera mover has been given an orientation
     void SetCarNameLabel();
     // The car's name shows while the car does and no screen's opaque image covers its place: the
     // garage is a no-control package drawn over the screens, so the name must give way by itself

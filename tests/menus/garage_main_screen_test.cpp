@@ -5,6 +5,7 @@
 #include "menus/garage_car_loader.h"
 
 #include "attrib/attrib_key.h"
+#include "camera/camera.h"
 #include "camera/select_car_camera_mover.h"
 #include "cars/front_end_car.h"
 #include "data/file_fixture.h"
@@ -44,11 +45,11 @@ void Cameras(VaultSchema &schema, VaultDesc &db)
 {
     AddGarageCameraAttributes(schema, db);
     db.ExportClass("frontend");
-    for (const char *name : {"career_mainmenu", "quickrace_mainmenu", "quickracemain_mainmenu", "online_mainmenu",
-                             "options_mainmenu", "carlot_mainmenu", "career_manager", "customize_paint",
-                             "customize_paint_2"})
+    for (const char *name : {"career_mainmenu", "quickrace_mainmenu", "online_mainmenu", "options_mainmenu",
+                             "carlot_mainmenu", "career_manager", "customize_paint", "customize_paint_2"})
         db.Collection("frontend", name);
     db.Collection("frontend", "cam_turn").Set("cam_anim_speed", 0.5f).Set("cam_orbit_radius", 7.0f);
+    db.Collection("frontend", "quickracemain_mainmenu").Set("cam_angle", AttribValue::Ref("frontend", "cam_turn"));
     db.Collection("frontend", "turntable")
         .Set("cam_angle", AttribValue::Ref("frontend", "cam_turn"))
         .Set("cam_user_rotate", 1);
@@ -271,6 +272,37 @@ TEST_F(GarageScreen, TheTurntableStartsAfterTheCameraReturnsAndStickInputStopsIt
     EXPECT_TRUE(bPass1) << "re-aimed at the menu's view";
     EXPECT_EQ(camera->ControlMode, 0) << "a move towards it";
     EXPECT_FLOAT_EQ(camera->GoalAnimCameraData.Radius, 7.0f);
+}
+
+// Back from a race to a quick-race menu the garage is a new screen, and showing it in quick-race
+// mode runs no entry move: its camera must face the menu's view from the first frame, not glide
+// in from the world origin inside the car. Later menus still glide from there.
+TEST_F(GarageScreen, ANewGarageFacesItsMenusViewAtOnceAndLaterMenusGlide)
+{
+    Camera viewCamera;
+    eView *view = eGetView(EVIEW_PLAYER1);
+    Camera *savedCamera = view->pCamera;
+    view->pCamera = &viewCamera;
+    mDatabase.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+    Open("MainMenu.fng");
+    screen->NotificationMessage(GarageMainScreen::kMsgShow, nullptr, 0, 0);
+    SelectCarCameraMover *camera = screen->GetCameraMover();
+    EXPECT_FLOAT_EQ(camera->GetZoom(), 7.0f) << "placed at the quick-race menu's view";
+    const bVector3 *eye = camera->GetCamera()->GetPosition();
+    EXPECT_NEAR(sqrtf(eye->x * eye->x + eye->y * eye->y + eye->z * eye->z), 7.0f, 1e-3f)
+        << "the view's camera is set before the first frame draws it";
+    Tick(5);
+    EXPECT_FLOAT_EQ(camera->GetZoom(), 7.0f) << "nothing to move to";
+
+    mDatabase.FEGameMode = 0; // the base menu's view becomes the main menu's
+    Tick();
+    EXPECT_EQ(camera->ControlMode, 0) << "a move";
+    EXPECT_GT(camera->GetZoom(), 7.0f);
+    EXPECT_LT(camera->GetZoom(), fedisc::kGarageCameraRadius) << "from the last view, not a cut";
+    Tick(30);
+    EXPECT_FLOAT_EQ(camera->GetZoom(), fedisc::kGarageCameraRadius);
+    screen.reset();
+    view->pCamera = savedCamera;
 }
 
 TEST_F(GarageScreen, AGarageChangeReloadsTheBackdrop)

@@ -399,7 +399,12 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
                            : M().IsCategoryNew(category)         ? CPS_NEW
                                                                  : CPS_AVAILABLE;
     option->Locked = option->UnlockStatus == CPS_LOCKED;
-    AddOption(option);
+    // The row's image shows the option's own icon, as the other menus' rows do.
+    if (FEImage *image = AddOption(option))
+    {
+        FEngSetTextureHash(image, iconTexture);
+        option->Item = iconTexture;
+    }
     return Options.CountElements() - 1;
 }
 

@@ -158,6 +158,22 @@ TEST_F(CustomizeMainTest, StockRimsChosenOverInstalledStockTakeTheCartsRimsOut)
     EXPECT_TRUE(sub->Options.ReactsToInput()) << "the stock option stays on the menu";
 }
 
+TEST_F(CustomizeMainTest, TheBranchRowShowsEachOptionsOwnIcon)
+{
+    MakeSub(CC_VISUAL, CC_NO_CATEGORY);
+    const uint32_t icons[] = {0xa3b76154u, 0x55778e5au}; // paint, vinyls
+    for (int i = 1; i <= 2; ++i)
+    {
+        sub->SetInitialOption(i);
+        IconOption *option = sub->Options.GetCurrentOption();
+        ASSERT_NE(option, nullptr);
+        ASSERT_NE(option->FEngObject, nullptr);
+        EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)), icons[i - 1])
+            << "option " << i << ": its icon, not the package's own texture";
+        EXPECT_EQ(option->Item, icons[i - 1]);
+    }
+}
+
 TEST_F(CustomizeMainTest, RimPaintIsRefusedOnStockRims)
 {
     MakeSub(CC_VISUAL, CC_NO_CATEGORY);

@@ -251,6 +251,15 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                         PartAttr("GLOSS", 0xFF),
                         {kCarPartAttribBrandName, bStringHash("GLOSS"), {}}};
     pack.parts.push_back(paint);
+    if (type == kCityPlayerCar)
+        for (const CityPaint &more : kCityPlayerPaints)
+        {
+            CarPartDesc extra(type, Car(spec, "_PAINT_") + more.name, CARPARTID_PAINT);
+            extra.attributes = {PartAttr("RED", more.rgb[0]), PartAttr("GREEN", more.rgb[1]),
+                                PartAttr("BLUE", more.rgb[2]), PartAttr("GLOSS", 0xFF),
+                                {kCarPartAttribBrandName, bStringHash(more.finish), {}}};
+            pack.parts.push_back(extra);
+        }
     if (spec.skinned)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);

@@ -46,6 +46,18 @@ constexpr const char *kCitySkinnedCar = "city_rival_2";
 // that the cops speak of the player's car and call to it through the bullhorn.
 constexpr uint32_t kCityVerbalType = 0x1;
 
+// The paints the player's car may be given beyond its own, by finish ("GLOSS", "METAL", "PEARL").
+struct CityPaint
+{
+    const char *name;
+    const char *finish;
+    uint8_t rgb[3];
+};
+constexpr CityPaint kCityPlayerPaints[] = {
+    {"WHITE", "GLOSS", {235, 235, 235}}, {"BLUE", "GLOSS", {40, 90, 220}},     {"YELLOW", "GLOSS", {240, 200, 40}},
+    {"BLACK", "GLOSS", {30, 30, 30}},    {"SILVER", "METAL", {170, 175, 185}}, {"GREEN", "PEARL", {40, 160, 90}},
+};
+
 struct CityCarSpec
 {
     const char *name;

@@ -5,6 +5,7 @@
 #include "support/city_cars.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/glyph_icon_writer.h"
 #include "support/render_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
@@ -14,6 +15,7 @@
 #include "ui/fe_script.h"
 #include "ui/fengine.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -34,6 +36,7 @@ constexpr uint8_t kGrey[3] = {120, 120, 120};
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr uint32_t kCentred = 0x01, kFromLeft = 0;
 // The pad's messages the screens act on: up, down, left, right, accept, back, start, buttons 0 to 5.
+constexpr uint32_t kLeftTrigger = 0x5073ef13, kRightTrigger = 0xd9feec59;
 constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971BF1, 0x406415E3, 0x911AB364, 0xB5AF2461,
                                      0xC519BFBF, 0xC519BFC0, 0xC519BFC1, 0xC519BFC2, 0xC519BFC3, 0xC519BFC4};
 
@@ -72,6 +75,13 @@ class Package
                              .Events({{kInitComplete, kToGame, 0},
                                       {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
         mPackage.objects.push_back(dot);
+    }
+    // Pad messages beyond the shared ones that reach the screen.
+    Package &PadMessages(std::initializer_list<uint32_t> pads)
+    {
+        for (uint32_t pad : pads)
+            mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
+        return *this;
     }
     // An image by its top-left corner in screen pixels.
     // A pressable button answers accept with "BUTTON_PRESSED"; the others let accept reach the
@@ -204,8 +214,32 @@ std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
     p.Image("OPTION_MASTER", kGrey, 300, 400, 1, 1).Image("ICON_SCROLL_REGION", kGrey, 20, 400, 600, 40);
     for (int n = 1; n <= 20; ++n)
         p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
-    p.String("ICON_TITLE", 40, 370).String(0xb71b576du, 40, 40);
+    // The option's name from the left, so the longest ("PERFORMANCE") stays on the screen.
+    p.String(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY, kFromLeft).String(0xb71b576du, 40, 40);
     // The highlighted part's mark (installed or in the cart), hidden while it is neither.
+    p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
+    return p.Chunk();
+}
+
+// The paint screen: its title, the finish's name between its arrows, the 20 x 4 swatches (each
+// shown in the white "BASEPOLY" tinted by its paint while the grid holds one), the highlighted
+// swatch's place among them and its mark. The triggers step the finishes.
+std::vector<uint8_t> Paint(const char *name)
+{
+    Package p(name);
+    p.PadMessages({kLeftTrigger, kRightTrigger});
+    p.String(0xb71b576du, 40, 40);
+    p.String(kPaintFilterName, kPaintFilterX, kPaintFilterY)
+        .Image(kPaintFilterArrowLeft, kWhite, kPaintFilterX - 80, kPaintFilterY + 3, 10, 10, false, true, true, false)
+        .Image(kPaintFilterArrowRight, kWhite, kPaintFilterX + 70, kPaintFilterY + 3, 10, 10, false, true, true,
+               false);
+    for (int n = 1; n <= kPaintSwatches; ++n)
+        p.Image("COLOR_" + std::to_string(n), kWhite, PaintSwatchX(n), PaintSwatchY(n), kPaintSwatchSize,
+                kPaintSwatchSize, false, true, true);
+    p.String(kMyCarsPosition, kPaintCountX, kPaintCountY, kFromLeft)
+        .Text("PAINT_OF", u"OF", kPaintCountX + kCountOfDX, kPaintCountY, false, kFromLeft)
+        .String(kMyCarsCount, kPaintCountX + kCountNumDX, kPaintCountY, kFromLeft)
+        .Text("PAINT_HELP", u"A BUY   B BACK", kPaintHelpX, kPaintCountY, false, kFromLeft);
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
     return p.Chunk();
 }
@@ -276,8 +310,8 @@ bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vecto
 
 namespace
 {
-// The main screen's branches (parts, performance, visual) and the parts branch's options (body
-// kits, spoilers, rims, hoods, roof scoops): name label and name.
+// The main screen's branches (parts, performance, visual), the parts branch's options (body
+// kits, spoilers, rims, hoods, roof scoops) and the performance branch's: name label and name.
 const struct
 {
     uint32_t label;
@@ -285,8 +319,178 @@ const struct
 } kCustomizeNames[] = {
     {0x055DCE1A, "PARTS"},     {0xBAEF8282, "PERFORMANCE"}, {0xBFA7D7C4, "VISUAL"}, {0x6134C218, "BODY KITS"},
     {0x94E73021, "SPOILERS"},  {0xF868EB0B, "RIMS"},        {0x04D4A88D, "HOODS"},  {0x61E8F83C, "ROOF SCOOPS"},
+    {0x9853D9A6, "ENGINE"},    {0x29AA74BA, "TRANSMISSION"}, {0x6E101AA7, "SUSPENSION"}, {0x4CE19AA4, "NITROUS"},
+    {0x05AA9137, "TIRES"},     {0x91997EE8, "BRAKES"},      {0x05B1255C, "TURBO"},  {0xBB6812BB, "SUPERCHARGER"},
+};
+const std::pair<uint32_t, const char *> kVisualNames[] = {
+    {0x055DA70C, "PAINT"},   {0xBFA52C55, "VINYLS"},   {0xE126FF53, "RIM PAINT"}, {0xD32729A6, "WINDOW TINT"},
+    {0x955980BC, "DECALS"},  {0x6857E5AC, "NUMBERS"},  {0x78980A6B, "CUSTOM HUD"}, {0xB6763CDE, "GLOSS"},
+    {0x452B5481, "METALLIC"}, {0xB715070A, "PEARL"},   {0xB3100A3E, "RIM FINISH"},
 };
 } // namespace
+
+namespace
+{
+// The visual branch's icons: glyphs of what each option dresses.
+bool PaintGlyph(float x, float y) // a roller: its drum and handle
+{
+    return GlyphBox(x, y, -0.5f, -0.5f, 0.5f, -0.15f) || GlyphSegment(x, y, 0.0f, -0.15f, 0.0f, 0.6f, 0.1f);
+}
+bool VinylsGlyph(float x, float y) // two stripes across the body
+{
+    return GlyphSegment(x, y, -0.6f, 0.4f, 0.2f, -0.5f, 0.12f) || GlyphSegment(x, y, -0.2f, 0.6f, 0.6f, -0.3f, 0.12f);
+}
+bool RimPaintGlyph(float x, float y) // a wheel: its rim and hub
+{
+    return GlyphRing(x, y, 0.0f, 0.0f, 0.35f, 0.55f) || GlyphRing(x, y, 0.0f, 0.0f, 0.0f, 0.12f);
+}
+bool WindowTintGlyph(float x, float y) // a pane in its frame, shaded across
+{
+    const bool frame = GlyphBox(x, y, -0.5f, -0.4f, 0.5f, 0.4f) && !GlyphBox(x, y, -0.38f, -0.28f, 0.38f, 0.28f);
+    return frame || GlyphSegment(x, y, -0.38f, 0.28f, 0.38f, -0.28f, 0.08f);
+}
+bool DecalsGlyph(float x, float y) // a sticker with a corner peeled off
+{
+    return GlyphBox(x, y, -0.45f, -0.45f, 0.45f, 0.45f) && x + y < 0.45f;
+}
+bool NumbersGlyph(float x, float y) // a seven
+{
+    return GlyphSegment(x, y, -0.4f, -0.5f, 0.4f, -0.5f, 0.1f) || GlyphSegment(x, y, 0.4f, -0.5f, -0.1f, 0.55f, 0.1f);
+}
+bool CustomHudGlyph(float x, float y) // a gauge's arc and needle
+{
+    return (GlyphRing(x, y, 0.0f, 0.2f, 0.45f, 0.6f) && y < 0.2f) || GlyphSegment(x, y, 0.0f, 0.2f, 0.35f, -0.2f, 0.08f);
+}
+
+// The other branches' icons.
+bool PartsGlyph(float x, float y) // a spanner
+{
+    return GlyphSegment(x, y, -0.5f, 0.5f, 0.15f, -0.15f, 0.12f) ||
+           (GlyphRing(x, y, 0.28f, -0.28f, 0.12f, 0.3f) && !GlyphSegment(x, y, 0.28f, -0.28f, 0.6f, -0.6f, 0.1f));
+}
+bool PerformanceGlyph(float x, float y) // an arrow up: faster
+{
+    return GlyphSegment(x, y, 0.0f, 0.55f, 0.0f, -0.5f, 0.11f) || GlyphSegment(x, y, 0.0f, -0.5f, -0.35f, -0.15f, 0.11f) ||
+           GlyphSegment(x, y, 0.0f, -0.5f, 0.35f, -0.15f, 0.11f);
+}
+bool VisualGlyph(float x, float y) // an eye: its lids and pupil
+{
+    const float u = 1.0f - (x / 0.62f) * (x / 0.62f);
+    const bool lids = u > 0.0f && std::fabs(y) < 0.38f * u && std::fabs(y) > 0.24f * u;
+    return lids || GlyphRing(x, y, 0.0f, 0.0f, 0.0f, 0.16f);
+}
+bool BodyKitGlyph(float x, float y) // a car's body and cabin from the side
+{
+    return GlyphBox(x, y, -0.6f, -0.02f, 0.6f, 0.25f) || GlyphBox(x, y, -0.3f, -0.3f, 0.25f, -0.02f);
+}
+bool SpoilerGlyph(float x, float y) // a wing on two legs
+{
+    return GlyphBox(x, y, -0.6f, -0.35f, 0.6f, -0.2f) || GlyphSegment(x, y, -0.35f, -0.2f, -0.35f, 0.4f, 0.08f) ||
+           GlyphSegment(x, y, 0.35f, -0.2f, 0.35f, 0.4f, 0.08f);
+}
+bool RimsGlyph(float x, float y) // a wheel with its spokes
+{
+    return GlyphRing(x, y, 0.0f, 0.0f, 0.42f, 0.58f) || GlyphSegment(x, y, -0.45f, 0.0f, 0.45f, 0.0f, 0.07f) ||
+           GlyphSegment(x, y, 0.0f, -0.45f, 0.0f, 0.45f, 0.07f);
+}
+bool HoodGlyph(float x, float y) // a bonnet with its scoop
+{
+    return GlyphSegment(x, y, -0.6f, 0.3f, 0.6f, 0.3f, 0.08f) || GlyphSegment(x, y, -0.6f, 0.3f, -0.3f, -0.2f, 0.08f) ||
+           GlyphSegment(x, y, 0.6f, 0.3f, 0.3f, -0.2f, 0.08f) || GlyphBox(x, y, -0.15f, -0.1f, 0.15f, 0.1f);
+}
+bool RoofScoopGlyph(float x, float y) // a roof with a scoop on it
+{
+    return GlyphBox(x, y, -0.6f, 0.1f, 0.6f, 0.25f) || GlyphBox(x, y, -0.2f, -0.2f, 0.25f, 0.1f);
+}
+bool EngineGlyph(float x, float y) // a block with its pipes
+{
+    return GlyphBox(x, y, -0.4f, -0.2f, 0.4f, 0.4f) || GlyphBox(x, y, -0.3f, -0.45f, -0.15f, -0.2f) ||
+           GlyphBox(x, y, 0.15f, -0.45f, 0.3f, -0.2f);
+}
+bool TransmissionGlyph(float x, float y) // the shift's H
+{
+    return GlyphSegment(x, y, -0.4f, -0.45f, -0.4f, 0.45f, 0.09f) || GlyphSegment(x, y, 0.4f, -0.45f, 0.4f, 0.45f, 0.09f) ||
+           GlyphSegment(x, y, -0.4f, 0.0f, 0.4f, 0.0f, 0.09f);
+}
+bool SuspensionGlyph(float x, float y) // a spring
+{
+    return GlyphSegment(x, y, -0.3f, -0.5f, 0.3f, -0.25f, 0.08f) || GlyphSegment(x, y, 0.3f, -0.25f, -0.3f, 0.0f, 0.08f) ||
+           GlyphSegment(x, y, -0.3f, 0.0f, 0.3f, 0.25f, 0.08f) || GlyphSegment(x, y, 0.3f, 0.25f, -0.3f, 0.5f, 0.08f);
+}
+bool NitrousGlyph(float x, float y) // a bottle and its neck
+{
+    return GlyphBox(x, y, -0.25f, -0.2f, 0.25f, 0.55f) || GlyphBox(x, y, -0.1f, -0.5f, 0.1f, -0.2f);
+}
+bool TiresGlyph(float x, float y) // a tyre's thick ring
+{
+    return GlyphRing(x, y, 0.0f, 0.0f, 0.25f, 0.58f);
+}
+bool BrakesGlyph(float x, float y) // a disc and its caliper
+{
+    return GlyphRing(x, y, 0.0f, 0.0f, 0.3f, 0.5f) || GlyphBox(x, y, 0.25f, -0.55f, 0.55f, -0.15f);
+}
+bool TurboGlyph(float x, float y) // a snail's shell and its outlet
+{
+    return GlyphRing(x, y, -0.1f, 0.1f, 0.2f, 0.4f) || GlyphBox(x, y, -0.1f, -0.5f, 0.55f, -0.3f);
+}
+bool SuperchargerGlyph(float x, float y) // a blower on its belt
+{
+    return GlyphBox(x, y, -0.45f, -0.5f, 0.45f, -0.05f) || GlyphRing(x, y, 0.0f, 0.3f, 0.12f, 0.25f);
+}
+
+// The front room's icons: colour and glyph. The back room's are the career's marker cards, whose
+// textures the career writer gives the front end.
+const struct
+{
+    uint32_t hash;
+    uint8_t rgb[3];
+    IconGlyph glyph;
+} kCustomizeIcons[] = {
+    // The main screen: parts, performance, visual.
+    {0x6e0ca66c, {60, 110, 200}, &PartsGlyph},
+    {0x3987d054, {210, 90, 30}, &PerformanceGlyph},
+    {0x3e31ba56, {150, 60, 190}, &VisualGlyph},
+    // Parts: body kits, spoilers, rims, hoods, roof scoops.
+    {0x028c24f6, {60, 130, 200}, &BodyKitGlyph},
+    {0xbb034ea6, {90, 90, 200}, &SpoilerGlyph},
+    {0x0294d2a3, {120, 120, 140}, &RimsGlyph},
+    {0x028f7092, {40, 150, 170}, &HoodGlyph},
+    {0x79165861, {100, 70, 160}, &RoofScoopGlyph},
+    // Performance: engine, transmission, suspension, nitrous, tires, brakes, turbo, supercharger.
+    {0xc15c94e6, {200, 70, 40}, &EngineGlyph},
+    {0x01a29ffa, {170, 110, 40}, &TransmissionGlyph},
+    {0x178475e7, {80, 150, 60}, &SuspensionGlyph},
+    {0x9701bde4, {40, 110, 210}, &NitrousGlyph},
+    {0x06e8e477, {70, 70, 70}, &TiresGlyph},
+    {0xbaa23a28, {190, 40, 60}, &BrakesGlyph},
+    {0x06ef789c, {150, 150, 50}, &TurboGlyph},
+    {0x93603dfb, {180, 100, 140}, &SuperchargerGlyph},
+    // Visual: paint, vinyls, rim paint, window tint, decals, numbers, custom HUD.
+    {0xa3b76154, {220, 50, 50}, &PaintGlyph},
+    {0x55778e5a, {230, 140, 30}, &VinylsGlyph},
+    {0xd223f84a, {150, 150, 160}, &RimPaintGlyph},
+    {0x3f23165c, {40, 60, 90}, &WindowTintGlyph},
+    {0xda1dae54, {200, 60, 200}, &DecalsGlyph},
+    {0x45a1c644, {40, 160, 220}, &NumbersGlyph},
+    {0x028f88bc, {40, 200, 90}, &CustomHudGlyph},
+};
+} // namespace
+
+std::vector<TextureDesc> CustomizeIconTextures()
+{
+    // The swatches' texture: white, tinted by each paint.
+    TextureDesc swatch = SolidTexture("BASEPOLY", 8, 255, 255, 255);
+    swatch.nameHash = kPaintSwatchTexture;
+    std::vector<TextureDesc> textures = {swatch};
+    for (const auto &icon : kCustomizeIcons)
+    {
+        // RGB5A3 at 32 texels: the front end's memory holds every menu's icons.
+        TextureDesc texture = GlyphIconTexture("CUSTOMIZE_ICON", icon.rgb, icon.glyph, 32, 0x5);
+        texture.nameHash = icon.hash;
+        textures.push_back(std::move(texture));
+    }
+    return textures;
+}
 
 std::vector<TextureDesc> MyCarsIconTextures()
 {
@@ -323,6 +527,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x003B3E83, "THIS CAR CANNOT USE SOME OF YOUR MARKERS.");
     // Performance outside the career: every part at its best level, asked first.
     labels.emplace_back(0x892CB612, "PUT THE BEST PERFORMANCE PARTS ON THIS CAR?");
+    // The visual branch's options, the paint screen's finishes and rim paint refused on stock rims.
+    for (const auto &[label, text] : kVisualNames)
+        labels.emplace_back(label, text);
+    labels.emplace_back(kStockRimsAlertLabel, kStockRimsAlertText);
     // The cart's tick prompt: for a ticked row and for an unticked one.
     labels.emplace_back(0x5DABCBC0, "Y UNTICK");
     labels.emplace_back(0x028FEADD, "Y TICK");
@@ -342,7 +550,8 @@ bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
     return AppendFrontEndPackages(dir,
                                   {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"),
                                    IconMenu("CustomizeCategory.fng"), IconMenu("CustomizeGenericTop.fng"),
-                                   IconMenu("CustomizeParts.fng", false), Cart("ShoppingCart.fng"),
+                                   IconMenu("CustomizeParts.fng", false), Paint("Paint.fng"),
+                                   Cart("ShoppingCart.fng"),
                                    Cart("ShoppingCart_QR.fng")},
                                   error);
 }

@@ -4,7 +4,8 @@
 // "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order, the highlighted entry's
 // name, place and button help), the showcase ("Showcase.fng"), the main and category screens
 // ("CustomizeMain.fng", "CustomizeCategory.fng", "CustomizeGenericTop.fng": a row of "option_1"..
-// icons), the parts screen ("CustomizeParts.fng": the same row) and the cart ("ShoppingCart.fng",
+// icons), the parts screen ("CustomizeParts.fng": the same row), the paint screen ("Paint.fng": a
+// grid of swatches) and the cart ("ShoppingCart.fng",
 // "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the header's totals).
 // Every package reports "INIT_COMPLETE" as it starts, turns its input on and answers
 // "LEAVE_SCREEN" with "EXIT_COMPLETE". The places and colours are below, for the program tests
@@ -57,6 +58,30 @@ constexpr int kShowcaseHelpX = 20, kShowcaseHelpY = 400;
 constexpr const char *kAddCarText = "ADD A CAR";
 constexpr const char *kHelpAddText = "A ADD A CAR   B BACK";
 constexpr const char *kHelpCarText = "A CUSTOMIZE   X SHOWCASE   C-STICK UP DELETE";
+// The category screens' option name, from the left under the title's column.
+constexpr int kIconTitleX = 20, kIconTitleY = 370;
+// The paint screen ("Paint.fng"): the finish's name centred above the swatches, between its
+// arrows; the swatches, kPaintColumns a row from the top left, each in its paint's colour; the
+// highlighted swatch's place among them ("1 OF 6") below.
+constexpr uint32_t kPaintFilterName = 0x78008599;
+constexpr uint32_t kPaintFilterArrowLeft = 0x2c3cc2d3, kPaintFilterArrowRight = 0x53639a10;
+constexpr int kPaintFilterX = 320, kPaintFilterY = 306;
+constexpr int kPaintSwatches = 80, kPaintColumns = 20;
+constexpr int kPaintLeft = 40, kPaintTop = 334, kPaintStep = 28, kPaintSwatchSize = 22;
+constexpr int kPaintCountX = 40, kPaintCountY = 440, kPaintHelpX = 400;
+constexpr uint32_t kPaintSwatchTexture = 0xc6afdd7e; // "BASEPOLY"
+// The swatch's top-left corner, for swatch 1 to 80.
+constexpr int PaintSwatchX(int n)
+{
+    return kPaintLeft + kPaintStep * ((n - 1) % kPaintColumns);
+}
+constexpr int PaintSwatchY(int n)
+{
+    return kPaintTop + kPaintStep * ((n - 1) / kPaintColumns);
+}
+// Rim paint asked for while the car wears its stock rims.
+constexpr uint32_t kStockRimsAlertLabel = 0xbdb19a9f;
+constexpr const char *kStockRimsAlertText = "PUT AFTERMARKET RIMS ON YOUR CAR BEFORE YOU PAINT THEM.";
 // The cell's top-left corner, for cell 1 to 10.
 constexpr int CellX(int cell)
 {
@@ -74,8 +99,11 @@ bool AppendFrontEndPackages(const std::string &dir, const std::vector<std::vecto
                             std::string *error);
 // The My Cars icons' textures, for the front end's texture pack.
 std::vector<TextureDesc> MyCarsIconTextures();
-// The main screen's and the parts branch's option names and the main screen's title, and My
-// Cars' add entry and button help.
+// The branches' option icons in the front room and the paint swatches' white texture, for the
+// front end's pack.
+std::vector<TextureDesc> CustomizeIconTextures();
+// The main screen's, the parts and visual branches' option names and the main screen's title,
+// the paint finishes, My Cars' add entry and button help.
 std::vector<std::pair<uint32_t, std::string>> CustomizeLabels();
 // Appends the customisation packages to that bundle.
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error);

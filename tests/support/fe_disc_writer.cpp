@@ -348,6 +348,8 @@ std::vector<uint8_t> FrontEndBundle()
         pack.textures.push_back(icon);
     for (TextureDesc &icon : MyCarsIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : CustomizeIconTextures())
+        pack.textures.push_back(icon);
     // The reward markers' cards: the rivals' pack streams in only the beaten rival's pictures.
     for (TextureDesc &icon : CareerMarkerIcons())
         pack.textures.push_back(icon);

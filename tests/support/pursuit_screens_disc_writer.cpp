@@ -4,6 +4,7 @@
 #include "profile/fe_database_entry.h"
 #include "support/career_disc_writer.h"
 #include "support/city_race_kinds.h"
+#include "support/glyph_icon_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/milestone_bounty_disc_writer.h"
@@ -154,6 +155,9 @@ FngPackage MilestoneRewardsPackage()
 FngPackage PursuitResultsPackage()
 {
     Builder b = Start("PostRace_Pursuit.fng", "RESULTS_START", true);
+    b.package.resources.push_back({3, L::kCheckTexture, 1, 0});
+    b.package.resources.push_back({4, L::kEmptyTexture, 1, 0});
+    constexpr uint16_t kCheckResource = 2, kEmptyResource = 3;
     Pads(b, {FE_MSG_PAD_ACCEPT, kPadButton4});
     const float top = L::kResultsY - L::kResultsH / 2;
     Text(b, "VIEW_TITLE", 0x2D691760, 0, top + 8);
@@ -166,10 +170,10 @@ FngPackage PursuitResultsPackage()
         const std::vector<uint32_t> shown = {255, 255, 255, 255}, grey = {128, 128, 128, 255}, gone = {0, 0, 0, 0};
         b.Text("COLUMN2_DATA" + k, 110, y, line);
         b.package.objects.back().scripts = {Colour("INIT", shown), Colour("HIDE", gone)};
-        b.Image("CHECK" + k, 1, kWhite, 180, y, 10, 10, line);
+        b.Image("CHECK" + k, kCheckResource, kWhite, L::kResultMarkX, y + L::kResultMarkDY, L::kResultMarkSize, L::kResultMarkSize, line);
         b.package.objects.back().scripts = {Colour("INIT", gone), Colour("SHOW", shown), Colour("HIDE", gone),
                                             Colour("GREY", grey)};
-        b.Image("EMPTY" + k, 1, kWhite, 195, y, 10, 10, line);
+        b.Image("EMPTY" + k, kEmptyResource, kWhite, L::kResultMarkX, y + L::kResultMarkDY, L::kResultMarkSize, L::kResultMarkSize, line);
         b.package.objects.back().scripts = {Colour("INIT", gone), Colour("SHOW", shown), Colour("HIDE", gone)};
     }
     Text(b, "VIEW_BUTTON", 0x5CED1D04, 0, top + L::kResultsH - 18);
@@ -321,6 +325,25 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0xA7EE8554, "THIS CAR HAS NO PARTS TO TUNE"},
     };
 }
+namespace
+{
+bool TickGlyph(float x, float y)
+{
+    return GlyphSegment(x, y, -0.45f, 0.0f, -0.12f, 0.35f, 0.13f) || GlyphSegment(x, y, -0.12f, 0.35f, 0.5f, -0.4f, 0.13f);
+}
+bool NoGlyph(float, float)
+{
+    return false;
+}
+} // namespace
+
+std::vector<TextureDesc> PursuitResultMarkTextures()
+{
+    // RGB5A3 at 16 texels: the race's memory holds them along with its HUD.
+    return {GlyphIconTexture(L::kCheckTexture, L::kCheckRGB, &TickGlyph, 16, 0x5),
+            GlyphIconTexture(L::kEmptyTexture, L::kEmptyRGB, &NoGlyph, 16, 0x5)};
+}
+
 std::vector<TextureDesc> MilestoneRewardsIconTextures()
 {
     // The entries a pursuit on the disc can show: its bounty and the cops it took out (not

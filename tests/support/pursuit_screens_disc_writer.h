@@ -3,7 +3,7 @@
 // "BUSTED_OVERLAY.fng" (the ticker band along the bottom and its "TICKER_DATA" string),
 // "PostRace_MilestoneRewards.fng" (the rewards panel: the big icon whose slot scripts end each
 // entry, the entry and bounty lines, the running total) and "PostRace_Pursuit.fng" (the results
-// panel: the view title, nine lines of name, number, tick and empty box, the view caption); in the
+// panel: the view title, nine lines of name, number, tick and empty mark, the view caption); in the
 // front end's bundle the bill "Infractions.fng" (the stamp, the fines, counts and cash under their
 // captions, the marker groups and the two buttons with theirs, the current one lit). PursuitScreensLayout says what each draws where (screen pixels of the
 // 640 x 480 frame): a backing of its own colour. InGameScreenLabels are their language texts and
@@ -31,6 +31,13 @@ struct PursuitScreensLayout
     static constexpr float kBillY = 0.0f, kBillW = 440.0f, kBillH = 300.0f;
     static constexpr uint8_t kBillRGB[3] = {90, 90, 110};
     static constexpr int kResultLines = 9;
+    // The results' mark at each line's right, both in one place: a tick on a green disc for an
+    // infraction committed or a milestone reached ("CHECK"), a plain grey disc for one not
+    // ("EMPTY"); kResultMarkX from the centre, kResultMarkSize across, kResultMarkDY below the
+    // line's place, level with its text's middle.
+    static constexpr float kResultMarkX = 190.0f, kResultMarkSize = 14.0f, kResultMarkDY = 11.0f;
+    static constexpr const char *kCheckTexture = "PURSUIT_CHECK", *kEmptyTexture = "PURSUIT_EMPTY";
+    static constexpr uint8_t kCheckRGB[3] = {40, 190, 60}, kEmptyRGB[3] = {110, 110, 110};
     // The bill's rows from its top (package pixels, shown at 0.9 about the screen's middle): the
     // captions left-justified from kBillCaptionX, the counts and the fines centred on their
     // columns under their headings; the buttons (marker left, pay right) with their captions.
@@ -58,4 +65,6 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels();
 // The rewards' big icons of the disc's pursuits that the reputation sheet's textures lack: the
 // pursuit's bounty and the challenge series' pursuit-length challenge.
 std::vector<TextureDesc> MilestoneRewardsIconTextures();
+// The results' tick and empty marks, for the race's HUD pack.
+std::vector<TextureDesc> PursuitResultMarkTextures();
 } // namespace testsupport

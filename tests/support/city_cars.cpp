@@ -562,9 +562,13 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         type.HeadlightPosition[2] = kLampZ;
         PresetCar preset = StockPreset(spec->name, Car(*spec, "_stock").c_str());
         preset.VehicleKey = Attrib::StringToKey(spec->name);
+        // Every preset names its car's front-end record: a car made from it (the career's start
+        // and demo cars, an awarded rival car) reads its maker, cost and unlock bin there.
+        preset.FEKey = Attrib::StringToKey(CityCarFrontendRecord(spec->name).c_str());
         presets.push_back(preset);
         PresetCar rival = StockPreset(spec->name, CityRivalPreset(spec->name).c_str());
         rival.VehicleKey = preset.VehicleKey;
+        rival.FEKey = preset.FEKey;
         if (spec->skinned)
             rival.PartNameHashes[CARSLOTID_VINYL_LAYER0] = bStringHash(Car(*spec, "_STRIPES").c_str());
         presets.push_back(rival);
@@ -573,10 +577,12 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         {
             PresetCar start = StockPreset(spec->name, "HEROCAREERSTART");
             start.VehicleKey = preset.VehicleKey;
+            start.FEKey = preset.FEKey;
             presets.push_back(start);
             // The career car a career started with its intro and opening races skipped gets.
             PresetCar demo = StockPreset(spec->name, "E3_DEMO_CAR");
             demo.VehicleKey = preset.VehicleKey;
+            demo.FEKey = preset.FEKey;
             presets.push_back(demo);
         }
     }

@@ -1,5 +1,6 @@
 #include "support/post_race_disc_writer.h"
 
+#include "support/gx_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
 #include "support/race_writer.h"
@@ -9,6 +10,7 @@
 #include "ui/fe_screen_hashes.h"
 #include "ui/fengine.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 
@@ -80,6 +82,28 @@ uint32_t CardGroup(Builder &b, const char *name)
     constexpr size_t kDepth = 9; // word of the shared record
     b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
     return group;
+}
+
+// A photo of the finish: its colour above the finish line, a band of black and white squares
+// across its bottom rows.
+GXRgbaImage PhotoPicture(const uint8_t rgb[3])
+{
+    using L = PostRaceLayout;
+    GXRgbaImage picture;
+    picture.width = picture.height = L::kPhotoSize;
+    picture.pixels.resize(size_t(L::kPhotoSize) * L::kPhotoSize * 4);
+    for (uint32_t y = 0; y < L::kPhotoSize; ++y)
+        for (uint32_t x = 0; x < L::kPhotoSize; ++x)
+        {
+            uint8_t *texel = &picture.pixels[(size_t(y) * L::kPhotoSize + x) * 4];
+            const bool line = y >= L::kPhotoSize - L::kFinishLineRows;
+            const uint32_t side = L::kFinishLineRows / 2; // two rows of squares
+            const uint8_t square = ((x / side + y / side) % 2) != 0 ? 255 : 0;
+            for (int c = 0; c < 3; ++c)
+                texel[c] = line ? square : rgb[c];
+            texel[3] = 255;
+        }
+    return picture;
 }
 } // namespace
 
@@ -158,7 +182,7 @@ TexturePackDesc PhotoFinishTexturePack()
     const std::pair<const char *, const uint8_t *> photos[] = {
         {kTollboothPhoto, L::kTollboothPhotoRGB}, {kRivalPhoto, L::kRivalPhotoRGB}, {kRacePhoto, L::kRacePhotoRGB}};
     for (const auto &[name, rgb] : photos)
-        pack.textures.push_back(SolidTexture(name, 32, rgb[0], rgb[1], rgb[2]));
+        pack.textures.push_back(ImageTexture(name, PhotoPicture(rgb)));
     return pack;
 }
 

@@ -38,7 +38,9 @@ struct PostRaceLayout
     static float LineStep();
     static float LineY(int line) { return kTableY - kTableH / 2 + 6 + LineStep() * static_cast<float>(line + 1); }
     // The photos' colours, one a photo (kTollboothPhoto, kRivalPhoto, kRacePhoto), as the photo
-    // strip along the card's top shows them.
+    // strip along the card's top shows them: each kPhotoSize square, its colour above a finish
+    // line of black and white squares, kFinishLineRows tall, along its bottom.
+    static constexpr uint32_t kPhotoSize = 32, kFinishLineRows = 8;
     static constexpr uint8_t kTollboothPhotoRGB[3] = {40, 90, 230};
     static constexpr uint8_t kRivalPhotoRGB[3] = {200, 30, 200};
     static constexpr uint8_t kRacePhotoRGB[3] = {20, 200, 210};
@@ -49,7 +51,7 @@ struct PostRaceLayout
 FngPackage PhotoFinishPackage();
 FngPackage PostRaceResultsPackage();
 // The photo-finish card's streamed pack "GLOBAL\HUDTEXTURESPHOTOFINISH.BIN": one photo of its own
-// colour for each photo name the races give.
+// colour, with its finish line, for each photo name the races give.
 TexturePackDesc PhotoFinishTexturePack();
 // The English texts of the results table's labels: its title, headers, view captions (each names
 // the view its button brings), the states a row shows instead of a time, and the racer views'

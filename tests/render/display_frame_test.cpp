@@ -547,7 +547,9 @@ TEST_F(DisplayFrame, WithBothCallbacksLostTheKeepAliveReadsItsTokenBackOnTheStop
     GXSetDrawDoneCallback(nullptr);
     GXSetDrawSyncCallback(nullptr);
     eSendDrawDone(1);
-    last_sync_token = static_cast<u16>(last_sync_token + 1); // a token the processor never got
+    const u16 reached = GXReadDrawSync();
+    e_sync = reached;
+    last_sync_token = static_cast<u16>(reached + 1); // a token the processor never got
     eWaitDrawDone();
     EXPECT_EQ(e_resync, savedResync);
     EXPECT_EQ(e_keepalive, savedKeepAlive + 1);

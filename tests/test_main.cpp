@@ -1,5 +1,6 @@
 #include "support/death_test_style.h"
 #include "support/event_queue.h"
+#include "support/own_process.h"
 
 #include "host/gx_vertex.h"
 #include "host/os_arena.h"
@@ -17,7 +18,11 @@ namespace
 // chooses again there.
 class DeathTestStyle : public testing::EmptyTestEventListener
 {
-    void OnTestStart(const testing::TestInfo &) override { testsupport::ChooseDeathTestStyle(); }
+    void OnTestStart(const testing::TestInfo &info) override
+    {
+        testsupport::NoteCaseStart(info);
+        testsupport::ChooseDeathTestStyle();
+    }
 };
 
 // Ends what a case left of the game's process-wide state, so that the next case finds none of it

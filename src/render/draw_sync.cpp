@@ -84,6 +84,10 @@ bool KeepAlive()
         HostGXWaitSync(kDrawDoneWaitSliceMs);
         if (e_sync == token)
             return true;
+        // With nothing in flight the token has passed without a callback to see it, and no
+        // completion can come any more: waiting on would spin while the clock stands still.
+        if (HostGXPendingCompletions() == 0)
+            break;
         float waited = bGetTickerDifference(start, bGetTicker());
         if (waited > kKeepAliveMilliseconds || waited < 0.0f)
             break;

@@ -11,8 +11,9 @@
 
 namespace Plexo
 {
-// The registry's own record of a published block. Records are never freed (a handle may keep
-// pointing at one); a withdrawn block's record is reused with a new generation.
+// The registry's own record of a published block. Records live until the registry's shutdown (a
+// handle may keep pointing at one, and checks the registry's start first); a withdrawn block's
+// record is reused with a new generation.
 struct BlockRecord
 {
     SystemDesc *block;
@@ -28,6 +29,8 @@ SystemDesc *gSystems = nullptr; // published blocks, newest first (through their
 BlockRecord *gRecords = nullptr;
 OSMutex gMutexHandle;
 uint16_t gUniqueKeyId = 0;
+// Counts the registry's shutdowns (never reset): the handles resolved before one are stale.
+uint32_t gRegistryStart = 0;
 JV::Allocator::ICoreAllocator *gpCoreAllocator = nullptr;
 JV::Allocator::IAllocator *gpAllocator = nullptr;
 bool gIsAllocSet = false;
@@ -257,6 +260,7 @@ int Resolve(InterfaceHandleData *h, const InterfaceId *id, Desc *(*array)(System
                 h->mKey = d->KeyWord();
                 h->mpRecord = r;
                 h->mGeneration = r ? r->generation : 0;
+                h->mRegistryStart = gRegistryStart;
                 h->mKeyAt = static_cast<uint32_t>(offsetof(Desc, crc));
                 return RESULT_OK;
             }
@@ -371,7 +375,7 @@ int InterfaceHandleData::Valid()
     if (mpPrivate == nullptr)
         return RESULT_ERR_UNINITIALIZED;
     // The registry's record says whether the block is still published before its memory is read.
-    bool live = mpRecord && mpRecord->live && mpRecord->generation == mGeneration;
+    bool live = mpRecord && mRegistryStart == gRegistryStart && mpRecord->live && mpRecord->generation == mGeneration;
     if (live)
     {
         uint16_t crc, key;
@@ -483,6 +487,7 @@ int System::Shutdown()
     gpCoreAllocator = nullptr;
     gIsAllocSet = gIsAllocatorCreated = gIsCoreAllocatorCreated = gIsInited = false;
     gUniqueKeyId = 0;
+    gRegistryStart += 1;
     return RESULT_OK;
 }
 

@@ -167,6 +167,9 @@ struct InterfaceHandleData
     // withdrawn block is recognised without reading its (perhaps freed) memory.
     BlockRecord *mpRecord = nullptr;
     uint32_t mGeneration = 0;
+    // The registry's start when resolved: a shutdown frees the records, so a handle from before it
+    // expires without reading its record.
+    uint32_t mRegistryStart = 0;
     uint32_t mKeyAt = 0; // offset of the key word {crc, key} in the description
 
     // RESULT_OK, or why the handle cannot be used (an expired handle is reset to unresolved).

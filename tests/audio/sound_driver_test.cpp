@@ -5,6 +5,7 @@
 #include "audio/sound_switches.h"
 #include "base/slot_pool.h"
 #include "sound/snd_sys.h"
+#include "support/own_process.h"
 #include "support/sound_probe.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 // The driver starts once a process, so each case has a process of its own.
 TEST(SoundDriverOwnProcessTest, StartOpensTheAudioPoolAndStartsTheLibraryOnce)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::SoundProbe probe;
     InitializeSoundDriver();
     EXPECT_EQ(IsSoundEnabled, 1);
@@ -43,6 +45,7 @@ TEST(SoundDriverOwnProcessTest, StartOpensTheAudioPoolAndStartsTheLibraryOnce)
 
 TEST(SoundDriverOffOwnProcessTest, SoundOffOpensASmallPoolAndLeavesTheLibraryAlone)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::SoundProbe probe;
     IsSoundEnabled = 0;
     InitializeSoundDriver();

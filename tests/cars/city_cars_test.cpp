@@ -12,6 +12,7 @@
 #include "render/texture_plat.h"
 #include "support/car_loader_fixture.h"
 #include "support/city_cars.h"
+#include "support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,17 @@ CarType TypeOf(const char *name)
 class CityCarsOwnProcessTest : public CarLoaderTest
 {
   protected:
+    void SetUp() override
+    {
+        SKIP_IN_A_SHARED_PROCESS();
+        CarLoaderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        if (testsupport::SharedProcess())
+            return;
+        CarLoaderTest::TearDown();
+    }
     void WriteCars() override
     {
         ChunkWriter w;
@@ -71,6 +83,7 @@ class CityCarsWithoutATexturePackOwnProcessTest : public CityCarsOwnProcessTest
   protected:
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         mMissing = std::string("CARS/") + kCityRivalCars[2] + "/TEXTURES.BIN";
         CityCarsOwnProcessTest::SetUp();
     }
@@ -82,6 +95,7 @@ class CityCarsDrawnOwnProcessTest : public CityCarsOwnProcessTest
   protected:
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         InitCarRender();
         CityCarsOwnProcessTest::SetUp();
     }

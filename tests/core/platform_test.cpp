@@ -40,6 +40,7 @@
 #include "support/scripted_pads.h"
 
 #include "support/feng_queue_rig.h"
+#include "support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -695,6 +696,7 @@ TEST_F(MemoryCardSaveInfo, RepeatedBootCheckTellsTheCardScreen)
 // Start-up in a process of its own: the console comes up once.
 TEST(PlatformOwnProcessTest, InitPlatformBringsTheConsoleUp)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     setenv("CITYDRIVE_DISK_ID", "GKRE69", 1);
     InitPlatform();
     EXPECT_EQ(g_GC_Disk_GameName, 0x474B5245u) << "\"GKRE\" as one big-endian word";

@@ -42,6 +42,7 @@ class GameFlowEvents : public testsupport::GameplayTest
         mDatabase.PlayerJoyports[0] = 0;
         mDatabase.PlayerJoyports[1] = 3;
         mSavedState = TheGameFlowManager.GetState();
+        mSavedPlayerToEdit = GetPlayerToEditForOptions();
         FEManager *fe = FEManager::Get();
         fe->mPauseRequests = 0;
         fe->mFirstScreen = nullptr;
@@ -54,6 +55,8 @@ class GameFlowEvents : public testsupport::GameplayTest
         mStatus.reset();
         FEDatabase = nullptr;
         TheGameFlowManager.SetState(mSavedState);
+        // A pause for player 2 makes the options edit that player's settings.
+        SetPlayerToEditForOptions(mSavedPlayerToEdit);
         TheGameFlowManager.SetSingleFunction(nullptr, "", 0);
         FEManager *fe = FEManager::Get();
         fe->mPauseRequests = 0;
@@ -119,6 +122,7 @@ class GameFlowEvents : public testsupport::GameplayTest
     JVXSound mSound;
     std::unique_ptr<GRaceStatus> mStatus;
     GameFlowState mSavedState = GAMEFLOW_STATE_NONE;
+    int mSavedPlayerToEdit = 0;
 };
 
 TEST_F(GameFlowEvents, ThePauseMenuOpensForItsPlayerOnlyWhenAllowed)

@@ -7,6 +7,7 @@
 #include "host/os_time.h"
 #include "host/vi.h"
 #include "support/gl_skip.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,7 @@ TEST(GXVideoOptions, ScreenshotFramesTakesAnAscendingListAndNotWithScreenshotEve
 // The run's video can be opened once per process: each suite below runs in a process of its own.
 TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder dir("gx_context_test");
     std::ofstream(dir.Path() + "/file") << "x";
     HostGXVideoRequest request;
@@ -234,6 +236,7 @@ TEST(GXVideoRefusedOwnProcessTest, RefusesAnUnwritablePngFolderAtStart)
 
 TEST(GXVideoNoneOwnProcessTest, NoneDrawsThroughTheNullBackend)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     HostGXVideoRequest request;
     request.output = HostVideoOutput::None;
     std::string error;
@@ -244,6 +247,7 @@ TEST(GXVideoNoneOwnProcessTest, NoneDrawsThroughTheNullBackend)
 
 TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Window;
     request.headless = true;
@@ -256,6 +260,7 @@ TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
 
 TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayIsRefusedNamingTheCause)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     // This process only: no display to open a window on.
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -269,6 +274,7 @@ TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayIsRefusedNamingTheCause)
 
 TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder dir("gx_context_test");
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Png;
@@ -316,6 +322,7 @@ TEST(GXVideoPngOwnProcessTest, PngOutputWritesEveryNthShownFrameAtTheDisplaySize
 // so that the frame on screen at the written retrace and its predecessor are still drawn.
 TEST(GXVideoDrawWrittenOwnProcessTest, OnlyFramesThatReachAWrittenPngAreDrawn)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder dir("gx_context_test");
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Png;
@@ -355,6 +362,7 @@ TEST(GXVideoDrawWrittenOwnProcessTest, OnlyFramesThatReachAWrittenPngAreDrawn)
 // the last.
 TEST(GXVideoScreenshotFramesOwnProcessTest, OnlyListedFramesAreWrittenAndDrawn)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder dir("gx_context_test");
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Png;

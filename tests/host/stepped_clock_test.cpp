@@ -5,6 +5,7 @@
 #include "host/os_thread.h"
 #include "host/os_time.h"
 #include "host/vi.h"
+#include "support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ void *Worker(void *)
 // The stepped clock never goes back to the host clock: this runs in a process of its own.
 TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     HostSteppedClockStart();
     EXPECT_EQ(OSGetTime(), kHostSteppedClockStart);
     // The clock's threads hand over without taking the processor from the thread that woke them.

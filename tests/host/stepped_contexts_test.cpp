@@ -4,6 +4,7 @@
 #include "host/os_message.h"
 #include "host/os_thread.h"
 #include "host/os_time.h"
+#include "support/own_process.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ long OwnSwitches()
 // The stepped clock never goes back to the host clock: this runs in a process of its own.
 TEST(SteppedContextsOwnProcessTest, ThreadsRunOnTheSteppingThreadAndHandOffWithoutHostSwitches)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     HostSteppedThreadsAsContexts();
     HostSteppedClockStart();
     OSInitMessageQueue(&gAsk, gAskSlots, 2);

@@ -12,6 +12,7 @@
 
 #include "sim/sim_fakes.h"
 #include "support/ai_fixture.h"
+#include "support/own_process.h"
 #include "support/scripted_pads.h"
 #include "support/sim_fixture.h"
 #include "support/suspension_fake.h"
@@ -421,6 +422,7 @@ TEST_F(SteeringWheel, FrontEndStopsTheFirstTwoWheels)
 
 TEST(SteeringWheelOwnProcessTest, WheelSupportStartsOnceAndCentresConnectedWheels)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     ScriptedPads pads;
     SteeringWheelDevice device(3);
     EXPECT_FALSE(device.IsConnected()) << "no library yet";

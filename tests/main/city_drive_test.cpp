@@ -13,6 +13,7 @@
 #include "sim/isimable.h"
 #include "support/city_writer.h"
 #include "support/disc_writer.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 #include "track/track_marker.h"
 #include "track/track_streamer.h"
@@ -138,6 +139,7 @@ constexpr float kWallZ = 215.0f; // C3's north-west building, its south side
 // Start-up runs once a process: the whole drive is one test in its own process.
 TEST(CityDriveOwnProcessTest, FreeRoamStreamsTheZonesOfTheRouteAndTheWallsHold)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_city_drive");
     std::string error;
     const std::string disc = folder.Path() + "/disc";

@@ -35,6 +35,7 @@
 #include "support/city_sound.h"
 #include "support/city_speech.h"
 #include "support/disc_writer.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 #include "support/wav_measure.h"
 
@@ -245,6 +246,7 @@ bool AllOf(size_t from, size_t to, const std::function<bool(const Sample &)> &ho
 // Start-up runs once a process: the chase is one test in its own process.
 TEST(CityMusicOwnProcessTest, PursuitBringsTheScoreTheSirenAndACopLineUntilTheBust)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_city_music");
     std::string error;
     const std::string disc = folder.Path() + "/disc";

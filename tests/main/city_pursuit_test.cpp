@@ -28,6 +28,7 @@
 #include "support/city_cops.h"
 #include "support/city_writer.h"
 #include "support/disc_writer.h"
+#include "support/own_process.h"
 #include "support/road_block_props.h"
 #include "support/scratch_folder.h"
 #include "vehicle/ispikeable.h"
@@ -358,6 +359,7 @@ constexpr int kSoundLoadFrames = 125;
 // Start-up runs once a process: each run is a suite in its own process.
 TEST(CityPatrolOwnProcessTest, PatrolCarsArePutOutInFreeRoam)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     const std::string report =
         RunFreeRoam("citydrive_city_patrol", testsupport::CityPursuitEnd::kBust, "0 0 plug pad\n", 20 * kSecond);
     int most = 0;
@@ -399,6 +401,7 @@ const Event *FindEvent(const std::string &what)
 // once its HUD time has passed, to the cut-scene listener, and the chase is over.
 TEST(CityBustOwnProcessTest, StoppedBySpeedingPlayerIsBustedAndThePursuitEnds)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     const std::string report = RunFreeRoam("citydrive_city_bust", testsupport::CityPursuitEnd::kBust,
                                            kPastThePatrolToAStop, 75 * kSecond + kSoundLoadFrames);
     const size_t start = FirstPursuitFrame();
@@ -455,6 +458,7 @@ size_t FirstFrame(size_t from, bool (*is)(const Frame &))
 // second, the escape was posted, and no pursuit is left.
 TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForTheEvadeTime)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     gStaging = {true, 68.0f, 5.0f, 4.0f, 16.0f, false, false};
     const std::string report =
         RunFreeRoam("citydrive_city_escape", testsupport::CityPursuitEnd::kEscape, kUpTheAvenue, 40 * kSecond);
@@ -540,6 +544,7 @@ TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForThe
 // punctured.
 TEST(CityRoadBlockOwnProcessTest, AtHeatTwoABlockIsLaidAheadAndItsStripPuncturesThePlayersTyres)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 2.0f, 70.0f, 25.0f, 15.0f};
     const std::string report = RunFreeRoam("citydrive_city_road_block", testsupport::CityPursuitEnd::kRoadBlock,
                                            kPastThePatrol, 35 * kSecond + kSoundLoadFrames);
@@ -588,6 +593,7 @@ TEST(CityRoadBlockOwnProcessTest, AtHeatTwoABlockIsLaidAheadAndItsStripPunctures
 // by 10 / 8.5 held to 1.14.
 TEST(CityPlainRoadBlockOwnProcessTest, AtHeatThreeTheBlockIsCopCarsAndASawhorseOnTheRoad)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     gStaging = {true, 68.0f, 5.0f, 0.0f, 0.0f, false, false, 3.0f, 70.0f, 0.0f, 0.0f};
     const std::string report = RunFreeRoam("citydrive_city_plain_road_block", testsupport::CityPursuitEnd::kRoadBlock,
                                            kPastThePatrol, 33 * kSecond + kSoundLoadFrames);

@@ -25,6 +25,7 @@
 #include "support/city_race.h"
 #include "support/city_sound.h"
 #include "support/disc_writer.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 #include "support/wav_measure.h"
 #include "vehicle/itransmission.h"
@@ -185,6 +186,7 @@ constexpr int kRaceFrames = 1500;
 // Start-up runs once a process: the race is one test in its own process.
 TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_city_sound");
     std::string disc;
     ASSERT_TRUE(WriteSoundDisc(folder, &disc));
@@ -293,6 +295,7 @@ size_t ContactFrame(size_t from, float *lost)
 
 TEST(CityRouteSoundOwnProcessTest, TheSkidSoundsWhileTheTyresSlipAndTheWallHitIsHeard)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_city_route_sound");
     std::string disc;
     ASSERT_TRUE(WriteSoundDisc(folder, &disc));

@@ -12,6 +12,7 @@
 #include "support/city_police.h"
 #include "support/city_writer.h"
 #include "support/disc_writer.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,7 @@ std::vector<Outing> Outings()
 // Start-up runs once a process: each run is a suite in its own process.
 TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     RunFreeRoam("citydrive_city_traffic", 50, kMinute);
     const std::vector<Outing> outings = Outings();
     ASSERT_FALSE(outings.empty()) << "no traffic car was put out in a minute";
@@ -248,6 +250,7 @@ TEST(CityTrafficOwnProcessTest, BothTypesDriveInTheirLanesAndAreParkedFarAway)
 
 TEST(CityNoTrafficOwnProcessTest, DensityZeroPutsNoCarOut)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     RunFreeRoam("citydrive_city_no_traffic", 0, kMinute / 3);
     for (size_t f = 0; f < gFrames.size(); ++f)
         for (const TrafficCar &car : gFrames[f])
@@ -258,6 +261,7 @@ TEST(CityNoTrafficOwnProcessTest, DensityZeroPutsNoCarOut)
 // steers round it, and no traffic car drives through it or shoves it away.
 TEST(CityTrafficBlockedOwnProcessTest, TrafficStopsShortOfOrSteersRoundTheParkedPlayer)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     gBlock.wanted = true;
     RunFreeRoam("citydrive_city_traffic_blocked", 50, kMinute * 2 / 3);
     gBlock.wanted = false;

@@ -24,6 +24,7 @@
 #include "support/death_test_style.h"
 #include "support/disc_writer.h"
 #include "support/joylog_writer.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 #include "support/sim_fixture.h"
 
@@ -188,6 +189,7 @@ const std::vector<std::string> kFrontEndFrameOrder = {
 // Start-up runs once a process, so the whole life of one program is one test in its own process.
 TEST(StartupOwnProcessTest, InitializeEverythingThenFramesInTheirOrderAndPace)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_disc_order");
     HostOptions options;
     options.discDir = DiscDir(folder);
@@ -481,6 +483,7 @@ class UnwaitedRetraces
 // waits for its retrace; no picture, which the display-frame and PNG runs check.
 TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_disc_boot");
     std::string disc = DiscDir(folder);
     // The test keeps the clock itself: the program's own clock stays the real one.
@@ -500,6 +503,7 @@ TEST(BootOwnProcessTest, RunsSixHundredFramesOnTheSynthesisedDisc)
 // Headless with PNG frames: every 15th shown frame of 30 loops is written, at the display size.
 TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryFifteenthFrameAsAPng)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_disc_png");
     testsupport::ScratchFolder framesFolder("citydrive_png");
     std::string disc = DiscDir(folder);
@@ -542,6 +546,7 @@ TEST(BootPngOwnProcessTest, HeadlessRunWritesEveryFifteenthFrameAsAPng)
 // through the display buffers, written as PNGs of the cleared (black) 640 x 480 frame.
 TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrittenAsPngs)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_disc_frames");
     testsupport::ScratchFolder framesFolder("citydrive_frames");
     std::string disc = DiscDir(folder);

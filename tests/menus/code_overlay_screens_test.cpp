@@ -2,6 +2,7 @@
 // none is left to run while a race is on (here their code stays resident all the same).
 #include "ui/fe_screen_fixture.h"
 
+#include "data/resource_file.h"
 #include "main/event_queue.h"
 #include "menus/garage_main_screen.h"
 #include "ui/fe_manager.h"
@@ -15,12 +16,24 @@ class OverlayScreens : public ScreenTest
 {
   protected:
     // The garage's first tick asks for its backdrop with a fade event.
-    void SetUp() override { EventManager::Init(); }
+    void SetUp() override
+    {
+        EventManager::Init();
+        mLastBefore = ResourceFileList.IsEmpty() ? nullptr : ResourceFileList.GetTail();
+    }
     void TearDown() override
     {
         mFE.Clear();
         EventManager::Reset();
+        // The files the garage's start asked for go with the case.
+        if (!ResourceFileList.IsEmpty() && ResourceFileList.GetTail() != mLastBefore)
+        {
+            WaitForResourceLoadingComplete();
+            while (!ResourceFileList.IsEmpty() && ResourceFileList.GetTail() != mLastBefore)
+                UnloadResourceFile(ResourceFileList.GetTail());
+        }
     }
+    ResourceFile *mLastBefore = nullptr;
 };
 
 TEST_F(OverlayScreens, NoneIsLeftOnceTheFrontEndUnloads)

@@ -3,6 +3,7 @@
 #include "menus/garage_car_loader.h"
 #include "menus/loading_tips_entry.h"
 #include "support/car_loader_fixture.h"
+#include "support/own_process.h"
 
 #include "base/string_hash.h"
 
@@ -17,6 +18,7 @@ class GarageCarLoaderOwnProcessTest : public CarLoaderTest
   protected:
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         CarLoaderTest::SetUp();
         TheCarLoader.SetLoadingMode(CarLoader::MODE_FRONT_END, 0);
         InitGarageCarLoaders();
@@ -24,6 +26,8 @@ class GarageCarLoaderOwnProcessTest : public CarLoaderTest
     }
     void TearDown() override
     {
+        if (testsupport::SharedProcess())
+            return;
         CleanUpGarageCarLoaders();
         CarLoaderTest::TearDown();
     }

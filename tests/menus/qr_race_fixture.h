@@ -8,6 +8,7 @@
 #include "gameplay/race_parameters.h"
 #include "profile/build_switches.h"
 #include "profile/fe_database_entry.h"
+#include "support/own_process.h"
 #include "support/race_writer.h"
 #include "ui/menu_screen.h"
 
@@ -29,6 +30,7 @@ class QRRaceScreensOwnProcessTest : public testsupport::GameplayTest
   protected:
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         GameplayTest::SetUp();
         mSaved = FEDatabase;
         FEDatabase = &mDb;
@@ -36,6 +38,8 @@ class QRRaceScreensOwnProcessTest : public testsupport::GameplayTest
     }
     void TearDown() override
     {
+        if (testsupport::SharedProcess())
+            return;
         FEDatabase = mSaved;
         UnlockAllThings = 0;
         TobrinBuild = mSavedBuild;

@@ -223,6 +223,8 @@ class CareerReturnOwnProcessTest : public qr_race_fixture::QRRaceScreensOwnProce
   protected:
     void TearDown() override
     {
+        if (testsupport::SharedProcess())
+            return;
         SkipDDayRaces = 0;
         TheGameFlowManager.pSingleFunction = nullptr;
         TheGameFlowManager.pSingleFunctionName = nullptr;

@@ -34,6 +34,7 @@ class TrackSelectOwnProcessTest : public qr_race_fixture::QRRaceScreensOwnProces
     // (sprint, D-Day), "21.2" (sprint, college, locked); bin 2 (not listed): "2.1" (sprint).
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         QRRaceScreensOwnProcessTest::SetUp();
         UnlockAllThings = 1;
         RaceDesc a = Race("r11", "1.1", "p2p"), b = Race("r12", "1.2", "circuit"), c = Race("r13", "1.3", "p2p");

@@ -19,6 +19,7 @@
 #include "menus/ui_rep_sheet.h"
 #include "profile/build_switches.h"
 #include "profile/fe_database_entry.h"
+#include "support/own_process.h"
 #include "support/race_writer.h"
 #include "ui/dialog_interface.h"
 #include "ui/fe_screen_fixture.h"
@@ -90,6 +91,7 @@ class RepSheetOwnProcessTest : public testsupport::GameplayTest
   protected:
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         GameplayTest::SetUp();
         mSavedDb = FEDatabase;
         FEDatabase = &mDb;
@@ -112,6 +114,8 @@ class RepSheetOwnProcessTest : public testsupport::GameplayTest
     }
     void TearDown() override
     {
+        if (testsupport::SharedProcess())
+            return;
         mFE.Clear();
         FEDatabase = mSavedDb;
         uiRepSheetRivalFlow::mInstance = mSavedFlow;

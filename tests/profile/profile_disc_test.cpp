@@ -9,6 +9,7 @@
 #include "profile/jukebox.h"
 #include "profile/save_buffer.h"
 #include "support/disc_writer.h"
+#include "support/own_process.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ void AtFrame(const char *call, float)
 
 TEST(ProfileSaveOwnProcessTest, TheDiscsDefaultProfileRoundTrips)
 {
+    SKIP_IN_A_SHARED_PROCESS();
     testsupport::ScratchFolder folder("citydrive_profile_save");
     std::string error;
     ASSERT_TRUE(testsupport::WriteQuickRaceFrontEndDisc(folder.Path(), &error)) << error;

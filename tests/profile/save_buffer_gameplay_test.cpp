@@ -10,6 +10,7 @@
 #include "gameplay/race_saves.h"
 #include "profile/fe_database_entry.h"
 #include "profile/save_buffer.h"
+#include "support/own_process.h"
 #include "support/race_writer.h"
 #include "support/save_writer.h"
 
@@ -29,12 +30,15 @@ class SaveGameplayOwnProcessTest : public testsupport::GameplayTest
   protected:
     void SetUp() override
     {
+        SKIP_IN_A_SHARED_PROCESS();
         GameplayTest::SetUp();
         FEDatabase = &mDatabase;
         mDatabase.Default();
     }
     void TearDown() override
     {
+        if (testsupport::SharedProcess())
+            return;
         FEDatabase = nullptr;
         GameplayTest::TearDown();
     }

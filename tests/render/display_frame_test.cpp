@@ -540,6 +540,22 @@ TEST_F(DisplayFrame, LostDrawDoneMovesTheResyncAndKeepAliveCountsAndTheFrameStil
     EXPECT_EQ(eFrameCounter, savedFrameCounter + 4) << "every frame ended";
 }
 
+// With no draw-sync callback either, the re-primed token is found by reading it back: the wait
+// ends although the stopped clock never runs out its time.
+TEST_F(DisplayFrame, WithBothCallbacksLostTheKeepAliveReadsItsTokenBackOnTheStoppedClock)
+{
+    GXSetDrawDoneCallback(nullptr);
+    GXSetDrawSyncCallback(nullptr);
+    eSendDrawDone(1);
+    const u16 reached = GXReadDrawSync();
+    e_sync = reached;
+    last_sync_token = static_cast<u16>(reached + 1); // a token the processor never got
+    eWaitDrawDone();
+    EXPECT_EQ(e_resync, savedResync);
+    EXPECT_EQ(e_keepalive, savedKeepAlive + 1);
+    EXPECT_EQ(GXReadDrawSync(), last_sync_token);
+}
+
 TEST_F(DisplayFrame, RenderingDoneWaitsForItsOwnTokenAndAdvancesIt)
 {
     const u16 token = __sync_token;

@@ -251,6 +251,28 @@ TEST_F(PlexoTest, RepublishedAtTheSamePlaceExpires)
     EXPECT_EQ(f.Valid(), Plexo::RESULT_OK);
 }
 
+
+// A shutdown frees the registry's records: a handle kept from before it (a global one, say) expires
+// on its next use without reading its record, even when the same block is published again.
+TEST_F(PlexoTest, AHandleFromBeforeAShutdownExpiresWithoutReadingItsRecord)
+{
+    PlexoBlockWriter w = SirenBlock();
+    Block *b = Publish(w);
+    Plexo::FunctionHandle f;
+    ASSERT_EQ(f.Set(&kSiren), Plexo::RESULT_OK);
+    Withdraw(b);
+    ASSERT_EQ(Plexo::System::Shutdown(), Plexo::RESULT_OK);
+    ASSERT_EQ(Plexo::System::SetAllocator(&mCore), Plexo::RESULT_OK);
+    ASSERT_EQ(Plexo::System::Init(), Plexo::RESULT_OK);
+    std::vector<uint8_t> bytes = w.Write();
+    memcpy(b->Data(), bytes.data(), bytes.size());
+    ASSERT_EQ(Plexo::System::Subscribe(b->Data(), b->Size()), Plexo::RESULT_OK);
+    mPublished.push_back(b);
+    EXPECT_EQ(f.Valid(), Plexo::RESULT_ERR_HANDLEEXPIRED);
+    EXPECT_EQ(f.mpRecord, nullptr);
+    EXPECT_EQ(f.Set(&kSiren), Plexo::RESULT_OK);
+    EXPECT_EQ(f.Valid(), Plexo::RESULT_OK);
+}
 TEST_F(PlexoTest, CallReachesEveryClientNewestFirst)
 {
     Publish(SirenBlock());

@@ -361,10 +361,12 @@ class SoundAIWorld
     explicit SoundAIWorld(const TuneDesc &tune = TuneDesc(),
                           const testsupport::PursuitFixture &levels = testsupport::StandardPursuitFixture(),
                           const testsupport::SimHarness::Extra &more = {})
-        : sim(testsupport::SimTaskOrder(), {}, TuneExtra(tune, levels, more))
+        : mSavedDisableCops(ICopMgr::mDisableCops), sim(testsupport::SimTaskOrder(), {}, TuneExtra(tune, levels, more))
     {
         speechtest::ResetSpeechManager();
         Vexil::System::Init(); // the post office lives for the program once made
+        // A race started without cops leaves them disabled; the sound AI's cop lines need them.
+        ICopMgr::mDisableCops = false;
         sim.Init();
         WorldTimer = Timer(4000);
         playerCar = &AddCar(DRIVER_HUMAN, "CAR", nullptr, VEHICLE_PLAYERS);
@@ -382,6 +384,7 @@ class SoundAIWorld
         mCars.clear();
         sim.Shutdown();
         speechtest::ResetSpeechManager();
+        ICopMgr::mDisableCops = mSavedDisableCops;
     }
 
     WorldCar &AddCar(DriverClass driver, const char *vehicleClass, const char *key, eVehicleList list)
@@ -443,6 +446,10 @@ class SoundAIWorld
             Tick();
     }
 
+  private:
+    bool mSavedDisableCops;
+
+  public:
     testsupport::SimHarness sim;
     cartest::Log carLog;
     WorldCar *playerCar = nullptr;

@@ -3,6 +3,7 @@
 #include "base/bmath.h"
 #include "base/string_hash.h"
 #include "camera/camera.h"
+#include "host/gx_state.h"
 #include "main/timer.h"
 #include "render/eview.h"
 #include "render/pixel_shading.h"
@@ -92,6 +93,8 @@ class SkidDrawing : public testing::Test
     void SetUp() override
     {
         previous = HostGXSetBackend(&backend);
+        // The vertex formats as start-up leaves them, whatever an earlier case set.
+        HostGXResetState();
         eForgetRenderStateCache();
         scene.Open();
         ASSERT_NE(SkidTextureInfo[1], nullptr);
@@ -103,6 +106,7 @@ class SkidDrawing : public testing::Test
         // reports.
         HostGXSetBackend(previous);
         scene.Close();
+        HostGXResetState();
     }
     // Alpha 0..255 of each drawn vertex.
     std::vector<int> Alphas() const

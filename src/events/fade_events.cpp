@@ -68,7 +68,10 @@ void EFadeScreenOn::ActAtOnce()
         cFEng::mInstance->PushNoControlPackage(kFadePackage, FE_PACKAGE_PRIORITY_SECOND_CLOSEST);
     if (TheGameFlowManager.IsInFrontend() && cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll))
         cFEngJoyInput::JoyDisable(cFEngJoyInput::kPortAll, true);
-    FEManager::Get()->bSuppressControllerError = true;
+    // The fade's own package lifts the suppression when its fade ends: without the package on the
+    // disc nothing would, and a pulled pad would never be told for the rest of the race.
+    if (Pushed(kFadePackage))
+        FEManager::Get()->bSuppressControllerError = true;
     if (!FEngIsScriptSet(kFadePackage, kBlack, kAppear))
         FEngSetScript(kFadePackage, kBlack, fLoadingBarOnly ? kAppearLoadingBar : kAppear, true);
     SetMiniLoadSound(true, "EFadeScreenOn");
@@ -99,8 +102,10 @@ void EFadeScreenNoLoadingBarOn::ActAtOnce()
 {
     if (cFEng::mInstance == nullptr || Pushed(kFadeNoLoadingBarPackage))
         return;
-    FEManager::Get()->bSuppressControllerError = true;
     cFEng::mInstance->PushNoControlPackage(kFadeNoLoadingBarPackage, FE_PACKAGE_PRIORITY_SECOND_CLOSEST);
+    // As above: only a pushed fade can lift it again.
+    if (Pushed(kFadeNoLoadingBarPackage))
+        FEManager::Get()->bSuppressControllerError = true;
 }
 
 void EFadeScreenNoLoadingBarOff::ActAtOnce()

@@ -198,6 +198,7 @@ void cFEngJoyInput::HandlePlugged(int port)
     else if (port == p2 && p1 >= 0)
         JoyEnable(p1, false);
     JoyEnable(port, false);
+    mSeenPlugged[port] = true;
 }
 
 void cFEngJoyInput::HandleAction(int port, int action, float value)
@@ -256,19 +257,31 @@ bool cFEngJoyInput::CheckUnplugged()
     if (p2 >= 0)
         SetRequiredJoy(p2, true);
     bool unplugged = false;
-    if (!IsJoyPluggedIn(p1))
+    if (IsJoyPulledOut(p1))
     {
         manager->WantControllerError(p1);
         unplugged = true;
     }
     else if (p2 < 0 && !(cFEng::mInstance && cFEng::mInstance->IsPackagePushed(kUnpluggedPackage)))
         manager->ClearControllerError(p1);
-    if (p2 >= 0 && !IsJoyPluggedIn(p2))
+    if (p2 >= 0 && IsJoyPulledOut(p2))
     {
         manager->WantControllerError(p2);
         unplugged = true;
     }
     return unplugged;
+}
+
+bool cFEngJoyInput::IsJoyPulledOut(int port)
+{
+    if (port < 0 || port >= kNumPorts)
+        return !IsJoyPluggedIn(port);
+    if (IsJoyPluggedIn(port))
+    {
+        mSeenPlugged[port] = true;
+        return false;
+    }
+    return mSeenPlugged[port];
 }
 
 void cFEngJoyInput::JoyEnable(int port, bool do_flush)

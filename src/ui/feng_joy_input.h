@@ -66,9 +66,13 @@ class cFEngJoyInput
     void HandlePlugged(int port);
     // Whether two local players are active (split screen, or a two-player quick race).
     static bool TwoPlayersActive();
+    // A needed pad that is gone: one seen on its port earlier in the run. The host may run with no
+    // pad on a port at all (headless, or a pad script without one), and such a race runs on.
+    bool IsJoyPulledOut(int port);
 
     ActionQueue *mActionQ[kNumPorts] = {};
     int mState[kNumPadRows][kNumPorts] = {};
+    bool mSeenPlugged[kNumPorts] = {};
 };
 
 // The creator of "ControllerUnplugged.fng"'s screen.

@@ -186,6 +186,9 @@ class FEngine : public FEMessageQueue
 
     // ---- input ----
     void ProcessPadsForPackage(FEPackage *pPackage);
+    // A screen may unload its own package while its input is being handled (an error screen pops
+    // itself on the press that answers it): input stops at a package no longer listed.
+    bool IsPackageListed(const FEPackage *pPackage) const;
     void ProcessMouseForPackage(FEPackage *pPackage);
     void UpdateMouseState(FEPackage *pkg, FEObjectMouseState *state, float mx, float my);
     FEObject *GetHeldButton(uint32_t bit) const { return bit < FEPAD_NUM_BITS ? HeldButtons[bit] : nullptr; }

@@ -539,8 +539,11 @@ void FEngine::ProcessInput()
         if (package->bInputEnabled && (!bErrorScreenMode || package->bErrorScreen))
         {
             ProcessPadsForPackage(package);
-            if (bMouseActive)
+            if (bMouseActive && IsPackageListed(package))
                 ProcessMouseForPackage(package);
+            // What the input did may have unloaded the next package too: this frame's input ends.
+            if (next && !IsPackageListed(next))
+                return;
         }
         package = next;
     }

@@ -221,11 +221,27 @@ void FEngine::ProcessPadsForPackage(FEPackage *pPackage)
             anyActive = true;
     if (!anyActive)
         return;
-    for (uint32_t bit = FEPAD_ACCEPT; bit < FEPAD_NUM_BITS && pPackage->bInputEnabled; ++bit)
+    for (uint32_t bit = FEPAD_ACCEPT; bit < FEPAD_NUM_BITS; ++bit)
+    {
+        if (!IsPackageListed(pPackage) || !pPackage->bInputEnabled)
+            return;
         ProcessPadButton(pPackage, controllers, bit);
-    for (uint32_t entry = 0; entry < 8 && pPackage->bInputEnabled; ++entry)
+    }
+    for (uint32_t entry = 0; entry < 8; ++entry)
+    {
+        if (!IsPackageListed(pPackage) || !pPackage->bInputEnabled)
+            return;
         if (ProcessPadDirection(pPackage, controllers, entry))
             return; // one direction a frame
+    }
+}
+
+bool FEngine::IsPackageListed(const FEPackage *pPackage) const
+{
+    for (const FEPackage *package = PackList.GetFirstPackage(); package; package = package->GetNext())
+        if (package == pPackage)
+            return true;
+    return false;
 }
 
 // ---- mouse ----

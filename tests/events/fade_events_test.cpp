@@ -167,6 +167,24 @@ TEST_F(FadeEvents, TheNoLoadingBarFadeIsPushedAndPoppedOnce)
     EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_MINILOAD));
 }
 
+// Only the fade's own package lifts the suppression of controller errors again: a fade that could
+// not come up (no such package) leaves them shown, so a pad pulled later in the race is told.
+TEST_F(FadeEvents, AFadeThatCannotComeUpLeavesControllerErrorsShown)
+{
+    mFE.rig.packageMaker = [](const std::string &name) {
+        return name.rfind("FadeScreen", 0) == 0 ? std::vector<uint8_t>() : testsupport::ScreenPackage(name).Write();
+    };
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    new EFadeScreenOn(false);
+    EXPECT_EQ(Count("FadeScreen.fng"), 0);
+    EXPECT_FALSE(FEManager::Get()->bSuppressControllerError);
+    new EFadeScreenNoLoadingBarOn();
+    EXPECT_EQ(Count("FadeScreenNoLoadingBar.fng"), 0);
+    EXPECT_FALSE(FEManager::Get()->bSuppressControllerError);
+    new EFadeScreenOff(static_cast<int>(kFadeOut));
+    EventManager::RunEvents();
+}
+
 TEST_F(FadeEvents, TheLoadingScreenIsChosenByTip)
 {
     CareerSettings &career = mDatabase.GetUserProfile(0)->TheCareerSettings;

@@ -11,8 +11,10 @@
 #include "profile/build_switches.h"
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
+#include "support/feng_queue_rig.h"
 #include "support/profile_fixture.h"
 #include "ui/dialog_interface.h"
+#include "ui/fe_manager.h"
 #include "ui/fe_screen_fixture.h"
 #include "ui/language.h"
 
@@ -422,12 +424,21 @@ TEST_F(ImpoundPanel, TheLastCarImpoundedWithoutAMarkerEndsTheGame)
     TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_IMPOUND_RELEASE, 0);
     EXPECT_FALSE(manager.CalcGameOver()) << "a release marker saves the career";
     TheFEMarkerManager.Default();
+    testsupport::FEngQueueRig fe; // the packages the dialog and its answer bring
+    FEManager::Get()->SetGarageType(GARAGETYPE_CAREER_SAFEHOUSE);
     manager.NotificationMessage(QRCarSelectBustedManager::kMsgCarImpounded, nullptr, 0, 0);
     EXPECT_TRUE(Career().Has(CS_GAME_OVER));
     EXPECT_EQ(Dialog().Button1PressedMessage, QRCarSelectBustedManager::kMsgGameOverOk);
+    EXPECT_EQ(Dialog().Title, dialog_alert);
+    EXPECT_EQ(Dialog().NumButtons, 1);
+    EXPECT_STREQ(Dialog().DialogPackage, "GameOver.fng");
+    EXPECT_EQ(fe.Top(), "GameOver.fng");
     manager.NotificationMessage(QRCarSelectBustedManager::kMsgGameOverOk, nullptr, 0, 0);
     EXPECT_EQ(Db().FEGameMode & (eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAREER_MANAGER),
               unsigned(eFE_GAME_MODE_CAREER_MANAGER));
+    EXPECT_EQ(FEManager::Get()->GetGarageType(), GARAGETYPE_MAIN_FE);
+    EXPECT_EQ(fe.Top(), "MainMenu_Sub.fng") << "the career manager's menu";
+    fe.Clear();
 }
 TEST_F(ImpoundPanel, TheReleaseSwitchRunsTheHoldDownAndEndsOnAReleasedCar)
 {

@@ -1,5 +1,6 @@
 #include "support/dialog_disc_writer.h"
 
+#include "support/customize_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/memcard_disc_writer.h"
@@ -51,6 +52,8 @@ constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
 constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
 // The pad reaches the screen: its moves, back, start and accept.
 constexpr uint32_t kPads[] = {0x9120409E, 0xB5971BF1, 0x72619778, 0x911C0A4B, 0x911AB364, 0xB5AF2461, 0x406415E3};
+constexpr uint32_t kPadStartReleased = 0xEBFCDA65; // "PAD_START_RELEASED": the unplugged screen's only answer
+constexpr uint32_t kUnpluggedText = 0xB244CF71;
 const uint8_t kWhite[3] = {255, 255, 255};
 
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
@@ -140,6 +143,8 @@ class Dialog
                     {{kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, kInputSwitch, 0},
                      {FE_MSG_SET_CURRENT_BUTTON, object.guid, 0}});
     }
+    // A message the package hands on to the screen.
+    void ToGame(uint32_t message) { mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(message)); }
     std::vector<uint8_t> Chunk()
     {
         mPackage.buttonCount = mButtons;
@@ -195,6 +200,23 @@ std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fon
 std::vector<uint8_t> InGameDialogPackageChunk(const char *fontName, const char *whiteTexture)
 {
     return DialogBox("InGameDialog.fng", fontName, whiteTexture, kInGamePanelY, kInGamePanelH, kInGameButtonY);
+}
+
+std::vector<uint8_t> ControllerUnpluggedPackageChunk(const char *fontName, const char *whiteTexture)
+{
+    using U = UnpluggedLayout;
+    Dialog d("ControllerUnplugged.fng", fontName, whiteTexture);
+    d.Image(kBackgroundIcon, kAlertColour, kPanelX, kPanelY, U::kPanelW, U::kPanelH, 4.0f);
+    d.Caption("CONTROLLER", U::kTextX, U::kHeaderY);
+    d.Text(kUnpluggedText, U::kTextX, U::kTextY, _FESTRING_FORMAT_WORDWRAP, U::kTextWidth);
+    // Start on the pad put back takes the screen down.
+    d.ToGame(kPadStartReleased);
+    return d.Chunk();
+}
+
+bool WriteDialogDiscFiles(const std::string &dir, std::string *error)
+{
+    return AppendFrontEndPackages(dir, {DialogPackageChunk("GameOver.fng", "FE_TITLE")}, error);
 }
 
 std::vector<uint8_t> EngageEventDialogChunk(const char *fontName, const char *whiteTexture)
@@ -263,6 +285,10 @@ std::vector<std::pair<uint32_t, std::string>> DialogLabels()
         // The question before a race of the challenge series or of the career's race sheet: one
         // label serves both, so it names neither kind.
         {0x77CF03C5, "START THIS EVENT?"},
+        // The missing pad's screen: the port counting from 1.
+        {UnpluggedLayout::kTextLabel, UnpluggedLayout::kText},
+        // The career's last car impounded.
+        {GameOverLayout::kBlurbLabel, GameOverLayout::kBlurb},
     };
 }
 } // namespace testsupport

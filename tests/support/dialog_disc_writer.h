@@ -36,6 +36,28 @@ constexpr int kInGamePanelY = kInGamePanelBottom - kInGamePanelH / 2;
 constexpr int kInGameButtonY = 398;
 } // namespace dialogdisc
 
+// The missing pad's error screen ("ControllerUnplugged.fng", in the global bundle so that it can come
+// up in the front end and over a race alike): an alert panel about the screen's centre, its
+// caption and the message naming the port (label kTextLabel, wrapped). Start, the one button the
+// screen answers, reaches it. Screen pixels.
+struct UnpluggedLayout
+{
+    static constexpr int kPanelW = 500, kPanelH = 180;
+    static constexpr int kTextX = 90, kHeaderY = 170, kTextY = 210, kTextWidth = 460;
+    static constexpr uint32_t kTextLabel = 0x54EEF4C5;
+    static constexpr const char *kText =
+        "THE CONTROLLER IN PORT %d IS UNPLUGGED. PLEASE RECONNECT THE CONTROLLER AND PRESS START TO CONTINUE";
+};
+
+// The career's game over ("GameOver.fng", in the front end's bundle): the dialog box above, its
+// one button OK; the message says the last car is lost.
+struct GameOverLayout
+{
+    static constexpr uint32_t kBlurbLabel = 0x164BED94;
+    static constexpr const char *kBlurb =
+        "GAME OVER. YOUR LAST CAR HAS BEEN IMPOUNDED AND YOUR CAREER IS OVER. START A NEW CAREER OR LOAD A SAVED ONE";
+};
+
 // The engage-event dialog ("EngageEventDialog.fng", in the in-game bundle): over its panel the
 // race's kind and track, a row each of caption and value, the race-kind icon and the track map
 // on the right, and the accept and decline buttons (accept focused first). Screen pixels.
@@ -65,6 +87,10 @@ std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fon
                                         const char *whiteTexture = "FE_WHITE");
 // "InGameDialog.fng": the same dialog, its panel over the player's car (kInGamePanelH).
 std::vector<uint8_t> InGameDialogPackageChunk(const char *fontName, const char *whiteTexture);
+// "ControllerUnplugged.fng": its texts in fontName, its panel on whiteTexture.
+std::vector<uint8_t> ControllerUnpluggedPackageChunk(const char *fontName, const char *whiteTexture);
+// Adds "GameOver.fng", the front end's dialog box under that name, to the front end's bundle in dir.
+bool WriteDialogDiscFiles(const std::string &dir, std::string *error);
 // The panel textures of the three kinds, for the front end's texture pack.
 std::vector<TextureDesc> DialogIconTextures();
 // The headers', the common captions' and the front end's questions' labels.

@@ -17,6 +17,7 @@
 #include "support/city_sound.h"
 #include "support/city_writer.h"
 #include "support/customize_disc_writer.h"
+#include "support/dialog_disc_writer.h"
 #include "support/fe_disc_writer.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/hud_disc_writer.h"
@@ -281,6 +282,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteFile(root / kFrontEndPadScript, FrontEndPadScript(), error) &&
            WriteFile(root / kPursuitPadScript, PursuitPadScript(), error) && WriteCustomizeDiscFiles(dir, error) &&
            WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
+           WriteDialogDiscFiles(dir, error) &&
            WriteCitySound(root, error) && WriteCareerDiscFiles(dir, error) &&
            WriteFile(root / "MOVIES" / (std::string(RapSheetLayout::kStoryMovie) + "_ENGLISH_pal.vp6"),
                      BootMovieFile(), error);

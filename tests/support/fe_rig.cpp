@@ -219,6 +219,8 @@ bool FERig::PackageWillUnload(FEPackage *pPackage)
 void FERig::NotificationMessage(uint32_t MsgID, FEObject *pObj, uint32_t Param1, uintptr_t Param2)
 {
     notifications.push_back({MsgID, pObj, reinterpret_cast<FEPackage *>(Param2), FE_MSG_TARGET_GAME, Param1});
+    if (onNotification)
+        onNotification(MsgID, Param1);
 }
 
 void FERig::NotifySoundMessage(uint32_t MsgID, FEObject *pObj, uint32_t ControlMask, uintptr_t pPackagePtr)

@@ -106,6 +106,8 @@ class FERig : public FEGameInterface
     bool unloadLibraries = false;
     // Loaded packages get their screens from the package manager's records, as in the game.
     bool makeScreens = false;
+    // Called with each message that reaches the game, after it is recorded (a game's handler).
+    std::function<void(uint32_t msgID, uint32_t param1)> onNotification;
     int dataRequests = 0;
     std::vector<std::string> loadLog; // "loaded NAME" / "unloaded NAME"
     // A movie resource's handle is the address of a name buffer, as the game's is; the rig owns them.

@@ -4,6 +4,7 @@
 #include "support/boot_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/customize_disc_writer.h"
+#include "support/dialog_disc_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/gx_writer.h"
 #include "support/hud_disc_writer.h"
@@ -357,7 +358,10 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     w.Align(16);
     const std::vector<uint8_t> font = TypefaceFontChunk(kLoadingFont, kLoadingFontTexture, BodyTypeface()).Chunk();
     w.Bytes(font.data(), font.size());
-    for (const std::vector<uint8_t> &package : {LoadingTipsPackage(), LoadingController()})
+    // The missing pad's screen stays loaded with these, in the front end and in a race, on the
+    // loading font and white, which are resident in both.
+    for (const std::vector<uint8_t> &package :
+         {LoadingTipsPackage(), LoadingController(), ControllerUnpluggedPackageChunk(kLoadingFont, kLoadingWhite)})
     {
         w.Align(4);
         w.Bytes(package.data(), package.size());

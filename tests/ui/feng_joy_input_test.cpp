@@ -158,6 +158,25 @@ TEST_F(JoyInput, AMissingPadRaisesTheControllerErrorInARaceOnly)
     EXPECT_FALSE(FEManager::Get()->bWantControllerError[0]) << "the pad is back, nothing is shown";
 }
 
+// A port that never had a pad in this run (a headless race with no pads) raises no error; once
+// its pad has been seen, pulling it does.
+TEST_F(JoyInput, OnlyAPadSeenThisRunCanBePulledOut)
+{
+    testsupport::FEngQueueRig fe;
+    cFEngJoyInput fresh;
+    cFEngJoyInput::mInstance = &fresh;
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    EXPECT_FALSE(fresh.CheckUnplugged());
+    EXPECT_FALSE(FEManager::Get()->WaitingForControllerError());
+    fresh.GetQueue(0)->IO_SetConnected(true);
+    fresh.HandleJoy();
+    fresh.GetQueue(0)->IO_SetConnected(false);
+    fresh.HandleJoy();
+    EXPECT_TRUE(FEManager::Get()->bWantControllerError[0]);
+    FEManager::Get()->ClearControllerError(cFEngJoyInput::kPortAll);
+    cFEngJoyInput::mInstance = &mInput;
+}
+
 TEST(ButtonNames, EachTableRowFollowsItsConfigurations)
 {
     for (int config = 0; config < kNumControllerConfigs; ++config)

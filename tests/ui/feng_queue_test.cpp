@@ -337,6 +337,38 @@ TEST_F(FEngQueue, ErrorScreensForAPortClearItsControllerFlag)
     EXPECT_EQ(mFE.feng.GetNumErrorPackages(), 0);
 }
 
+// The unplugged screen pops its own package on the Start release that reaches it, while the
+// engine is still walking that package's pads: the walk ends there, on no freed package.
+TEST_F(FEngQueue, AnErrorScreenPoppedByItsOwnPadReleaseEndsThatFramesInput)
+{
+    constexpr uint32_t kStartReleased = 0xEBFCDA65; // "PAD_START_RELEASED"
+    testsupport::FngPackage unplugged = testsupport::ScreenPackage("ControllerUnplugged.fng");
+    unplugged.packageResponses.push_back(testsupport::FngMessage::ToGameWithSound(kStartReleased));
+    mFE.rig.AddPackage("ControllerUnplugged.fng", unplugged.Write());
+    mFE.feng.PushErrorPackage("ControllerUnplugged.fng", 0, 0x1);
+    ASSERT_EQ(mFE.feng.GetNumErrorPackages(), 1);
+    FEPackage *package = mFE.rig.FindPackage("ControllerUnplugged.fng");
+    ASSERT_NE(package, nullptr);
+    package->bInputEnabled = true;
+    int pops = 0;
+    mFE.rig.onNotification = [&](uint32_t msg, uint32_t) {
+        if (msg == kStartReleased && mFE.feng.GetNumErrorPackages() > 0)
+        {
+            ++pops;
+            mFE.feng.PopErrorPackage(0);
+        }
+    };
+    // Start and left held together, then both let go in the same frame: the release pops the
+    // package before its directions are looked at.
+    const uint32_t frame = mFE.rig.frame;
+    mFE.rig.SetPadScript({{frame + 1, 0, 0x40 | 0x4}, {frame + 3, 0, 0}});
+    mFE.rig.Step(5, 16, false);
+    mFE.rig.onNotification = nullptr;
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(mFE.feng.GetNumErrorPackages(), 0);
+    EXPECT_EQ(mFE.Count("ControllerUnplugged.fng"), 0);
+}
+
 TEST_F(FEngQueue, MessagesLookUpsAndDirtyMarks)
 {
     mFE.feng.PushNoControlPackage("A.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);

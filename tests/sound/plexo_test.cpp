@@ -251,7 +251,6 @@ TEST_F(PlexoTest, RepublishedAtTheSamePlaceExpires)
     EXPECT_EQ(f.Valid(), Plexo::RESULT_OK);
 }
 
-
 // A shutdown frees the registry's records: a handle kept from before it (a global one, say) expires
 // on its next use without reading its record, even when the same block is published again.
 TEST_F(PlexoTest, AHandleFromBeforeAShutdownExpiresWithoutReadingItsRecord)

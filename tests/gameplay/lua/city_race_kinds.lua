@@ -14,6 +14,19 @@ local kRaceOverShown = 3.0
 -- A lost challenge's message timer.
 local kChallengeOverTimer = "ch_race_over"
 
+-- A lost race's message timer handler: once the message has been read, the pause menu that follows
+-- a lost race.
+local function LostRaceAfterItsMessage(timer)
+    return function(activity, message, vars)
+        if message.Name ~= timer then
+            return
+        end
+        Game.KillTimer(timer)
+        Game.ShowLosingPostRaceScreen()
+        ChangeState("finished")
+    end
+end
+
 -- The field on the grid and the player at the start (the places kept for a restart), without the
 -- start itself.
 local function Grid(activity)
@@ -155,14 +168,7 @@ function ko_knocked_out(activity, message, vars)
     end
 end
 
-function ko_race_over_timer(activity, message, vars)
-    if message.Name ~= kRaceOverTimer then
-        return
-    end
-    Game.KillTimer(kRaceOverTimer)
-    Game.ShowLosingPostRaceScreen()
-    ChangeState("finished")
-end
+ko_race_over_timer = LostRaceAfterItsMessage(kRaceOverTimer)
 
 local function KnockoutGate(activity, racer, n, i, vars)
     local gates = activity.Checkpoint
@@ -416,14 +422,7 @@ end
 -- meet it (its clock would only run on to the limit), so the race is lost at once.
 ch_perp_escaped = ch_time_expired
 
-function ch_race_over_timer(activity, message, vars)
-    if message.Name ~= kChallengeOverTimer then
-        return
-    end
-    Game.KillTimer(kChallengeOverTimer)
-    Game.ShowLosingPostRaceScreen()
-    ChangeState("finished")
-end
+ch_race_over_timer = LostRaceAfterItsMessage(kChallengeOverTimer)
 
 -- A restart, chosen on the pause menu in the race or on the lost race's one after an arrest: the
 -- challenge sets up again from its initial state (the field on the grid, the countdown, then the

@@ -697,7 +697,7 @@ void AddMemcardLabels(LanguageChunkWriter &labels)
         {0x7209349F, "A new profile replaces the one loaded. Create a new profile?"},
         {0x87C7577E, "Loading a profile replaces the one loaded. Load a profile?"},
         {0xBA373453, "No profile was found on the Memory Card."},
-        {0x821E4444, "The profile %s cannot be loaded: its save is damaged."},
+        {0x821E4444, "The profile %s cannot be loaded: its save is damaged or was made by another version of the game."},
         {0xB39899C2, "Autosave is on: your progress is saved to the Memory Card as you play."},
         {0x2386F454, "Do not remove the Memory Card or switch the power off while the autosave icon shows."},
         {0x83F4BB3E, "Save the profile %s to the Memory Card?"},

@@ -1,39 +1,64 @@
 // Writes a memory card holding the rap sheet's career in progress (tests/support/career_card_writer.h)
 // into the card folder given, by running the game on the disc given: slot A's image, made when
-// missing, gets the profile's save. --bin N puts the career in bin N (13 unless given).
+// missing, gets the profile's save. --bin N puts the career in bin N (13 unless given); --cash N
+// gives it N in cash instead of the rap sheet's own.
 #include "support/career_card_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+namespace
+{
+// A whole number from lo to hi, or false.
+bool ParseNumber(const char *text, long lo, long hi, long &value)
+{
+    char *end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= lo && value <= hi;
+}
+} // namespace
+
 int main(int argc, char **argv)
 {
-    const char *const usage = "usage: citydrive_career_card_writer DISC CARD [--bin N]\n";
+    const char *const usage = "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
         return 0;
     }
-    long bin = 13;
-    if (argc == 5 && std::string(argv[3]) == "--bin")
-    {
-        char *end = nullptr;
-        bin = std::strtol(argv[4], &end, 10);
-        // The career's bins run from the opening bin 16 down to the last rival's 1.
-        if (end == argv[4] || *end != '\0' || bin < 1 || bin > 16)
-        {
-            fprintf(stderr, "citydrive_career_card_writer: --bin %s: a bin from 1 to 16\n", argv[4]);
-            return 2;
-        }
-    }
-    else if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-')
+    if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-')
     {
         fputs(usage, stderr);
         return 2;
     }
+    long bin = 13;
+    long cash = -1;
+    for (int i = 3; i < argc; i += 2)
+    {
+        const std::string option = argv[i];
+        if (i + 1 >= argc || (option != "--bin" && option != "--cash"))
+        {
+            fputs(usage, stderr);
+            return 2;
+        }
+        // The career's bins run from the opening bin 16 down to the last rival's 1.
+        if (option == "--bin" && !ParseNumber(argv[i + 1], 1, 16, bin))
+        {
+            fprintf(stderr, "citydrive_career_card_writer: --bin %s: a bin from 1 to 16\n", argv[i + 1]);
+            return 2;
+        }
+        if (option == "--cash" && !ParseNumber(argv[i + 1], 0, 99999999, cash))
+        {
+            fprintf(stderr, "citydrive_career_card_writer: --cash %s: an amount from 0 to 99999999\n", argv[i + 1]);
+            return 2;
+        }
+    }
+    testsupport::CareerCard card = testsupport::RapSheetCareer(uint8_t(bin));
+    if (cash >= 0)
+        card.cash = static_cast<unsigned int>(cash);
     std::string error;
-    if (!testsupport::WriteCareerCard(argv[1], argv[2], testsupport::RapSheetCareer(uint8_t(bin)), &error))
+    if (!testsupport::WriteCareerCard(argv[1], argv[2], card, &error))
     {
         fprintf(stderr, "citydrive_career_card_writer: %s\n", error.c_str());
         return 1;

@@ -42,6 +42,8 @@ class AIPerpVehicle : public AIVehiclePid, public IPerpetrator, public ICause, p
     explicit AIPerpVehicle(const BehaviorParams &params);
     // The think phase the next perpetrator's car starts at.
     static float GetStagger() { return sStagger; }
+    // The turn starts again: the next perpetrator thinks at phase 0, as the first of a run does.
+    static void ResetStagger() { sStagger = 0.0f; }
     ~AIPerpVehicle() override;
 
     // AIVehicle

@@ -26,6 +26,8 @@ class AIVehicleTraffic : public AIVehicle, public ITrafficAI
 
     // The think phase the next traffic car gets.
     static float GetStagger() { return mStagger; }
+    // The turn starts again: the next traffic car thinks at phase 0, as the first of a run does.
+    static void ResetStagger() { mStagger = 0.0f; }
 
   private:
     void AimAtStart();

@@ -69,6 +69,8 @@ class AIVehiclePursuit : public AIVehiclePid, public IPursuitAI
 
     // The start phase the next pursuer's think task gets.
     static float GetStagger() { return mStagger; }
+    // The turn starts again: the next pursuer thinks at phase 0, as the first of a run does.
+    static void ResetStagger() { mStagger = 0.0f; }
 
   protected:
     bool IsChopper() const;

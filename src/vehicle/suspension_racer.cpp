@@ -43,7 +43,6 @@ void SuspensionRacer::Burnout::Reset()
     mBurnOutTime = 0.0f;
     mTraction = 1.0f;
     mBurnOutAllow = 0.0f;
-    mOnTheLine = false;
     mSpent = false;
 }
 

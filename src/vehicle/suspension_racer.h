@@ -39,19 +39,19 @@ class SuspensionRacer : public Chassis, public Sim::Collision::IListener
         float Value = 0.0f; // 0 to 1
     };
 
-    // The fish-tailing wheel spin of a standing start in first gear at full throttle.
+    // The fish-tailing wheel spin of a car held in place (on the start line, or by the brake) in
+    // first gear at full throttle.
     struct Burnout
     {
         void Reset();
         // dT in s, forward speed in mph, the largest tyre slip (m/s) and that tyre's index, the
-        // body's slip angle in turns, and whether the car is held on the start line.
-        void Update(float dT, float mph, float slip, int index, float slipAngle, bool staging = false);
+        // body's slip angle in turns, and whether the car is held on the start line or by the brake.
+        void Update(float dT, float mph, float slip, int index, float slipAngle, bool held);
         int mState = 0; // 0: none; else fish-tails left, the low two bits choosing the wheel
         float mBurnOutTime = 0.0f;
         float mTraction = 1.0f;
         float mBurnOutAllow = 0.0f;
-        bool mOnTheLine = false; // this burnout ran while the car was held on the start line
-        bool mSpent = false;     // a burnout from the line ended at the launch: none until the tyres grip
+        bool mSpent = false; // a burnout ended when the car was released: none until the tyres grip
     };
 
     // The front wheels' steering. Angles in degrees unless stated.

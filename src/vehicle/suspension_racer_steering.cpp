@@ -112,10 +112,11 @@ float YawFrictionBoost(float yaw, float handBrake, float speed, float limit, flo
 
 // ---- Burnout ----
 
-void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index, float slipAngle, bool staging)
+void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index, float slipAngle, bool held)
 {
-    // A burnout held on the start line is over once the car is released: its uneven grip would
-    // steer the launched car round with the wheel centred, where a fish-tail only swings the tail.
+    // A burnout is the spin of a car held in place: on the start line, or by the brake under the
+    // gas. Its uneven grip on one side would steer a car driving off with the wheel centred, where
+    // a fish-tail only swings the tail, so a free launch starts none and a released car ends one.
     // The wheels it left spinning start no new one; the next may begin once they grip again.
     if (mSpent)
     {
@@ -123,7 +124,7 @@ void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index
             return;
         mSpent = false;
     }
-    if (mState != 0 && mOnTheLine && !staging)
+    if (mState != 0 && !held)
     {
         Reset();
         mSpent = true;
@@ -131,7 +132,7 @@ void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index
     }
     if (mState == 0)
     {
-        if (mph < BurnOutMaxSpeed && slip > 0.5f)
+        if (held && mph < BurnOutMaxSpeed && slip > 0.5f)
         {
             const float f = BurnoutFrictionTable.GetValue(slip);
             mTraction = f * 0.71428573f; // f / 1.4
@@ -139,7 +140,6 @@ void SuspensionRacer::Burnout::Update(float dT, float mph, float slip, int index
             mState =
                 static_cast<int>(static_cast<float>(BurnOutFishTails) * (1.5f - f) + static_cast<float>(index & 1));
             mBurnOutAllow = 0.0f;
-            mOnTheLine = staging;
         }
         return;
     }
@@ -393,12 +393,13 @@ void SuspensionRacer::TuneWheelParams(Chassis::State &state)
     const float pitch = state.GetForwardVector().y;
     float maxSlip = 0.0f;
     int maxSlipIndex = 0;
+    // Both pedals hold the car while the driven wheels spin.
+    const bool pedalsHold = state.gas_input > 0.8f && state.brake_input > 0.5f && std::fabs(mph) < 10.0f;
     for (unsigned int i = 0; i < 4; ++i)
     {
         Tire &tire = *mTires[i];
         const bool rear = i >= 2;
-        // Both pedals hold the car while the driven wheels spin.
-        if (state.gas_input > 0.8f && state.brake_input > 0.5f && std::fabs(mph) < 10.0f && IsDriveWheel(i))
+        if (pedalsHold && IsDriveWheel(i))
             tire.SetBrake(std::fabs(mph) * 0.05f);
         else
             tire.SetBrake(pedal[i / 2]);
@@ -443,14 +444,14 @@ void SuspensionRacer::TuneWheelParams(Chassis::State &state)
     if (drag || state.gear != G_FIRST || state.gas_input < 1.0f)
     {
         // A gear change under full gas (up at the limiter, back down to first) does not re-arm a
-        // burnout the launch ended: the wheels it left spinning start none until they grip.
+        // burnout the release ended: the wheels it left spinning start none until they grip.
         const bool spent = mBurnOut.mSpent && !drag && state.gas_input >= 1.0f && maxSlip >= BurnOutCancelSlipValue;
         mBurnOut.Reset();
         mBurnOut.mSpent = spent;
     }
     else
         mBurnOut.Update(dT, mph, maxSlip, maxSlipIndex, state.slipangle,
-                        (state.flags & Chassis::State::IS_STAGING) != 0);
+                        pedalsHold || (state.flags & Chassis::State::IS_STAGING) != 0);
 
     if ((state.flags & Chassis::State::IS_STAGING) != 0)
         for (Tire *tire : mTires)

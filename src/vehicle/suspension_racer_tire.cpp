@@ -124,8 +124,14 @@ float SuspensionRacer::Tire::UpdateLoaded(float lateralSpeed, float roadSpeed, f
     {
         if (std::fabs(roadSpeed) >= 1.0f)
         {
-            mBrakeTorque += mAV > 0.0f ? -brake : brake;
-            mBrakeTorque += mAV > 0.0f ? -ebrake : ebrake;
+            // A gripping tyre hands its torque straight to the road. Its spin can run against the
+            // road (a wheel still spinning forwards from a crash when reverse, which tolerates a
+            // wide slip, is put in): braking by that spin would push the car on backwards, so
+            // such a tyre brakes against the road's motion. A sliding one slows its own spin.
+            const bool spinAgainstRoad = mTraction >= 1.0f && mAV * roadSpeed < 0.0f;
+            const float spin = spinAgainstRoad ? roadSpeed : mAV;
+            mBrakeTorque += spin > 0.0f ? -brake : brake;
+            mBrakeTorque += spin > 0.0f ? -ebrake : ebrake;
         }
         else
         {

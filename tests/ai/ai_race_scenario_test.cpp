@@ -54,10 +54,6 @@ RaceRun RaceTheLoop()
     EXPECT_TRUE(scenario.IsReady());
     const testsupport::ScenarioRoute &route = scenario.Map().route;
     run.lap = route.Length();
-    // Other tests of the process leave the class-wide turn anywhere: the race starts it at 0, as
-    // a fresh process does.
-    while (AIPerpVehicle::GetStagger() != 0.0f)
-        delete scenario.Vehicle(scenario.AddVehicle("AIVehicleRacecar", -kGap, DRIVER_RACER));
     std::vector<int> cars = {scenario.AddVehicle("AIVehicleHuman", 0.0f, DRIVER_HUMAN)};
     auto *player = dynamic_cast<AIVehicleHuman *>(scenario.AI(cars[0]));
     EXPECT_NE(player, nullptr);

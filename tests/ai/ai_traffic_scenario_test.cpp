@@ -51,13 +51,6 @@ void Patterns(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
     testsupport::AddTrafficPattern(vault, {"default", 0.0f, 30.0f, 50.0f, {{testsupport::kScenarioCar, 1.0f}}});
 }
 
-// Traffic cars take their think phases in one class-wide turn of ten: the run starts it at 0.
-void StartThinkPhases(AIScenario &scenario)
-{
-    for (int i = 0; i < 12 && AIVehicleTraffic::GetStagger() != 0.0f; ++i)
-        delete scenario.Vehicle(scenario.AddVehicle("AIVehicleTraffic", {-60.0f, 1.0f, -1.75f}, kNorth));
-}
-
 struct TrafficRun
 {
     std::vector<std::vector<UMath::Vector3>> tracks; // per traffic car, its positions while active
@@ -73,7 +66,6 @@ TrafficRun Drive()
         AIScenario scenario(testsupport::JunctionMap(), {testsupport::ScenarioCar(testsupport::kScenarioCar)},
                             &Patterns);
         EXPECT_TRUE(scenario.IsReady());
-        StartThinkPhases(scenario);
         GRaceStatus race(nullptr);
         StandingCentre centre;
         auto *manager = static_cast<AITrafficManager *>(AITrafficManager::Construct(Sim::Param()));

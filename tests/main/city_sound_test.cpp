@@ -264,7 +264,7 @@ TEST(CitySoundOwnProcessTest, CircuitRaceIsHeardAndTheEngineFollowsTheRPM)
 const char kRoute[] = "0 0 plug pad\n"
                       "2 0 triggers 0 60\n"
                       "540 0 stick -127 0\n"
-                      "555 0 stick 0 0\n"
+                      "565 0 stick 0 0\n"
                       "700 0 triggers 0 0\n";
 constexpr int kRouteFrames = 750;
 constexpr size_t kTick = CitySound::kSampleRate / 100; // 10 ms

@@ -65,14 +65,6 @@ struct PatrolRun
     int maxActiveCops = 0;
 };
 
-// The cop cars' think phases come from one class-wide turn of eight: the run starts it at 0.
-void StartThinkPhases(AIScenario &scenario)
-{
-    for (int i = 0; i < 8 && AIVehiclePursuit::GetStagger() != 0.0f; ++i)
-        delete scenario.Vehicle(
-            scenario.AddVehicle("AIVehicleCopCar", {-60.0f, 1.0f, -1.75f}, kNorth, DRIVER_COP, "copmidsize"));
-}
-
 PatrolRun Patrol()
 {
     PatrolRun run;
@@ -95,7 +87,6 @@ PatrolRun Patrol()
         eViews[EVIEW_PLAYER1].Active = 1;
         camera.CurrentKey.Position = bVector3(kCamera.z, -kCamera.x, kCamera.y);
         camera.CurrentKey.Direction = bVector3(kNorth.z, -kNorth.x, kNorth.y);
-        StartThinkPhases(scenario);
         EXPECT_GE(scenario.AddVehicle("AIVehicleHuman", kPlayer, kNorth, DRIVER_HUMAN), 0);
         Sim::IActivity *made = Sim::IActivity::CreateInstance(UCrc32("AICopManager"), Sim::Param());
         EXPECT_NE(made, nullptr);

@@ -184,17 +184,6 @@ void OnEscaped(const MPerpEscaped &)
     ++gEscaped;
 }
 
-// The cop cars' and the perpetrators' think phases come from class-wide turns (of eight and of
-// three): the run starts both at 0.
-void StartThinkPhases(AIScenario &scenario)
-{
-    const UMath::Vector3 aside = {-30.0f, 1.0f, -30.0f};
-    for (int i = 0; i < 8 && AIVehiclePursuit::GetStagger() != 0.0f; ++i)
-        delete scenario.Vehicle(scenario.AddVehicle("AIVehicleCopCar", aside, kNorth, DRIVER_COP, kCopCar));
-    for (int i = 0; i < 3 && AIPerpVehicle::GetStagger() != 0.0f; ++i)
-        delete scenario.Vehicle(scenario.AddVehicle("AIVehicleHuman", aside, kNorth, DRIVER_HUMAN));
-}
-
 // The camera rides 10 m behind and 3 m above the chased car, looking its way.
 void FollowCamera(Camera &camera, const IVehicle &car)
 {
@@ -360,7 +349,6 @@ ChaseRun Chase(Ending ending, const std::vector<CopFormationRecord> &formations 
             WRoadNetwork::GetSegment(static_cast<unsigned int>(s)).fRoadID = 0;
         eViews[EVIEW_PLAYER1].pCamera = &camera;
         eViews[EVIEW_PLAYER1].Active = 1;
-        StartThinkPhases(scenario);
         const int player = scenario.AddVehicle("AIVehicleHuman", kPlayerStart, kNorth, DRIVER_HUMAN);
         EXPECT_GE(player, 0);
         ChasePlayer *entity = player >= 0 ? new ChasePlayer(scenario.Vehicle(player)) : nullptr;

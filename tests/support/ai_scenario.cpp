@@ -1,5 +1,7 @@
 #include "support/ai_scenario.h"
 
+#include "ai/ai_perp_vehicle.h"
+#include "ai/ai_vehicle_traffic.h"
 #include "ai/ivehicle_ai.h"
 #include "main/event_queue.h"
 #include "physics/behavior.h"
@@ -7,6 +9,7 @@
 #include "physics/pvehicle.h"
 #include "physics/rigid_body_world_fixture.h"
 #include "physics/vehicle_fixture.h"
+#include "police/ai_vehicle_pursuit.h"
 #include "render/display_frame.h"
 #include "sim/isimable.h"
 #include "world/road_nav.h"
@@ -394,6 +397,12 @@ std::unique_ptr<AIScenario> AIScenario::ChaseRoute(const Extra &more)
 AIScenario::AIScenario(ScenarioMap map, const std::vector<CarDesc> &cars, const Extra &more)
     : mMap(std::move(map)), mFrameCounterAtStart(eFrameCounter)
 {
+    // The AI classes' think phases are class-wide turns that every car built moves on: each
+    // scenario is a run of its own, its first car of a class thinking at phase 0 whatever cars an
+    // earlier scenario or fixture built.
+    AIVehicleTraffic::ResetStagger();
+    AIPerpVehicle::ResetStagger();
+    AIVehiclePursuit::ResetStagger();
     mInfo = std::make_unique<vehtest::CarInfoScope>();
     for (const CarDesc &car : cars)
         mInfo->Add(car.ModelName().c_str(), CAR_USAGE_TYPE_RACING);

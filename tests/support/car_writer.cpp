@@ -389,7 +389,7 @@ void AddCarClasses(VaultSchema &schema)
     ClassDesc &r = schema.Class("rigidbodyspecs");
     Field(r, "GRAVITY", "float");
     Field(r, "SLEEP_VELOCITY", "float");
-    for (const char *name : {"DRAG", "DRAG_ANGULAR", "CG", "COLLISION_BOX_PAD", "GROUND_MOMENT_SCALE"})
+    for (const char *name : {"DRAG", "DRAG_ANGULAR", "CG", "COLLISION_BOX_PAD", "GROUND_MOMENT_SCALE", "WORLD_MOMENT_SCALE"})
         Field(r, name, "UMath::Vector4");
     Field(r, "DEFAULT_COL_BOX", "Attrib::StringKey");
     ClassDesc &j = schema.Class("junkman");

@@ -454,11 +454,16 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
         .Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * spec.rearGrip));
 }
 
-void SetRivalCarContacts(CarDesc &car)
+void SetCityCarContacts(CarDesc &car)
 {
     // The body's own inertia in its ground contacts: a corner of its box that meets the road (the
-    // nose under the AI's hard braking) turns the body back as well as lifting it.
+    // nose under hard braking, a wheel's side at a fast corner) turns the body back as well as
+    // lifting it.
     car.Set("rigidbodyspecs", "GROUND_MOMENT_SCALE", AttribValue::Of(UMath::Vector4{1.0f, 1.0f, 1.0f, 0.0f}));
+    // A wall turns the body about its up axis only, with the body's own inertia there: a nose
+    // held against a wall is turned where the wall pushes it, not only pushed back through the
+    // middle of the car, and no wall pitches or rolls the car.
+    car.Set("rigidbodyspecs", "WORLD_MOMENT_SCALE", AttribValue::Of(UMath::Vector4{0.0f, 1.0f, 0.0f, 0.0f}));
 }
 
 std::vector<CarDesc> CityCars()
@@ -480,8 +485,7 @@ std::vector<CarDesc> CityCars()
                       std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
             .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects());
         SetCityCarHandling(car, spec);
-        if (std::string(spec.name) != kCityPlayerCar)
-            SetRivalCarContacts(car);
+        SetCityCarContacts(car);
         cars.push_back(car);
     }
     return cars;

@@ -110,9 +110,10 @@ std::string CityRivalPreset(const std::string &car);
 std::vector<CarDesc> CityCars();
 // A city car's gearing, drag, springs, torque curve and grip from its spec.
 void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec);
-// The contact tuning of the rivals' rigid bodies: their ground contacts turn the body with its own
-// inertia. The player's car and the cops keep ground contacts that only lift the body.
-void SetRivalCarContacts(CarDesc &car);
+// The contact tuning of the rigid bodies of the cars the player and the rivals drive: their
+// ground contacts turn the body with its own inertia; a wall turns it about its up axis only.
+// The cops keep contacts that only push the body.
+void SetCityCarContacts(CarDesc &car);
 // Their "ecar" records, children of "ecar" "default" (which the city's attributes describe);
 // `more` adds the records of further city-built types (the traffic's).
 void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more = {});

@@ -66,7 +66,8 @@
 #                          program's bytes, 2,000 random characters (the same every run) or, with
 #                          -DCARD_WRITER=<citydrive_career_card_writer>, a card holding the rap
 #                          sheet's career in bin 13 (tests/support/career_card_writer.h) saved by the
-#                          game on the test's disc (in bin n with -DCARD_BIN=<n>); the runs must
+#                          game on the test's disc (in bin n with -DCARD_BIN=<n>, with c in cash
+#                          instead of the career's own with -DCARD_CASH=<c>); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place
 cmake_minimum_required(VERSION 3.25)
@@ -118,6 +119,9 @@ if(CARD)
         set(card_bin)
         if(CARD_BIN)
             set(card_bin --bin ${CARD_BIN})
+        endif()
+        if(DEFINED CARD_CASH)
+            list(APPEND card_bin --cash ${CARD_CASH})
         endif()
         execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
                         OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,8 +27,7 @@ CarDesc DiscCar(const char *name)
 {
     CarDesc car = ScenarioCar(name);
     SetCityCarHandling(car, *FindCityCarSpec(name));
-    if (std::string(name) != kCityPlayerCar)
-        SetRivalCarContacts(car);
+    SetCityCarContacts(car);
     return car;
 }
 
@@ -142,9 +143,11 @@ FullBrakeRun BrakeInFull(const char *name)
 // Full braking from 30 m/s takes the simple handling's tyres to several times the car's weight:
 // the nose dives until the front of the body meets the road, and the road turns it back there
 // rather than only lifting it, so the car stops on its wheels instead of pivoting over its nose.
-TEST(CityCarFullBrake, EveryRivalStopsOnItsWheelsWithoutNosingOver)
+TEST(CityCarFullBrake, EveryCarStopsOnItsWheelsWithoutNosingOver)
 {
-    for (const char *name : kCityRivalCars)
+    std::vector<const char *> names{kCityPlayerCar};
+    names.insert(names.end(), std::begin(kCityRivalCars), std::end(kCityRivalCars));
+    for (const char *name : names)
     {
         SCOPED_TRACE(name);
         const FullBrakeRun run = BrakeInFull(name);
@@ -153,5 +156,65 @@ TEST(CityCarFullBrake, EveryRivalStopsOnItsWheelsWithoutNosingOver)
         EXPECT_GT(run.finalUpY, 0.99f);
         EXPECT_EQ(run.wheelsOnGround, 4u);
     }
+}
+
+struct WallPushRun
+{
+    float minHeading = 0.0f;   // degrees, 0 up the road (north), negative towards the west wall
+    float finalHeading = 0.0f; // degrees
+    float finalX = 0.0f;       // m
+    float finalUpY = 0.0f;
+};
+
+// The player's car set off at 45 degrees, its nose a metre from the chase route's west wall, and
+// driven on with the gas down and the wheel centred for three seconds.
+WallPushRun PushIntoTheWall()
+{
+    AIScenario scenario(ChaseRouteMap(), {DiscCar(kCityPlayerCar)});
+    EXPECT_TRUE(scenario.IsReady());
+    const float d = std::sqrt(0.5f);
+    const int car = scenario.AddVehicle("AIVehicleHuman", {-6.0f, 0.5f, 60.0f}, {-d, 0.0f, d}, DRIVER_HUMAN,
+                                        kCityPlayerCar);
+    PVehicle *vehicle = scenario.Vehicle(car);
+    WallPushRun run;
+    EXPECT_NE(vehicle, nullptr);
+    if (vehicle == nullptr)
+        return run;
+    IInput *input = vehicle->Find<IInput>();
+    const IRigidBody *body = vehicle->Find<IRigidBody>();
+    EXPECT_TRUE(input != nullptr && body != nullptr);
+    if (input == nullptr || body == nullptr)
+        return run;
+    scenario.Step(30);
+    run.minHeading = 0.0f;
+    for (int step = 0; step < 180; ++step)
+    {
+        input->SetControlSteering(0.0f);
+        input->SetControlGas(1.0f);
+        scenario.Step(1);
+        UMath::Vector3 forward;
+        body->GetForwardVector(forward);
+        run.finalHeading = std::atan2(forward.x, forward.z) * 57.29578f;
+        run.minHeading = std::min(run.minHeading, run.finalHeading);
+    }
+    UMath::Vector3 up;
+    body->GetUpVector(up);
+    run.finalX = vehicle->GetPosition().x;
+    run.finalUpY = up.y;
+    return run;
+}
+
+// Held nose first against a wall with the gas down and the wheel straight, the car is turned
+// where the wall pushes its nose: it swings round along the wall and drives on beside it, on its
+// wheels, rather than its tail swinging round a nose that the wall only pushes back through the
+// middle of the car, which turns it past square into the wall.
+TEST(CityCarAtAWall, ThePlayersCarPushedIntoAWallTurnsAlongItNotIntoIt)
+{
+    const WallPushRun run = PushIntoTheWall();
+    EXPECT_GT(run.minHeading, -50.0f); // never turned further into the wall than it came
+    EXPECT_GT(run.finalHeading, -10.0f);
+    EXPECT_LT(run.finalHeading, 10.0f);
+    EXPECT_LT(run.finalX, -6.0f); // beside the west wall (x = -9)
+    EXPECT_GT(run.finalUpY, 0.99f);
 }
 } // namespace

@@ -109,7 +109,9 @@ TEST_F(EngineDragsterTest, AIDragCarOverRevsPastTheRedLineWithoutHeating)
 
     world.Step(90);
     ASSERT_TRUE(engine->Shift(G_NEUTRAL));
+    // Held by the brake, the spinning wheels let the engine run up past the red line.
     Input(car)->controls.fGas = 1.0f;
+    Input(car)->controls.fBrake = 1.0f;
     float highest = 0.0f;
     for (int i = 0; i < 240; ++i)
     {

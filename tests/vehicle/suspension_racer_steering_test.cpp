@@ -468,50 +468,52 @@ TEST_F(SteeringTest, YawLimitByGearboxRangeDragAndHandlingOption)
     EXPECT_NEAR(rearBoost(STYLE_DRAG), 1.0f + 0.5f * 0.1f, 0.001f);
 }
 
-TEST(SteeringBurnout, StartsOnWheelSpinBelowTwentyMphAndEndsOnYawOrGrip)
+TEST(SteeringBurnout, StartsOnWheelSpinOfAHeldCarBelowTwentyMphAndEndsOnYawOrGrip)
 {
     using Burnout = SuspensionRacer::Burnout;
     Burnout b;
     b.Reset();
-    b.Update(kDT, 25.0f, 5.0f, 2, 0.0f);
+    b.Update(kDT, 25.0f, 5.0f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 0) << "too fast";
-    b.Update(kDT, 10.0f, 0.5f, 2, 0.0f);
+    b.Update(kDT, 10.0f, 0.5f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 0) << "too little slip";
+    b.Update(kDT, 0.5f, 5.0f, 2, 0.0f, false);
+    EXPECT_EQ(b.mState, 0) << "a free launch";
 
     // Slip 5: friction 0.8, so traction 0.8 / 1.4 and 6 x 0.7 fish-tails (one more on an odd wheel).
-    b.Update(kDT, 10.0f, 5.0f, 2, 0.0f);
+    b.Update(kDT, 10.0f, 5.0f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 4);
     EXPECT_NEAR(b.mTraction, 0.8f / 1.4f, 0.00001f);
     EXPECT_EQ(b.mBurnOutTime, 2.0f);
     Burnout odd;
     odd.Reset();
-    odd.Update(kDT, 10.0f, 5.0f, 3, 0.0f);
+    odd.Update(kDT, 10.0f, 5.0f, 3, 0.0f, true);
     EXPECT_EQ(odd.mState, 5);
 
     // Every 2 s of continued spin swings the tail the other way.
     for (int i = 0; i < 121; ++i)
-        b.Update(kDT, 10.0f, 5.0f, 2, 0.0f);
+        b.Update(kDT, 10.0f, 5.0f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 3);
 
     // Yawing more than 0.5 rad ends it above 5 mph only.
     const float yaw = 0.55f / (2.0f * kPi);
-    b.Update(kDT, 4.0f, 5.0f, 2, yaw);
+    b.Update(kDT, 4.0f, 5.0f, 2, yaw, true);
     EXPECT_EQ(b.mState, 3);
-    b.Update(kDT, 6.0f, 5.0f, 2, yaw);
+    b.Update(kDT, 6.0f, 5.0f, 2, yaw, true);
     EXPECT_EQ(b.mState, 0);
     EXPECT_EQ(b.mTraction, 1.0f);
 
     // Grip regained for more than a second ends it too.
-    odd.Update(kDT, 10.0f, 0.1f, 3, 0.0f);
+    odd.Update(kDT, 10.0f, 0.1f, 3, 0.0f, true);
     EXPECT_EQ(odd.mState, 5);
     for (int i = 0; i < 60; ++i)
-        odd.Update(kDT, 10.0f, 0.1f, 3, 0.0f);
+        odd.Update(kDT, 10.0f, 0.1f, 3, 0.0f, true);
     EXPECT_EQ(odd.mState, 0);
 }
 
-// A burnout held on the start line ends when the car is released, and the wheels it left spinning
-// start no new one: the next begins only once the tyres have gripped again.
-TEST(SteeringBurnout, OneFromTheLineEndsAtTheLaunchUntilTheTyresGrip)
+// A burnout ends when the held car is released, and the wheels it left spinning start no new one:
+// the next begins only once the tyres have gripped and the car is held again.
+TEST(SteeringBurnout, OneEndsAtTheReleaseAndTheNextWaitsForGripAndAHold)
 {
     using Burnout = SuspensionRacer::Burnout;
     Burnout b;
@@ -519,32 +521,45 @@ TEST(SteeringBurnout, OneFromTheLineEndsAtTheLaunchUntilTheTyresGrip)
     b.Update(kDT, 0.0f, 5.0f, 2, 0.0f, true);
     ASSERT_EQ(b.mState, 4);
     b.Update(kDT, 0.0f, 20.0f, 2, 0.0f, true);
-    EXPECT_EQ(b.mState, 4) << "held on the line it runs on";
+    EXPECT_EQ(b.mState, 4) << "held it runs on";
 
     b.Update(kDT, 1.0f, 20.0f, 3, 0.0f, false);
     EXPECT_EQ(b.mState, 0);
     EXPECT_EQ(b.mTraction, 1.0f);
     for (int i = 0; i < 120; ++i)
-        b.Update(kDT, 10.0f, 8.0f, 3, 0.0f, false);
-    EXPECT_EQ(b.mState, 0) << "still spinning from the line";
+        b.Update(kDT, 3.0f, 8.0f, 3, 0.0f, i % 2 == 0);
+    EXPECT_EQ(b.mState, 0) << "still spinning from the hold";
 
-    b.Update(kDT, 15.0f, 0.3f, 3, 0.0f, false);
-    b.Update(kDT, 15.0f, 5.0f, 3, 0.0f, false);
-    EXPECT_EQ(b.mState, 5) << "gripped, then spun again";
-    for (int i = 0; i < 10; ++i)
-        b.Update(kDT, 15.0f, 5.0f, 3, 0.0f, false);
-    EXPECT_EQ(b.mState, 5) << "a burnout begun off the line is not ended by the launch rule";
+    b.Update(kDT, 3.0f, 0.3f, 3, 0.0f, false);
+    b.Update(kDT, 3.0f, 5.0f, 3, 0.0f, false);
+    EXPECT_EQ(b.mState, 0) << "gripped, then spun driving off";
+    b.Update(kDT, 3.0f, 5.0f, 3, 0.0f, true);
+    EXPECT_EQ(b.mState, 5) << "gripped, then spun held";
 
-    // Reset (the gas let off, a drag car) clears the hold as well.
+    // Reset (the gas let off, a drag car) clears the wait as well.
     Burnout held;
     held.Reset();
     held.Update(kDT, 0.0f, 5.0f, 2, 0.0f, true);
     held.Update(kDT, 1.0f, 20.0f, 2, 0.0f, false);
     ASSERT_TRUE(held.mSpent);
     held.Reset();
-    held.Update(kDT, 1.0f, 20.0f, 2, 0.0f, false);
+    held.Update(kDT, 1.0f, 20.0f, 2, 0.0f, true);
     EXPECT_NE(held.mState, 0);
 }
+
+namespace
+{
+// Spins the racer's rear wheels at av rad/s with the car at rest.
+void SpinRear(SuspensionRacer *racer, float av)
+{
+    for (unsigned int i = 2; i < 4; ++i)
+    {
+        SuspensionRacer::Tire &tire = racer->GetWheel(i);
+        tire.SetAngularVelocity(av);
+        tire.UpdateLoaded(0.0f, 0.0f, 0.0f, 4000.0f, kDT);
+    }
+}
+} // namespace
 
 TEST_F(SteeringTest, BurnoutLivesOnlyInFirstGearAtFullThrottleOfANonDragCar)
 {
@@ -570,8 +585,10 @@ TEST_F(SteeringTest, BurnoutLivesOnlyInFirstGearAtFullThrottleOfANonDragCar)
         Chassis::State state = StateOf(racer);
         state.gear = c.gear;
         state.gas_input = c.gas;
+        state.brake_input = 1.0f;
         state.driver_style = c.style;
         state.slipangle = 0.0f;
+        racer->GetBurnout().Reset();
         racer->GetBurnout().mState = 4;
         racer->GetBurnout().mBurnOutTime = 1.0f;
         BeginFrame(racer);
@@ -581,23 +598,60 @@ TEST_F(SteeringTest, BurnoutLivesOnlyInFirstGearAtFullThrottleOfANonDragCar)
     }
 }
 
-// The launch ended a burnout from the line. A gear change with the gas still full (up at the
-// limiter, back down to first) starts no new one while the wheels it left spinning still spin;
-// once they have gripped, or the gas was let off, the next may begin.
-TEST_F(SteeringTest, AGearChangeUnderFullGasDoesNotReArmABurnoutTheLaunchEnded)
+// Full gas in first gear spins the rear wheels of a car at rest. Driving off freely, that starts no
+// burnout: its grip cut on one side would turn the car with the wheel centred. Held by the brake
+// or on the start line, it does; letting the brake go ends it.
+TEST_F(SteeringTest, WheelSpinStartsABurnoutOnlyWhileTheCarIsHeld)
 {
     PVehicle *car = Settled("racer");
     ASSERT_NE(car, nullptr);
     SuspensionRacer *racer = Suspension(car);
-    auto spinRear = [racer](float av)
+    struct
     {
-        for (unsigned int i = 2; i < 4; ++i)
-        {
-            SuspensionRacer::Tire &tire = racer->GetWheel(i);
-            tire.SetAngularVelocity(av);
-            tire.UpdateLoaded(0.0f, 0.0f, 0.0f, 4000.0f, kDT);
-        }
+        const char *name;
+        float brake;
+        bool staging;
+        bool burnout;
+    } cases[] = {
+        {"driving off", 0.0f, false, false},
+        {"a light brake", 0.5f, false, false},
+        {"held by the brake", 1.0f, false, true},
+        {"on the start line", 0.0f, true, true},
     };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        racer->GetBurnout().Reset();
+        SpinRear(racer, 40.0f);
+        ASSERT_GT(racer->GetWheel(2).GetCurrentSlip(), 0.5f);
+        Chassis::State state = StateOf(racer);
+        state.gear = G_FIRST;
+        state.gas_input = 1.0f;
+        state.brake_input = c.brake;
+        state.flags = c.staging ? state.flags | Chassis::State::IS_STAGING : state.flags & ~Chassis::State::IS_STAGING;
+        state.slipangle = 0.0f;
+        BeginFrame(racer);
+        racer->TuneWheelParams(state);
+        EXPECT_EQ(racer->GetBurnout().mState != 0, c.burnout);
+        if (!c.burnout)
+            continue;
+        SpinRear(racer, 40.0f);
+        state.brake_input = 0.0f;
+        state.flags &= ~Chassis::State::IS_STAGING;
+        BeginFrame(racer);
+        racer->TuneWheelParams(state);
+        EXPECT_EQ(racer->GetBurnout().mState, 0) << "released";
+    }
+}
+
+// The release ended a burnout. A gear change with the gas still full (up at the limiter, back down
+// to first) starts no new one while the wheels it left spinning still spin; once they have
+// gripped, or the gas was let off, the next may begin.
+TEST_F(SteeringTest, AGearChangeUnderFullGasDoesNotReArmABurnoutTheReleaseEnded)
+{
+    PVehicle *car = Settled("racer");
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
     struct Step
     {
         int16_t gear;
@@ -623,11 +677,12 @@ TEST_F(SteeringTest, AGearChangeUnderFullGasDoesNotReArmABurnoutTheLaunchEnded)
         racer->GetBurnout().mSpent = true;
         for (const Step &step : c.steps)
         {
-            spinRear(step.rearSpin);
+            SpinRear(racer, step.rearSpin);
             ASSERT_EQ(racer->GetWheel(2).GetCurrentSlip() > 0.5f, step.rearSpin > 0.0f);
             Chassis::State state = StateOf(racer);
             state.gear = step.gear;
             state.gas_input = step.gas;
+            state.brake_input = 1.0f;
             state.slipangle = 0.0f;
             BeginFrame(racer);
             racer->TuneWheelParams(state);

@@ -155,6 +155,38 @@ TEST_F(TireTest, LockedWheelSlidesWithNoSpinAndUnlocksWhenReleased)
     EXPECT_GT(tire->GetAngularVelocity(), 0.0f);
 }
 
+// Reversing at 17 m/s in reverse (which tolerates 71 m/s of slip) with the rear wheels still
+// spinning forwards after a crash: the tyre counts as gripping and passes the brake straight to
+// the road, where it must hold the car back, not push it on backwards.
+TEST_F(TireTest, AGrippingTyreBrakesAgainstTheRoadEvenWhenItsSpinRunsTheOtherWay)
+{
+    auto tire = Make(2);
+    tire->BeginFrame(71.0f, 1.0f, 1.0f, 0.15f);
+    tire->UpdateLoaded(0.0f, 0.0f, 0.0f, 4000.0f, kDt);
+    ASSERT_EQ(tire->GetTraction(), 1.0f);
+    tire->SetAngularVelocity(33.0f);
+    // The car rolls backwards ever faster, the gripping wheel following the road's change; from
+    // 1 m/s the brake is held at the auto brake's 0.25.
+    int braked = 0;
+    for (int step = 1; step <= 150; ++step)
+    {
+        const float road = -0.02f * static_cast<float>(step);
+        SCOPED_TRACE(road);
+        const bool braking = road <= -1.0f;
+        tire->BeginFrame(71.0f, 1.0f, 1.0f, 0.15f);
+        tire->SetBrake(braking ? 0.25f : 0.0f);
+        tire->UpdateLoaded(0.0f, road, -road, 4000.0f, kDt);
+        ASSERT_EQ(tire->GetTraction(), 1.0f);
+        ASSERT_GT(tire->GetAngularVelocity(), 0.0f);
+        if (!braking)
+            continue;
+        ++braked;
+        EXPECT_GT(tire->GetTotalTorque(), 0.0f);
+        EXPECT_GT(tire->GetLongitudeForce(), 0.0f);
+    }
+    EXPECT_GT(braked, 10);
+}
+
 TEST_F(TireTest, BelowWalkingPaceBrakesDampAndTheHandBrakeCutsDrive)
 {
     auto tire = Make(2);

@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <tuple>
 
 namespace testsupport
 {
@@ -133,23 +132,32 @@ class MenuPackage
         tags.push_back(fng::StringMaxWidth(width));
         return *this;
     }
-    // One-script colour changes of the last object, each lasting its length (ticks, 1200 a second)
-    // and sending the messages given at its end to this package.
-    MenuPackage &Colours(std::initializer_list<std::tuple<const char *, uint32_t, uint32_t, std::vector<uint32_t>>> scripts)
+    // A colour script: its name, the alpha it holds for its length (ticks, 1200 a second), the
+    // messages it sends this package at its end, and the script it then goes on into, if any.
+    struct ColourScript
+    {
+        const char *name;
+        uint32_t alpha;
+        uint32_t length = 1;
+        std::vector<uint32_t> sent = {};
+        const char *then = nullptr;
+    };
+    // The last object's colour scripts, its own colour at the alpha each gives.
+    MenuPackage &Colours(std::initializer_list<ColourScript> scripts)
     {
         FngObject &object = mPackage.objects.back();
         const uint32_t b = object.data[0], g = object.data[1], r = object.data[2];
-        for (const auto &[name, alpha, length, sent] : scripts)
+        for (const ColourScript &c : scripts)
         {
-            FngScript script = FngScript().Name(name).Header(FEHashUpper(name), length, 0, 1).TrackInfo(6, 16, 0, 0, length).BaseKey(
-                0, {b, g, r, alpha});
+            FngScript script = FngScript().Name(c.name).Header(FEHashUpper(c.name), c.length, 0, 1);
+            script.TrackInfo(6, 16, 0, 0, c.length).BaseKey(0, {b, g, r, c.alpha});
             std::vector<std::vector<uint32_t>> events;
-            for (uint32_t msg : sent)
-                events.push_back({msg, static_cast<uint32_t>(FE_MSG_TARGET_PACKAGE), length});
-            // A script that sends messages at its end chains to the next one, which holds what it
-            // shows: parked at its end, it would send them again every frame.
+            for (uint32_t msg : c.sent)
+                events.push_back({msg, static_cast<uint32_t>(FE_MSG_TARGET_PACKAGE), c.length});
             if (!events.empty())
-                script.Events(events).Chain(FEHashUpper("NORMAL"));
+                script.Events(events);
+            if (c.then != nullptr)
+                script.Chain(FEHashUpper(c.then));
             object.scripts.push_back(script);
         }
         return *this;
@@ -353,11 +361,11 @@ std::vector<uint8_t> CarSelect()
     p.Image(kImpoundPanel, kImpoundBacking, kImpoundStampX, kImpoundStampY, kImpoundStampWidth + 8,
             kImpoundStampHeight + 8, 0.95f)
         .Alpha(0)
-        .Colours({{"APPEAR", 255, 1, {}}, {"HIDE", 0, 1, {}}});
+        .Colours({{"APPEAR", 255}, {"HIDE", 0}});
     p.Image(kImpoundStamp, kWhite, kImpoundStampX, kImpoundStampY, kImpoundStampWidth, kImpoundStampHeight, 0.9f)
         .Texture(kImpoundStampTextureName)
         .Alpha(0)
-        .Colours({{"NORMAL", 255, 1, {}}, {"HIDE", 0, 1, {}}, {"ANIMATE", 255, kImpoundStampLanding, {kCarImpounded}}});
+        .Colours({{"NORMAL", 255}, {"HIDE", 0}, {"ANIMATE", 255, kImpoundStampLanding, {kCarImpounded}, "NORMAL"}});
     p.PackageResponse(FngMessage::ToGame(kCarImpounded));
     return p.Chunk();
 }

@@ -17,6 +17,7 @@
 #include "main/region_load.h"
 #include "physics/ivehicle.h"
 #include "police/icop_mgr.h"
+#include "police/ipursuit.h"
 #include "profile/fe_database_entry.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -614,6 +615,13 @@ void GRaceStatus::UpdateRacers(float dt)
         racer.Update(dt);
         if (racer.GetSimable() == nullptr)
             continue;
+        // The police bust an AI racer themselves; a player they bust is out of the race here, so
+        // the race's end and its reports say busted.
+        if (racer.GetIsHuman() && !racer.GetIsBusted() && !racer.IsFinishedRacing())
+            if (IVehicle *vehicle = VehicleOf(racer.GetSimable()))
+                if (IVehicleAI *ai = vehicle->GetAIVehiclePtr();
+                    ai != nullptr && ai->GetPursuit() != nullptr && ai->GetPursuit()->IsPerpBusted())
+                    racer.Busted();
         const float w = racer.GetIsHuman() ? humanWeight : 1.0f;
         sum += racer.GetPctRaceComplete() * w;
         weight += w;

@@ -452,8 +452,8 @@ void ReportCareer()
     if (profile == nullptr || !profile->TheCareerSettings.HasCareerStarted())
         return;
     const CareerSettings &career = profile->TheCareerSettings;
-    OSReport("citydrive: career bin %d, cash %u, bounty %u\n", static_cast<int>(career.GetCurrentBin()), career.GetCash(),
-             profile->PlayersCarStable.GetTotalBounty());
+    OSReport("citydrive: career bin %d, cash %u, bounty %u%s\n", static_cast<int>(career.GetCurrentBin()),
+             career.GetCash(), profile->PlayersCarStable.GetTotalBounty(), career.IsGameOver() ? ", game over" : "");
     ReportRivalsBeaten(career);
     ReportRapSheet(*profile);
     ReportBinProgress(static_cast<int>(career.GetCurrentBin()));

@@ -92,11 +92,25 @@ bool QRCarPerformance(FEPlayerCarDB *stable, const FECarRecord *car, Physics::In
 
 void QRRivalUnlockText(char *buffer, int size, int n)
 {
+    if (buffer == nullptr || size <= 0)
+        return;
     char aliasName[64];
     FEngSNPrintf(aliasName, sizeof(aliasName), "blacklist_rival_%02d_aka", n);
-    const char *alias = GetLocalizedString(FEHashUpper(aliasName));
+    // Looked up without the missing-label stand-in: that text read inside the sentence is no alias.
+    const char *alias = SearchForString(FEHashUpper(aliasName));
+    const bool noAlias = alias == nullptr || alias[0] == '\0';
     FECheckedSNPrintf(buffer, size, GetLocalizedString(kRivalUnlock),
-                      {FEFormatArg::String(alias != nullptr ? alias : ""), FEFormatArg::Int(n)});
+                      {FEFormatArg::String(noAlias ? "" : alias), FEFormatArg::Int(n)});
+    if (!noAlias)
+        return;
+    // A rival with no alias is named by its number alone: the gap left for the alias closes up.
+    int out = 0;
+    for (int in = 0; buffer[in] != '\0'; ++in)
+        if (buffer[in] != ' ' || (out > 0 && buffer[out - 1] != ' '))
+            buffer[out++] = buffer[in];
+    while (out > 0 && buffer[out - 1] == ' ')
+        --out;
+    buffer[out] = '\0';
 }
 
 MenuScreen *CreateQRBrief(ScreenConstructorData *sd)

@@ -23,7 +23,8 @@ struct Performance;
 // The car's estimated performance with its customisation written in; false (performance left at
 // its defaults) when the car has no attributes to rate.
 bool QRCarPerformance(FEPlayerCarDB *stable, const FECarRecord *car, Physics::Info::Performance &performance);
-// The label of the rival that unlocks a car, formatted with the rival's alias: n is the rival.
+// The label of the rival that unlocks a car, formatted with the rival's alias: n is the rival. A
+// rival without an alias label is named by its number alone, with no gap left for the alias.
 void QRRivalUnlockText(char *buffer, int size, int n);
 
 class UIQRBrief : public MenuScreen

@@ -24,6 +24,7 @@
 #include "render/vertex_shading.h"
 #include "sim/sim_object.h"
 #include "support/car_writer.h"
+#include "support/emitter_writer.h"
 #include "support/gx_draw_fixture.h"
 #include "support/mesh_writer.h"
 #include "support/render_writer.h"
@@ -162,6 +163,9 @@ class CarConn : public testing::Test
         conn.reset();
         WorldConn::_Server->UnlockID(kCar);
         WorldConn::RestoreServices();
+        // The engine effects' groups leave the emitter system their vault's attribute wrappers,
+        // which would outlive the vault.
+        testsupport::ResetEmitterSystem();
         vault.reset();
         data.reset();
         strings.Close();

@@ -382,6 +382,57 @@ TEST_F(RaceStatusTest, AnUnmetChallengeEndsUnfinishedWithItsOwnTime)
     }
 }
 
+// A player the police bust is out of the race from the tick that sees it: busted, its clock
+// stopped. The race status leaves an AI racer's bust to the police, and a racer already over the
+// line stays finished.
+TEST_F(RaceStatusTest, APlayerThePoliceBustIsBustedAndStopsItsClock)
+{
+    class BustChase : public UTL::COM::Object, public testsupport::PursuitFake
+    {
+      public:
+        BustChase() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
+        bool IsPerpBusted() const override { return busted; }
+        bool busted = false;
+    };
+    // A racer's car AI: its pursuit and the path the racer's record reads each tick.
+    class RacingChasedAI : public ChasedAI
+    {
+      public:
+        float GetPathDistanceRemaining() override { return 0.0f; }
+    };
+    BuildTimed();
+    const struct
+    {
+        const char *name;
+        bool ai, finished, busted;
+    } rows[] = {{"player", false, false, true}, {"AI racer", true, false, false}, {"finished player", false, true, false}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        GRaceStatus &race = Run("1.4.0");
+        GRacerInfo &racer = row.ai ? AI() : Human();
+        BustChase chase;
+        RacingChasedAI ai;
+        ai.pursuit = &chase;
+        VehicleOf(racer).ai = &ai;
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        racer.StartRace();
+        if (row.finished)
+            racer.mFinishedRacing = true;
+        Tick(10.0f, 1.0f);
+        EXPECT_FALSE(racer.GetIsBusted());
+        chase.busted = true;
+        Tick(11.0f, 1.0f);
+        Tick(20.0f, 1.0f);
+        EXPECT_EQ(racer.GetIsBusted(), row.busted);
+        if (row.busted)
+            EXPECT_FLOAT_EQ(racer.GetRaceTime(), 11.0f);
+        VehicleOf(racer).ai = nullptr;
+    }
+}
+
 TEST_F(RaceStatusTest, OneSecondTickPerWholeSecondAtSixtyTicksASecond)
 {
     Build({RaceDesc("race_a", "1.1.0")});

@@ -241,6 +241,9 @@ class RaceHooksTest : public testsupport::GameplayTest
     {
         GameplayTest::SetUp();
         FEDatabase = &mDatabase;
+        // The hooks build a single player's field; the mode outlives any simulation before.
+        mSavedUserMode = Sim::Internal::mUserMode;
+        Sim::Internal::mUserMode = Sim::USER_SINGLE;
         sKnockedOut.clear();
         sRevs = sPlacements = sChallenges = sFinished = 0;
         mKeys.push_back(Vexil::Handler(&OnKnockedOut)._AddToPort(UCrc32("Gameplay")));
@@ -262,6 +265,7 @@ class RaceHooksTest : public testsupport::GameplayTest
         FEDatabase = nullptr;
         FEngHud::bIsRestartingRace = false;
         g_pJVXSound = nullptr;
+        Sim::Internal::mUserMode = mSavedUserMode;
         GameplayTest::TearDown();
     }
 
@@ -340,6 +344,7 @@ class RaceHooksTest : public testsupport::GameplayTest
     std::vector<std::unique_ptr<Player>> mPlayers;
     std::vector<std::unique_ptr<GActivity>> mActivities;
     std::unique_ptr<GRaceStatus> mStatus;
+    Sim::eUserMode mSavedUserMode = Sim::USER_SINGLE;
 };
 
 RaceDesc Knockout()

@@ -28,6 +28,7 @@
 #include "physics/behavior.h"
 #include "physics/pvehicle.h"
 #include "sim/sim.h"
+#include "sim/sim_system.h"
 #include "sim/sim_fakes.h"
 #include "speech/jvx_dispatch.h"
 #include "speech/sound_ai.h"
@@ -121,6 +122,7 @@ class NISActivityTest : public testsupport::FileLayerTest
         mSavedRealTimer = RealTimer;
         mSavedStreamingFromICE = bStreamingPositionFromICE;
         mSavedZoneSwitchingDisabled = TheTrackStreamer.ZoneSwitchingDisabled;
+        mSavedUserMode = Sim::Internal::mUserMode;
         RealTimer.SetPackedTime(4000);
     }
     void TearDown() override
@@ -151,6 +153,8 @@ class NISActivityTest : public testsupport::FileLayerTest
         RealTimer = mSavedRealTimer;
         bStreamingPositionFromICE = mSavedStreamingFromICE;
         TheTrackStreamer.ZoneSwitchingDisabled = mSavedZoneSwitchingDisabled;
+        // The user mode outlives the simulation's shutdown (a split-screen case would leave it).
+        Sim::Internal::mUserMode = mSavedUserMode;
         FileLayerTest::TearDown();
     }
 
@@ -230,6 +234,7 @@ class NISActivityTest : public testsupport::FileLayerTest
     Timer mSavedRealTimer;
     bool mSavedStreamingFromICE = false;
     bool mSavedZoneSwitchingDisabled = false;
+    Sim::eUserMode mSavedUserMode = Sim::USER_SINGLE;
 };
 
 TEST_F(NISActivityTest, OneAtATime)

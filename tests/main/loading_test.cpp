@@ -25,6 +25,7 @@
 #include "render/solids.h"
 #include "render/stream_pack.h"
 #include "sim/sim.h"
+#include "sim/sim_system.h"
 #include "support/disc_tree_writer.h"
 #include "support/eventually.h"
 #include "support/sim_fixture.h"
@@ -180,6 +181,7 @@ class LoadingTest : public testsupport::FileLayerTest
         SetLoadingTraceSink(CallLog::Sink, &log);
         savedSkipFE = SkipFE;
         SkipFE = 0;
+        savedUserMode = Sim::Internal::mUserMode;
         EmergencySaveMemory = 0;
         CodeOverlayFirstTime = 1;
         EnableCodeOverlay = 1;
@@ -245,6 +247,8 @@ class LoadingTest : public testsupport::FileLayerTest
         UnloadChunks(reinterpret_cast<bChunk *>(trackInfo.data()), static_cast<int>(trackInfo.size()), "track info");
         TrackInfo::LoadedTrackInfo = nullptr;
         SkipFE = savedSkipFE;
+        // A two-player load starts a split-screen simulation, whose mode outlives its shutdown.
+        Sim::Internal::mUserMode = savedUserMode;
         *FEManager::Get() = savedManager;
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
@@ -299,6 +303,7 @@ class LoadingTest : public testsupport::FileLayerTest
     std::vector<uint8_t> trackInfo;
     CallLog log;
     int savedSkipFE = 0;
+    Sim::eUserMode savedUserMode = Sim::USER_SINGLE;
     FEManager savedManager;
     testsupport::ScratchFolder discFolder{"loading_test_disc"};
     HostOptions savedOptions;

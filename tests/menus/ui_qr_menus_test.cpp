@@ -6,6 +6,7 @@
 #include "menus/ui_qr_menus.h"
 #include "menus/ui_qr_track_select.h"
 #include "ui/fe_hash.h"
+#include "ui/language.h"
 #include "ui/fe_screen_fixture.h"
 #include "ui/screen_factory.h"
 #include "menus/qr_race_fixture.h"
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ui_qr_menus_test
@@ -234,6 +236,45 @@ TEST(QRPressStart, TheControllerBitIsItsLowestPadBit)
     } rows[] = {{0x1, 0x1}, {0x6, 0x2}, {0xC, 0x4}, {0x8, 0x8}, {0x18, 0x8}, {0x10, 0x10}, {0, 0}};
     for (const auto &r : rows)
         EXPECT_EQ(uiQRPressStart::LowestControllerBit(r.bit), r.kept) << r.bit;
+}
+
+// The rival that unlocks a car, by its alias where the strings have one; a rival without one (no
+// label, or an empty one) is named by its number alone, with no gap and not by the stand-in text
+// of a missing label.
+TEST(QRRivalUnlock, TheTextNamesTheRivalsAliasOrItsNumberAloneWithNoGap)
+{
+    // The table's texts on the heap: its records hold 32-bit pointers.
+    const std::vector<std::string> texts = {"LOCKED: BEAT %s RIVAL %d", "VOSS", "", "MISSING", "%s RIVAL %d"};
+    const std::string &format = texts[0], &voss = texts[1], &empty = texts[2], &missing = texts[3],
+                      &opening = texts[4];
+    std::vector<StringRecord> records = {{FEHashUpper("blacklist_rival_02_aka"), voss.c_str()},
+                                         {FEHashUpper("blacklist_rival_04_aka"), empty.c_str()},
+                                         {kMissingStringLabel, missing.c_str()},
+                                         {0x4EF2A115, format.c_str()}};
+    std::sort(records.begin(), records.end(),
+              [](const StringRecord &a, const StringRecord &b) { return a.Hash < b.Hash; });
+    RecordTable = records.data();
+    NumStringRecords = static_cast<int>(records.size());
+    const struct
+    {
+        int rival;
+        const char *text;
+    } rows[] = {{2, "LOCKED: BEAT VOSS RIVAL 2"}, {3, "LOCKED: BEAT RIVAL 3"}, {4, "LOCKED: BEAT RIVAL 4"}};
+    for (const auto &row : rows)
+    {
+        char text[64];
+        QRRivalUnlockText(text, sizeof(text), row.rival);
+        EXPECT_STREQ(text, row.text) << row.rival;
+    }
+    // A format that opens with the alias leaves no space at its start.
+    for (StringRecord &record : records)
+        if (record.Hash == 0x4EF2A115)
+            record.PackedString = opening.c_str();
+    char text[64];
+    QRRivalUnlockText(text, sizeof(text), 3);
+    RecordTable = nullptr;
+    NumStringRecords = 0;
+    EXPECT_STREQ(text, "RIVAL 3");
 }
 
 // ---- screens over a race catalogue ----

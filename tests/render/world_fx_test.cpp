@@ -60,6 +60,8 @@ class WorldFX : public ::testing::Test
     void SetUp() override
     {
         EmitterSystem::Init();
+        // Groups by distance read their FarClip through the system's wrappers: none from before.
+        testsupport::ResetEmitterSystem();
         mVault = std::make_unique<testsupport::PackLoader>(EffectVault());
         ASSERT_NE(mVault->Load("db"), nullptr);
         // One player at the origin looking down +x.

@@ -132,6 +132,44 @@ class MenuPackage
         tags.push_back(fng::StringMaxWidth(width));
         return *this;
     }
+    // A colour script: its name, the alpha it holds for its length (ticks, 1200 a second), the
+    // messages it sends this package at its end, and the script it then goes on into, if any.
+    struct ColourScript
+    {
+        const char *name;
+        uint32_t alpha;
+        uint32_t length = 1;
+        std::vector<uint32_t> sent = {};
+        const char *then = nullptr;
+    };
+    // The last object's colour scripts, its own colour at the alpha each gives.
+    MenuPackage &Colours(std::initializer_list<ColourScript> scripts)
+    {
+        FngObject &object = mPackage.objects.back();
+        const uint32_t b = object.data[0], g = object.data[1], r = object.data[2];
+        for (const ColourScript &c : scripts)
+        {
+            FngScript script = FngScript().Name(c.name).Header(FEHashUpper(c.name), c.length, 0, 1);
+            script.TrackInfo(6, 16, 0, 0, c.length).BaseKey(0, {b, g, r, c.alpha});
+            std::vector<std::vector<uint32_t>> events;
+            for (uint32_t msg : c.sent)
+                events.push_back({msg, static_cast<uint32_t>(FE_MSG_TARGET_PACKAGE), c.length});
+            if (!events.empty())
+                script.Events(events);
+            if (c.then != nullptr)
+                script.Chain(FEHashUpper(c.then));
+            object.scripts.push_back(script);
+        }
+        return *this;
+    }
+    // The last image draws this texture of the front end's, a resource of the package's own.
+    MenuPackage &Texture(const char *name)
+    {
+        const uint16_t index = static_cast<uint16_t>(mPackage.resources.size());
+        mPackage.resources.push_back({static_cast<uint32_t>(index + 1), name, 1, 0});
+        mPackage.objects.back().resourceIndex = index;
+        return *this;
+    }
     // The last image has no texture until the screen gives it one: it draws nothing before.
     MenuPackage &Untextured()
     {
@@ -183,6 +221,11 @@ class MenuPackage
             object.responses.push_back(shown);
             mPackage.targets.push_back({msg, {object.guid}});
         }
+        return *this;
+    }
+    MenuPackage &PackageResponse(const FngMessage &message)
+    {
+        mPackage.packageResponses.push_back(message);
         return *this;
     }
     MenuPackage &AcceptLeaves()
@@ -311,6 +354,19 @@ std::vector<uint8_t> CarSelect()
     // The list's name as the car lot's title, shown by the car lot's two layouts alone.
     p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY).ShowHide().ShownBy({kCarLotFirstCarLayout, kCarLotLayout});
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
+    // The impound stamp over an impounded career car, on its backing that "APPEAR" shows: it lands
+    // ("ANIMATE") when the car select opens on a car just impounded, and its landing's end tells
+    // the screen the car was impounded (which ends a career whose last car it was). The stamp
+    // draws its own texture: this disc has the English stamp alone.
+    p.Image(kImpoundPanel, kImpoundBacking, kImpoundStampX, kImpoundStampY, kImpoundStampWidth + 8,
+            kImpoundStampHeight + 8, 0.95f)
+        .Alpha(0)
+        .Colours({{"APPEAR", 255}, {"HIDE", 0}});
+    p.Image(kImpoundStamp, kWhite, kImpoundStampX, kImpoundStampY, kImpoundStampWidth, kImpoundStampHeight, 0.9f)
+        .Texture(kImpoundStampTextureName)
+        .Alpha(0)
+        .Colours({{"NORMAL", 255}, {"HIDE", 0}, {"ANIMATE", 255, kImpoundStampLanding, {kCarImpounded}, "NORMAL"}});
+    p.PackageResponse(FngMessage::ToGame(kCarImpounded));
     return p.Chunk();
 }
 
@@ -575,6 +631,13 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
     }
     for (TextureDesc &badge : CarBadgeTextures())
         textures.push_back(std::move(badge));
+    // The car select's impound stamp, a red plate: the package's own, and the English stamp the
+    // screen streams in (every language without its own takes it), which it then finds resident.
+    textures.push_back(SolidTexture(kImpoundStampTextureName, 32, kImpoundStampColour[0], kImpoundStampColour[1],
+                                    kImpoundStampColour[2]));
+    TextureDesc english = textures.back();
+    english.nameHash = kEnglishImpoundStamp;
+    textures.push_back(english);
     // The challenge series' pursuit-length challenge.
     TextureDesc challenge = SolidTexture("QR_MENU_ICON", 32, 240, 120, 20);
     challenge.nameHash = CityRaceKindsLayout::kChallengeIconTexture;

@@ -45,6 +45,19 @@ constexpr int kBarX = 440, kBarTop = 330, kBarStep = 36, kBarLength = 160, kBarH
 constexpr uint8_t kBarBaseColour[3] = {50, 50, 60};
 constexpr uint8_t kBarPreviewColour[3] = {120, 120, 140};
 constexpr uint8_t kBarFillColour[3] = {240, 200, 40};
+// The career car select's impound stamp: its backing (kImpoundPanel, in kImpoundBacking) and the
+// stamp over it (kImpoundStamp, the texture kImpoundStampTextureName, a plate in
+// kImpoundStampColour), by its centre and size, left under the car. Its landing lasts
+// kImpoundStampLanding ticks (1200 a second), then the package tells the screen the car was
+// impounded (kCarImpounded).
+constexpr uint32_t kImpoundPanel = 0x64F3A49C, kImpoundStamp = 0x0BC7B91F;
+constexpr uint32_t kCarImpounded = 0xE0B38195;
+constexpr const char *kImpoundStampTextureName = "QR_IMPOUND_STAMP";
+constexpr uint32_t kEnglishImpoundStamp = 0xCE18427D;
+constexpr int kImpoundStampX = 180, kImpoundStampY = 300, kImpoundStampWidth = 180, kImpoundStampHeight = 44;
+constexpr uint32_t kImpoundStampLanding = 2400;
+constexpr uint8_t kImpoundStampColour[3] = {200, 20, 20};
+constexpr uint8_t kImpoundBacking[3] = {30, 20, 20};
 // The car lot's captions of the cash and the price, left of the figures.
 constexpr int kCarLotCaptionX = 370;
 // What unlocks a locked car: the rival's alias (none on this disc for the early rivals) and number.

@@ -11,8 +11,11 @@ local kBagCash = 500
 -- A knocked-out player reads the race-over message this long (s) before the results come up.
 local kRaceOverTimer = "ko_race_over"
 local kRaceOverShown = 3.0
--- A lost challenge's message timer.
+-- A lost challenge's message timer, and a busted one's wait for the HUD's busted message (the
+-- arrest's cut-scene starts 3 s after the bust).
 local kChallengeOverTimer = "ch_race_over"
+local kChallengeBustedTimer = "ch_busted"
+local kBustedShown = 1.0
 
 -- A lost race's message timer handler: once the message has been read, the pause menu that follows
 -- a lost race.
@@ -399,11 +402,18 @@ function ch_milestone_progress(activity, message, vars)
     ChallengeProgress(message, kChallengeGoal, vars)
 end
 
--- Busted, the race is lost; the arrest's cut-scene plays and its end brings the pause menu that
--- follows a lost race, so no screen is shown here (one shown now would pause the world before the
--- arrest).
+-- Busted, the race is lost: once the HUD has flashed its busted message, the race-over message
+-- says the challenge failed, over the street until the arrest's cut-scene takes the screen; the
+-- cut-scene's end brings the pause menu that follows a lost race, so no screen is shown here (one
+-- shown now would pause the world before the arrest). Lost already (out of time), the message
+-- stands as it is.
 function ch_perp_busted(activity, message, vars)
-    ChangeState("finished")
+    if vars.lost then
+        ChangeState("finished")
+        return
+    end
+    vars.lost = true
+    Game.SetTimer(kChallengeBustedTimer, kBustedShown)
 end
 
 -- Out of time, the race is lost: the race-over message says why (out of time, or the challenge
@@ -422,13 +432,24 @@ end
 -- meet it (its clock would only run on to the limit), so the race is lost at once.
 ch_perp_escaped = ch_time_expired
 
-ch_race_over_timer = LostRaceAfterItsMessage(kChallengeOverTimer)
+local ChallengeOverAfterItsMessage = LostRaceAfterItsMessage(kChallengeOverTimer)
+
+function ch_race_over_timer(activity, message, vars)
+    if message.Name ~= kChallengeBustedTimer then
+        ChallengeOverAfterItsMessage(activity, message, vars)
+        return
+    end
+    Game.KillTimer(kChallengeBustedTimer)
+    Game.ShowRaceOverSummary()
+    ChangeState("finished")
+end
 
 -- A restart, chosen on the pause menu in the race or on the lost race's one after an arrest: the
 -- challenge sets up again from its initial state (the field on the grid, the countdown, then the
 -- cops once more), a lost race's message timer with it.
 local function Restart(activity, message, vars)
     Game.KillTimer(kChallengeOverTimer)
+    Game.KillTimer(kChallengeBustedTimer)
     vars.lost = nil
     ChangeState("initial")
 end

@@ -541,7 +541,12 @@ void CustomizationScreen::AddPartOption(SelectablePart *part, uint32_t iconTextu
 {
     CustomizePartOption *option = new CustomizePartOption(part, iconTexture, nameLabel, descLabel, unlockLabel);
     option->Locked = locked;
-    AddOption(option);
+    // The row's image shows the part's icon, not the package's own texture.
+    if (FEImage *image = AddOption(option))
+    {
+        FEngSetTextureHash(image, iconTexture);
+        option->Item = iconTexture;
+    }
 }
 
 SelectablePart *CustomizationScreen::GetSelectedPart()

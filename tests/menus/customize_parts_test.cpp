@@ -466,6 +466,18 @@ TEST_F(CustomizePartsTest, RimsOfTheShownSizeAndTheSizeWrap)
     EXPECT_EQ(Listed(rims), (std::vector<std::string>{"RIM_A_SIZE17"}));
 }
 
+TEST_F(CustomizePartsTest, TheItemRowShowsEachPartsIcon)
+{
+    M().InstallPart(CARSLOTID_FRONT_WHEEL, Find(CARSLOTID_FRONT_WHEEL, "RIM_A_SIZE18"));
+    CustomizeRims &rims = Open<CustomizeRims>(CC_RIM_BRAND_01, CC_RIM_BRANDS);
+    IconOption *option = rims.Options.GetCurrentOption();
+    ASSERT_NE(AsPartOption(option), nullptr);
+    ASSERT_NE(option->FEngObject, nullptr);
+    EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)), CustomizeRims::kRimIcon)
+        << "the rim's icon, not the package's own texture";
+    EXPECT_EQ(option->Item, CustomizeRims::kRimIcon);
+}
+
 TEST_F(CustomizePartsTest, DecalsListOneVariantAfterTheNoDecalOption)
 {
     CustomizeDecals &decals = Open<CustomizeDecals>(CC_DECAL_WINDSHIELD, CC_DECAL_LOCATION);

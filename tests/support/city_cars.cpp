@@ -260,6 +260,15 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                 {kCarPartAttribBrandName, bStringHash(more.finish), {}}};
             pack.parts.push_back(extra);
         }
+    if (type == kCityPlayerCar)
+        for (const CitySpoiler &spoiler : kCitySpoilers)
+        {
+            CarPartDesc part(type, spoiler.name, GetCarPartFromSlot(CARSLOTID_SPOILER));
+            part.group = spoiler.group;
+            part.attributes = {PartAttr("LANGUAGEHASH", bStringHash(spoiler.label)),
+                               PartAttr("CARBONFIBRE", spoiler.carbon ? 1 : 0)};
+            pack.parts.push_back(part);
+        }
     if (spec.skinned)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
@@ -276,8 +285,18 @@ CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
     for (const CityCarSpec &spec : more)
         AddParts(pack, spec);
     CarPartDesc wheel = ModelPart(kWheelsType, kWheelPart, CARSLOTID_FRONT_WHEEL, kWheelPart);
-    wheel.attributes = {{kCarPartAttribTextureName, bStringHash(kWheelTexture), {}}};
+    wheel.attributes = {{kCarPartAttribTextureName, bStringHash(kWheelTexture), {}},
+                        {kRimSizeAttribute, static_cast<uint32_t>(kCityStockRimSize), {}}};
     pack.parts.push_back(wheel);
+    // The aftermarket rims: the same wheel in a texture of their own.
+    for (const CityRim &rim : kCityRims)
+    {
+        CarPartDesc part = ModelPart(kWheelsType, rim.name, CARSLOTID_FRONT_WHEEL, kWheelPart);
+        part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
+                           {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
+                           {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
+        pack.parts.push_back(part);
+    }
     return pack;
 }
 
@@ -482,6 +501,8 @@ std::vector<CarDesc> CityCars()
         SetCityCarHandling(car, spec);
         if (std::string(spec.name) != kCityPlayerCar)
             SetRivalCarContacts(car);
+        else
+            car.AllUpgrades(kCityPlayerUpgradeLevels);
         cars.push_back(car);
     }
     return cars;
@@ -558,6 +579,8 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         Name(type.GeometryFilename, sizeof(type.GeometryFilename), GeometryFile(*spec));
         type.Skinnable = spec->skinned ? 1 : 0;
         type.DefaultBasePaint = bStringHash(Car(*spec, "_PAINT").c_str());
+        type.WheelInnerRadiusMin = kCityRimSizeMin;
+        type.WheelInnerRadiusMax = kCityRimSizeMax;
         type.HeadlightPosition[0] = kHalfLength;
         type.HeadlightPosition[2] = kLampZ;
         PresetCar preset = StockPreset(spec->name, Car(*spec, "_stock").c_str());
@@ -641,8 +664,18 @@ std::vector<DiscFile> CityCarFiles()
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
     const uint8_t rim[3] = {40, 40, 44};
-    files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN",
-                                                      {Solid(std::string(kWheelTexture) + "_WHEEL", rim)})});
+    std::vector<TextureDesc> wheelTextures = {Solid(std::string(kWheelTexture) + "_WHEEL", rim)};
+    for (const CityRim &aftermarket : kCityRims)
+    {
+        // A texture the rims of another size share is packed once.
+        const std::string name = std::string(aftermarket.texture) + "_WHEEL";
+        bool packed = false;
+        for (const TextureDesc &texture : wheelTextures)
+            packed = packed || texture.name == name;
+        if (!packed)
+            wheelTextures.push_back(Solid(name, aftermarket.rgb));
+    }
+    files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;
     for (int lod = 0; lod < kLods; ++lod)
         wheels.push_back(Wheel(lod));

@@ -58,6 +58,46 @@ constexpr CityPaint kCityPlayerPaints[] = {
     {"BLACK", "GLOSS", {30, 30, 30}},    {"SILVER", "METAL", {170, 175, 185}}, {"GREEN", "PEARL", {40, 160, 90}},
 };
 
+// The spoilers the player's car may be given: the part's name, its style group (0 sport, 1 tuner,
+// 2 and 3 their carbon kinds), whether it is carbon fibre, and the label and text of its shown name.
+struct CitySpoiler
+{
+    const char *name;
+    int group;
+    bool carbon;
+    const char *label;
+    const char *text;
+};
+constexpr CitySpoiler kCitySpoilers[] = {
+    {"qr_player_SPOILER_SPORT", 0, false, "PART_QR_PLAYER_SPOILER_SPORT", "SPORT WING"},
+    {"qr_player_SPOILER_DUCKTAIL", 0, false, "PART_QR_PLAYER_SPOILER_DUCKTAIL", "DUCKTAIL"},
+    {"qr_player_SPOILER_TUNER", 1, false, "PART_QR_PLAYER_SPOILER_TUNER", "TUNER WING"},
+    {"qr_player_SPOILER_CARBON", 2, true, "PART_QR_PLAYER_SPOILER_CARBON", "CARBON WING"},
+};
+
+// The rims every city car may be given, all of the first rim maker ("RIMBRAND01"), shared with the
+// stock wheel "CITY_WHEEL" (kCityStockRimSize inches): the name ends in the size ("_17_IN"), and
+// the wheel is drawn in the texture "<texture>_WHEEL" of the shared wheels' pack, in rgb. The city
+// cars take rims of kCityRimSizeMin to kCityRimSizeMax inches.
+struct CityRim
+{
+    const char *name;
+    int size;
+    const char *texture;
+    uint8_t rgb[3];
+};
+constexpr CityRim kCityRims[] = {
+    {"SPOKE_17_IN", 17, "SPOKERIM", {230, 190, 40}},
+    {"MESH_17_IN", 17, "MESHRIM", {225, 225, 235}},
+    {"SPOKE_18_IN", 18, "SPOKERIM", {230, 190, 40}},
+};
+constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18;
+constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches
+constexpr const char *kCityRimBrand = "RIMBRAND01";
+// The performance levels the player's car may be fitted with, of every kind (their parts keep the
+// stock figures).
+constexpr int kCityPlayerUpgradeLevels = 3;
+
 struct CityCarSpec
 {
     const char *name;

@@ -4,9 +4,13 @@
 // "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order, the highlighted entry's
 // name, place and button help), the showcase ("Showcase.fng"), the main and category screens
 // ("CustomizeMain.fng", "CustomizeCategory.fng", "CustomizeGenericTop.fng": a row of "option_1"..
-// icons), the parts screen ("CustomizeParts.fng": the same row), the paint screen ("Paint.fng": a
-// grid of swatches) and the cart ("ShoppingCart.fng",
-// "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the header's totals).
+// icons), the parts screen ("CustomizeParts.fng": the same row), the rims, spoilers and decals
+// ("Rims.fng", "Spoilers.fng", "Decals.fng": the row and a filter stepped with the triggers), the
+// performance levels ("CustomizePerformance.fng": the row, rating bars and description lines), the
+// racing numbers ("Numbers.fng"), the paint screen ("Paint.fng": a grid of swatches) and the cart
+// ("ShoppingCart.fng", "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the
+// header's totals); each but the main screen, My Cars, the showcase, the numbers and the quick
+// race's cart also as its back room's twin ("..._BACKROOM.fng").
 // Every package reports "INIT_COMPLETE" as it starts, turns its input on and answers
 // "LEAVE_SCREEN" with "EXIT_COMPLETE". The places and colours are below, for the program tests
 // that check the frames.
@@ -79,6 +83,31 @@ constexpr int PaintSwatchY(int n)
 {
     return kPaintTop + kPaintStep * ((n - 1) / kPaintColumns);
 }
+// The item screens' filter above the option's name: the rims' size ("17\""), the spoilers' style,
+// the decals' variant, centred.
+constexpr uint32_t kRimSizeText = 0xe6782841, kSpoilerFilterName = 0x78008599, kDecalVariantName = 0x889bacb6;
+constexpr int kItemFilterX = 320, kItemFilterY = 340;
+// The performance screen: the three ratings (acceleration, handling, top speed) as bars from the
+// left, each a base with the previewed rating's bar and the stable's rating over it; beside them
+// the level's description lines, each after its bullet, with its logo on the right.
+constexpr int kPerfLabelX = 40, kPerfBarX = 220, kPerfBarW = 160, kPerfBarH = 10;
+constexpr int kPerfLineX = 416, kPerfLogoX = 600;
+constexpr uint8_t kPerfBaseRGB[3] = {60, 60, 60};
+constexpr uint8_t kPerfPreviewRGB[3] = {240, 150, 30};
+constexpr uint8_t kPerfFillRGB[3] = {80, 170, 240};
+constexpr int PerfBarY(int n) // n from 1
+{
+    return 90 + 30 * (n - 1);
+}
+constexpr int PerfLineY(int n) // on the bars' rows
+{
+    return PerfBarY(n) - 6;
+}
+// The racing numbers ("Numbers.fng"): the left and the right digit side by side in their group.
+constexpr uint32_t kNumbersLeftDigit = 0x2a08ba92, kNumbersRightDigit = 0x1a88dc05, kNumbersPair = 0x7a8355d9;
+constexpr int kNumbersX = 280, kNumbersY = 200, kNumbersStep = 40;
+// The first rim brand's icon: a wheel in its colour (the others shade from it).
+constexpr uint8_t kRimBrandRGB[3] = {200, 170, 40};
 // Rim paint asked for while the car wears its stock rims.
 constexpr uint32_t kStockRimsAlertLabel = 0xbdb19a9f;
 constexpr const char *kStockRimsAlertText = "PUT AFTERMARKET RIMS ON YOUR CAR BEFORE YOU PAINT THEM.";

@@ -180,14 +180,15 @@ SolidDesc Glass(const CityCarSpec &spec, bool front, int lod)
     return solid;
 }
 
-// The wheel about its hub: a square tyre across the wheel's width.
-SolidDesc Wheel(int lod)
+// The wheel about its hub: a square tyre across the wheel's width, in its rim's texture
+// "<texture>_WHEEL".
+SolidDesc Wheel(int lod, const std::string &model = kWheelPart, const std::string &texture = kWheelTexture)
 {
     QuadMesh mesh;
     mesh.Box({-kWheelRadius, -kWheelHalfWidth, -kWheelRadius}, {kWheelRadius, kWheelHalfWidth, kWheelRadius}, 0);
     SolidDesc solid;
-    solid.name = Lod(kWheelPart, lod);
-    solid.textures = {std::string(kWheelTexture) + "_WHEEL"};
+    solid.name = Lod(model, lod);
+    solid.textures = {texture + "_WHEEL"};
     solid.geometry = mesh.Desc();
     return solid;
 }
@@ -291,7 +292,7 @@ CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
     // The aftermarket rims: the same wheel in a texture of their own.
     for (const CityRim &rim : kCityRims)
     {
-        CarPartDesc part = ModelPart(kWheelsType, rim.name, CARSLOTID_FRONT_WHEEL, kWheelPart);
+        CarPartDesc part = ModelPart(kWheelsType, rim.name, CARSLOTID_FRONT_WHEEL, rim.name);
         part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
                            {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
                            {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
@@ -678,7 +679,11 @@ std::vector<DiscFile> CityCarFiles()
     files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;
     for (int lod = 0; lod < kLods; ++lod)
+    {
         wheels.push_back(Wheel(lod));
+        for (const CityRim &aftermarket : kCityRims)
+            wheels.push_back(Wheel(lod, aftermarket.name, aftermarket.texture));
+    }
     files.push_back({"CARS/WHEELS/GEOMETRY.BIN", SolidPack("CARS\\WHEELS\\GEOMETRY.BIN", wheels)});
     files.push_back({"CARS/BRAKES/GEOMETRY.BIN", BrakeGeometry()});
     files.push_back({"CARS/BRAKES/TEXTURES.BIN", BrakeTextures()});

@@ -13,8 +13,9 @@
 //     level of detail A to E the body with its cabin, head and brake lamps and the six light
 //     markers, and the front and rear glass; the skinned type's "VINYLS.BIN" and "PREVINYL.BIN".
 // The shared files start-up opens: "CARS\TEXTURES.BIN" (the composite targets "DUMMY_SKIN1" to
-// "DUMMY_SKIN4"), "CARS\WHEELS\" with the one wheel "CITY_WHEEL" of all cars, "CARS\BRAKES\"
-// (resident: the brake disc, and the glass and shadow textures), and the spoiler and roof packs.
+// "DUMMY_SKIN4"), "CARS\WHEELS\" with the stock wheel "CITY_WHEEL" of all cars and the
+// aftermarket rims, "CARS\BRAKES\" (resident: the brake disc, and the glass and shadow textures),
+// and the spoiler and roof packs.
 //
 //   std::vector<CarDesc> cars = CityCars();
 //   ChunkWriter bundle;  WriteCityCarChunks(bundle, cars);     // types of these cars first
@@ -76,9 +77,9 @@ constexpr CitySpoiler kCitySpoilers[] = {
 };
 
 // The rims every city car may be given, all of the first rim maker ("RIMBRAND01"), shared with the
-// stock wheel "CITY_WHEEL" (kCityStockRimSize inches): the name ends in the size ("_17_IN"), and
-// the wheel is drawn in the texture "<texture>_WHEEL" of the shared wheels' pack, in rgb. The city
-// cars take rims of kCityRimSizeMin to kCityRimSizeMax inches.
+// stock wheel "CITY_WHEEL" (kCityStockRimSize inches): the name ends in the size ("_17_IN"); each
+// is a wheel model of its own name, drawn in the texture "<texture>_WHEEL" of the shared wheels'
+// pack, in rgb. The city cars take rims of kCityRimSizeMin to kCityRimSizeMax inches.
 struct CityRim
 {
     const char *name;

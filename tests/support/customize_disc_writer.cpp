@@ -115,6 +115,22 @@ class Package
         mPackage.objects.push_back(image);
         return *this;
     }
+    // The highlighted part's career status (locked or new) in the texture the screen gives it:
+    // hidden until shown, its "APPEAR" script shows it, "HIDE" clears it.
+    Package &StatusIcon(uint32_t hash, int left, int top, int size)
+    {
+        Mark(hash, kWhite, left, top, size, size, true);
+        FngObject &icon = mPackage.objects.back();
+        icon.scripts.push_back(FngColourScript("APPEAR", kWhite));
+        icon.scripts.push_back(FngColourScript("HIDE", kWhite, 0));
+        // The flash of a new part: shown, under the screens' own script ID.
+        icon.scripts.push_back(FngScript()
+                                   .Name("FLASH")
+                                   .Header(kCareerIconFlashScript, 1, 0, 1)
+                                   .TrackInfo(6, 16, 0, 0, 1)
+                                   .BaseKey(0, {255, 255, 255, 255}));
+        return *this;
+    }
     // A grid cell: an image shown in its entry's texture, hidden until the grid fills it; its
     // scripts light it while highlighted and dim it otherwise.
     Package &Cell(const std::string &name, int left, int top, int w, int h)
@@ -217,8 +233,10 @@ Package IconRow(const char *name, bool pressable = true)
         p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
     // The option's name from the left, so the longest ("PERFORMANCE") stays on the screen.
     p.String(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY, kFromLeft).String(0xb71b576du, 40, 40);
-    // The highlighted part's mark (installed or in the cart), hidden while it is neither.
+    // The highlighted part's mark (installed or in the cart), hidden while it is neither, and its
+    // career status beside it.
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
+    p.StatusIcon(kCareerStatusIcon, kStatusIconX, kPartMarkY, kPartMarkSize);
     return p;
 }
 
@@ -465,6 +483,16 @@ bool CustomHudGlyph(float x, float y) // a gauge's arc and needle
     return (GlyphRing(x, y, 0.0f, 0.2f, 0.45f, 0.6f) && y < 0.2f) || GlyphSegment(x, y, 0.0f, 0.2f, 0.35f, -0.2f, 0.08f);
 }
 
+// The career status icons: a padlock (locked) and a star (new).
+bool LockedGlyph(float x, float y)
+{
+    return GlyphBox(x, y, -0.4f, -0.05f, 0.4f, 0.55f) || (GlyphRing(x, y, 0.0f, -0.1f, 0.2f, 0.32f) && y < -0.1f);
+}
+bool NewGlyph(float x, float y)
+{
+    return std::fabs(x) + std::fabs(y) < 0.55f;
+}
+
 // The other branches' icons.
 bool PartsGlyph(float x, float y) // a spanner
 {
@@ -616,6 +644,8 @@ std::vector<TextureDesc> CustomizeIconTextures()
                                 static_cast<uint8_t>(kRimBrandRGB[2] + 10 * i)};
         glyphIcon(kRimBrandIcons[i], rgb, &RimsGlyph);
     }
+    glyphIcon(kCareerLockedTexture, kCareerLockedRGB, &LockedGlyph);
+    glyphIcon(kCareerNewTexture, kCareerNewRGB, &NewGlyph);
     const uint8_t decal[3] = {200, 60, 200};
     for (uint32_t icon : kDecalLocationIcons)
         glyphIcon(icon, decal, &DecalsGlyph);

@@ -83,6 +83,13 @@ constexpr int PaintSwatchY(int n)
 {
     return kPaintTop + kPaintStep * ((n - 1) / kPaintColumns);
 }
+// The item screens' career status of the highlighted part, left of its mark: a padlock while it
+// is locked, a star while it is new (its textures'), nothing otherwise.
+constexpr uint32_t kCareerStatusIcon = 0xcffb7033, kCareerLockedTexture = 0xf0574bb2,
+                   kCareerNewTexture = 0xcffb7033, kCareerIconFlashScript = 0x0280164f;
+constexpr int kStatusIconX = 516;
+constexpr uint8_t kCareerLockedRGB[3] = {200, 200, 210};
+constexpr uint8_t kCareerNewRGB[3] = {250, 210, 40};
 // The item screens' filter above the option's name: the rims' size ("17\""), the spoilers' style,
 // the decals' variant, centred.
 constexpr uint32_t kRimSizeText = 0xe6782841, kSpoilerFilterName = 0x78008599, kDecalVariantName = 0x889bacb6;

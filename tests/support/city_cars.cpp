@@ -270,6 +270,31 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                PartAttr("CARBONFIBRE", spoiler.carbon ? 1 : 0)};
             pack.parts.push_back(part);
         }
+    if (type == kCityPlayerCar)
+    {
+        for (const CityDecal &decal : kCityWindshieldDecals)
+        {
+            const uint32_t brand = bStringHash(decal.brand);
+            for (bool black : {true, false})
+            {
+                CarPartDesc part(type, black ? decal.black : decal.white,
+                                 GetCarPartFromSlot(CARSLOTID_DECAL_FRONT_WINDOW_TEX0));
+                part.attributes = {{kCarPartAttribBrandName, brand, {}},
+                                   PartAttr("NAME", black ? brand : bStringHash("_WHITE", static_cast<int>(brand)))};
+                pack.parts.push_back(part);
+            }
+        }
+        // The digits in database order: the list's index is the digit, its name the digit (the
+        // cart names a pair by its two digits' names).
+        for (const auto &[slot, side] : {std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, "NUMBER_LEFT"},
+                                         std::pair{CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, "NUMBER_RIGHT"}})
+            for (int digit = 0; digit < kCityNumberDigits; ++digit)
+            {
+                CarPartDesc part(type, std::to_string(digit), GetCarPartFromSlot(slot));
+                part.attributes = {{kCarPartAttribBrandName, bStringHash(side), {}}};
+                pack.parts.push_back(part);
+            }
+    }
     if (spec.skinned)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);

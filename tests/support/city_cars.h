@@ -95,6 +95,18 @@ constexpr CityRim kCityRims[] = {
 constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18;
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches
 constexpr const char *kCityRimBrand = "RIMBRAND01";
+// The windshield decals the player's car may be given, each in a black variant (its "NAME" its
+// brand) and a white one (its "NAME" the brand continued over "_WHITE"): part names and brands.
+struct CityDecal
+{
+    const char *black, *white, *brand;
+};
+constexpr CityDecal kCityWindshieldDecals[] = {{"FLAME", "FLAME_WHITE", "FLAME"}, {"STAR", "STAR_WHITE", "STAR"}};
+// The racing numbers' digits 0 to 9 of the player's car, for the right door's left and right
+// places (brands "NUMBER_LEFT" and "NUMBER_RIGHT"; the left door's copies take the same parts),
+// each named by its digit.
+constexpr int kCityNumberDigits = 10;
+
 // The performance levels the player's car may be fitted with, of every kind (their parts keep the
 // stock figures).
 constexpr int kCityPlayerUpgradeLevels = 3;

@@ -306,7 +306,8 @@ std::vector<uint8_t> Performance(const char *name)
     return p.Chunk();
 }
 
-// The racing numbers: the title, the two digits side by side in their group, the pair's mark.
+// The racing numbers: the title, the two digits side by side in their group, the pair's mark and
+// career status.
 std::vector<uint8_t> Numbers(const char *name)
 {
     Package p(name);
@@ -315,7 +316,8 @@ std::vector<uint8_t> Numbers(const char *name)
         .String(kNumbersRightDigit, kNumbersX + kNumbersStep, kNumbersY)
         .Image(kNumbersPair, kGrey, kNumbersX - 30, kNumbersY - 6, 60 + kNumbersStep, 30)
         .Text("NUMBERS_HELP", u"UP DOWN NUMBER   LEFT RIGHT DIGIT   A BUY   B BACK", 40, 420, false, kFromLeft);
-    p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
+    p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true)
+        .StatusIcon(kCareerStatusIcon, kStatusIconX, kPartMarkY, kPartMarkSize);
     return p.Chunk();
 }
 

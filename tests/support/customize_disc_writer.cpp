@@ -306,6 +306,42 @@ std::vector<uint8_t> Performance(const char *name)
     return p.Chunk();
 }
 
+// The custom HUD's preview: the tachometer's fill, lines and needle, the other lines, and the
+// turbo dial's image with its lines and needle, each in the texture the screen gives it.
+void HudPreview(Package &p)
+{
+    // The preview's own object only shows and hides it: it draws nothing of its own.
+    p.Image(kHudPreviewGroup, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize);
+    for (uint32_t layer : {kHudTachFill, kHudTachLines, kHudOtherLines, kHudTachNeedle})
+        p.Image(layer, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize, false, true, true);
+    p.Image(kHudTurboGroup, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2,
+            kHudPreviewSize / 2, false, true, true);
+    for (uint32_t layer : {kHudTurboLines, kHudTurboNeedle})
+        p.Image(layer, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2, kHudPreviewSize / 2,
+                false, true, true);
+}
+
+// The custom HUDs: the parts row and the highlighted HUD's preview.
+std::vector<uint8_t> CustomHud(const char *name)
+{
+    Package p = IconRow(name, false);
+    HudPreview(p);
+    return p.Chunk();
+}
+
+// The custom HUD's colours: the row of its three layers, the preview, the layer's colours as
+// swatches down the right (up and down step them) and the cursor on the chosen one.
+std::vector<uint8_t> CustomHudColor(const char *name)
+{
+    Package p = IconRow(name, false);
+    HudPreview(p);
+    for (int n = 1; n <= kHudColorSwatches; ++n)
+        p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1),
+                kHudColorSize, kHudColorSize, false, true, true);
+    p.Image(kHudColorCursor, kWhite, kHudColorX - 12, kHudColorTop, 8, 8, false, true, true, false);
+    return p.Chunk();
+}
+
 // The racing numbers: the title, the two digits side by side in their group, the pair's mark and
 // career status.
 std::vector<uint8_t> Numbers(const char *name)
@@ -750,6 +786,8 @@ bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
         packages.push_back(Spoilers(("Spoilers" + r + ".fng").c_str()));
         packages.push_back(Decals(("Decals" + r + ".fng").c_str()));
         packages.push_back(Performance(("CustomizePerformance" + r + ".fng").c_str()));
+        packages.push_back(CustomHud(("CustomHUD" + r + ".fng").c_str()));
+        packages.push_back(CustomHudColor(("CustomHUDColor" + r + ".fng").c_str()));
     }
     return AppendFrontEndPackages(dir, packages, error);
 }

@@ -7,7 +7,8 @@
 // icons), the parts screen ("CustomizeParts.fng": the same row), the rims, spoilers and decals
 // ("Rims.fng", "Spoilers.fng", "Decals.fng": the row and a filter stepped with the triggers), the
 // performance levels ("CustomizePerformance.fng": the row, rating bars and description lines), the
-// racing numbers ("Numbers.fng"), the paint screen ("Paint.fng": a grid of swatches) and the cart
+// racing numbers ("Numbers.fng"), the custom HUD and its colours ("CustomHUD.fng",
+// "CustomHUDColor.fng": the row, the HUD's preview, the colour swatches), the paint screen ("Paint.fng": a grid of swatches) and the cart
 // ("ShoppingCart.fng", "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the
 // header's totals); each but the main screen, My Cars, the showcase, the numbers and the quick
 // race's cart also as its back room's twin ("..._BACKROOM.fng").
@@ -110,6 +111,13 @@ constexpr int PerfLineY(int n) // on the bars' rows
 {
     return PerfBarY(n) - 6;
 }
+// The custom HUD screens ("CustomHUD.fng", "CustomHUDColor.fng"): the preview's layers, hidden
+// until the screen gives them their textures, the colour swatches down the right and the cursor.
+constexpr uint32_t kHudPreviewGroup = 0xdee8632b, kHudTachFill = 0x05d19f25, kHudTachLines = 0xc0721eb9,
+                   kHudTurboLines = 0xc62ad685, kHudOtherLines = 0xb8f1f802, kHudTachNeedle = 0xd312f0cb,
+                   kHudTurboNeedle = 0x8fe2a217, kHudTurboGroup = 0xc5d551b7, kHudColorCursor = 0xb893252a;
+constexpr int kHudPreviewX = 240, kHudPreviewY = 120, kHudPreviewSize = 120;
+constexpr int kHudColorSwatches = 12, kHudColorX = 600, kHudColorTop = 80, kHudColorStep = 22, kHudColorSize = 16;
 // The racing numbers ("Numbers.fng"): the left and the right digit side by side in their group.
 constexpr uint32_t kNumbersLeftDigit = 0x2a08ba92, kNumbersRightDigit = 0x1a88dc05, kNumbersPair = 0x7a8355d9;
 constexpr int kNumbersX = 300, kNumbersY = 330, kNumbersStep = 40;

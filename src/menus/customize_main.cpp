@@ -330,12 +330,7 @@ void CustomizeSub::AddStockOption(SelectablePart *stock, uint32_t icon, int cate
                            : M().IsCategoryNew(category)         ? CPS_NEW
                                                                  : CPS_AVAILABLE;
     option->Locked = option->UnlockStatus == CPS_LOCKED;
-    // Its image shows the stock entry's icon, as the brands' and groups' do theirs.
-    if (FEImage *image = AddOption(option))
-    {
-        FEngSetTextureHash(image, icon);
-        option->Item = icon;
-    }
+    AddOptionWithIcon(*this, option, icon);
 }
 
 void CustomizeSub::SetupBranch()

@@ -193,19 +193,6 @@ SolidDesc Wheel(int lod, const std::string &model = kWheelPart, const std::strin
     return solid;
 }
 
-// A spoiler: a wing across the tail, its top height over the body's, in the tyres' dark texture.
-SolidDesc Spoiler(const CityCarSpec &spec, const CitySpoiler &spoiler, int lod)
-{
-    QuadMesh mesh;
-    const float top = kBodyTop + spoiler.height;
-    mesh.Box({-kHalfLength, -kHalfWidth, top - 0.12f}, {-kHalfLength + 0.4f, kHalfWidth, top}, 0);
-    SolidDesc solid;
-    solid.name = Lod(spoiler.name, lod);
-    solid.textures = {Car(spec, "_TIRE")};
-    solid.geometry = mesh.Desc();
-    return solid;
-}
-
 SolidDesc Brake(int lod)
 {
     QuadMesh mesh;
@@ -277,9 +264,7 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
     if (type == kCityPlayerCar)
         for (const CitySpoiler &spoiler : kCitySpoilers)
         {
-            CarPartDesc part = spoiler.height > 0.0f
-                                   ? ModelPart(type, spoiler.name, CARSLOTID_SPOILER, spoiler.name)
-                                   : CarPartDesc(type, spoiler.name, GetCarPartFromSlot(CARSLOTID_SPOILER));
+            CarPartDesc part(type, spoiler.name, GetCarPartFromSlot(CARSLOTID_SPOILER));
             part.group = spoiler.group;
             part.attributes = {PartAttr("LANGUAGEHASH", bStringHash(spoiler.label)),
                                PartAttr("CARBONFIBRE", spoiler.carbon ? 1 : 0)};
@@ -671,12 +656,7 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
     {
         solids.push_back(Body(spec, lod));
         if (std::string(spec.name) == kCityPlayerCar)
-        {
             solids.push_back(Body(spec, lod, true));
-            for (const CitySpoiler &spoiler : kCitySpoilers)
-                if (spoiler.height > 0.0f)
-                    solids.push_back(Spoiler(spec, spoiler, lod));
-        }
         solids.push_back(Glass(spec, true, lod));
         solids.push_back(Glass(spec, false, lod));
     }

@@ -61,9 +61,8 @@ constexpr CityPaint kCityPlayerPaints[] = {
 
 // The spoilers the player's car may be given: the part's name, its style group (0 sport, 1 tuner,
 // 2 and 3 their carbon kinds), whether it is carbon fibre, and the label and text of its shown name.
-// Each is a model of its own name in the car's geometry: a dark wing across the tail, its top
-// `height` metres over the body's. The first, of the stock level and listed under every style
-// (group 4), has no model: the stock car's, which wears none.
+// They have no models: the garage's car shows none of them. The first, of the stock level and
+// listed under every style (group 4), is the stock car's.
 struct CitySpoiler
 {
     const char *name;
@@ -71,14 +70,13 @@ struct CitySpoiler
     bool carbon;
     const char *label;
     const char *text;
-    float height;
 };
 constexpr CitySpoiler kCitySpoilers[] = {
-    {"qr_player_SPOILER_STOCK", 4, false, "PART_QR_PLAYER_SPOILER_STOCK", "NO SPOILER", 0.0f},
-    {"qr_player_SPOILER_SPORT", 0, false, "PART_QR_PLAYER_SPOILER_SPORT", "SPORT WING", 0.35f},
-    {"qr_player_SPOILER_DUCKTAIL", 0, false, "PART_QR_PLAYER_SPOILER_DUCKTAIL", "DUCKTAIL", 0.12f},
-    {"qr_player_SPOILER_TUNER", 1, false, "PART_QR_PLAYER_SPOILER_TUNER", "TUNER WING", 0.55f},
-    {"qr_player_SPOILER_CARBON", 2, true, "PART_QR_PLAYER_SPOILER_CARBON", "CARBON WING", 0.55f},
+    {"qr_player_SPOILER_STOCK", 4, false, "PART_QR_PLAYER_SPOILER_STOCK", "NO SPOILER"},
+    {"qr_player_SPOILER_SPORT", 0, false, "PART_QR_PLAYER_SPOILER_SPORT", "SPORT WING"},
+    {"qr_player_SPOILER_DUCKTAIL", 0, false, "PART_QR_PLAYER_SPOILER_DUCKTAIL", "DUCKTAIL"},
+    {"qr_player_SPOILER_TUNER", 1, false, "PART_QR_PLAYER_SPOILER_TUNER", "TUNER WING"},
+    {"qr_player_SPOILER_CARBON", 2, true, "PART_QR_PLAYER_SPOILER_CARBON", "CARBON WING"},
 };
 
 // The rims every city car may be given, all of the first rim maker ("RIMBRAND01"), shared with the

@@ -330,7 +330,7 @@ void CustomizeSub::AddStockOption(SelectablePart *stock, uint32_t icon, int cate
                            : M().IsCategoryNew(category)         ? CPS_NEW
                                                                  : CPS_AVAILABLE;
     option->Locked = option->UnlockStatus == CPS_LOCKED;
-    AddOption(option);
+    AddOptionWithIcon(*this, option, icon);
 }
 
 void CustomizeSub::SetupBranch()

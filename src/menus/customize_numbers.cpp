@@ -6,6 +6,7 @@
 #include "cars/car_part_names.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/showcase.h"
 #include "ui/fe_node_list.h"
 #include "ui/fe_object.h"
@@ -293,6 +294,9 @@ void CustomizeNumbers::NotificationMessage(uint32_t msg, FEObject *, uint32_t, u
         case FE_MSG_PAD_BUTTON4:
             RemoveNumbers();
             break;
+        case kCustomizePadStart:
+            CustomizeShoppingCart::ShowShoppingCart(GetPackageName());
+            break;
         case kCustomizePadButton0:
             Showcase::FromFilter = RightDisplayValue;
             bShowcaseOn = true;
@@ -316,6 +320,7 @@ void CustomizeNumbers::NotificationMessage(uint32_t msg, FEObject *, uint32_t, u
                     digit->UnSetInCart();
                     digit->SetInstalled();
                 }
+            CustomizeShoppingCart::ExitShoppingCart();
             break;
         default:
             return;

@@ -399,13 +399,18 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
                            : M().IsCategoryNew(category)         ? CPS_NEW
                                                                  : CPS_AVAILABLE;
     option->Locked = option->UnlockStatus == CPS_LOCKED;
-    // The row's image shows the option's own icon, as the other menus' rows do.
-    if (FEImage *image = AddOption(option))
-    {
-        FEngSetTextureHash(image, iconTexture);
-        option->Item = iconTexture;
-    }
+    AddOptionWithIcon(*this, option, iconTexture);
     return Options.CountElements() - 1;
+}
+
+void AddOptionWithIcon(IconScrollerMenu &screen, IconOption *option, uint32_t icon)
+{
+    // The row's image shows the option's own icon, as the other menus' rows do.
+    if (FEImage *image = screen.AddOption(option))
+    {
+        FEngSetTextureHash(image, icon);
+        option->Item = icon;
+    }
 }
 
 void CustomizeCategoryScreen::RefreshHeader()
@@ -541,7 +546,7 @@ void CustomizationScreen::AddPartOption(SelectablePart *part, uint32_t iconTextu
 {
     CustomizePartOption *option = new CustomizePartOption(part, iconTexture, nameLabel, descLabel, unlockLabel);
     option->Locked = locked;
-    AddOption(option);
+    AddOptionWithIcon(*this, option, iconTexture);
 }
 
 SelectablePart *CustomizationScreen::GetSelectedPart()

@@ -174,6 +174,27 @@ TEST_F(CustomizeMainTest, TheBranchRowShowsEachOptionsOwnIcon)
     }
 }
 
+TEST_F(CustomizeMainTest, TheStockEntryShowsItsOwnIcon)
+{
+    const struct
+    {
+        int category;
+        uint32_t icon;
+    } menus[] = {{CC_RIM_BRANDS, 0x0f3990b6u}, {CC_VINYL_TYPES, 0x21f3d114u}};
+    for (const auto &menu : menus)
+    {
+        MakeSub(menu.category, CC_NO_CATEGORY);
+        sub->SetInitialOption(1);
+        IconOption *stock = sub->Options.GetCurrentOption();
+        ASSERT_NE(dynamic_cast<SetStockPartOption *>(stock), nullptr) << menu.category;
+        ASSERT_NE(stock->FEngObject, nullptr);
+        EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(stock->FEngObject)), menu.icon)
+            << menu.category << ": its icon, not the package's own texture";
+        EXPECT_EQ(stock->Item, menu.icon);
+        sub.reset();
+    }
+}
+
 TEST_F(CustomizeMainTest, RimPaintIsRefusedOnStockRims)
 {
     MakeSub(CC_VISUAL, CC_NO_CATEGORY);

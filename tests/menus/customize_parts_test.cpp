@@ -15,6 +15,7 @@
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
 #include "menus/customize_numbers.h"
+#include "menus/customize_shopping_cart.h"
 #include "menus/customize_paint.h"
 #include "menus/customize_performance.h"
 #include "menus/customize_rims_decals.h"
@@ -466,6 +467,18 @@ TEST_F(CustomizePartsTest, RimsOfTheShownSizeAndTheSizeWrap)
     EXPECT_EQ(Listed(rims), (std::vector<std::string>{"RIM_A_SIZE17"}));
 }
 
+TEST_F(CustomizePartsTest, TheItemRowShowsEachPartsIcon)
+{
+    M().InstallPart(CARSLOTID_FRONT_WHEEL, Find(CARSLOTID_FRONT_WHEEL, "RIM_A_SIZE18"));
+    CustomizeRims &rims = Open<CustomizeRims>(CC_RIM_BRAND_01, CC_RIM_BRANDS);
+    IconOption *option = rims.Options.GetCurrentOption();
+    ASSERT_NE(AsPartOption(option), nullptr);
+    ASSERT_NE(option->FEngObject, nullptr);
+    EXPECT_EQ(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)), CustomizeRims::kRimIcon)
+        << "the rim's icon, not the package's own texture";
+    EXPECT_EQ(option->Item, CustomizeRims::kRimIcon);
+}
+
 TEST_F(CustomizePartsTest, DecalsListOneVariantAfterTheNoDecalOption)
 {
     CustomizeDecals &decals = Open<CustomizeDecals>(CC_DECAL_WINDSHIELD, CC_DECAL_LOCATION);
@@ -490,6 +503,19 @@ TEST_F(CustomizePartsTest, AnInstalledWhiteDecalOpensTheWhiteList)
     EXPECT_EQ(decals.GetSelectedPart()->GetPart(), Find(CARSLOTID_DECAL_FRONT_WINDOW_TEX0, "DECAL_A_WHITE"));
     EXPECT_EQ(CustomizeDecals::GetSlotIDFromCategory(CC_DECAL_SLOT_1 + 2, CC_DECAL_RIGHT_DOOR), 109);
     EXPECT_EQ(CustomizeDecals::GetSlotIDFromCategory(CC_DECAL_SLOT_1, CC_DECAL_LEFT_DOOR), 99);
+}
+
+TEST_F(CustomizePartsTest, StartOnTheNumbersOpensTheCartAndTheCartReturnsToTheMainScreen)
+{
+    Open<CustomizeNumbers>(CC_NUMBERS, CC_VISUAL);
+    CustomizeShoppingCart::pParentPkg = nullptr;
+    Pad(kCustomizePadStart);
+    EXPECT_EQ(Top(), g_pCustomizeShoppingCartPkg) << "the cart over the numbers";
+    EXPECT_STREQ(CustomizeShoppingCart::pParentPkg, kPkg);
+    mFE.feng.QueuePackagePop(1);
+    Pad(FEMSG_FROM_CART);
+    EXPECT_EQ(SwitchedTo(), g_pCustomizeMainPkg) << "after the cart, the main screen";
+    CustomizeShoppingCart::pParentPkg = nullptr;
 }
 
 TEST_F(CustomizePartsTest, NumbersPutFourItemsAndChargeOneDigit)

@@ -180,14 +180,15 @@ SolidDesc Glass(const CityCarSpec &spec, bool front, int lod)
     return solid;
 }
 
-// The wheel about its hub: a square tyre across the wheel's width.
-SolidDesc Wheel(int lod)
+// The wheel about its hub: a square tyre across the wheel's width, in its rim's texture
+// "<texture>_WHEEL".
+SolidDesc Wheel(int lod, const std::string &model = kWheelPart, const std::string &texture = kWheelTexture)
 {
     QuadMesh mesh;
     mesh.Box({-kWheelRadius, -kWheelHalfWidth, -kWheelRadius}, {kWheelRadius, kWheelHalfWidth, kWheelRadius}, 0);
     SolidDesc solid;
-    solid.name = Lod(kWheelPart, lod);
-    solid.textures = {std::string(kWheelTexture) + "_WHEEL"};
+    solid.name = Lod(model, lod);
+    solid.textures = {texture + "_WHEEL"};
     solid.geometry = mesh.Desc();
     return solid;
 }
@@ -260,6 +261,40 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                 {kCarPartAttribBrandName, bStringHash(more.finish), {}}};
             pack.parts.push_back(extra);
         }
+    if (type == kCityPlayerCar)
+        for (const CitySpoiler &spoiler : kCitySpoilers)
+        {
+            CarPartDesc part(type, spoiler.name, GetCarPartFromSlot(CARSLOTID_SPOILER));
+            part.group = spoiler.group;
+            part.attributes = {PartAttr("LANGUAGEHASH", bStringHash(spoiler.label)),
+                               PartAttr("CARBONFIBRE", spoiler.carbon ? 1 : 0)};
+            pack.parts.push_back(part);
+        }
+    if (type == kCityPlayerCar)
+    {
+        for (const CityDecal &decal : kCityWindshieldDecals)
+        {
+            const uint32_t brand = bStringHash(decal.brand);
+            for (bool black : {true, false})
+            {
+                CarPartDesc part(type, black ? decal.black : decal.white,
+                                 GetCarPartFromSlot(CARSLOTID_DECAL_FRONT_WINDOW_TEX0));
+                part.attributes = {{kCarPartAttribBrandName, brand, {}},
+                                   PartAttr("NAME", black ? brand : bStringHash("_WHITE", static_cast<int>(brand)))};
+                pack.parts.push_back(part);
+            }
+        }
+        // The digits in database order: the list's index is the digit, its name the digit (the
+        // cart names a pair by its two digits' names).
+        for (const auto &[slot, side] : {std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, "NUMBER_LEFT"},
+                                         std::pair{CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, "NUMBER_RIGHT"}})
+            for (int digit = 0; digit < kCityNumberDigits; ++digit)
+            {
+                CarPartDesc part(type, std::to_string(digit), GetCarPartFromSlot(slot));
+                part.attributes = {{kCarPartAttribBrandName, bStringHash(side), {}}};
+                pack.parts.push_back(part);
+            }
+    }
     if (spec.skinned)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
@@ -276,8 +311,18 @@ CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
     for (const CityCarSpec &spec : more)
         AddParts(pack, spec);
     CarPartDesc wheel = ModelPart(kWheelsType, kWheelPart, CARSLOTID_FRONT_WHEEL, kWheelPart);
-    wheel.attributes = {{kCarPartAttribTextureName, bStringHash(kWheelTexture), {}}};
+    wheel.attributes = {{kCarPartAttribTextureName, bStringHash(kWheelTexture), {}},
+                        {kRimSizeAttribute, static_cast<uint32_t>(kCityStockRimSize), {}}};
     pack.parts.push_back(wheel);
+    // The aftermarket rims: the same wheel in a texture of their own.
+    for (const CityRim &rim : kCityRims)
+    {
+        CarPartDesc part = ModelPart(kWheelsType, rim.name, CARSLOTID_FRONT_WHEEL, rim.name);
+        part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
+                           {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
+                           {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
+        pack.parts.push_back(part);
+    }
     return pack;
 }
 
@@ -486,6 +531,8 @@ std::vector<CarDesc> CityCars()
             .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects());
         SetCityCarHandling(car, spec);
         SetCityCarContacts(car);
+        if (std::string(spec.name) == kCityPlayerCar)
+            car.AllUpgrades(kCityPlayerUpgradeLevels);
         cars.push_back(car);
     }
     return cars;
@@ -562,6 +609,8 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         Name(type.GeometryFilename, sizeof(type.GeometryFilename), GeometryFile(*spec));
         type.Skinnable = spec->skinned ? 1 : 0;
         type.DefaultBasePaint = bStringHash(Car(*spec, "_PAINT").c_str());
+        type.WheelInnerRadiusMin = kCityRimSizeMin;
+        type.WheelInnerRadiusMax = kCityRimSizeMax;
         type.HeadlightPosition[0] = kHalfLength;
         type.HeadlightPosition[2] = kLampZ;
         PresetCar preset = StockPreset(spec->name, Car(*spec, "_stock").c_str());
@@ -645,11 +694,25 @@ std::vector<DiscFile> CityCarFiles()
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
     const uint8_t rim[3] = {40, 40, 44};
-    files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN",
-                                                      {Solid(std::string(kWheelTexture) + "_WHEEL", rim)})});
+    std::vector<TextureDesc> wheelTextures = {Solid(std::string(kWheelTexture) + "_WHEEL", rim)};
+    for (const CityRim &aftermarket : kCityRims)
+    {
+        // A texture the rims of another size share is packed once.
+        const std::string name = std::string(aftermarket.texture) + "_WHEEL";
+        bool packed = false;
+        for (const TextureDesc &texture : wheelTextures)
+            packed = packed || texture.name == name;
+        if (!packed)
+            wheelTextures.push_back(Solid(name, aftermarket.rgb));
+    }
+    files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;
     for (int lod = 0; lod < kLods; ++lod)
+    {
         wheels.push_back(Wheel(lod));
+        for (const CityRim &aftermarket : kCityRims)
+            wheels.push_back(Wheel(lod, aftermarket.name, aftermarket.texture));
+    }
     files.push_back({"CARS/WHEELS/GEOMETRY.BIN", SolidPack("CARS\\WHEELS\\GEOMETRY.BIN", wheels)});
     files.push_back({"CARS/BRAKES/GEOMETRY.BIN", BrakeGeometry()});
     files.push_back({"CARS/BRAKES/TEXTURES.BIN", BrakeTextures()});

@@ -13,8 +13,9 @@
 //     level of detail A to E the body with its cabin, head and brake lamps and the six light
 //     markers, and the front and rear glass; the skinned type's "VINYLS.BIN" and "PREVINYL.BIN".
 // The shared files start-up opens: "CARS\TEXTURES.BIN" (the composite targets "DUMMY_SKIN1" to
-// "DUMMY_SKIN4"), "CARS\WHEELS\" with the one wheel "CITY_WHEEL" of all cars, "CARS\BRAKES\"
-// (resident: the brake disc, and the glass and shadow textures), and the spoiler and roof packs.
+// "DUMMY_SKIN4"), "CARS\WHEELS\" with the stock wheel "CITY_WHEEL" of all cars and the
+// aftermarket rims, "CARS\BRAKES\" (resident: the brake disc, and the glass and shadow textures),
+// and the spoiler and roof packs.
 //
 //   std::vector<CarDesc> cars = CityCars();
 //   ChunkWriter bundle;  WriteCityCarChunks(bundle, cars);     // types of these cars first
@@ -57,6 +58,61 @@ constexpr CityPaint kCityPlayerPaints[] = {
     {"WHITE", "GLOSS", {235, 235, 235}}, {"BLUE", "GLOSS", {40, 90, 220}},     {"YELLOW", "GLOSS", {240, 200, 40}},
     {"BLACK", "GLOSS", {30, 30, 30}},    {"SILVER", "METAL", {170, 175, 185}}, {"GREEN", "PEARL", {40, 160, 90}},
 };
+
+// The spoilers the player's car may be given: the part's name, its style group (0 sport, 1 tuner,
+// 2 and 3 their carbon kinds), whether it is carbon fibre, and the label and text of its shown name.
+// They have no models: the garage's car shows none of them. The first, of the stock level and
+// listed under every style (group 4), is the stock car's.
+struct CitySpoiler
+{
+    const char *name;
+    int group;
+    bool carbon;
+    const char *label;
+    const char *text;
+};
+constexpr CitySpoiler kCitySpoilers[] = {
+    {"qr_player_SPOILER_STOCK", 4, false, "PART_QR_PLAYER_SPOILER_STOCK", "NO SPOILER"},
+    {"qr_player_SPOILER_SPORT", 0, false, "PART_QR_PLAYER_SPOILER_SPORT", "SPORT WING"},
+    {"qr_player_SPOILER_DUCKTAIL", 0, false, "PART_QR_PLAYER_SPOILER_DUCKTAIL", "DUCKTAIL"},
+    {"qr_player_SPOILER_TUNER", 1, false, "PART_QR_PLAYER_SPOILER_TUNER", "TUNER WING"},
+    {"qr_player_SPOILER_CARBON", 2, true, "PART_QR_PLAYER_SPOILER_CARBON", "CARBON WING"},
+};
+
+// The rims every city car may be given, all of the first rim maker ("RIMBRAND01"), shared with the
+// stock wheel "CITY_WHEEL" (kCityStockRimSize inches): the name ends in the size ("_17_IN"); each
+// is a wheel model of its own name, drawn in the texture "<texture>_WHEEL" of the shared wheels'
+// pack, in rgb. The city cars take rims of kCityRimSizeMin to kCityRimSizeMax inches.
+struct CityRim
+{
+    const char *name;
+    int size;
+    const char *texture;
+    uint8_t rgb[3];
+};
+constexpr CityRim kCityRims[] = {
+    {"SPOKE_17_IN", 17, "SPOKERIM", {230, 190, 40}},
+    {"MESH_17_IN", 17, "MESHRIM", {225, 225, 235}},
+    {"SPOKE_18_IN", 18, "SPOKERIM", {230, 190, 40}},
+};
+constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18;
+constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches
+constexpr const char *kCityRimBrand = "RIMBRAND01";
+// The windshield decals the player's car may be given, each in a black variant (its "NAME" its
+// brand) and a white one (its "NAME" the brand continued over "_WHITE"): part names and brands.
+struct CityDecal
+{
+    const char *black, *white, *brand;
+};
+constexpr CityDecal kCityWindshieldDecals[] = {{"FLAME", "FLAME_WHITE", "FLAME"}, {"STAR", "STAR_WHITE", "STAR"}};
+// The racing numbers' digits 0 to 9 of the player's car, for the right door's left and right
+// places (brands "NUMBER_LEFT" and "NUMBER_RIGHT"; the left door's copies take the same parts),
+// each named by its digit.
+constexpr int kCityNumberDigits = 10;
+
+// The performance levels the player's car may be fitted with, of every kind (their parts keep the
+// stock figures).
+constexpr int kCityPlayerUpgradeLevels = 3;
 
 struct CityCarSpec
 {

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 namespace testsupport
@@ -114,6 +115,22 @@ class Package
         mPackage.objects.push_back(image);
         return *this;
     }
+    // The highlighted part's career status (locked or new) in the texture the screen gives it:
+    // hidden until shown, its "APPEAR" script shows it, "HIDE" clears it.
+    Package &StatusIcon(uint32_t hash, int left, int top, int size)
+    {
+        Mark(hash, kWhite, left, top, size, size, true);
+        FngObject &icon = mPackage.objects.back();
+        icon.scripts.push_back(FngColourScript("APPEAR", kWhite));
+        icon.scripts.push_back(FngColourScript("HIDE", kWhite, 0));
+        // The flash of a new part: shown, under the screens' own script ID.
+        icon.scripts.push_back(FngScript()
+                                   .Name("FLASH")
+                                   .Header(kCareerIconFlashScript, 1, 0, 1)
+                                   .TrackInfo(6, 16, 0, 0, 1)
+                                   .BaseKey(0, {255, 255, 255, 255}));
+        return *this;
+    }
     // A grid cell: an image shown in its entry's texture, hidden until the grid fills it; its
     // scripts light it while highlighted and dim it otherwise.
     Package &Cell(const std::string &name, int left, int top, int w, int h)
@@ -208,7 +225,7 @@ std::vector<uint8_t> Showcase()
 // A row of icons along the bottom with the title and the option's name, each icon in the white
 // texture (the screens give them no texture of their own). The category menus act on the
 // pressed icon, the item screens on the pad's accept.
-std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
+Package IconRow(const char *name, bool pressable = true)
 {
     Package p(name);
     p.Image("OPTION_MASTER", kGrey, 300, 400, 1, 1).Image("ICON_SCROLL_REGION", kGrey, 20, 400, 600, 40);
@@ -216,8 +233,127 @@ std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
         p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
     // The option's name from the left, so the longest ("PERFORMANCE") stays on the screen.
     p.String(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY, kFromLeft).String(0xb71b576du, 40, 40);
-    // The highlighted part's mark (installed or in the cart), hidden while it is neither.
+    // The highlighted part's mark (installed or in the cart), hidden while it is neither, and its
+    // career status beside it.
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
+    p.StatusIcon(kCareerStatusIcon, kStatusIconX, kPartMarkY, kPartMarkSize);
+    return p;
+}
+
+std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
+{
+    return IconRow(name, pressable).Chunk();
+}
+
+// The rims: the parts row, the size shown above it and stepped with the triggers.
+std::vector<uint8_t> Rims(const char *name)
+{
+    Package p = IconRow(name, false);
+    p.PadMessages({kLeftTrigger, kRightTrigger}).String(kRimSizeText, kItemFilterX, kItemFilterY);
+    return p.Chunk();
+}
+
+// The spoilers: the parts row and the style filter's name, stepped with the triggers.
+std::vector<uint8_t> Spoilers(const char *name)
+{
+    Package p = IconRow(name, false);
+    p.PadMessages({kLeftTrigger, kRightTrigger}).String(kSpoilerFilterName, kItemFilterX, kItemFilterY);
+    return p.Chunk();
+}
+
+// The decals: the parts row and the variant's name (black or white), flipped with the triggers.
+std::vector<uint8_t> Decals(const char *name)
+{
+    Package p = IconRow(name, false);
+    p.PadMessages({kLeftTrigger, kRightTrigger}).String(kDecalVariantName, kItemFilterX, kItemFilterY);
+    return p.Chunk();
+}
+
+// The performance levels: the parts row; the car's three ratings as bars (the base, the previewed
+// rating's bar, the stable's rating over it) with their names; the level's description lines,
+// each with its bullet and its maker's logo.
+std::vector<uint8_t> Performance(const char *name)
+{
+    Package p = IconRow(name, false);
+    const struct
+    {
+        const char *slider, *label;
+        const char16_t *text;
+    } ratings[] = {{"ACCELERATION", "PERF_ACCELERATION", u"ACCELERATION"},
+                   {"HANDLING", "PERF_HANDLING", u"HANDLING"},
+                   {"TOPSPEED", "PERF_TOPSPEED", u"TOP SPEED"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string slider = ratings[i].slider;
+        const int top = PerfBarY(i + 1);
+        p.Text(ratings[i].label, ratings[i].text, kPerfLabelX, top - 6, false, kFromLeft)
+            .Image(FEHashUpper(("BASE_" + slider).c_str()), kPerfBaseRGB, kPerfBarX, top, kPerfBarW, kPerfBarH, false,
+                   true, true, false)
+            .Image(FEHashUpper(("PREVIEWBAR_" + slider).c_str()), kPerfPreviewRGB, kPerfBarX, top, kPerfBarW, kPerfBarH,
+                   false, true, true, false)
+            .Image(FEHashUpper(("FILLBAR_" + slider).c_str()), kPerfFillRGB, kPerfBarX, top, kPerfBarW, kPerfBarH,
+                   false, true, true, false);
+    }
+    for (int n = 1; n <= 3; ++n)
+    {
+        const int top = PerfLineY(n);
+        p.Image(FEHashUpper(("PERFORMANCE_DETAILS_ICON" + std::to_string(n)).c_str()), kWhite, kPerfLineX - 16,
+                top + 4, 8, 8, false, true, true, false)
+            .String(FEHashUpper(("DETAIL_TEXT_LINE" + std::to_string(n)).c_str()), kPerfLineX, top, kFromLeft)
+            .Image(FEHashUpper(("BRAND_ICON_" + std::to_string(n)).c_str()), kWhite, kPerfLogoX, top, 32, 16, false,
+                   true, true);
+    }
+    return p.Chunk();
+}
+
+// The custom HUD's preview: the tachometer's fill, lines and needle, the other lines, and the
+// turbo dial's image with its lines and needle, each in the texture the screen gives it.
+void HudPreview(Package &p)
+{
+    // The preview's own object only shows and hides it: it draws nothing of its own.
+    p.Image(kHudPreviewGroup, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize);
+    for (uint32_t layer : {kHudTachFill, kHudTachLines, kHudOtherLines, kHudTachNeedle})
+        p.Image(layer, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize, false, true, true);
+    p.Image(kHudTurboGroup, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2,
+            kHudPreviewSize / 2, false, true, true);
+    for (uint32_t layer : {kHudTurboLines, kHudTurboNeedle})
+        p.Image(layer, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2, kHudPreviewSize / 2,
+                false, true, true);
+}
+
+// The custom HUDs: the parts row and the highlighted HUD's preview.
+std::vector<uint8_t> CustomHud(const char *name)
+{
+    Package p = IconRow(name, false);
+    HudPreview(p);
+    return p.Chunk();
+}
+
+// The custom HUD's colours: the row of its three layers, the preview, the layer's colours as
+// swatches down the right (up and down step them) and the cursor on the chosen one.
+std::vector<uint8_t> CustomHudColor(const char *name)
+{
+    Package p = IconRow(name, false);
+    HudPreview(p);
+    for (int n = 1; n <= kHudColorSwatches; ++n)
+        p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1),
+                kHudColorSize, kHudColorSize, false, true, true);
+    p.Image(kHudColorCursor, kWhite, kHudColorX - 12, kHudColorTop, 8, 8, false, true, true, false);
+    return p.Chunk();
+}
+
+// The racing numbers: the title, the two digits side by side in their group, the pair's mark and
+// career status.
+std::vector<uint8_t> Numbers(const char *name)
+{
+    Package p(name);
+    p.String(0xb71b576du, 40, 40)
+        .String(kNumbersLeftDigit, kNumbersX, kNumbersY)
+        .String(kNumbersRightDigit, kNumbersX + kNumbersStep, kNumbersY)
+        .Image(kNumbersPair, kGrey, kNumbersX - 30, kNumbersY - 6, 60 + kNumbersStep, 30)
+        .Text("NUMBERS_HELP", u"UP DOWN NUMBER   LEFT RIGHT DIGIT   A BUY   B BACK", 40, 420, false, kFromLeft);
+    p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true)
+        .StatusIcon(kCareerStatusIcon, kStatusIconX, kPartMarkY, kPartMarkSize);
     return p.Chunk();
 }
 
@@ -327,6 +463,29 @@ const std::pair<uint32_t, const char *> kVisualNames[] = {
     {0x955980BC, "DECALS"},  {0x6857E5AC, "NUMBERS"},  {0x78980A6B, "CUSTOM HUD"}, {0xB6763CDE, "GLOSS"},
     {0x452B5481, "METALLIC"}, {0xB715070A, "PEARL"},   {0xB3100A3E, "RIM FINISH"},
 };
+// The item screens' titles and filters: the rim brands and rims, the spoilers' styles, the decals'
+// locations, door positions and variants, the junkman's level.
+const std::pair<uint32_t, const char *> kItemScreenNames[] = {
+    {0xe032d89e, "RIM BRANDS"},   {0xe167f7c8, "RIMS"},          {0x01f0e2b2, "SPORT"},
+    {0x0205b328, "TUNER"},        {0x09912746, "SPORT CARBON"},  {0x0e7416fc, "TUNER CARBON"},
+    {0x9de6e6e1, "DECALS"},       {0x301dedd3, "WINDSHIELD"},    {0x48e6ca49, "REAR WINDOW"},
+    {0x34367c86, "LEFT DOOR"},    {0xddf80259, "RIGHT DOOR"},    {0x8a7697d6, "LEFT QUARTER"},
+    {0xb1f9b0c9, "RIGHT QUARTER"}, {0x74d1887d, "DOOR POSITIONS"}, {0x41f0a3a5, "BLACK"},
+    {0x436a98e9, "WHITE"},        {0xedd14807, "JUNKMAN PART"},
+};
+constexpr uint32_t kRimBrandNames[10] = {0x56b51a0e, 0xf93f2d34, 0xf93f3134, 0x460d1369, 0x467a4015,
+                                         0x9bb17a11, 0xcca3063f, 0xc1bc1a86, 0x213085f9, 0x212e5429};
+// Per performance kind, the parts its description lines name.
+const struct
+{
+    const char *name;
+    const char *parts[3];
+} kPerformanceLines[] = {
+    {"ENGINE", {"INTAKE", "EXHAUST", "CAMSHAFTS"}},         {"TRANSMISSION", {"CLUTCH", "GEARS", "FLYWHEEL"}},
+    {"CHASSIS", {"SPRINGS", "DAMPERS", "SWAY BARS"}},       {"NITROUS", {"BOTTLE", "JETS", "LINES"}},
+    {"TIRES", {"COMPOUND", "TREAD", "SIDEWALLS"}},          {"BRAKES", {"PADS", "DISCS", "CALIPERS"}},
+    {"TURBO", {"TURBINE", "INTERCOOLER", "WASTEGATE"}},     {"SUPERCHARGER", {"BLOWER", "PULLEY", "INTERCOOLER"}},
+};
 } // namespace
 
 namespace
@@ -360,6 +519,16 @@ bool NumbersGlyph(float x, float y) // a seven
 bool CustomHudGlyph(float x, float y) // a gauge's arc and needle
 {
     return (GlyphRing(x, y, 0.0f, 0.2f, 0.45f, 0.6f) && y < 0.2f) || GlyphSegment(x, y, 0.0f, 0.2f, 0.35f, -0.2f, 0.08f);
+}
+
+// The career status icons: a padlock (locked) and a star (new).
+bool LockedGlyph(float x, float y)
+{
+    return GlyphBox(x, y, -0.4f, -0.05f, 0.4f, 0.55f) || (GlyphRing(x, y, 0.0f, -0.1f, 0.2f, 0.32f) && y < -0.1f);
+}
+bool NewGlyph(float x, float y)
+{
+    return std::fabs(x) + std::fabs(y) < 0.55f;
 }
 
 // The other branches' icons.
@@ -465,6 +634,11 @@ const struct
     {0xbaa23a28, {190, 40, 60}, &BrakesGlyph},
     {0x06ef789c, {150, 150, 50}, &TurboGlyph},
     {0x93603dfb, {180, 100, 140}, &SuperchargerGlyph},
+    // The rim brands' stock entry, the performance levels, carbon spoilers and the decals.
+    {0x0f3990b6, {110, 110, 120}, &TiresGlyph},
+    {0xb8c8c0d4, {220, 120, 30}, &PerformanceGlyph},
+    {0x4d1c18ba, {50, 50, 60}, &SpoilerGlyph},
+    {0x697b4ad4, {200, 60, 200}, &DecalsGlyph},
     // Visual: paint, vinyls, rim paint, window tint, decals, numbers, custom HUD.
     {0xa3b76154, {220, 50, 50}, &PaintGlyph},
     {0x55778e5a, {230, 140, 30}, &VinylsGlyph},
@@ -474,6 +648,13 @@ const struct
     {0x45a1c644, {40, 160, 220}, &NumbersGlyph},
     {0x028f88bc, {40, 200, 90}, &CustomHudGlyph},
 };
+
+// The rim brands' icons (a wheel in each brand's colour), the decal locations' (a sticker) and the
+// door positions'.
+constexpr uint32_t kRimBrandIcons[] = {0xb0da3de4, 0xf224a729, 0xf224ab29, 0x0e38de9e, 0x0ea60b4a,
+                                       0xafc6b9cb, 0x27ebd095, 0x6c2fa9db, 0x36c53e8e, 0x36c2d130};
+constexpr uint32_t kDecalLocationIcons[] = {0x52ded91d, 0xac7937b4, 0xda88b711, 0xc9a967c4, 0x2c710c4d, 0xffa7d360};
+constexpr uint32_t kLeftDoorPositionIcon = 0xfe957f48, kRightDoorPositionIcon = 0x2e40eadb;
 } // namespace
 
 std::vector<TextureDesc> CustomizeIconTextures()
@@ -488,6 +669,28 @@ std::vector<TextureDesc> CustomizeIconTextures()
         TextureDesc texture = GlyphIconTexture("CUSTOMIZE_ICON", icon.rgb, icon.glyph, 32, 0x5);
         texture.nameHash = icon.hash;
         textures.push_back(std::move(texture));
+    }
+    auto glyphIcon = [&](uint32_t hash, const uint8_t (&rgb)[3], IconGlyph glyph)
+    {
+        TextureDesc texture = GlyphIconTexture("CUSTOMIZE_ICON", rgb, glyph, 32, 0x5);
+        texture.nameHash = hash;
+        textures.push_back(std::move(texture));
+    };
+    for (size_t i = 0; i < std::size(kRimBrandIcons); ++i)
+    {
+        const uint8_t rgb[3] = {static_cast<uint8_t>(kRimBrandRGB[0] - 12 * i), kRimBrandRGB[1],
+                                static_cast<uint8_t>(kRimBrandRGB[2] + 10 * i)};
+        glyphIcon(kRimBrandIcons[i], rgb, &RimsGlyph);
+    }
+    glyphIcon(kCareerLockedTexture, kCareerLockedRGB, &LockedGlyph);
+    glyphIcon(kCareerNewTexture, kCareerNewRGB, &NewGlyph);
+    const uint8_t decal[3] = {200, 60, 200};
+    for (uint32_t icon : kDecalLocationIcons)
+        glyphIcon(icon, decal, &DecalsGlyph);
+    for (uint32_t n = 0; n < 6; ++n)
+    {
+        glyphIcon(kLeftDoorPositionIcon + n, decal, &DecalsGlyph);
+        glyphIcon(kRightDoorPositionIcon + n, decal, &DecalsGlyph);
     }
     return textures;
 }
@@ -540,6 +743,27 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0xC9847935, kHelpCarText);
     // My Cars' question before a custom car is deleted.
     labels.emplace_back(0x4F68196E, "DELETE THIS CAR?");
+    for (const auto &[label, text] : kItemScreenNames)
+        labels.emplace_back(label, text);
+    for (int n = 1; n <= 10; ++n)
+        labels.emplace_back(kRimBrandNames[n - 1], "RIM MAKER " + std::to_string(n));
+    for (uint32_t n = 0; n < 6; ++n)
+        labels.emplace_back(0x7d212cfau + n, "POSITION " + std::to_string(n + 1));
+    // The performance levels' names (the top level is always the sixth) and what each level of a
+    // kind fits, a line a part.
+    for (int level = 1; level <= 6; ++level)
+        labels.emplace_back(bStringHash(("PN_LEVEL_" + std::to_string(level)).c_str()),
+                            "LEVEL " + std::to_string(level));
+    for (const auto &kind : kPerformanceLines)
+        for (int level = 1; level <= 4; ++level)
+            for (int line = 1; line <= 3; ++line)
+                labels.emplace_back(
+                    bStringHash(("PD_" + std::string(kind.name) + "_" + std::to_string(level) + "_" +
+                                 std::to_string(line))
+                                    .c_str()),
+                    std::string(kind.parts[line - 1]) + " STAGE " + std::to_string(level));
+    for (const CitySpoiler &spoiler : kCitySpoilers)
+        labels.emplace_back(bStringHash(spoiler.label), spoiler.text);
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     return labels;
@@ -547,12 +771,24 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
 
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
 {
-    return AppendFrontEndPackages(dir,
-                                  {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"),
-                                   IconMenu("CustomizeCategory.fng"), IconMenu("CustomizeGenericTop.fng"),
-                                   IconMenu("CustomizeParts.fng", false), Paint("Paint.fng"),
-                                   Cart("ShoppingCart.fng"),
-                                   Cart("ShoppingCart_QR.fng")},
-                                  error);
+    std::vector<std::vector<uint8_t>> packages = {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"),
+                                                  Cart("ShoppingCart_QR.fng"), Numbers("Numbers.fng")};
+    // The screens of both rooms: the back room's twins look as the front room's.
+    for (const char *room : {"", "_BACKROOM"})
+    {
+        const std::string r = room;
+        packages.push_back(IconMenu(("CustomizeCategory" + r + ".fng").c_str()));
+        packages.push_back(IconMenu(("CustomizeGenericTop" + r + ".fng").c_str()));
+        packages.push_back(IconMenu(("CustomizeParts" + r + ".fng").c_str(), false));
+        packages.push_back(Paint(("Paint" + r + ".fng").c_str()));
+        packages.push_back(Cart(("ShoppingCart" + r + ".fng").c_str()));
+        packages.push_back(Rims(("Rims" + r + ".fng").c_str()));
+        packages.push_back(Spoilers(("Spoilers" + r + ".fng").c_str()));
+        packages.push_back(Decals(("Decals" + r + ".fng").c_str()));
+        packages.push_back(Performance(("CustomizePerformance" + r + ".fng").c_str()));
+        packages.push_back(CustomHud(("CustomHUD" + r + ".fng").c_str()));
+        packages.push_back(CustomHudColor(("CustomHUDColor" + r + ".fng").c_str()));
+    }
+    return AppendFrontEndPackages(dir, packages, error);
 }
 } // namespace testsupport

@@ -4,9 +4,14 @@
 // "CAR_ICON_1".."CAR_ICON_10" on a 5 x 2 grid, buttons in reading order, the highlighted entry's
 // name, place and button help), the showcase ("Showcase.fng"), the main and category screens
 // ("CustomizeMain.fng", "CustomizeCategory.fng", "CustomizeGenericTop.fng": a row of "option_1"..
-// icons), the parts screen ("CustomizeParts.fng": the same row), the paint screen ("Paint.fng": a
-// grid of swatches) and the cart ("ShoppingCart.fng",
-// "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the header's totals).
+// icons), the parts screen ("CustomizeParts.fng": the same row), the rims, spoilers and decals
+// ("Rims.fng", "Spoilers.fng", "Decals.fng": the row and a filter stepped with the triggers), the
+// performance levels ("CustomizePerformance.fng": the row, rating bars and description lines), the
+// racing numbers ("Numbers.fng"), the custom HUD and its colours ("CustomHUD.fng",
+// "CustomHUDColor.fng": the row, the HUD's preview, the colour swatches), the paint screen ("Paint.fng": a grid of swatches) and the cart
+// ("ShoppingCart.fng", "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the
+// header's totals); each but the main screen, My Cars, the showcase, the numbers and the quick
+// race's cart also as its back room's twin ("..._BACKROOM.fng").
 // Every package reports "INIT_COMPLETE" as it starts, turns its input on and answers
 // "LEAVE_SCREEN" with "EXIT_COMPLETE". The places and colours are below, for the program tests
 // that check the frames.
@@ -79,6 +84,45 @@ constexpr int PaintSwatchY(int n)
 {
     return kPaintTop + kPaintStep * ((n - 1) / kPaintColumns);
 }
+// The item screens' career status of the highlighted part, left of its mark: a padlock while it
+// is locked, a star while it is new (its textures'), nothing otherwise.
+constexpr uint32_t kCareerStatusIcon = 0xcffb7033, kCareerLockedTexture = 0xf0574bb2,
+                   kCareerNewTexture = 0xcffb7033, kCareerIconFlashScript = 0x0280164f;
+constexpr int kStatusIconX = 516;
+constexpr uint8_t kCareerLockedRGB[3] = {200, 200, 210};
+constexpr uint8_t kCareerNewRGB[3] = {250, 210, 40};
+// The item screens' filter above the option's name: the rims' size ("17\""), the spoilers' style,
+// the decals' variant, centred.
+constexpr uint32_t kRimSizeText = 0xe6782841, kSpoilerFilterName = 0x78008599, kDecalVariantName = 0x889bacb6;
+constexpr int kItemFilterX = 320, kItemFilterY = 340;
+// The performance screen: the three ratings (acceleration, handling, top speed) as bars from the
+// left, each a base with the previewed rating's bar and the stable's rating over it; beside them
+// the level's description lines, each after its bullet, with its logo on the right.
+constexpr int kPerfLabelX = 40, kPerfBarX = 220, kPerfBarW = 160, kPerfBarH = 10;
+constexpr int kPerfLineX = 416, kPerfLogoX = 600;
+constexpr uint8_t kPerfBaseRGB[3] = {60, 60, 60};
+constexpr uint8_t kPerfPreviewRGB[3] = {240, 150, 30};
+constexpr uint8_t kPerfFillRGB[3] = {80, 170, 240};
+constexpr int PerfBarY(int n) // n from 1
+{
+    return 90 + 30 * (n - 1);
+}
+constexpr int PerfLineY(int n) // on the bars' rows
+{
+    return PerfBarY(n) - 6;
+}
+// The custom HUD screens ("CustomHUD.fng", "CustomHUDColor.fng"): the preview's layers, hidden
+// until the screen gives them their textures, the colour swatches down the right and the cursor.
+constexpr uint32_t kHudPreviewGroup = 0xdee8632b, kHudTachFill = 0x05d19f25, kHudTachLines = 0xc0721eb9,
+                   kHudTurboLines = 0xc62ad685, kHudOtherLines = 0xb8f1f802, kHudTachNeedle = 0xd312f0cb,
+                   kHudTurboNeedle = 0x8fe2a217, kHudTurboGroup = 0xc5d551b7, kHudColorCursor = 0xb893252a;
+constexpr int kHudPreviewX = 240, kHudPreviewY = 120, kHudPreviewSize = 120;
+constexpr int kHudColorSwatches = 12, kHudColorX = 600, kHudColorTop = 80, kHudColorStep = 22, kHudColorSize = 16;
+// The racing numbers ("Numbers.fng"): the left and the right digit side by side in their group.
+constexpr uint32_t kNumbersLeftDigit = 0x2a08ba92, kNumbersRightDigit = 0x1a88dc05, kNumbersPair = 0x7a8355d9;
+constexpr int kNumbersX = 300, kNumbersY = 330, kNumbersStep = 40;
+// The first rim brand's icon: a wheel in its colour (the others shade from it).
+constexpr uint8_t kRimBrandRGB[3] = {200, 170, 40};
 // Rim paint asked for while the car wears its stock rims.
 constexpr uint32_t kStockRimsAlertLabel = 0xbdb19a9f;
 constexpr const char *kStockRimsAlertText = "PUT AFTERMARKET RIMS ON YOUR CAR BEFORE YOU PAINT THEM.";

@@ -7,6 +7,7 @@
 #include "core/locale.h"
 #include "core/memory_card_imp.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "input/joylog.h"
 #include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
@@ -197,12 +198,19 @@ void MemoryCard::LoadLocale(eLanguages language)
     int size = 0;
     void *file = bGetFile(path, &size, kTopOfMainPool);
     // The table is read with its real size and checked against it: a file that does not fit the
-    // buffer, or that the locale reader refuses, leaves the card without texts.
+    // buffer, or that the locale reader refuses, leaves the card without texts. A language without
+    // a table is the disc's to choose; one on the disc that cannot be used is said.
     if (file == nullptr)
         PRINT_string(PRINT_ALERT, "MemoryCard: %s is missing; the card has no texts\n", path);
+    else if (size == 0)
+        DiscReportFileLeftOut(path, "the file is empty: the card has no texts");
     else if (size > kLocaleTableSize)
-        PRINT_string(PRINT_ALERT, "MemoryCard: %s holds %d bytes, more than its %d-byte table\n", path, size,
-                     kLocaleTableSize);
+    {
+        char why[96];
+        bSNPrintf(why, sizeof why, "%d bytes, more than its %d-byte table: the card has no texts", size,
+                  kLocaleTableSize);
+        DiscReportFileLeftOut(path, why);
+    }
     else if (card.m_pLocaleFileHandler != nullptr)
     {
         memcpy(card.m_pLocaleFileHandler, file, size_t(size));
@@ -212,7 +220,7 @@ void MemoryCard::LoadLocale(eLanguages language)
             card.m_bLocaleLoaded = true;
         }
         else
-            PRINT_string(PRINT_ALERT, "MemoryCard: %s is refused; the card has no texts\n", path);
+            DiscReportFileLeftOut(path, "its table is refused: the card has no texts");
     }
     bFree(file);
     const char *typeName = GetLocalizedString(kSaveTypeLabel);

@@ -130,7 +130,7 @@ MemoryCard::~MemoryCard()
 void MemoryCard::LoadCardImages()
 {
     // The driver writes a whole frame from the record's data: a file of another size is left out
-    // rather than read past.
+    // rather than read past, and said.
     auto load = [](const char *name, int expected) -> unsigned char *
     {
         int size = 0;
@@ -142,7 +142,12 @@ void MemoryCard::LoadCardImages()
         }
         if (size != expected)
         {
-            PRINT_string(PRINT_ALERT, "MemoryCard: %s holds %d bytes, not %d\n", name, size, expected);
+            char why[64];
+            if (size == 0)
+                bSNPrintf(why, sizeof why, "the file is empty");
+            else
+                bSNPrintf(why, sizeof why, "%d bytes, not the picture's %d", size, expected);
+            DiscReportFileLeftOut(name, why);
             bFree(bytes);
             return nullptr;
         }

@@ -638,12 +638,33 @@ TEST_F(MemoryCardLocale, CardImagesOfTheirSizeAreUsed)
 {
     mem.Put("memcard/icon1.raw", Bytes(MemoryCard::kIconBytes, 0x81));
     mem.Put("memcard/banner.raw", Bytes(MemoryCard::kBannerBytes - 2, 0x81));
+    DiscReportForget();
+    testing::internal::CaptureStderr();
     Start(false);
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_NE(card->m_pRMIcon, nullptr);
     EXPECT_EQ(card->m_pRMIcon->numIconFrames, 1);
     EXPECT_EQ(card->m_pRMIcon->imageFormat, Ternmc::GCIF_RGB5A3);
     EXPECT_EQ(static_cast<unsigned char>(card->m_pRMIcon->imageData[0]), 0x81);
     EXPECT_EQ(card->m_pRMBanner, nullptr) << "a banner of another size is left out";
+    const std::string banner = "disc: \"memcard/banner.raw\": " + std::to_string(MemoryCard::kBannerBytes - 2) +
+                               " bytes, not the picture's " + std::to_string(MemoryCard::kBannerBytes);
+    EXPECT_NE(said.find(banner), std::string::npos) << said;
+    EXPECT_EQ(said.find("icon1.raw"), std::string::npos) << said;
+    DiscReportForget();
+}
+
+TEST_F(MemoryCardLocale, AnEmptyCardIconIsSaidAndLeftOut)
+{
+    mem.Put("memcard/icon1.raw", {});
+    DiscReportForget();
+    testing::internal::CaptureStderr();
+    Start(false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(card->m_pRMIcon, nullptr);
+    EXPECT_NE(said.find("disc: \"memcard/icon1.raw\": the file is empty"), std::string::npos) << said;
+    EXPECT_EQ(said.find("banner.raw"), std::string::npos) << "a missing banner is the disc's choice: " << said;
+    DiscReportForget();
 }
 
 // --- Recorded answers ---

@@ -7,6 +7,7 @@
 #include "core/locale.h"
 #include "core/memory_card_imp.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "input/joylog.h"
 #include "main/game_flow.h"
 #include "profile/fe_database_entry.h"
@@ -129,7 +130,7 @@ MemoryCard::~MemoryCard()
 void MemoryCard::LoadCardImages()
 {
     // The driver writes a whole frame from the record's data: a file of another size is left out
-    // rather than read past.
+    // rather than read past, and said.
     auto load = [](const char *name, int expected) -> unsigned char *
     {
         int size = 0;
@@ -141,7 +142,12 @@ void MemoryCard::LoadCardImages()
         }
         if (size != expected)
         {
-            PRINT_string(PRINT_ALERT, "MemoryCard: %s holds %d bytes, not %d\n", name, size, expected);
+            char why[64];
+            if (size == 0)
+                bSNPrintf(why, sizeof why, "the file is empty");
+            else
+                bSNPrintf(why, sizeof why, "%d bytes, not the picture's %d", size, expected);
+            DiscReportFileLeftOut(name, why);
             bFree(bytes);
             return nullptr;
         }
@@ -197,12 +203,19 @@ void MemoryCard::LoadLocale(eLanguages language)
     int size = 0;
     void *file = bGetFile(path, &size, kTopOfMainPool);
     // The table is read with its real size and checked against it: a file that does not fit the
-    // buffer, or that the locale reader refuses, leaves the card without texts.
+    // buffer, or that the locale reader refuses, leaves the card without texts. A language without
+    // a table is the disc's to choose; one on the disc that cannot be used is said.
     if (file == nullptr)
         PRINT_string(PRINT_ALERT, "MemoryCard: %s is missing; the card has no texts\n", path);
+    else if (size == 0)
+        DiscReportFileLeftOut(path, "the file is empty: the card has no texts");
     else if (size > kLocaleTableSize)
-        PRINT_string(PRINT_ALERT, "MemoryCard: %s holds %d bytes, more than its %d-byte table\n", path, size,
-                     kLocaleTableSize);
+    {
+        char why[96];
+        bSNPrintf(why, sizeof why, "%d bytes, more than its %d-byte table: the card has no texts", size,
+                  kLocaleTableSize);
+        DiscReportFileLeftOut(path, why);
+    }
     else if (card.m_pLocaleFileHandler != nullptr)
     {
         memcpy(card.m_pLocaleFileHandler, file, size_t(size));
@@ -212,7 +225,7 @@ void MemoryCard::LoadLocale(eLanguages language)
             card.m_bLocaleLoaded = true;
         }
         else
-            PRINT_string(PRINT_ALERT, "MemoryCard: %s is refused; the card has no texts\n", path);
+            DiscReportFileLeftOut(path, "its table is refused: the card has no texts");
     }
     bFree(file);
     const char *typeName = GetLocalizedString(kSaveTypeLabel);

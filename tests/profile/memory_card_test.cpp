@@ -5,6 +5,7 @@
 
 #include "base/bprintf.h"
 #include "core/memory_card_imp.h"
+#include "data/disc_report.h"
 #include "host/card.h"
 #include "host/dvd.h"
 #include "input/joylog.h"
@@ -584,27 +585,39 @@ TEST_F(MemoryCardLocale, LoadsTheLanguagesTableAndRefusesBadOnes)
     MemoryCard::LoadLocale(eLANGUAGE_KOREAN);
     EXPECT_TRUE(card->HasLocale()) << "a language outside the table reads UNKNOWN";
 
+    // A table on the disc that cannot be used is said once naming it; a language without one is not.
     struct Case
     {
         const char *what;
         Bytes table;
+        const char *said;
     };
     Bytes large = Table(2, 5000);
     ASSERT_GT(large.size(), size_t(MemoryCard::kLocaleTableSize));
     Bytes pastEnd = Table(2, 4);
     testsupport::LocaleTableWriter::Put32(pastEnd, 16, uint32_t(pastEnd.size() + 64));
-    for (const Case &c : {Case{"larger than 8,192 bytes", large}, Case{"a block past the end", pastEnd}})
+    const std::string larger = std::to_string(large.size()) + " bytes, more than its 8192-byte table";
+    for (const Case &c : {Case{"empty", {}, "the file is empty"}, Case{"larger than 8,192 bytes", large, larger.c_str()},
+                          Case{"a block past the end", pastEnd, "its table is refused"}})
     {
         SCOPED_TRACE(c.what);
         bFileFlushCachedFiles();
+        DiscReportForget();
         mem.Put("memcard/LOCALE_FRENCH.loc", c.table);
+        testing::internal::CaptureStderr();
         MemoryCard::LoadLocale(eLANGUAGE_FRENCH);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(card->HasLocale());
         EXPECT_EQ(MemoryCard::GetLocaleString(0), nullptr) << "no card texts";
+        EXPECT_NE(said.find(std::string("disc: \"memcard/LOCALE_FRENCH.loc\": ") + c.said), std::string::npos) << said;
     }
     bFileFlushCachedFiles();
+    DiscReportForget();
+    testing::internal::CaptureStderr();
     MemoryCard::LoadLocale(eLANGUAGE_GERMAN);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("disc: "), std::string::npos) << "a missing table is not said";
     EXPECT_FALSE(card->HasLocale()) << "missing";
+    DiscReportForget();
 }
 
 TEST_F(MemoryCardLocale, ALanguageSwitchLoadsThatLanguagesTable)
@@ -625,12 +638,33 @@ TEST_F(MemoryCardLocale, CardImagesOfTheirSizeAreUsed)
 {
     mem.Put("memcard/icon1.raw", Bytes(MemoryCard::kIconBytes, 0x81));
     mem.Put("memcard/banner.raw", Bytes(MemoryCard::kBannerBytes - 2, 0x81));
+    DiscReportForget();
+    testing::internal::CaptureStderr();
     Start(false);
+    const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_NE(card->m_pRMIcon, nullptr);
     EXPECT_EQ(card->m_pRMIcon->numIconFrames, 1);
     EXPECT_EQ(card->m_pRMIcon->imageFormat, Ternmc::GCIF_RGB5A3);
     EXPECT_EQ(static_cast<unsigned char>(card->m_pRMIcon->imageData[0]), 0x81);
     EXPECT_EQ(card->m_pRMBanner, nullptr) << "a banner of another size is left out";
+    const std::string banner = "disc: \"memcard/banner.raw\": " + std::to_string(MemoryCard::kBannerBytes - 2) +
+                               " bytes, not the picture's " + std::to_string(MemoryCard::kBannerBytes);
+    EXPECT_NE(said.find(banner), std::string::npos) << said;
+    EXPECT_EQ(said.find("icon1.raw"), std::string::npos) << said;
+    DiscReportForget();
+}
+
+TEST_F(MemoryCardLocale, AnEmptyCardIconIsSaidAndLeftOut)
+{
+    mem.Put("memcard/icon1.raw", {});
+    DiscReportForget();
+    testing::internal::CaptureStderr();
+    Start(false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(card->m_pRMIcon, nullptr);
+    EXPECT_NE(said.find("disc: \"memcard/icon1.raw\": the file is empty"), std::string::npos) << said;
+    EXPECT_EQ(said.find("banner.raw"), std::string::npos) << "a missing banner is the disc's choice: " << said;
+    DiscReportForget();
 }
 
 // --- Recorded answers ---

@@ -57,12 +57,7 @@ void AddEntries(IconScrollerMenu &menu, const CareerMenuEntry *entries, int n, u
 {
     for (int i = 0; i < n; ++i)
     {
-        auto *option = new CareerOption(entries[i], (immediateMask >> entries[i].option & 1u) != 0);
-        if (FEImage *image = menu.AddOption(option))
-        {
-            FEngSetTextureHash(image, entries[i].icon);
-            option->Item = entries[i].icon;
-        }
+        menu.AddOptionWithIcon(new CareerOption(entries[i], (immediateMask >> entries[i].option & 1u) != 0));
     }
 }
 

@@ -29,7 +29,7 @@ constexpr uint8_t kButtonColour[3] = {70, 70, 70};
 constexpr uint8_t kFocusColour[3] = {230, 180, 20};
 // The front end's panel is see-through, so the garage's car stays on show behind the question
 // (the panel is wider and taller than the car); the panel's colours above are its own, opaque.
-constexpr uint8_t kPanelAlpha = 190;
+constexpr uint8_t kPanelAlpha = 210;
 // Over the game ("InGameDialog.fng") the panel reaches further down, over the whole of the player's
 // car at racing distance (its wheels and its shadow end above kInGamePanelBottom), opaque, with the
 // buttons' row at its foot; the header and the message stand where they do in the front end's.

@@ -157,7 +157,8 @@ std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, con
 void AddOptionsLabels(LanguageChunkWriter &labels);
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();
-// The options menu's category icons, for the front end's texture pack.
+// The options menu's category icons, for the front end's texture pack and the HUD's (the pause
+// menu's options list).
 std::vector<TextureDesc> OptionsIconTextures();
 // The career screens' labels: headers, option names and the return-to-city question.
 void AddCareerLabels(LanguageChunkWriter &labels);

@@ -56,14 +56,7 @@ void TakeSendersPort(uint32_t param1)
 void AddEntries(IconScrollerMenu &menu, const CareerMenuEntry *entries, int n, unsigned immediateMask)
 {
     for (int i = 0; i < n; ++i)
-    {
-        auto *option = new CareerOption(entries[i], (immediateMask >> entries[i].option & 1u) != 0);
-        if (FEImage *image = menu.AddOption(option))
-        {
-            FEngSetTextureHash(image, entries[i].icon);
-            option->Item = entries[i].icon;
-        }
-    }
+        menu.AddOptionWithIcon(new CareerOption(entries[i], (immediateMask >> entries[i].option & 1u) != 0));
 }
 
 void SetHeader(const char *package, uint32_t label)

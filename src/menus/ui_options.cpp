@@ -158,15 +158,15 @@ UIOptionsMain::UIOptionsMain(ScreenConstructorData *sd)
 
 void UIOptionsMain::Setup()
 {
-    AddOption(new OMAudio());
-    AddOption(new OMVideo());
-    AddOption(new OMGameplay());
-    AddOption(new OMPlayer());
-    AddOption(new OMController());
+    AddOptionWithIcon(new OMAudio());
+    AddOptionWithIcon(new OMVideo());
+    AddOptionWithIcon(new OMGameplay());
+    AddOptionWithIcon(new OMPlayer());
+    AddOptionWithIcon(new OMController());
     if (!mCalledFromPauseMenu)
     {
-        AddOption(new OMMelvix());
-        AddOption(new OMCredits());
+        AddOptionWithIcon(new OMMelvix());
+        AddOptionWithIcon(new OMCredits());
     }
     Options.SetInitialPos(FEngGetLastButton(GetPackageName()));
     if (bFadeInIconsImmediately)

@@ -45,16 +45,6 @@ void SetHeaderLabel(const char *package, uint32_t object, uint32_t label)
     FEngSetLanguageHash(package, object, label);
 }
 
-// Adds an option and shows its icon on the image it was given.
-void AddIcon(IconScrollerMenu &menu, IconOption *option, uint32_t icon)
-{
-    if (FEImage *image = menu.AddOption(option))
-    {
-        FEngSetTextureHash(image, icon);
-        option->Item = icon;
-    }
-}
-
 // value + dir within lo..hi, wrapping at both ends.
 int Wrap(int value, int dir, int lo, int hi)
 {
@@ -157,7 +147,7 @@ void UIQRMainMenu::Setup()
                 option = new SplitScreen(entries[i].icon, entries[i].name);
                 break;
         }
-        AddIcon(*this, option, entries[i].icon);
+        AddOptionWithIcon(option);
     }
     SetInitialOption(FEngGetLastButton(GetPackageName()));
     SetHeaderLabel(GetPackageName(), 0x03C458C1, 0xCDF0CC03);
@@ -207,7 +197,7 @@ void UIQRModeSelect::Setup()
     QRMenuEntry entries[6];
     const int n = QRModeSelectEntries(GetTobrinBuild(), SplitScreenNow(), entries);
     for (int i = 0; i < n; ++i)
-        AddIcon(*this, new MSOption(entries[i].icon, entries[i].name, entries[i].value), entries[i].icon);
+        AddOptionWithIcon(new MSOption(entries[i].icon, entries[i].name, entries[i].value));
     SetInitialOption(FEngGetLastButton(GetPackageName()));
     SetHeaderLabel(GetPackageName(), 0xB71B576D, SplitScreenNow() ? 0x43C825ED : 0x1F203817);
     RefreshHeader();

@@ -327,7 +327,7 @@ void uiRepSheetMain::Setup()
         for (uint32_t arrow : kScrollArrows)
             SetVisible(package, arrow, false);
     for (const RepSheetIconEntry &entry : kIcons)
-        AddOption(new RepSheetIcon(entry.icon, entry.name, entry.id));
+        AddOptionWithIcon(new RepSheetIcon(entry.icon, entry.name, entry.id));
     selection = 0;
     const int last = FEngGetLastButton(package);
     if (bFadeInIconsImmediately)

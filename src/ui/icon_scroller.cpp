@@ -443,6 +443,19 @@ FEImage *IconScrollerMenu::AddOption(IconOption *option)
     return image;
 }
 
+FEImage *IconScrollerMenu::AddOptionWithIcon(IconOption *option)
+{
+    // Read first: AddOption overwrites it, and deletes an option the row has no image for.
+    const uint32_t icon = option ? option->Item : 0;
+    FEImage *image = AddOption(option);
+    if (image)
+    {
+        FEngSetTextureHash(image, icon);
+        option->Item = icon;
+    }
+    return image;
+}
+
 void IconScrollerMenu::StorePrevNotification(uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2)
 {
     PrevButtonMessage = msg;

@@ -249,6 +249,9 @@ class IconScrollerMenu : public MenuScreen
 
     // The carousel's AddOption; the placed image's texture becomes the option's Item.
     FEImage *AddOption(IconOption *option);
+    // AddOption for an option that brings its own icon: the placed image shows the option's Item
+    // in place of the package's texture (menus whose package images are blank placeholders).
+    FEImage *AddOptionWithIcon(IconOption *option);
     void StorePrevNotification(uint32_t msg, FEObject *object, uint32_t param1, uint32_t param2);
     void DelayFadeIn() { bFadeInIconsImmediately = false; }
     void SetInitialOption(int index) { Options.SetInitialPos(index); }

@@ -618,6 +618,23 @@ TEST_F(OptionsMenuTest, ThePauseMenuOffersFiveCategoriesAndStartResumes)
     EXPECT_EQ(testsupport::CountQueuedEvents("EUnPause"), 1);
 }
 
+TEST_F(OptionsMenuTest, EachCategoryShowsItsOwnIcon)
+{
+    Make(false);
+    const uint32_t icons[] = {0xF37AF144, 0x8A006328, 0x4DF98FB2, 0xD708EFEF, 0xA04A7B26, 0xC52CCBF6, 0x51009E20};
+    std::vector<uint32_t> shown, items;
+    for (int k = 1; k <= menu->Options.CountElements(); ++k)
+        if (IconOption *option = menu->Options.GetOption(k); option->NameHash != 0)
+        {
+            ASSERT_NE(option->FEngObject, nullptr);
+            shown.push_back(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)));
+            items.push_back(option->Item);
+        }
+    EXPECT_EQ(shown, std::vector<uint32_t>(std::begin(icons), std::end(icons)))
+        << "each category's image shows its icon, not the package's own texture";
+    EXPECT_EQ(items, shown);
+}
+
 TEST_F(OptionsMenuTest, EachCategoryLeadsToItsScreen)
 {
     const struct

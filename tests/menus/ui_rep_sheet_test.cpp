@@ -53,6 +53,9 @@ std::vector<uint8_t> OverviewPackage()
                        uiRepSheetMain::kScrollArrows[0], uiRepSheetMain::kScrollArrows[1],
                        uiRepSheetMain::kChallengeObject, uiRepSheetMain::kBeatenObject})
         b.Image(h, 0, 0, 10, 10);
+    // The carousel: its four options between two book-ends at each end.
+    for (int k = 1; k <= 8; ++k)
+        b.Image("option_" + std::to_string(k), 0, 0, 40, 40);
     return b.Write();
 }
 
@@ -275,6 +278,22 @@ TEST_F(RepSheetOwnProcessTest, RequirementMarksShowAtExactlyTheRequirement)
             EXPECT_EQ(Playing(kOverview, mark), expected)
                 << std::hex << mark << (below ? " one short" : " exactly met");
     }
+}
+
+TEST_F(RepSheetOwnProcessTest, TheOverviewsOptionsShowTheirOwnIcons)
+{
+    uiRepSheetMain overview(&Open(kOverview));
+    const uint32_t icons[] = {0xEFC9662E, 0xD807E9B3, 0x021A4B0C, 0xE97E4E83}; // races, milestones, bounty, rival
+    std::vector<uint32_t> shown;
+    for (int k = 1; k <= overview.Options.CountElements(); ++k)
+        if (IconOption *option = overview.Options.GetOption(k); option->NameHash != 0)
+        {
+            ASSERT_NE(option->FEngObject, nullptr);
+            shown.push_back(FEngGetTextureHash(static_cast<FEImage *>(option->FEngObject)));
+            EXPECT_EQ(option->Item, shown.back());
+        }
+    EXPECT_EQ(shown, std::vector<uint32_t>(std::begin(icons), std::end(icons)))
+        << "each option's image shows its icon, not the package's own texture";
 }
 
 TEST_F(RepSheetOwnProcessTest, TheRivalScrollWrapsBetweenTheCurrentRivalAndFifteen)

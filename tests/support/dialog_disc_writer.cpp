@@ -172,12 +172,13 @@ class Dialog
     uint32_t mButtons = 0;
 };
 
-// The panel of panelH about panelY, the title icon at its top right and the buttons' row at buttonY.
+// The panel of panelH about panelY at panelAlpha, the title icon at its top right and the buttons'
+// row at buttonY.
 std::vector<uint8_t> DialogBox(const std::string &name, const char *fontName, const char *whiteTexture, int panelY,
-                               int panelH, int buttonY)
+                               int panelH, int buttonY, uint8_t panelAlpha)
 {
     Dialog d(name, fontName, whiteTexture);
-    d.Image(kBackgroundIcon, kWhite, kPanelX, panelY, kPanelW, panelH, 4.0f);
+    d.Image(kBackgroundIcon, kWhite, kPanelX, panelY, kPanelW, panelH, 4.0f).data[3] = panelAlpha;
     d.Image(kTitleIcon, kWhite, kPanelX + kPanelW / 2 - 24, panelY - panelH / 2 + 24, 24, 24, 1.0f);
     d.Image(kButtonFrame, kButtonColour, kPanelX, buttonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;
     d.Text(kHeaderText, kHeaderX, kHeaderY, 0);
@@ -194,12 +195,12 @@ std::vector<uint8_t> DialogBox(const std::string &name, const char *fontName, co
 
 std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName, const char *whiteTexture)
 {
-    return DialogBox(name, fontName, whiteTexture, kPanelY, kPanelH, kButtonY);
+    return DialogBox(name, fontName, whiteTexture, kPanelY, kPanelH, kButtonY, kPanelAlpha);
 }
 
 std::vector<uint8_t> InGameDialogPackageChunk(const char *fontName, const char *whiteTexture)
 {
-    return DialogBox("InGameDialog.fng", fontName, whiteTexture, kInGamePanelY, kInGamePanelH, kInGameButtonY);
+    return DialogBox("InGameDialog.fng", fontName, whiteTexture, kInGamePanelY, kInGamePanelH, kInGameButtonY, 255);
 }
 
 std::vector<uint8_t> ControllerUnpluggedPackageChunk(const char *fontName, const char *whiteTexture)
@@ -265,6 +266,7 @@ std::vector<TextureDesc> DialogIconTextures()
     {
         TextureDesc texture = SolidTexture("DIALOG_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
         texture.nameHash = icon.hash;
+        texture.alphaBlend = 1; // the panel blends by its colour's alpha
         textures.push_back(texture);
     }
     return textures;

@@ -27,8 +27,11 @@ constexpr uint8_t kAlertColour[3] = {120, 30, 30};
 constexpr uint8_t kConfirmColour[3] = {30, 100, 50};
 constexpr uint8_t kButtonColour[3] = {70, 70, 70};
 constexpr uint8_t kFocusColour[3] = {230, 180, 20};
+// The front end's panel is see-through, so the garage's car stays on show behind the question
+// (the panel is wider and taller than the car); the panel's colours above are its own, opaque.
+constexpr uint8_t kPanelAlpha = 210;
 // Over the game ("InGameDialog.fng") the panel reaches further down, over the whole of the player's
-// car at racing distance (its wheels and its shadow end above kInGamePanelBottom), with the
+// car at racing distance (its wheels and its shadow end above kInGamePanelBottom), opaque, with the
 // buttons' row at its foot; the header and the message stand where they do in the front end's.
 constexpr int kInGamePanelBottom = 440;
 constexpr int kInGamePanelH = kInGamePanelBottom - (kPanelY - kPanelH / 2);

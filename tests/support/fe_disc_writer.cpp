@@ -338,6 +338,8 @@ std::vector<uint8_t> FrontEndBundle()
                                                  kOptionGlyphs[i], kOptionIconTexels, kOptionIconFormat));
     for (TextureDesc &icon : CareerIconTextures())
         pack.textures.push_back(icon);
+    for (TextureDesc &icon : OptionsIconTextures())
+        pack.textures.push_back(icon);
     for (TextureDesc &icon : ProfileMenuIconTextures())
         pack.textures.push_back(icon);
     for (TextureDesc &icon : MilestoneBountySheetTextures())

@@ -839,6 +839,11 @@ TexturePackDesc HudRaceTexturePack()
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
     for (const TextureDesc &icon : InGameRaceSheetIconTextures())
         pack.textures.push_back(icon);
+    for (const TextureDesc &icon : InGameReputationIconTextures())
+        pack.textures.push_back(icon);
+    // The options list the pause menu opens shows the front end's category icons.
+    for (const TextureDesc &icon : OptionsIconTextures())
+        pack.textures.push_back(icon);
     for (const TextureDesc &mark : PursuitResultMarkTextures())
         pack.textures.push_back(mark);
     // The minimap's dot and ring, blended by their texels' alpha so only their shapes show.

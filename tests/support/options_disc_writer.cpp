@@ -53,7 +53,7 @@ constexpr uint32_t kNextCreditCue = 0xE6E946B8;
 constexpr uint32_t kCreditFinished = 0x29161540;
 constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
 constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
-constexpr int kCategoryIcons = 7 + 4; // two book-ends at each end of the row
+constexpr int kCategoryIconImages = 7 + 4; // two book-ends at each end of the row
 constexpr int kPageRows = 9;
 constexpr int kPausePageRows = 10;
 constexpr uint32_t kCursorObject = 0x06745352;
@@ -136,6 +136,23 @@ class Builder
     uint32_t guid = 1;
 };
 
+// A carousel: the scroll region, whose centre the row is laid out on (the main menu's row, below
+// the garage car, so the car stays in view), and its images "option_1".."option_<images>", hidden
+// until the carousel places them, each a button whose press goes on to the screen.
+void Carousel(Builder &b, int images)
+{
+    b.Image(FEHashUpper("ICON_SCROLL_REGION"), kCarouselX, kCarouselY, 350, 64, FEOBJ_HIDDEN);
+    for (int k = 1; k <= images; ++k)
+    {
+        FngObject &icon =
+            b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), kCarouselX, kCarouselY, kIconSize, kIconSize,
+                    static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
+                        static_cast<uint32_t>(FEOBJ_HIDDEN));
+        icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
+    }
+    b.package.buttonCount = static_cast<uint32_t>(images);
+}
+
 // A script that turns a white object (and a group's children) opaque or transparent at once.
 FngScript AlphaScript(uint32_t hash, uint32_t alpha, const char *name = nullptr)
 {
@@ -193,15 +210,7 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     // The sub-menu's sound as it comes up, whichever menu it serves.
     b.Master({{FngSoundMessage("SOUND_MAIN_SUB"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}});
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
-    b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
-    for (int k = 1; k <= kCategoryIcons; ++k)
-    {
-        FngObject &icon = b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), 320, 240, 48, 48,
-                                  static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
-                                      static_cast<uint32_t>(FEOBJ_HIDDEN));
-        icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
-    }
-    b.package.buttonCount = kCategoryIcons;
+    Carousel(b, kCategoryIconImages);
     b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
     b.Text(0xB71B576D, 60, 40);
     CareerObjects(b);
@@ -435,16 +444,7 @@ std::vector<uint8_t> ReputationOverview(const char *name, const char *font, cons
     Builder b(name, font, white);
     b.Master();
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
-    b.Image(FEHashUpper("ICON_SCROLL_REGION"), 320, 240, 350, 64, FEOBJ_HIDDEN);
-    constexpr int kIconImages = 4 + 4;
-    for (int k = 1; k <= kIconImages; ++k)
-    {
-        FngObject &icon = b.Image(FEHashUpper(("option_" + std::to_string(k)).c_str()), 320, 240, 48, 48,
-                                  static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate) |
-                                      static_cast<uint32_t>(FEOBJ_HIDDEN));
-        icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
-    }
-    b.package.buttonCount = kIconImages;
+    Carousel(b, 4 + 4); // its four options, two book-ends at each end
     b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
     b.Text(0xB71B576D, kHeaderX, 40);
     b.Text(0x242657CE, kHeaderX, kHeaderY);
@@ -632,6 +632,12 @@ std::vector<TextureDesc> InGameRaceSheetIconTextures()
     return icons;
 }
 
+std::vector<TextureDesc> InGameReputationIconTextures()
+{
+    const std::vector<TextureDesc> career = CareerIconTextures();
+    return {career.begin() + careerdisc::kOverviewIconsFirst, career.end()};
+}
+
 std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, const char *whiteTexture)
 {
     return {OptionsPage("Pause_Options.fng", fontName, whiteTexture, kPausePageRows),
@@ -698,16 +704,30 @@ void AddOptionsLabels(LanguageChunkWriter &labels)
         labels.Add(t.label, t.text);
 }
 
-std::vector<TextureDesc> CareerIconTextures()
+namespace
+{
+template <size_t N>
+std::vector<TextureDesc> IconTextures(const char *name, const IconColour (&icons)[N])
 {
     std::vector<TextureDesc> textures;
-    for (const careerdisc::IconColour &icon : careerdisc::kIcons)
+    for (const IconColour &icon : icons)
     {
-        TextureDesc texture = SolidTexture("CAREER_ICON", 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
+        TextureDesc texture = SolidTexture(name, 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
         texture.nameHash = icon.texture;
         textures.push_back(texture);
     }
     return textures;
+}
+} // namespace
+
+std::vector<TextureDesc> CareerIconTextures()
+{
+    return IconTextures("CAREER_ICON", careerdisc::kIcons);
+}
+
+std::vector<TextureDesc> OptionsIconTextures()
+{
+    return IconTextures("OPTIONS_ICON", optionsdisc::kCategoryIcons);
 }
 
 void AddCareerLabels(LanguageChunkWriter &labels)

@@ -8,6 +8,7 @@
 // "Mel_vix_Jukebox.fng" (four rows) and the career menu's "SafehouseReputationOverview.fng", all in
 // the title font; the labels the gameplay page and the career screens show; and the credits file
 // ("CREDITS\UK_ENGLISH.TXT"). The places are below, for the program tests that read the frames.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,13 @@ namespace testsupport
 class ChunkWriter;
 class LanguageChunkWriter;
 struct TextureDesc;
+
+// A menu icon's texture, a colour of its own.
+struct IconColour
+{
+    uint32_t texture;
+    uint8_t rgb[3];
+};
 
 namespace optionsdisc
 {
@@ -55,6 +63,22 @@ constexpr int kCreditY = 420;
 constexpr int kCreditRise = 360;
 constexpr int kCreditRollTicks = 2400;
 constexpr int kCreditCueTicks = 300;
+// The sub-menu's carousel ("MainMenu_Sub.fng": the options, quick-race and career menus) and the
+// reputation overview's: the highlighted icon's centre, on the main menu's row below the garage
+// car, and its size.
+constexpr int kCarouselX = 320;
+constexpr int kCarouselY = 400;
+constexpr int kIconSize = 48;
+// The options menu's category icons, each a colour of its own.
+constexpr IconColour kCategoryIcons[] = {
+    {0xF37AF144, {60, 120, 230}},  // audio
+    {0x8A006328, {230, 60, 160}},  // video
+    {0x4DF98FB2, {240, 220, 40}},  // gameplay
+    {0xD708EFEF, {60, 210, 210}},  // player
+    {0xA04A7B26, {150, 80, 220}},  // controller
+    {0xC52CCBF6, {250, 150, 200}}, // playlist
+    {0x51009E20, {40, 40, 120}},   // credits
+};
 } // namespace optionsdisc
 
 // The career screens' share of "MainMenu_Sub.fng": the header (both its strings at one place),
@@ -98,11 +122,6 @@ constexpr int kRaceNameY = 320;
 constexpr const char *kResumeText = "RESUME CAREER";
 constexpr const char *kNewText = "NEW CAREER";
 constexpr const char *kNewOverStartedText = "START A NEW CAREER";
-struct IconColour
-{
-    uint32_t texture;
-    uint8_t rgb[3];
-};
 constexpr IconColour kIcons[] = {
     {0xC1C089CE, {40, 200, 200}},  // resume
     {0xE7353BE7, {200, 200, 40}},  // new career
@@ -117,6 +136,7 @@ constexpr IconColour kIcons[] = {
     {0x021A4B0C, {160, 80, 200}},  // bounty
     {0xE97E4E83, {200, 200, 200}}, // the rival's biography
 };
+constexpr size_t kOverviewIconsFirst = 8; // the reputation overview's four icons end the list
 } // namespace careerdisc
 
 // The packages, appended to the front end's bundle (each 4-aligned).
@@ -127,6 +147,8 @@ void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName);
 std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture);
 // The race icons of the race sheet over the street, for the HUD's texture pack.
 std::vector<TextureDesc> InGameRaceSheetIconTextures();
+// The reputation overview's four icons, the front end's, for the HUD's texture pack.
+std::vector<TextureDesc> InGameReputationIconTextures();
 // The settings page and the controller page over the paused game ("Pause_Options.fng",
 // "Pause_Controller.fng"), as the front end's, in the in-game bundle's font and white texture.
 std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, const char *whiteTexture);
@@ -135,6 +157,9 @@ std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, con
 void AddOptionsLabels(LanguageChunkWriter &labels);
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();
+// The options menu's category icons, for the front end's texture pack and the HUD's (the pause
+// menu's options list).
+std::vector<TextureDesc> OptionsIconTextures();
 // The career screens' labels: headers, option names and the return-to-city question.
 void AddCareerLabels(LanguageChunkWriter &labels);
 bool WriteCreditsFile(const std::filesystem::path &root, std::string *error);

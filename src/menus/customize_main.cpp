@@ -330,7 +330,7 @@ void CustomizeSub::AddStockOption(SelectablePart *stock, uint32_t icon, int cate
                            : M().IsCategoryNew(category)         ? CPS_NEW
                                                                  : CPS_AVAILABLE;
     option->Locked = option->UnlockStatus == CPS_LOCKED;
-    AddOptionWithIcon(*this, option, icon);
+    AddOptionWithIcon(option);
 }
 
 void CustomizeSub::SetupBranch()

@@ -399,18 +399,8 @@ int CustomizeCategoryScreen::AddCustomOption(const char *package, uint32_t iconT
                            : M().IsCategoryNew(category)         ? CPS_NEW
                                                                  : CPS_AVAILABLE;
     option->Locked = option->UnlockStatus == CPS_LOCKED;
-    AddOptionWithIcon(*this, option, iconTexture);
+    AddOptionWithIcon(option);
     return Options.CountElements() - 1;
-}
-
-void AddOptionWithIcon(IconScrollerMenu &screen, IconOption *option, uint32_t icon)
-{
-    // The row's image shows the option's own icon, as the other menus' rows do.
-    if (FEImage *image = screen.AddOption(option))
-    {
-        FEngSetTextureHash(image, icon);
-        option->Item = icon;
-    }
 }
 
 void CustomizeCategoryScreen::RefreshHeader()
@@ -546,7 +536,7 @@ void CustomizationScreen::AddPartOption(SelectablePart *part, uint32_t iconTextu
 {
     CustomizePartOption *option = new CustomizePartOption(part, iconTexture, nameLabel, descLabel, unlockLabel);
     option->Locked = locked;
-    AddOptionWithIcon(*this, option, iconTexture);
+    AddOptionWithIcon(option);
 }
 
 SelectablePart *CustomizationScreen::GetSelectedPart()

@@ -232,10 +232,6 @@ class CustomizePartOption : public IconOption
 // The part option an icon of an item menu is; null for the row's book-ends and for none.
 CustomizePartOption *AsPartOption(IconOption *option);
 
-// Adds option to the screen's row, its image (and its Item) showing icon in place of the
-// package's own texture.
-void AddOptionWithIcon(IconScrollerMenu &screen, IconOption *option, uint32_t icon);
-
 // Helpers of the item screens.
 // The in-cart mark stays only on a part the cart still holds (after the cart was backed out of).
 void ClearStaleCartMark(CustomizationScreen &screen);

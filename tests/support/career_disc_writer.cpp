@@ -269,8 +269,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     return bin;
 }
 
-// The milestones of the rival bins under the root "milestones": cops destroyed in one pursuit,
-// kMilestoneGoal of them in bin 15 and twice as many in bin 14, each paying its bounty.
+// The milestones of the rival bins under the root "milestones", each paying its bounty: bin 15's
+// cops destroyed in one pursuit (kMilestoneGoal of them), bin 14's a chase of kBin14ChaseGoal
+// seconds, the one its rival asks for.
 void AddMilestones(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
@@ -280,16 +281,26 @@ void AddMilestones(GameplayPackWriter &pack)
         cls.Field("Bounty", "int");
     pack.Template("milestone");
     pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true).Set("LocalizationTag", C::kMilestoneTag);
-    std::vector<AttribValue> children;
-    for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
+    // The chase's length is tracked afresh through each pursuit; the challenge series counts it too.
+    pack.MilestoneType(C::kChaseMilestoneType, kCounterMilestone).Set("LocalizationTag", C::kChaseMilestoneTag);
+    struct BinMilestone
     {
-        const std::string name = "milestone_" + std::to_string(bin) + "_pursuit";
+        int bin;
+        const char *type;
+        float goal;
+    };
+    const BinMilestone milestones[] = {{C::kFirstRivalBin, C::kMilestoneType, C::kMilestoneGoal},
+                                       {C::kSecondRivalBin, C::kChaseMilestoneType, C::kBin14ChaseGoal}};
+    std::vector<AttribValue> children;
+    for (const BinMilestone &m : milestones)
+    {
+        const std::string name = "milestone_" + std::to_string(m.bin) + "_pursuit";
         pack.Collection("gpcore", name.c_str(), "milestone")
-            .Set("MilestoneName", AttribValue::String(C::kMilestoneType))
-            .Set("BinIndex", bin)
-            .Set("GoalEasy", bin == C::kFirstRivalBin ? C::kMilestoneGoal : 2.0f * C::kMilestoneGoal)
+            .Set("MilestoneName", AttribValue::String(m.type))
+            .Set("BinIndex", m.bin)
+            .Set("GoalEasy", m.goal)
             .Set("Bounty", C::kMilestoneBounty)
-            .Set("LocalizationTag", bin);
+            .Set("LocalizationTag", m.bin);
         children.push_back(CollectionKey(name.c_str()));
     }
     pack.Collection("gpcore", "milestones").SetArray("Children", children);

@@ -160,7 +160,7 @@ end
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
     {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
-    {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
+    {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 2500},
 }
 
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its

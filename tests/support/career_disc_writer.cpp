@@ -146,6 +146,17 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
     return race;
 }
 
+// Where free roam resumes after a race of the street ends (its child "race_<stem>/runout"): the
+// car stopped in its lane just past the line. A winner crosses the line at full speed, too fast to
+// stop before the end of the street, and the results hold the street still until they are left.
+void RunOut(GameplayPackWriter &pack, RaceDesc &race, float streetX)
+{
+    const std::string marker = race.name + "/runout";
+    Place(pack, kCareerVault, marker, "marker",
+          CityRacePlace(streetX + C::kInnerLaneOffset, C::kSprintLineZ + C::kRunOutPastLine, kNorth));
+    race.children.push_back(marker);
+}
+
 // One racer against the player, driving car, in the outer lane at startZ.
 CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car,
                          float streetX, float startZ = C::kStartZ)
@@ -239,6 +250,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
         char eventID[32];
         std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
         RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
+        RunOut(pack, race, eventStreets[i]);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
         Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i],
@@ -251,6 +263,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     char bossID[32];
     std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
     RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, bossID, C::kBossStreetX, C::kSprintLineZ);
+    RunOut(pack, boss, C::kBossStreetX);
     boss.boss = true;
     boss.cash = C::kBossCash;
     boss.rivalBest = C::kBossRivalBest;

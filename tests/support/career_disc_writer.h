@@ -61,6 +61,9 @@ struct CityCareerLayout
     static constexpr float kEventRacerBehind = 8.0f;
     static constexpr float kOpeningLineZ = 200.0f;
     static constexpr float kSprintLineZ = 350.0f;
+    // Free roam resumes after an event or a rival's race with the car stopped this far past its
+    // line (m), in its inner lane, facing north: the street ends 100 m past the line.
+    static constexpr float kRunOutPastLine = 15.0f;
     // The safehouse's gate, across the road.
     static constexpr float kGateWidth = 20.0f;
     // A race's line, across the whole street.

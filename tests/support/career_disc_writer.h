@@ -116,7 +116,7 @@ struct CityCareerLayout
     // seconds (the chase's time outside its cool-down) escaped, paying kMilestoneBounty.
     static constexpr const char *kChaseMilestoneType = "pursuit_length";
     static constexpr int kChaseMilestoneTag = 7;
-    static constexpr float kBin14ChaseGoal = 10.0f;
+    static constexpr float kBin14ChaseGoal = 8.0f;
     // The events' photo-finish camera track, in the generic cinematic group the finish plays.
     static constexpr const char *kFinishCameraGroup = "Cinematics";
     static constexpr const char *kFinishCamera = "CareerFinish";

@@ -11,6 +11,7 @@
 #include "menus/in_game_screens_entry.h"
 #include "menus/menu_screen_creators.h"
 #include "menus/ui_qr_menus.h"
+#include "menus/ui_qr_track_select.h"
 #include "profile/unlock_system.h"
 #include "render/texture.h"
 #include "ui/fe_checked_format.h"
@@ -265,8 +266,9 @@ void UIQRBrief::RefreshDisplay()
         const bool metric =
             FEDatabase != nullptr && FEDatabase->GetUserProfile(0)->GetOptions()->TheGameplaySettings.SpeedoUnits == 1;
         const char *unit = GetLocalizedString(metric ? kKilometres : kMiles);
-        FEPrintf(package, static_cast<int>(0xB515499A), "%$0.1f %s", race->GetRaceLengthMeters() * 0.001f,
-                 unit != nullptr ? unit : "");
+        // The length in the unit its label names, as the track select prints it.
+        FEPrintf(package, static_cast<int>(0xB515499A), "%$0.1f %s",
+                 UIQRTrackSelect::LengthInUnits(race->GetRaceLengthMeters(), metric), unit != nullptr ? unit : "");
         if (type == GRace::kRaceType_Circuit || type == GRace::kRaceType_Knockout)
             FEPrintf(package, static_cast<int>(0xB515499B), "%d", raceSettings.NumLaps);
         else

@@ -5,6 +5,7 @@
 #include "main/timer.h"
 #include "menus/garage_main_screen.h"
 #include "menus/menu_screen_creators.h"
+#include "menus/ui_qr_track_select.h"
 #include "menus/ui_rep_sheet.h"
 #include "profile/fe_database_entry.h"
 #include "ui/dialog_interface.h"
@@ -148,8 +149,9 @@ void UISafehouseRaceSheet::PrintRace(GRaceParameters *race)
     const int type = race->GetRaceType();
     FEPrintf(package, static_cast<int>(0x0013C45E), "%.0f", race->GetCashValue());
     FEPrintf(package, static_cast<int>(0x0018B36F), "%d", race->GetNumLaps());
-    FEPrintf(package, static_cast<int>(0x080C9DAA), "%$0.1f %s", race->GetRaceLengthMeters() * 0.001f,
-             Text(metric ? kKilometres : kMiles));
+    // The length in the unit its label names, as the track select prints it.
+    FEPrintf(package, static_cast<int>(0x080C9DAA), "%$0.1f %s",
+             UIQRTrackSelect::LengthInUnits(race->GetRaceLengthMeters(), metric), Text(metric ? kKilometres : kMiles));
     FEngSetLanguageHash(package, 0x0F2CD475, cFrontendDatabase::CalcLanguageHash("TRACKNAME_", race));
     FEngSetLanguageHash(package, 0x00009B21, race->GetCopsEnabled() ? kCopsOn : kCopsOff);
     PrintRecords(race, metric);

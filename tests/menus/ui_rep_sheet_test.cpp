@@ -76,7 +76,7 @@ std::vector<uint8_t> GridPackage(const char *name)
         b.Image("MEDAL_THUMB_" + std::to_string(k), 0, 0, 10, 10);
     }
     for (uint32_t h : {UISafehouseRaceSheet::kAverageSpeedString, UISafehouseRaceSheet::kTopSpeedString,
-                       UISafehouseRaceSheet::kBestTimeString, uiRepSheetMilestones::kGoalString})
+                       UISafehouseRaceSheet::kBestTimeString, uiRepSheetMilestones::kGoalString, 0x080C9DAAu})
         b.String(h, 0, 0);
     b.MultiImage(FEHashUpper("TRACK_MAP"), 0, 0, 100, 100);
     return b.Write();
@@ -401,10 +401,12 @@ TEST_F(RepSheetOwnProcessTest, TheRaceSheetListsTheBinsRacesButTheJumpsWithCaree
     EXPECT_NE(sheet.NotifySoundMessage(RepSheet::kSelectSoundMessage, UISND_COMMON_SELECT), UISND_COMMON_WRONG);
 }
 
-TEST_F(RepSheetOwnProcessTest, TheRaceSheetPrintsRecordedSpeedsInTheChosenUnit)
+TEST_F(RepSheetOwnProcessTest, TheRaceSheetPrintsRecordedSpeedsAndItsLengthInTheChosenUnit)
 {
     HeldLanguage texts({{RepSheet::kKmhLabel, "km/h"},
                         {RepSheet::kMphLabel, "mph"},
+                        {0x8569A26A, "km"},
+                        {0x867DCFD9, "mi"},
                         {UISafehouseRaceSheet::kNoBestTimeLabel, "none yet"}});
     GRaceSaveInfo *record = GRaceDatabase::mObj->GetScoreInfo(ByID("13.1")->GetEventHash());
     record->mTopSpeed = 2500;     // 25 m/s
@@ -413,8 +415,8 @@ TEST_F(RepSheetOwnProcessTest, TheRaceSheetPrintsRecordedSpeedsInTheChosenUnit)
     const struct
     {
         int units;
-        const char *top, *average;
-    } rows[] = {{1, "90.00 km/h", "36.00 km/h"}, {0, "55.92 mph", "22.37 mph"}};
+        const char *top, *average, *length;
+    } rows[] = {{1, "90.00 km/h", "36.00 km/h", "5.0 km"}, {0, "55.92 mph", "22.37 mph", "3.1 mi"}};
     for (const auto &row : rows)
     {
         mDb.GetUserProfile(0)->GetOptions()->TheGameplaySettings.SpeedoUnits = row.units;
@@ -422,6 +424,8 @@ TEST_F(RepSheetOwnProcessTest, TheRaceSheetPrintsRecordedSpeedsInTheChosenUnit)
         EXPECT_EQ(mFE.Text(kRaceSheet, UISafehouseRaceSheet::kTopSpeedString), row.top);
         EXPECT_EQ(mFE.Text(kRaceSheet, UISafehouseRaceSheet::kAverageSpeedString), row.average);
         EXPECT_EQ(mFE.Text(kRaceSheet, UISafehouseRaceSheet::kBestTimeString), "none yet") << "no time recorded";
+        // The race's 5,000 m in the unit its label names.
+        EXPECT_EQ(mFE.Text(kRaceSheet, 0x080C9DAA), row.length);
     }
 }
 

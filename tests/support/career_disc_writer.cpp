@@ -146,6 +146,17 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
     return race;
 }
 
+// Where free roam resumes after a race of the street ends (its child "race_<stem>/runout"): the
+// car stopped in its lane just past the line. A winner crosses the line at full speed, too fast to
+// stop before the end of the street, and the results hold the street still until they are left.
+void RunOut(GameplayPackWriter &pack, RaceDesc &race, float streetX)
+{
+    const std::string marker = race.name + "/runout";
+    Place(pack, kCareerVault, marker, "marker",
+          CityRacePlace(streetX + C::kInnerLaneOffset, C::kSprintLineZ + C::kRunOutPastLine, kNorth));
+    race.children.push_back(marker);
+}
+
 // One racer against the player, driving car, in the outer lane at startZ.
 CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::string &name, const std::string &car,
                          float streetX, float startZ = C::kStartZ)
@@ -239,6 +250,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
         char eventID[32];
         std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
         RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
+        RunOut(pack, race, eventStreets[i]);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
         Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i],
@@ -251,6 +263,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     char bossID[32];
     std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
     RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, bossID, C::kBossStreetX, C::kSprintLineZ);
+    RunOut(pack, boss, C::kBossStreetX);
     boss.boss = true;
     boss.cash = C::kBossCash;
     boss.rivalBest = C::kBossRivalBest;
@@ -269,8 +282,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     return bin;
 }
 
-// The milestones of the rival bins under the root "milestones": cops destroyed in one pursuit,
-// kMilestoneGoal of them in bin 15 and twice as many in bin 14, each paying its bounty.
+// The milestones of the rival bins under the root "milestones", each paying its bounty: bin 15's
+// cops destroyed in one pursuit (kMilestoneGoal of them), bin 14's a chase of kBin14ChaseGoal
+// seconds, the one its rival asks for.
 void AddMilestones(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
@@ -280,16 +294,26 @@ void AddMilestones(GameplayPackWriter &pack)
         cls.Field("Bounty", "int");
     pack.Template("milestone");
     pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true).Set("LocalizationTag", C::kMilestoneTag);
-    std::vector<AttribValue> children;
-    for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
+    // The chase's length is tracked afresh through each pursuit; the challenge series counts it too.
+    pack.MilestoneType(C::kChaseMilestoneType, kCounterMilestone).Set("LocalizationTag", C::kChaseMilestoneTag);
+    struct BinMilestone
     {
-        const std::string name = "milestone_" + std::to_string(bin) + "_pursuit";
+        int bin;
+        const char *type;
+        float goal;
+    };
+    const BinMilestone milestones[] = {{C::kFirstRivalBin, C::kMilestoneType, C::kMilestoneGoal},
+                                       {C::kSecondRivalBin, C::kChaseMilestoneType, C::kBin14ChaseGoal}};
+    std::vector<AttribValue> children;
+    for (const BinMilestone &m : milestones)
+    {
+        const std::string name = "milestone_" + std::to_string(m.bin) + "_pursuit";
         pack.Collection("gpcore", name.c_str(), "milestone")
-            .Set("MilestoneName", AttribValue::String(C::kMilestoneType))
-            .Set("BinIndex", bin)
-            .Set("GoalEasy", bin == C::kFirstRivalBin ? C::kMilestoneGoal : 2.0f * C::kMilestoneGoal)
+            .Set("MilestoneName", AttribValue::String(m.type))
+            .Set("BinIndex", m.bin)
+            .Set("GoalEasy", m.goal)
             .Set("Bounty", C::kMilestoneBounty)
-            .Set("LocalizationTag", bin);
+            .Set("LocalizationTag", m.bin);
         children.push_back(CollectionKey(name.c_str()));
     }
     pack.Collection("gpcore", "milestones").SetArray("Children", children);

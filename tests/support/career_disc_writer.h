@@ -12,7 +12,9 @@
 //           and started at its engage trigger; the boss race "15.3.1" against the rival up the
 //           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
-//           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race
+//           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race:
+//           the sprint, one escape from a chase of kBin14ChaseGoal seconds (its milestone pays the
+//           bounty asked) in reach of a heat-1 chase on this small city
 // The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
@@ -59,6 +61,9 @@ struct CityCareerLayout
     static constexpr float kEventRacerBehind = 8.0f;
     static constexpr float kOpeningLineZ = 200.0f;
     static constexpr float kSprintLineZ = 350.0f;
+    // Free roam resumes after an event or a rival's race with the car stopped this far past its
+    // line (m), in its inner lane, facing north: the street ends 100 m past the line.
+    static constexpr float kRunOutPastLine = 15.0f;
     // The safehouse's gate, across the road.
     static constexpr float kGateWidth = 20.0f;
     // A race's line, across the whole street.
@@ -88,22 +93,30 @@ struct CityCareerLayout
     static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
-    static constexpr int kBin14Bounty = 10000;
+    // The bin-14 milestone's bounty alone meets the bounty asked: a heat-1 escape pays 100.
+    static constexpr int kBin14Bounty = 2500;
     // The boss races' street, the city's easternmost, far from the safehouse's.
     static constexpr float kBossStreetX = 200.0f;
-    static constexpr float kEventCash = 2000.0f;
-    static constexpr float kBossCash = 10000.0f;
+    // One event and the first rival pay for a second car at the lot's price (30,000) by bin 14,
+    // with the bin-14 event's cash to spare for a fine.
+    static constexpr float kEventCash = 5000.0f;
+    static constexpr float kBossCash = 25000.0f;
     // The rival's best time over its sprint (s), the record its challenge sheet shows: a little
     // under the rival's own run up the street (13.5 s), exact in hundredths.
     static constexpr float kBossRivalBest = 13.25f;
     static constexpr int kEventReputation = 100;
     static constexpr int kBossReputation = 500;
-    // The milestone of each rival bin: cops destroyed in one pursuit, paying its bounty.
+    // The first rival bin's milestone: cops destroyed in one pursuit, paying its bounty.
     static constexpr const char *kMilestoneType = "cops_destroyed_in_pursuit";
     // Its localisation tag, which names its texts ("BLACKLIST_PURSUIT_MILESTONES_%02d").
     static constexpr int kMilestoneTag = 4;
     static constexpr float kMilestoneGoal = 2.0f;
     static constexpr int kMilestoneBounty = 2500;
+    // The second rival bin's milestone, the one its rival asks for: a chase of kBin14ChaseGoal
+    // seconds (the chase's time outside its cool-down) escaped, paying kMilestoneBounty.
+    static constexpr const char *kChaseMilestoneType = "pursuit_length";
+    static constexpr int kChaseMilestoneTag = 7;
+    static constexpr float kBin14ChaseGoal = 8.0f;
     // The events' photo-finish camera track, in the generic cinematic group the finish plays.
     static constexpr const char *kFinishCameraGroup = "Cinematics";
     static constexpr const char *kFinishCamera = "CareerFinish";

@@ -74,6 +74,9 @@ CollectionDesc &GameplayPackWriter::Template(const char *name, const char *paren
 
 CollectionDesc &GameplayPackWriter::MilestoneType(const char *name, int type, bool resetOnPursuit)
 {
+    // A type that a race kind and the career both count is one record.
+    if (CollectionDesc *declared = Vault("gpcore").Find("milestonetypes", name))
+        return *declared;
     return Vault("gpcore")
         .Collection("milestonetypes", name)
         .Set("CollectionName", AttribValue::String(name))

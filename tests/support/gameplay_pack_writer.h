@@ -61,7 +61,8 @@ class GameplayPackWriter
     // A "Template" collection in "gpcore".
     CollectionDesc &Template(const char *name, const char *parent = nullptr);
     // A tracked-value type: a "milestonetypes" collection in "gpcore" with its "CollectionName",
-    // "MilestoneType" (1 counter, 2 time to beat, 3 time total) and "ResetWhenPursuitStarts".
+    // "MilestoneType" (1 counter, 2 time to beat, 3 time total) and "ResetWhenPursuitStarts";
+    // a type declared before is that record, as it was declared.
     CollectionDesc &MilestoneType(const char *name, int type, bool resetOnPursuit = false);
     // A race bin collection in "gpcore" whose own vault is childVault.
     CollectionDesc &Bin(const char *name, const char *childVault);

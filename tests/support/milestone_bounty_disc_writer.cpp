@@ -248,11 +248,15 @@ std::vector<std::pair<uint32_t, std::string>> MilestoneBountySheetLabels()
         {0xA5A8409A, "GO TO THE MILESTONE AND START A PURSUIT?"},
         {0xCD195D0B, "GO TO THE BOUNTY SPOT AND START A PURSUIT?"},
     };
-    // The rivals' pursuit milestone, by its type's tag.
+    // The rivals' pursuit milestones, by their types' tags.
     labels.emplace_back(Numbered("BLACKLIST_PURSUIT_MILESTONES_%02d_SHORT", CityCareerLayout::kMilestoneTag),
                         "COPS TAKEN OUT");
     labels.emplace_back(Numbered("BLACKLIST_PURSUIT_MILESTONES_%02d", CityCareerLayout::kMilestoneTag),
                         "TAKE OUT %s COPS IN ONE PURSUIT");
+    labels.emplace_back(Numbered("BLACKLIST_PURSUIT_MILESTONES_%02d_SHORT", CityCareerLayout::kChaseMilestoneTag),
+                        "LONG CHASE");
+    labels.emplace_back(Numbered("BLACKLIST_PURSUIT_MILESTONES_%02d", CityCareerLayout::kChaseMilestoneTag),
+                        "STAY IN ONE PURSUIT FOR %s AND ESCAPE");
     for (int n = 1; n <= L::kSpawnPoints; ++n)
     {
         labels.emplace_back(Numbered("BLACKLIST_BOUNTY_SPAWN_POINT_%02d", n), kSpawnPoints[n - 1].name);

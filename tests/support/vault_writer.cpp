@@ -323,6 +323,14 @@ CollectionDesc &VaultDesc::Collection(const char *className, const char *name, c
     return mCollections.back();
 }
 
+CollectionDesc *VaultDesc::Find(const char *className, const char *name)
+{
+    for (CollectionDesc &c : mCollections)
+        if (c.ClassName() == className && c.Name() == name)
+            return &c;
+    return nullptr;
+}
+
 VaultDesc &VaultDesc::DependOn(const char *vaultName)
 {
     mDeps.push_back(vaultName);

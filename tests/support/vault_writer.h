@@ -236,6 +236,8 @@ class VaultDesc
     VaultDesc &ExportClass(const char *className);
     // Parents must be described before their children (or live in an earlier vault).
     CollectionDesc &Collection(const char *className, const char *name, const char *parent = nullptr);
+    // The collection described by that class and name, or null.
+    CollectionDesc *Find(const char *className, const char *name);
     // Another vault (by vault name) that this one lists as a dependency, after its ".bin".
     VaultDesc &DependOn(const char *vaultName);
     // The file name its dependency list gives its ".bin" ("<name>.bin" unless set): another

@@ -106,8 +106,11 @@ function career_event_outro(activity, message, vars)
     Game.ShowLosingPostRaceScreen()
 end
 
+-- Free roam resumes with the car stopped just past the line, not at the speed it crossed it a
+-- little short of the street's end.
 function career_event_abandoned(activity, message, vars)
     vars.over = true
+    Game.WarpToMarkerWhenRoaming(activity.runout)
     RaceStatus:SetRoaming()
 end
 
@@ -153,6 +156,7 @@ career_boss_countdown_quit = career_boss_racing_quit
 -- table abandons the race and so takes the bin's rival wins back.
 function career_boss_outro(activity, message, vars)
     vars.over = true
+    Game.WarpToMarkerWhenRoaming(activity.runout)
     RaceStatus:SetRoaming()
 end
 
@@ -160,7 +164,7 @@ end
 -- before that race opens: races won, milestones met and bounty, as the bins' records give them.
 local kLadder = {
     {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
-    {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 10000},
+    {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 2500},
 }
 
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its

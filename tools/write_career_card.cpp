@@ -1,7 +1,8 @@
 // Writes a memory card holding the rap sheet's career in progress (tests/support/career_card_writer.h)
 // into the card folder given, by running the game on the disc given: slot A's image, made when
 // missing, gets the profile's save. --bin N puts the career in bin N (13 unless given); --cash N
-// gives it N in cash instead of the rap sheet's own.
+// gives it N in cash instead of the rap sheet's own; --cars N keeps its first N cars (both unless
+// given), the pursuits of a car left out driven in the first.
 #include "support/career_card_writer.h"
 
 #include <cstdio>
@@ -21,7 +22,7 @@ bool ParseNumber(const char *text, long lo, long hi, long &value)
 
 int main(int argc, char **argv)
 {
-    const char *const usage = "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N]\n";
+    const char *const usage = "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
@@ -34,10 +35,11 @@ int main(int argc, char **argv)
     }
     long bin = 13;
     long cash = -1;
+    long cars = 0;
     for (int i = 3; i < argc; i += 2)
     {
         const std::string option = argv[i];
-        if (i + 1 >= argc || (option != "--bin" && option != "--cash"))
+        if (i + 1 >= argc || (option != "--bin" && option != "--cash" && option != "--cars"))
         {
             fputs(usage, stderr);
             return 2;
@@ -53,10 +55,23 @@ int main(int argc, char **argv)
             fprintf(stderr, "citydrive_career_card_writer: --cash %s: an amount from 0 to 99999999\n", argv[i + 1]);
             return 2;
         }
+        if (option == "--cars" && !ParseNumber(argv[i + 1], 1, 2, cars))
+        {
+            fprintf(stderr, "citydrive_career_card_writer: --cars %s: 1 or 2 cars\n", argv[i + 1]);
+            return 2;
+        }
     }
     testsupport::CareerCard card = testsupport::RapSheetCareer(uint8_t(bin));
     if (cash >= 0)
         card.cash = static_cast<unsigned int>(cash);
+    if (cars > 0 && size_t(cars) < card.cars.size())
+    {
+        // The rap sheet keeps every pursuit: those of the cars left out go to the driven car.
+        card.cars.resize(size_t(cars));
+        for (testsupport::CareerCardPursuit &pursuit : card.pursuits)
+            if (size_t(pursuit.car) >= card.cars.size())
+                pursuit.car = 0;
+    }
     std::string error;
     if (!testsupport::WriteCareerCard(argv[1], argv[2], card, &error))
     {

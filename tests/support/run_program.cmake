@@ -67,7 +67,8 @@
 #                          -DCARD_WRITER=<citydrive_career_card_writer>, a card holding the rap
 #                          sheet's career in bin 13 (tests/support/career_card_writer.h) saved by the
 #                          game on the test's disc (in bin n with -DCARD_BIN=<n>, with c in cash
-#                          instead of the career's own with -DCARD_CASH=<c>); the runs must
+#                          instead of the career's own with -DCARD_CASH=<c>, with its first n
+#                          cars only with -DCARD_CARS=<n>); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place
 cmake_minimum_required(VERSION 3.25)
@@ -122,6 +123,9 @@ if(CARD)
         endif()
         if(DEFINED CARD_CASH)
             list(APPEND card_bin --cash ${CARD_CASH})
+        endif()
+        if(CARD_CARS)
+            list(APPEND card_bin --cars ${CARD_CARS})
         endif()
         execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
                         OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)

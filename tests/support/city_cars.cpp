@@ -26,10 +26,10 @@ namespace testsupport
 namespace
 {
 const std::vector<CityCarSpec> kSpecs = {
-    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
-    {"city_rival_1", {24, 232, 24}, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
-    {"city_rival_2", {24, 64, 248}, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
-    {"city_rival_3", {248, 216, 16}, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
+    {"qr_player", {248, 24, 24}, true, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
+    {"city_rival_1", {24, 232, 24}, false, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
+    {"city_rival_2", {24, 64, 248}, true, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
+    {"city_rival_3", {248, 216, 16}, false, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
 };
 
 // Render axes about the body's centre: x forward, y to the left, z up; metres.
@@ -260,7 +260,7 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                 {kCarPartAttribBrandName, bStringHash(more.finish), {}}};
             pack.parts.push_back(extra);
         }
-    if (spec.skinned)
+    if (spec.striped)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
         vinyl.attributes = {PartStringAttr("TEXTURE", "STRIPES"), PartAttr("NUMCOLOURS", 1)};
@@ -573,7 +573,7 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         PresetCar rival = StockPreset(spec->name, CityRivalPreset(spec->name).c_str());
         rival.VehicleKey = preset.VehicleKey;
         rival.FEKey = preset.FEKey;
-        if (spec->skinned)
+        if (spec->striped)
             rival.PartNameHashes[CARSLOTID_VINYL_LAYER0] = bStringHash(Car(*spec, "_STRIPES").c_str());
         presets.push_back(rival);
         // A new career's opening races and free roam drive the player's car, stock.
@@ -625,7 +625,7 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
     }
     else
         files.push_back({folder + "GEOMETRY.BIN", SolidPack(GeometryFile(spec), solids)});
-    if (spec.skinned)
+    if (spec.striped)
     {
         files.push_back(
             {folder + "VINYLS.BIN",

@@ -165,7 +165,8 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
 }
 
 // The player's car is drawn in the paint fitted to it: its body's skin is replaced by its
-// composite target, which holds the paint's colour, the stock red or any the shop sells.
+// composite target, which holds the paint's colour, the stock red or any the shop sells; its
+// wheels by its composite wheel, which holds the rim's colour.
 TEST_F(CityCarsOwnProcessTest, ThePlayersCarIsDrawnInItsFittedPaint)
 {
     const CityCarSpec &player = CityCarSpecs()[0];
@@ -193,6 +194,11 @@ TEST_F(CityCarsOwnProcessTest, ThePlayersCarIsDrawnInItsFittedPaint)
         ASSERT_TRUE(TheCarLoader.IsLoaded(handle)) << c.paint;
         EXPECT_EQ(SkinColourAt("DUMMY_SKIN1", 0), Stored(c.rgb)) << c.paint;
         EXPECT_EQ(SkinColourAt("DUMMY_SKIN1", kCityVinylRow), Stored(c.rgb)) << c.paint;
+        // Its wheels are tinted into its composite wheel from the rim, untinted by the stock rims.
+        EXPECT_EQ(used.ReplaceWheelHash, bStringHash("DUMMY_WHEEL1"));
+        const unsigned int rim = SkinColourAt("CITYRIM_WHEEL", 0);
+        EXPECT_NE(rim, 0u);
+        EXPECT_EQ(SkinColourAt("DUMMY_WHEEL1", 0), rim) << c.paint;
         TheCarLoader.Unload(handle);
         TheCarLoader.UnloadUnallocatedRideInfos(0);
     }

@@ -644,9 +644,15 @@ std::vector<DiscFile> CityCarFiles()
         for (DiscFile &file : CityCarModelFiles(spec))
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
+    // The rim and its inner mask, as big and as deep as the composite wheels "DUMMY_WHEEL%d": a
+    // skinned car's wheels are tinted from them into its own target. The mask's tint row 0 leaves
+    // the rim's colour as it is.
     const uint8_t rim[3] = {40, 40, 44};
-    files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN",
-                                                      {Solid(std::string(kWheelTexture) + "_WHEEL", rim)})});
+    const std::vector<uint16_t> plain(size_t(kSkinSize * kSkinSize), 0);
+    files.push_back({"CARS/WHEELS/TEXTURES.BIN",
+                     Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN",
+                          {Indexed(std::string(kWheelTexture) + "_WHEEL", kSkinSize, plain, {Abgr(rim)}),
+                           Indexed(std::string(kWheelTexture) + "_WHEEL_INNER_MASK", kSkinSize, plain, {0xFF000000u})})});
     std::vector<SolidDesc> wheels;
     for (int lod = 0; lod < kLods; ++lod)
         wheels.push_back(Wheel(lod));

@@ -606,6 +606,8 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x58BBED2A, "NO CARS"},
             // The car select's unlock text for a locked car: the rival's alias and number.
             {0x4EF2A115, kRivalUnlockFormat},
+            // The track select's reason a race is locked: the rival of its bin by alias and number.
+            {0xBD563BE5, kRaceUnlockFormat},
             // The split screen's wait for the second player: the player by number, and the prompt.
             {0xCF538E1C, "PLAYER %d"},
             {0xA065EFFE, "PRESS START"}};

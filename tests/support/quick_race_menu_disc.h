@@ -62,6 +62,8 @@ constexpr uint8_t kImpoundBacking[3] = {30, 20, 20};
 constexpr int kCarLotCaptionX = 370;
 // What unlocks a locked car: the rival's alias (none on this disc for the early rivals) and number.
 constexpr const char *kRivalUnlockFormat = "LOCKED: BEAT %s RIVAL %d";
+// What unlocks a locked race on the track select, with the same arguments: its bin's rival.
+constexpr const char *kRaceUnlockFormat = "RACE LOCKED: BEAT %s RIVAL %d";
 // The car lot's title: the list's name (the stock list's label) in its own string, top middle.
 constexpr uint32_t kCarListTitle = 0xAA9834BC;
 constexpr uint32_t kStockListLabel = 0xD9D6B954;

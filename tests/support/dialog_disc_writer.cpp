@@ -35,7 +35,7 @@ constexpr uint32_t kHeaderText = kMemcardTitleText;
 constexpr uint32_t kTitleIcon = 0x0D4F4069;
 constexpr uint32_t kBackgroundIcon = 0xFAC88427;
 constexpr uint32_t kButtonFrame = 0x07F9DCA9;
-constexpr uint32_t kButtonRow = 0x2B5F0C41; // the group of the frame, the buttons and their captions
+constexpr uint32_t kButtonRow = 0xB8648412; // "BUTTON_ROW": the group of the frame, the buttons and their captions
 // The panel's textures by the dialog's kind: information, alert, confirmation.
 constexpr uint32_t kInfoIcon = 0x1A7AFE27;
 constexpr uint32_t kAlertIcon = 0x6948E2B3;

@@ -26,10 +26,10 @@ namespace testsupport
 namespace
 {
 const std::vector<CityCarSpec> kSpecs = {
-    {"qr_player", {248, 24, 24}, true, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
-    {"city_rival_1", {24, 232, 24}, false, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
-    {"city_rival_2", {24, 64, 248}, true, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
-    {"city_rival_3", {248, 216, 16}, false, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
+    {"qr_player", {248, 24, 24}, "RED", true, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
+    {"city_rival_1", {24, 232, 24}, "GREEN", false, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
+    {"city_rival_2", {24, 64, 248}, "BLUE", true, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
+    {"city_rival_3", {248, 216, 16}, "YELLOW", false, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
 };
 
 // Render axes about the body's centre: x forward, y to the left, z up; metres.
@@ -251,6 +251,8 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                         PartAttr("BLUE", spec.colour[2]),
                         PartAttr("GLOSS", 0xFF),
                         {kCarPartAttribBrandName, bStringHash("GLOSS"), {}}};
+    if (spec.colourName != nullptr)
+        paint.attributes.push_back(PartAttr("SPEECHCOLOUR", bStringHash(spec.colourName)));
     pack.parts.push_back(paint);
     if (type == kCityPlayerCar)
         for (const CityPaint &more : kCityPlayerPaints)
@@ -258,7 +260,8 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
             CarPartDesc extra(type, Car(spec, "_PAINT_") + more.name, CARPARTID_PAINT);
             extra.attributes = {PartAttr("RED", more.rgb[0]), PartAttr("GREEN", more.rgb[1]),
                                 PartAttr("BLUE", more.rgb[2]), PartAttr("GLOSS", 0xFF),
-                                {kCarPartAttribBrandName, bStringHash(more.finish), {}}};
+                                {kCarPartAttribBrandName, bStringHash(more.finish), {}},
+                                PartAttr("SPEECHCOLOUR", bStringHash(more.name))};
             pack.parts.push_back(extra);
         }
     if (type == kCityPlayerCar)

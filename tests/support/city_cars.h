@@ -119,6 +119,9 @@ struct CityCarSpec
 {
     const char *name;
     uint8_t colour[3]; // the body's colour, 8 bits a channel, as its skin texture holds it
+    // The stock paint's colour name, its "SPEECHCOLOUR" (the police radio's and the cart's word
+    // for it); none for a car no one describes.
+    const char *colourName;
     // A skinned type's body is drawn with a composited skin, its fitted paint over the whole of it;
     // any other type's with its own "_SKIN1", whatever paint it is given.
     bool skinned;

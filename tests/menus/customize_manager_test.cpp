@@ -10,6 +10,7 @@
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
+#include "support/feng_queue_rig.h"
 #include "support/profile_fixture.h"
 #include "ui/fe_node_list.h"
 #include "ui/fe_screen_fixture.h"
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -54,7 +57,11 @@ ProfileFixtureOptions Options()
                           Part("PF_PAINT_A", CARSLOTID_BASE_PAINT, 0),
                           Part("PF_PAINT_B", CARSLOTID_BASE_PAINT, 0),
                           Part("PF_RIM_01", CARSLOTID_FRONT_WHEEL, 1, 0xA9DDDB8Fu),
-                          Part("PF_UNIQUE_HOOD", CARSLOTID_HOOD, 7)};
+                          Part("PF_UNIQUE_HOOD", CARSLOTID_HOOD, 7),
+                          Part("PF_DECAL_WINDOW", 83, 1),
+                          Part("PF_DECAL_DOOR", 99, 1),
+                          Part("PF_DECAL_QUARTER", 115, 1),
+                          Part("PF_RIM_OTHER", CARSLOTID_FRONT_WHEEL, 1, 0x12345u)};
     options.extraPrices = {{UNLOCKABLE_DECAL_NUMBERS, 1, 300.0f},
                            {UNLOCKABLE_VINYLS_GROUP_BODY, 0, 50.0f},
                            {UNLOCKABLE_THING_PUT_TIRES, 2, 800.0f},
@@ -722,6 +729,7 @@ TEST_F(CustomizeManagerTest, UnlockMessageLabelsComposeTheCategorysKeyAndLevel)
 {
     const char *induction = M().IsTurbo() ? "CUSTOMIZATION_PERF_TURBO_2" : "CUSTOMIZATION_PERF_SUPERCHARGER_2";
     const fe_screen_fixture::HeldLanguage language({{bStringHash("CUSTOMIZATION_PARTS_HOODS_2"), "hoods"},
+                                                    {bStringHash("CUSTOMIZATION_PARTS_HOODS_0"), "no level"},
                                                     {bStringHash(induction), "induction"},
                                                     {bStringHash("CUSTOMIZATION_VISUAL_VINYLS_1"), "vinyls"},
                                                     {bStringHash("CUSTOMIZATION_PARTS_RIMS_3"), "rims"},
@@ -745,6 +753,114 @@ TEST_F(CustomizeManagerTest, UnlockMessageLabelsComposeTheCategorysKeyAndLevel)
     };
     for (const auto &row : rows)
         EXPECT_EQ(M().GetUnlockHash(row.category, row.level), row.expected) << row.category << " " << row.level;
+}
+
+TEST_F(CustomizeManagerTest, EnteringFromTheMenusSwitchesToTheMainScreenAndFromTheCityNot)
+{
+    testsupport::FEngQueueRig fe;
+    g_bCustomizeInBackRoom = g_bCustomizeInPerformance = g_bCustomizeInParts = true;
+    BeginCarCustomize(CEP_GAMEPLAY, mCar);
+    EXPECT_EQ(fe.Top(), "") << "the city posts its own quit to the front end";
+    EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_GAMEPLAY);
+    EXPECT_EQ(g_pCustomizeCarRecordToUse, mCar);
+    EXPECT_FALSE(CustomizeIsInBackRoom() || CustomizeIsInPerformance() || CustomizeIsInParts());
+    BeginCarCustomize(CEP_MAIN_MENU, mCar);
+    EXPECT_EQ(fe.Top(), "CustomizeMain.fng");
+    EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_MAIN_MENU);
+    fe.Clear();
+}
+
+TEST_F(CustomizeManagerTest, NewPartsAreAskedAtTheirOwnLevelAndPackagesAtTheMappedOne)
+{
+    for (UnlockDatum &datum : TheUnlockData)
+        datum.CareerIsNewPart = UNLOCK_IS_OLD;
+    TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart = 2;
+    SelectablePart spoilerA = Item(CARSLOTID_SPOILER, "PF_SPOILER_A"), spoilerB = Item(CARSLOTID_SPOILER, "PF_SPOILER_B");
+    EXPECT_TRUE(M().IsPartNew(&spoilerB, 0)) << "the part's own level 2";
+    EXPECT_FALSE(M().IsPartNew(&spoilerA, 2)) << "level 1, whatever level is passed";
+    TheUnlockData[UNLOCKABLE_THING_PUT_TIRES].CareerIsNewPart = 2;
+    SelectablePart tires = Package(PUT_TIRES, 1);
+    EXPECT_TRUE(M().IsPartNew(&tires, 2));
+    EXPECT_FALSE(M().IsPartNew(&tires, 1));
+    EXPECT_FALSE(M().IsPartNew(nullptr, 0));
+}
+
+TEST_F(CustomizeManagerTest, PartListsFilterRimsByBrandAndGiveDecalsTheirLocationsLevel)
+{
+    const auto names = [&](int slot, unsigned int filter)
+    {
+        bTList<SelectablePart> list;
+        M().GetCarPartList(slot, list, filter);
+        std::vector<std::pair<const CarPart *, unsigned int>> out;
+        for (SelectablePart *p = ListFirst(list); p != nullptr; p = ListNext(list, p))
+        {
+            EXPECT_EQ(p->GetSlotID(), slot);
+            EXPECT_EQ(p->GetPhysicsType(), PUT_MAX);
+            EXPECT_FALSE(p->IsPerformancePkg());
+            out.emplace_back(p->GetPart(), p->GetUpgradeLevel());
+        }
+        DeleteSelectableParts(list);
+        return out;
+    };
+    const auto has = [](const auto &list, int slot, const char *name)
+    {
+        const CarPart *part = Find(slot, name);
+        EXPECT_NE(part, nullptr) << name;
+        for (const auto &[p, level] : list)
+            if (p == part)
+                return true;
+        return false;
+    };
+    const auto everyRim = names(CARSLOTID_FRONT_WHEEL, 0);
+    EXPECT_TRUE(has(everyRim, CARSLOTID_FRONT_WHEEL, "PF_RIM_01")) << "no brand filter";
+    EXPECT_TRUE(has(everyRim, CARSLOTID_FRONT_WHEEL, "PF_RIM_OTHER")) << "no brand filter";
+    const auto brand01 = names(CARSLOTID_FRONT_WHEEL, 0xA9DDDB8Fu);
+    EXPECT_TRUE(has(brand01, CARSLOTID_FRONT_WHEEL, "PF_RIM_01"));
+    EXPECT_FALSE(has(brand01, CARSLOTID_FRONT_WHEEL, "PF_RIM_OTHER")) << "another brand";
+    const struct
+    {
+        int slot;
+        const char *name;
+        unsigned int level;
+    } decals[] = {{83, "PF_DECAL_WINDOW", 1}, {99, "PF_DECAL_DOOR", 2}, {115, "PF_DECAL_QUARTER", 3}};
+    for (const auto &decal : decals)
+    {
+        const auto listed = names(decal.slot, 0);
+        ASSERT_TRUE(has(listed, decal.slot, decal.name)) << decal.slot;
+        for (const auto &[p, level] : listed)
+            if (p == Find(decal.slot, decal.name))
+                EXPECT_EQ(level, decal.level) << "the location's decal level: slot " << decal.slot;
+    }
+}
+
+TEST_F(CustomizeManagerTest, TheTestSwitchMakesACareerVisitWithOneMarker)
+{
+    ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_BODY, 0));
+    ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_HOOD, 0));
+    EXPECT_EQ(M().GetNumCustomizeMarkers(), 2);
+    FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
+    EXPECT_FALSE(CarCustomizeManager::IsCareerMode());
+    g_bTestCareerCustomization = true;
+    EXPECT_TRUE(CarCustomizeManager::IsCareerMode());
+    EXPECT_EQ(M().GetNumCustomizeMarkers(), 1);
+}
+
+TEST_F(CustomizeManagerTest, TheJunkmanLevelIsItsTypesBit)
+{
+    M().PreviewPerfPkg(PUT_ENGINE, 2);
+    M().PreviewPerfPkg(PUT_ENGINE, PPL_LEVEL_JUNKMAN);
+    EXPECT_NE(M().GetPreviewRecord().InstalledPhysics.Junkman & (1 << PUT_ENGINE), 0);
+    EXPECT_EQ(M().GetPreviewRecord().InstalledPhysics.Junkman & ~(1 << PUT_ENGINE), 0) << "only the engine's bit";
+    EXPECT_EQ(M().GetPreviewRecord().InstalledPhysics.Part[PUT_ENGINE], 2) << "the level stays";
+    // A level-7 package is the junkman part, flagged or not.
+    const SelectablePart level7(nullptr, 0, PPL_LEVEL_JUNKMAN, PUT_ENGINE, true, CPS_AVAILABLE, 0, false);
+    const SelectablePart flagged(nullptr, 0, PPL_LEVEL_JUNKMAN, PUT_ENGINE, true, CPS_AVAILABLE, 0, true);
+    EXPECT_FALSE(M().IsPartInstalled(&level7));
+    Record().InstalledPhysics.Junkman |= 1 << PUT_ENGINE;
+    EXPECT_TRUE(M().IsPartInstalled(&level7));
+    EXPECT_TRUE(M().IsPartInstalled(&flagged));
+    EXPECT_TRUE(M().IsJunkmanInstalled(PUT_ENGINE));
+    EXPECT_FALSE(M().IsJunkmanInstalled(PUT_NOS));
 }
 
 TEST(CustomizeCategories, ArgumentsPackTargetAndOrigin)

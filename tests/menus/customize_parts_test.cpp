@@ -160,6 +160,9 @@ std::vector<uint8_t> ItemPackage(const std::string &name)
     for (int k = 1; k <= 4; ++k)
         b.Image("COLOR_" + std::to_string(k), 20.0f * static_cast<float>(k), 50, 16, 16);
     b.Image(CustomizeHUDColor::kCursor, 0, 0, 4, 4);
+    for (int k = 1; k <= CustomizePerformance::kNumDescLines; ++k)
+        b.String("DETAIL_TEXT_LINE" + std::to_string(k), 0, 40.0f * static_cast<float>(k))
+            .Image("PERFORMANCE_DETAILS_ICON" + std::to_string(k), -20, 40.0f * static_cast<float>(k), 4, 4);
     return b.Write();
 }
 
@@ -653,5 +656,58 @@ TEST_F(CustomizePartsTest, TheJunkmanPartFollowsTheRulesOfTheMode)
     EXPECT_EQ(offered(), !M().IsHeroCar()) << "after the career, on any car but the hero car";
     FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
     profile.TheCareerSettings.SpecialFlags &= ~CS_AWARDED_BK_REWARD;
+}
+TEST_F(CustomizePartsTest, AColourPartsColourIsItsRedGreenAndBlue)
+{
+    const struct
+    {
+        int slot;
+        const char *name;
+        uint32_t colour;
+    } rows[] = {{CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_RED", 0xFFFF0000u},
+                {CARSLOTID_HUD_CHARACTER_COLOUR, "LINES_GREEN", 0xFF00FF00u},
+                {CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_BLUE", 0xFF0000FFu},
+                {CARSLOTID_HUD_BACKING_COLOUR, "BACK_GREY", 0xFF505050u}};
+    for (const auto &row : rows)
+        EXPECT_EQ(GetCustomizePartColor(Find(row.slot, row.name)), row.colour) << row.name;
+    EXPECT_EQ(GetCustomizePartColor(nullptr), 0u);
+}
+
+TEST_F(CustomizePartsTest, TheDecalShowcaseKeepsTheVariant)
+{
+    CustomizeDecals &decals = Open<CustomizeDecals>(CC_DECAL_WINDSHIELD, CC_DECAL_LOCATION);
+    ASSERT_TRUE(decals.bIsBlack);
+    Pad(kCustomizePadButton0);
+    EXPECT_EQ(Showcase::FromFilter, 1) << "black";
+    Pad(kCustomizePadRightTrigger);
+    ASSERT_FALSE(decals.bIsBlack);
+    Pad(kCustomizePadButton0);
+    EXPECT_EQ(Showcase::FromFilter, 0) << "white";
+}
+TEST_F(CustomizePartsTest, APackageLevelIsDescribedAndNamedAtItsNominalLevel)
+{
+    using Physics::Upgrades::PUT_ENGINE;
+    const int levels = M().GetNumPackages(PUT_ENGINE);
+    ASSERT_GE(levels, 1);
+    const int nominal = CarCustomizeManager::GetMaxPackages(PUT_ENGINE) - levels + 1;
+    const std::string line1 = "PD_ENGINE_" + std::to_string(nominal) + "_1";
+    const std::string line3 = "PD_ENGINE_" + std::to_string(nominal) + "_3";
+    const fe_screen_fixture::HeldLanguage language(
+        {{bStringHash(line1.c_str()), "first"}, {bStringHash(line3.c_str()), "third"}});
+    SelectablePart level1(nullptr, 0, 1, PUT_ENGINE, true, CPS_AVAILABLE, 0, false);
+    M().AddToCart(&level1);
+    CustomizePerformance &perf = Open<CustomizePerformance>(CC_ENGINE, CC_PERFORMANCE);
+    ASSERT_NE(perf.GetSelectedPart(), nullptr);
+    ASSERT_EQ(perf.GetSelectedPart()->GetUpgradeLevel(), 1u) << "the cart's level is highlighted";
+    perf.RefreshHeader();
+    for (int n = 0; n < CustomizePerformance::kNumDescLines; ++n)
+        ASSERT_NE(perf.DescLines[n], nullptr);
+    EXPECT_EQ(perf.DescLines[0]->GetLabelHash(), bStringHash(line1.c_str())) << "level 1 reads nominal " << nominal;
+    EXPECT_EQ(perf.DescLines[0]->Flags & FEOBJ_HIDDEN, 0u);
+    EXPECT_NE(perf.DescLines[1]->Flags & FEOBJ_HIDDEN, 0u) << "a label the language lacks hides its line";
+    EXPECT_EQ(perf.DescLines[2]->GetLabelHash(), bStringHash(line3.c_str()));
+    const FEString *name = FEngFindString(kPkg, CustomizePerformance::kLevelName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetLabelHash(), bStringHash(("PN_LEVEL_" + std::to_string(1 - levels + 6)).c_str()));
 }
 } // namespace customize_parts_test

@@ -660,4 +660,56 @@ TEST_F(ImpoundPanelShown, TheStampLandsOnceThenStands)
     manager.TextureLoadedCallback();
     EXPECT_EQ(Playing(kPkg, QRCarSelectBustedManager::kStamp), FE_SCRIPT_HIDE) << "a free car has no stamp";
 }
+TEST_F(CarSelect, AnImpoundedCarIsNeitherSoldShownDrivenNorLeftIn)
+{
+    Db().FEGameMode = eFE_GAME_MODE_CAREER;
+    Career().SetCurrentBin(10);
+    Career().CurrentCash = 0;
+    FECarRecord *held = Put(10, 1, kCareer);
+    Put(11, 2, kCareer);
+    Put(12, 3, kCareer);
+    Stable().GetCareerRecordByHandle(held->CareerHandle)->TheImpoundData.BecomeImpounded(
+        FEImpoundData::IMPOUND_REASON_BUSTED_BY_CROSS);
+    Career().SetCurrentCar(1);
+    UIQRCarSelect screen(&mData);
+    ASSERT_NE(screen.pSelectedCar, nullptr);
+    ASSERT_EQ(screen.pSelectedCar->mHandle, 1u);
+    Advance(1.0f);
+    int before = Dialog().DialogHandle;
+    screen.NotificationMessage(FE_MSG_PAD_BUTTON5, nullptr, 0, 0);
+    EXPECT_NE(Dialog().DialogHandle, before);
+    EXPECT_EQ(Dialog().NumButtons, 1) << "an impounded car is not for sale";
+    EXPECT_NE(Stable().GetCarRecordByHandle(1), nullptr);
+    screen.NotificationMessage(FE_MSG_PAD_ACCEPT, nullptr, 1, 0);
+    EXPECT_EQ(screen.iPrevButtonMsg, 0u) << "accept offers the release instead";
+    EXPECT_EQ(Dialog().Button1PressedMessage, 0x5EE58948u) << "no cash and no marker: the alert";
+    screen.NotificationMessage(0xC519BFBF, nullptr, 0, 0); // the showcase button
+    EXPECT_FALSE(screen.bShowcaseMode);
+    before = Dialog().DialogHandle;
+    screen.NotificationMessage(FE_MSG_PAD_BACK, nullptr, 0, 0);
+    EXPECT_EQ(screen.iPrevButtonMsg, 0u) << "the safehouse is not left with the current car impounded";
+    EXPECT_NE(Dialog().DialogHandle, before);
+    // Leaving on another car keeps that car: the impounded one is not put back.
+    screen.NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    const uint32_t moved = screen.pSelectedCar->mHandle;
+    ASSERT_NE(moved, 1u);
+    ASSERT_EQ(Career().GetCurrentCar(), moved);
+    screen.iPrevButtonMsg = FE_MSG_PAD_BACK;
+    screen.NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_EQ(Career().GetCurrentCar(), moved);
+}
+
+TEST_F(ImpoundPanel, TheCarSelectHandsTheImpoundToItsPanel)
+{
+    mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+    Career().SetCurrentCar(1);
+    testsupport::FEngQueueRig fe;
+    {
+        UIQRCarSelect screen(&mData);
+        screen.NotificationMessage(QRCarSelectBustedManager::kMsgCarImpounded, nullptr, 0, 0);
+        EXPECT_TRUE(Career().Has(CS_GAME_OVER)) << "the only car impounded, no release marker";
+        EXPECT_STREQ(Dialog().DialogPackage, "GameOver.fng");
+    }
+    fe.Clear();
+}
 } // namespace ui_qr_car_select_test

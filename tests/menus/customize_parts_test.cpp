@@ -12,6 +12,7 @@
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "hud/hud_resource_manager.h"
+#include "main/timer.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
 #include "menus/customize_numbers.h"
@@ -107,6 +108,8 @@ ProfileFixtureOptions Options()
         Colour("NEEDLE_BLUE", CARSLOTID_HUD_NEEDLE_COLOUR, 0, 0, 255),
         Colour("LINES_GREEN", CARSLOTID_HUD_CHARACTER_COLOUR, 0, 255, 0),
         Colour("BACK_GREY", CARSLOTID_HUD_BACKING_COLOUR, 80, 80, 80),
+        Part("HOOD_A", CARSLOTID_HOOD, 1),
+        Part("HOOD_B", CARSLOTID_HOOD, 1),
         Part("SPOILER_SPORT", CARSLOTID_SPOILER, 1, CSF_SPORT),
         Part("SPOILER_TUNER", CARSLOTID_SPOILER, 1, CSF_TUNER),
         Part("SPOILER_TUNER_CF", CARSLOTID_SPOILER, 2, CSF_TUNER_CARBON, {PartAttr("CARBONFIBRE", 1)}),
@@ -709,5 +712,64 @@ TEST_F(CustomizePartsTest, APackageLevelIsDescribedAndNamedAtItsNominalLevel)
     const FEString *name = FEngFindString(kPkg, CustomizePerformance::kLevelName);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->GetLabelHash(), bStringHash(("PN_LEVEL_" + std::to_string(1 - levels + 6)).c_str()));
+}
+TEST_F(CustomizePartsTest, DecalsCarryTheUnlockMessageOfTheirLocationsLevel)
+{
+    // The decal textures are one set for every location; the message follows the location.
+    const fe_screen_fixture::HeldLanguage language({{bStringHash("CUSTOMIZATION_VISUAL_DECALS_1"), "window"},
+                                                    {bStringHash("CUSTOMIZATION_VISUAL_DECALS_2"), "door"},
+                                                    {bStringHash("CUSTOMIZATION_VISUAL_DECALS_3"), "quarter"}});
+    const struct
+    {
+        int category, from;
+        const char *level;
+    } rows[] = {{CC_DECAL_WINDSHIELD, CC_DECAL_LOCATION, "1"},
+                {CC_DECAL_REAR_WINDOW, CC_DECAL_LOCATION, "1"},
+                {CC_DECAL_SLOT_1, CC_DECAL_LEFT_DOOR, "2"},
+                {CC_DECAL_LEFT_QP, CC_DECAL_LOCATION, "3"},
+                {CC_DECAL_RIGHT_QP, CC_DECAL_LOCATION, "3"}};
+    for (const auto &row : rows)
+    {
+        CustomizeDecals &decals = Open<CustomizeDecals>(row.category, row.from);
+        const uint32_t expected = bStringHash((std::string("CUSTOMIZATION_VISUAL_DECALS_") + row.level).c_str());
+        int parts = 0;
+        for (IconOption *o = ListFirst(decals.Options.Options); o != nullptr; o = ListNext(decals.Options.Options, o))
+            if (const CustomizePartOption *option = AsPartOption(o))
+                if (option->ThePart != nullptr && option->ThePart->GetPart() != nullptr)
+                {
+                    ++parts;
+                    EXPECT_EQ(option->UnlockBlurb, expected) << row.category;
+                }
+        EXPECT_GE(parts, 1) << row.category;
+        mScreen.reset();
+    }
+}
+TEST_F(CustomizePartsTest, AQuickScrollPreviewsOnlyThePartTheHighlightRestsOn)
+{
+    const Timer saved = RealTimer;
+    RealTimer = Timer(40000);
+    CustomizeParts &hoods = Open<CustomizeParts>(CC_HOODS, CC_PARTS);
+    ASSERT_GE(Listed(hoods).size(), 2u);
+    const auto previewed = [&] { return M().GetPreviewRecord().GetInstalledPart(CARTYPE_RACER00, CARSLOTID_HOOD); };
+    Pad(kCustomizePadRight);
+    ASSERT_NE(hoods.GetSelectedPart(), nullptr);
+    CarPart *highlighted = hoods.GetSelectedPart()->GetPart();
+    ASSERT_NE(highlighted, nullptr);
+    EXPECT_NE(previewed(), highlighted) << "the highlight has not rested yet";
+    RealTimer = RealTimer + Timer().SetTime(0.2f);
+    Pad(FE_MSG_TICK);
+    EXPECT_NE(previewed(), highlighted) << "0.2 s";
+    RealTimer = RealTimer + Timer().SetTime(0.2f);
+    Pad(FE_MSG_TICK);
+    EXPECT_EQ(previewed(), highlighted) << "rested past 0.3 s";
+    RealTimer = saved;
+}
+
+TEST_F(CustomizePartsTest, ButtonFourTakesOffNumbersWhenEitherDigitIsOn)
+{
+    M().InstallPart(CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, Find(CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, "NR1"));
+    Open<CustomizeNumbers>(CC_NUMBERS, CC_VISUAL);
+    Pad(FE_MSG_PAD_BUTTON4);
+    EXPECT_EQ(M().GetNumPartsInCart(), 4) << "the second digit alone is taken off as well";
 }
 } // namespace customize_parts_test

@@ -712,4 +712,30 @@ TEST_F(ImpoundPanel, TheCarSelectHandsTheImpoundToItsPanel)
     }
     fe.Clear();
 }
+TEST_F(CarSelect, TheDealershipsLayoutTellsTheFirstCarOfACareerFromTheLot)
+{
+    Db().FEGameMode = eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAR_LOT;
+    Career().Set(CS_CASH_BONUS_AWARDED);
+    Put(10, 1, kStock);
+    testsupport::FEngQueueRig fe;
+    fe.feng.QueuePackagePush("Car_Select.fng", 0, 0xFF, false);
+    fe.Service();
+    const struct
+    {
+        int bin;
+        uint32_t shown, notShown;
+    } rows[] = {{16, 0x3A12D2F5, 0x5415E304}, {15, 0x5415E304, 0x3A12D2F5}};
+    for (const auto &row : rows)
+    {
+        Career().SetCurrentBin(row.bin);
+        fe.rig.ClearLogs();
+        {
+            UIQRCarSelect screen(&mData);
+            fe.Service();
+        }
+        EXPECT_EQ(fe.rig.Deliveries(row.shown).size(), 1u) << "bin " << row.bin;
+        EXPECT_TRUE(fe.rig.Deliveries(row.notShown).empty()) << "bin " << row.bin;
+    }
+    fe.Clear();
+}
 } // namespace ui_qr_car_select_test

@@ -58,6 +58,9 @@ TEST_F(RecordsTest, AMilestoneIsReadFromItsCollectionLocked)
     damage.mState = GMilestone::kState_Awarded;
     damage.Unlock();
     EXPECT_TRUE(damage.GetIsAwarded()) << "only a locked one unlocks";
+    damage.mState = GMilestone::kState_DonePendingEscape;
+    damage.Unlock();
+    EXPECT_TRUE(damage.GetIsDonePendingEscape()) << "a milestone at stake stays at stake";
 }
 
 TEST_F(RecordsTest, AMilestoneMetTwiceInAPursuitIsAtStakeOnce)

@@ -293,4 +293,25 @@ TEST_F(PursuitScreensTest, ACopBountyAboveZeroIsTheSecondEntryAndComesOnce)
     EXPECT_EQ(Playing(kRewards, PostRaceMilestonesScreen::kBigIcon), FE_SCRIPT_HIDE) << "no milestones: done";
     EXPECT_FLOAT_EQ(rewards->mBountyEarned, 350.0f);
 }
+TEST_F(PursuitScreensTest, EachMilestoneKindMovesTheIconToItsOwnSlot)
+{
+    MakeRewards();
+    const struct
+    {
+        bool milestone;
+        uint32_t key;
+        const char *script;
+    } rows[] = {{true, 0x2377E50D, "POS1"},  {true, 0x033FA23A, "POS7"},  {false, 0x033FA23A, "POS0"},
+                {true, 0xA61CAC24, "POS2"},  {true, 0xFD989A3A, "POS3"},  {true, 0xEB45F99D, "POS4"},
+                {true, 0xCDF36FC2, "POS5"},  {true, 0x850A64BC, "POS6"},  {false, 0x4FC942CA, "POS00"},
+                {true, 0x5392E4FD, "POS8"},  {false, 0x5392E4FD, "POS8"}};
+    for (const auto &row : rows)
+    {
+        EXPECT_TRUE(rewards->SetMilestoneAnimationScriptHash(row.milestone, static_cast<int>(row.key))) << row.script;
+        EXPECT_EQ(rewards->mCurrMilestoneScriptHash, static_cast<int>(H(row.script)))
+            << std::hex << row.key << " " << row.milestone;
+    }
+    EXPECT_FALSE(rewards->SetMilestoneAnimationScriptHash(true, 0x12345678)) << "any other kind has no slot";
+    EXPECT_EQ(rewards->mCurrMilestoneScriptHash, 0);
+}
 } // namespace post_race_pursuit_screen_test

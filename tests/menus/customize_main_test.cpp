@@ -52,6 +52,7 @@ std::vector<uint8_t> IconPackage()
         b.Image("option_" + std::to_string(n), -300.0f + 30.0f * static_cast<float>(n), 0, 24, 24);
     b.Image("OPTION_MASTER", 0, 0, 24, 24).Image("ICON_SCROLL_REGION", 0, 0, 600, 40);
     b.String(0xb71b576du, 0, -100).Image(CustomizeSub::kPlayerIcon, 0, -80, 16, 16);
+    b.Image(CustomizeMain::kBackRoomPrompt, 0, 80, 16, 16).Image(CustomizeSub::kMaxOutPrompt, 0, 90, 16, 16);
     return b.Write();
 }
 
@@ -240,5 +241,99 @@ TEST_F(CustomizeMainTest, TheBackRoomRenamesThePackagesAndBackLeavesIt)
     EXPECT_STREQ(g_pCustomizeShoppingCartPkg, "ShoppingCart_QR.fng");
     main->NotificationMessage(CustomizeMain::kPadButton5, nullptr, 0, 0);
     EXPECT_FALSE(CustomizeIsInBackRoom());
+}
+TEST_F(CustomizeMainTest, TheBackRoomOpensOnlyWithMarkersItsPartsCanUse)
+{
+    TheFEMarkerManager.Default();
+    FEDatabase->SetGameMode(eFE_GAME_MODE_CAREER);
+    ASSERT_FALSE(M().CanInstallJunkman(Physics::Upgrades::PUT_NOS)) << "the racer takes no nitrous junkman part";
+    g_TheCustomizeEntryPoint = CEP_MAIN_MENU;
+    g_pCustomizeCarRecordToUse = mCar;
+    data = ScreenConstructorData{kPkg, mFE.feng.FindPackage(kPkg), 0};
+    const auto prompt = [&]
+    {
+        FEObject *object = FEngFindObject(kPkg, CustomizeMain::kBackRoomPrompt);
+        return object != nullptr && !(object->Flags & FEOBJ_HIDDEN);
+    };
+    main = std::make_unique<CustomizeMain>(&data);
+    EXPECT_FALSE(prompt()) << "no marker";
+    main->NotificationMessage(CustomizeMain::kPadButton5, nullptr, 0, 0);
+    EXPECT_FALSE(CustomizeIsInBackRoom()) << "no marker, no back room";
+
+    // A nitrous marker the car cannot use: warned, and with nothing else the room stays shut.
+    ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_NOS, 0));
+    main->RefreshHeader();
+    EXPECT_TRUE(prompt());
+    const int before = DialogInterface::GetCurrentConfig().DialogHandle;
+    main->NotificationMessage(CustomizeMain::kPadButton5, nullptr, 0, 0);
+    EXPECT_NE(DialogInterface::GetCurrentConfig().DialogHandle, before);
+    EXPECT_EQ(DialogInterface::GetCurrentConfig().Button1PressedMessage, CustomizeMain::kMarkersWarningOk);
+    EXPECT_FALSE(CustomizeIsInBackRoom());
+    main->NotificationMessage(CustomizeMain::kMarkersWarningOk, nullptr, 0, 0);
+    EXPECT_FALSE(CustomizeIsInBackRoom()) << "only markers the car cannot use";
+    // With a marker it can use as well, the warning leads in.
+    ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_BODY, 0));
+    main->NotificationMessage(CustomizeMain::kPadButton5, nullptr, 0, 0);
+    EXPECT_FALSE(CustomizeIsInBackRoom());
+    main->NotificationMessage(CustomizeMain::kMarkersWarningOk, nullptr, 0, 0);
+    EXPECT_TRUE(CustomizeIsInBackRoom());
+    main->RefreshHeader();
+    EXPECT_FALSE(prompt()) << "not offered inside";
+    TheFEMarkerManager.Default();
+}
+
+TEST_F(CustomizeMainTest, DecalLocationsLeadTheDoorsToTheirPositions)
+{
+    MakeSub(CC_DECAL_LOCATION, CC_VISUAL);
+    EXPECT_EQ(sub->Options.GetCurrentIndex(), 1) << "from the visual branch: the first location";
+    EXPECT_EQ(sub->FromCategory, CC_VISUAL);
+    const struct
+    {
+        int index;
+        int category;
+        bool positions;
+    } rows[] = {{1, CC_DECAL_WINDSHIELD, false}, {2, CC_DECAL_REAR_WINDOW, false}, {3, CC_DECAL_LEFT_DOOR, true},
+                {4, CC_DECAL_RIGHT_DOOR, true},  {5, CC_DECAL_LEFT_QP, false},     {6, CC_DECAL_RIGHT_QP, false}};
+    for (const auto &row : rows)
+    {
+        sub->SetInitialOption(row.index);
+        const auto *option = dynamic_cast<CustomizeMainOption *>(sub->Options.GetCurrentOption());
+        ASSERT_NE(option, nullptr) << row.index;
+        EXPECT_EQ(GetCustomizeToCategory(option->Category), row.category) << row.index;
+        EXPECT_STREQ(option->ToPkg, row.positions ? g_pCustomizeSubTopPkg : g_pCustomizeDecalsPkg) << row.index;
+    }
+    sub.reset();
+    MakeSub(CC_DECAL_LOCATION, CC_DECAL_LEFT_QP);
+    EXPECT_EQ(sub->Options.GetCurrentIndex(), 5) << "back from a location: that location";
+    EXPECT_EQ(sub->FromCategory, CC_VISUAL);
+}
+
+TEST_F(CustomizeMainTest, RimBrandsFromThePartsStartOnTheInstalledBrand)
+{
+    M().InstallPart(CARSLOTID_FRONT_WHEEL, Find(CARSLOTID_FRONT_WHEEL, "PF_RIM_B10"));
+    MakeSub(CC_RIM_BRANDS, CC_PARTS);
+    EXPECT_EQ(sub->InCartPartOptionIndex, 0);
+    EXPECT_EQ(sub->InstalledPartOptionIndex, 11);
+    EXPECT_EQ(sub->Options.GetCurrentIndex(), 11);
+    EXPECT_EQ(PlayerIconTexture(), 0x696ae039u) << "the installed mark";
+}
+
+TEST_F(CustomizeMainTest, MaxingOutIsOfferedOnThePerformanceBranchOutsideTheCareer)
+{
+    const auto prompt = [&]
+    {
+        FEObject *object = FEngFindObject(kPkg, CustomizeSub::kMaxOutPrompt);
+        return object != nullptr && !(object->Flags & FEOBJ_HIDDEN);
+    };
+    MakeSub(CC_PERFORMANCE, CC_NO_CATEGORY);
+    EXPECT_TRUE(prompt());
+    sub.reset();
+    MakeSub(CC_VISUAL, CC_NO_CATEGORY);
+    EXPECT_FALSE(prompt()) << "not on the other branches";
+    sub.reset();
+    FEDatabase->SetGameMode(eFE_GAME_MODE_CAREER);
+    MakeSub(CC_PERFORMANCE, CC_NO_CATEGORY);
+    EXPECT_FALSE(prompt()) << "not in the career";
+    FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
 }
 } // namespace customize_main_test

@@ -10,17 +10,24 @@
 #include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "profile/unlock_system.h"
+#include "support/feng_queue_rig.h"
 #include "support/profile_fixture.h"
 #include "ui/fe_node_list.h"
+#include "ui/fe_screen_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
 using Physics::Upgrades::PUT_BRAKES;
+using Physics::Upgrades::PUT_CHASSIS;
+using Physics::Upgrades::PUT_INDUCTION;
+using Physics::Upgrades::PUT_TRANSMISSION;
 using Physics::Upgrades::PUT_ENGINE;
 using Physics::Upgrades::PUT_MAX;
 using Physics::Upgrades::PUT_NOS;
@@ -50,7 +57,11 @@ ProfileFixtureOptions Options()
                           Part("PF_PAINT_A", CARSLOTID_BASE_PAINT, 0),
                           Part("PF_PAINT_B", CARSLOTID_BASE_PAINT, 0),
                           Part("PF_RIM_01", CARSLOTID_FRONT_WHEEL, 1, 0xA9DDDB8Fu),
-                          Part("PF_UNIQUE_HOOD", CARSLOTID_HOOD, 7)};
+                          Part("PF_UNIQUE_HOOD", CARSLOTID_HOOD, 7),
+                          Part("PF_DECAL_WINDOW", 83, 1),
+                          Part("PF_DECAL_DOOR", 99, 1),
+                          Part("PF_DECAL_QUARTER", 115, 1),
+                          Part("PF_RIM_OTHER", CARSLOTID_FRONT_WHEEL, 1, 0x12345u)};
     options.extraPrices = {{UNLOCKABLE_DECAL_NUMBERS, 1, 300.0f},
                            {UNLOCKABLE_VINYLS_GROUP_BODY, 0, 50.0f},
                            {UNLOCKABLE_THING_PUT_TIRES, 2, 800.0f},
@@ -463,6 +474,393 @@ TEST_F(CustomizeManagerTest, UnlockMessageLabelFallsBackToTheDefault)
     EXPECT_EQ(M().GetUnlockHash(CC_PARTS, 2), 0x9BB9CCC3u) << "no text key";
     EXPECT_EQ(M().GetUnlockHash(CC_SPOILERS, 0), 0x9BB9CCC3u) << "level 0";
     EXPECT_EQ(M().GetUnlockHash(CC_SPOILERS, 2), 0x9BB9CCC3u) << "no such label in the language";
+}
+
+TEST_F(CustomizeManagerTest, SlotsThatTradeInAndSlotsThatAreFree)
+{
+    // Each slot's part at 100: traded in, an active part of the cart, charged in the totals.
+    const struct
+    {
+        int slot;
+        bool tradeIn, active, charged;
+    } rows[] = {{75, true, true, true},    {76, false, true, true},   {78, false, true, true},
+                {79, false, false, false}, {82, false, false, false}, {83, false, true, true},
+                {84, true, true, true},    {90, true, true, true},    {91, false, true, true},
+                {92, true, true, true},    {98, true, true, true},    {99, false, true, true},
+                {113, false, true, true},  {114, false, true, false}, {115, false, true, true},
+                {116, true, true, true},   {122, true, true, true},   {123, false, true, true},
+                {124, true, true, true},   {130, true, true, true},   {131, false, true, true},
+                {132, false, true, true},  {133, false, false, false}, {135, false, false, false},
+                {136, true, true, true}};
+    for (const auto &row : rows)
+    {
+        M().EmptyCart();
+        SelectablePart part(nullptr, row.slot, 1, PUT_MAX, false, CPS_AVAILABLE, 100, false);
+        EXPECT_EQ(M().CanTradeIn(&part), row.tradeIn) << "slot " << row.slot;
+        M().AddToCart(&part);
+        EXPECT_EQ(M().DoesCartHaveActiveParts(), row.active) << "slot " << row.slot;
+        EXPECT_EQ(M().GetCartTotal(CCT_PART_PRICES), row.charged ? 100 : 0) << "slot " << row.slot;
+        M().IsPartTypeInCart(row.slot)->ToggleActive();
+        EXPECT_FALSE(M().DoesCartHaveActiveParts()) << "an unticked item is no active part: slot " << row.slot;
+    }
+    const SelectablePart package(nullptr, 0, 1, PUT_ENGINE, true, CPS_AVAILABLE, 0, false);
+    EXPECT_FALSE(M().CanTradeIn(&package));
+    EXPECT_FALSE(M().CanTradeIn(nullptr));
+    EXPECT_EQ(M().IsPartTypeInCart(static_cast<const SelectablePart *>(nullptr)), nullptr);
+}
+
+TEST_F(CustomizeManagerTest, NominalPackageCountsOfEachType)
+{
+    const struct
+    {
+        Physics::Upgrades::Type type;
+        int levels;
+    } rows[] = {{PUT_TIRES, 3},      {PUT_BRAKES, 4},       {PUT_CHASSIS, 3}, {PUT_TRANSMISSION, 4},
+                {PUT_ENGINE, 4},     {PUT_INDUCTION, 3},    {PUT_NOS, 3},     {PUT_MAX, -1}};
+    for (const auto &row : rows)
+        EXPECT_EQ(CarCustomizeManager::GetMaxPackages(row.type), row.levels) << row.type;
+}
+
+TEST_F(CustomizeManagerTest, ThePartInTheCartIsTheSamePackageLevelOrTheSamePartInItsSlot)
+{
+    Add(Package(PUT_TIRES, 1));
+    Add(Item(CARSLOTID_SPOILER, "PF_SPOILER_A"));
+    M().IsPartTypeInCart(CARSLOTID_SPOILER)->ToggleActive();
+    SelectablePart tires1 = Package(PUT_TIRES, 1), tires2 = Package(PUT_TIRES, 2), brakes1 = Package(PUT_BRAKES, 1);
+    EXPECT_NE(M().IsPartInCart(&tires1), nullptr);
+    EXPECT_EQ(M().IsPartInCart(&tires2), nullptr) << "another level";
+    EXPECT_EQ(M().IsPartInCart(&brakes1), nullptr) << "another type";
+    SelectablePart spoilerA = Item(CARSLOTID_SPOILER, "PF_SPOILER_A"), spoilerB = Item(CARSLOTID_SPOILER, "PF_SPOILER_B");
+    EXPECT_NE(M().IsPartInCart(&spoilerA), nullptr) << "unticked items count";
+    EXPECT_EQ(M().IsPartInCart(&spoilerB), nullptr);
+    const SelectablePart elsewhere(spoilerA.GetPart(), CARSLOTID_HOOD, 1, PUT_MAX, false, CPS_AVAILABLE, 0, false);
+    EXPECT_EQ(M().IsPartInCart(&elsewhere), nullptr) << "the same part in another slot";
+    EXPECT_EQ(M().IsPartInCart(nullptr), nullptr);
+    EXPECT_EQ(M().GetActivePartFromSlot(CARSLOTID_SPOILER), spoilerA.GetPart()) << "the cart's part";
+    EXPECT_EQ(M().GetActivePartFromSlot(CARSLOTID_HOOD), M().GetInstalledCarPart(CARSLOTID_HOOD)) << "else the installed";
+}
+
+TEST_F(CustomizeManagerTest, MaxOutTakesTheTopLevelWhenEveryLevelIsOpen)
+{
+    const int levels = M().GetNumPackages(PUT_NOS);
+    ASSERT_GE(levels, 1);
+    TheUnlockData[UNLOCKABLE_THING_PUT_NOS].CareerUnlockLevel = 3;
+    M().MaxOutPerformance();
+    ShoppingCartItem *nos = M().IsPartTypeInCart(PUT_NOS);
+    ASSERT_NE(nos, nullptr);
+    EXPECT_EQ(nos->GetBuyingPart()->GetUpgradeLevel(), static_cast<unsigned int>(levels));
+    EXPECT_EQ(M().IsPartTypeInCart(PUT_BRAKES), nullptr) << "no brake level is open";
+}
+
+TEST_F(CustomizeManagerTest, DecalTexturesAreLockedByTheirLocationsEntityAndLevel)
+{
+    const int windshield[] = {83, 91}, door[] = {99, 104, 107, 112}, quarter[] = {115, 123};
+    const auto locked = [&](int slot)
+    {
+        const SelectablePart part(nullptr, slot, 0, PUT_MAX, false, CPS_AVAILABLE, 0, false);
+        return M().IsPartLocked(&part, 0);
+    };
+    const auto expectAll = [&](const auto &slots, bool expected, const char *what)
+    {
+        for (int slot : slots)
+            EXPECT_EQ(locked(slot), expected) << what << ": slot " << slot;
+    };
+    // One level short of each location's own level: all locked.
+    TheUnlockData[UNLOCKABLE_DECAL_WINDSHIELD].CareerUnlockLevel = 0;
+    TheUnlockData[UNLOCKABLE_DECAL_LEFT_DOOR].CareerUnlockLevel = 1;
+    TheUnlockData[UNLOCKABLE_DECAL_LEFT_QP].CareerUnlockLevel = 2;
+    expectAll(windshield, true, "windshield at 0");
+    expectAll(door, true, "door at 1");
+    expectAll(quarter, true, "quarter panel at 2");
+    TheUnlockData[UNLOCKABLE_DECAL_WINDSHIELD].CareerUnlockLevel = 1;
+    TheUnlockData[UNLOCKABLE_DECAL_LEFT_DOOR].CareerUnlockLevel = 2;
+    TheUnlockData[UNLOCKABLE_DECAL_LEFT_QP].CareerUnlockLevel = 3;
+    expectAll(windshield, false, "windshield at 1");
+    expectAll(door, false, "door at 2");
+    expectAll(quarter, false, "quarter panel at 3");
+}
+
+TEST_F(CustomizeManagerTest, MarkerKindAndNameOfEachCategory)
+{
+    using FM = FEMarkerManager;
+    const unsigned int decal = 0xd2cbc510, vinyl = 0xd413e189, rims = 0x8a4bfbf2;
+    const struct
+    {
+        int category;
+        FM::ePossibleMarker marker;
+        unsigned int name;
+    } rows[] = {
+        {CC_PARTS, FM::MARKER_NONE, 0xd3a2fbe1},          {CC_PERFORMANCE, FM::MARKER_NONE, 0x3c27a989},
+        {CC_VISUAL, FM::MARKER_NONE, 0x5692be6b},         {CC_BODY_KIT, FM::MARKER_BODY, 0x7c50498c},
+        {CC_SPOILERS, FM::MARKER_SPOILER, 0x52012995},    {CC_RIM_BRANDS, FM::MARKER_RIMS, rims},
+        {CC_HOODS, FM::MARKER_HOOD, 0x8a4699e1},          {CC_ROOF_SCOOPS, FM::MARKER_ROOF_SCOOP, 0x830100f0},
+        {CC_ENGINE, FM::MARKER_ENGINE, 0x2f3ec04d},       {CC_TRANSMISSION, FM::MARKER_TRANSMISSION, 0xd1e77ca1},
+        {CC_SUSPENSION, FM::MARKER_CHASSIS, 0xb7cbfcce},  {CC_NITROUS, FM::MARKER_NOS, 0xc129562b},
+        {CC_TIRES, FM::MARKER_TIRES, 0xd3efbefe},         {CC_BRAKES, FM::MARKER_BRAKES, 0x2884658f},
+        {CC_FORCED_INDUCTION, FM::MARKER_INDUCTION, M().IsTurbo() ? 0xd3f65323u : 0x63a51aa2u},
+        {CC_PAINT, FM::MARKER_PAINT, 0xd3a2d4d3},         {CC_VINYL_TYPES, FM::MARKER_VINYL, vinyl},
+        {CC_RIM_PAINT, FM::MARKER_PAINT, 0},              {CC_WINDOW_TINT, FM::MARKER_NONE, 0},
+        {CC_DECAL_LOCATION, FM::MARKER_DECAL, decal},     {CC_NUMBERS, FM::MARKER_NONE, 0},
+        {CC_CUSTOM_HUD, FM::MARKER_CUSTOM_HUD, 0xc253ec92}, {CC_VINYL_GROUP_STOCK, FM::MARKER_NONE, 0},
+        {CC_VINYL_GROUP_FLAME, FM::MARKER_VINYL, vinyl},  {CC_VINYL_GROUP_CONTEST, FM::MARKER_VINYL, vinyl},
+        {CC_VINYL_GROUP_CONTEST + 1, FM::MARKER_NONE, 0}, {CC_DECAL_WINDSHIELD, FM::MARKER_DECAL, decal},
+        {CC_DECAL_REAR_WINDOW, FM::MARKER_DECAL, decal},  {CC_DECAL_LEFT_DOOR, FM::MARKER_DECAL, decal},
+        {CC_DECAL_RIGHT_DOOR, FM::MARKER_DECAL, decal},   {CC_DECAL_LEFT_QP, FM::MARKER_DECAL, decal},
+        {CC_DECAL_RIGHT_QP, FM::MARKER_DECAL, decal},     {CC_DECAL_SLOT_1, FM::MARKER_DECAL, decal},
+        {CC_DECAL_SLOT_6, FM::MARKER_DECAL, decal},       {CC_DECAL_SLOT_6 + 1, FM::MARKER_NONE, 0},
+        {CC_RIM_BRAND_STOCK, FM::MARKER_NONE, 0},         {CC_RIM_BRAND_01, FM::MARKER_RIMS, rims},
+        {CC_RIM_BRAND_10, FM::MARKER_RIMS, rims},         {CC_RIM_BRAND_10 + 1, FM::MARKER_NONE, 0},
+    };
+    for (const auto &row : rows)
+    {
+        EXPECT_EQ(TranslateCustomizeCatToMarker(row.category), row.marker) << row.category;
+        EXPECT_EQ(GetMarkerNameFromCategory(row.category), row.name) << row.category;
+    }
+}
+
+TEST_F(CustomizeManagerTest, TheMainCategoriesSumTheMarkersOfTheirMembers)
+{
+    using FM = FEMarkerManager;
+    for (FM::ePossibleMarker marker :
+         {FM::MARKER_BODY, FM::MARKER_SPOILER, FM::MARKER_RIMS, FM::MARKER_HOOD, FM::MARKER_ROOF_SCOOP,
+          FM::MARKER_CUSTOM_HUD, FM::MARKER_ENGINE, FM::MARKER_TRANSMISSION, FM::MARKER_CHASSIS, FM::MARKER_NOS,
+          FM::MARKER_TIRES, FM::MARKER_BRAKES, FM::MARKER_INDUCTION, FM::MARKER_PAINT, FM::MARKER_VINYL,
+          FM::MARKER_DECAL})
+        ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(marker, 0)) << marker;
+    EXPECT_EQ(GetNumMarkersFromCategory(CC_PARTS), 6) << "five parts kinds and the custom HUD";
+    EXPECT_EQ(GetNumMarkersFromCategory(CC_PERFORMANCE), 7);
+    EXPECT_EQ(GetNumMarkersFromCategory(CC_VISUAL), 3) << "paint, vinyls and decals";
+    EXPECT_EQ(GetNumMarkersFromCategory(CC_HOODS), 1);
+    EXPECT_EQ(GetNumMarkersFromCategory(CC_WINDOW_TINT), 0) << "no marker pays for tint";
+}
+
+TEST_F(CustomizeManagerTest, EachCategoryIsLockedAndNewByItsOwnEntityAndLevel)
+{
+    const struct
+    {
+        int category;
+        eUnlockableEntity entity;
+        int level;
+    } rows[] = {
+        {CC_BODY_KIT, UNLOCKABLE_THING_BODY_KIT, 0},
+        {CC_SPOILERS, UNLOCKABLE_THING_SPOILERS, 0},
+        {CC_HOODS, UNLOCKABLE_THING_HOODS, 0},
+        {CC_ROOF_SCOOPS, UNLOCKABLE_THING_ROOF_SCOOPS, 0},
+        {CC_ENGINE, UNLOCKABLE_THING_PUT_ENGINE, 0},
+        {CC_TRANSMISSION, UNLOCKABLE_THING_PUT_TRANSMISSION, 0},
+        {CC_SUSPENSION, UNLOCKABLE_THING_PUT_CHASSIS, 0},
+        {CC_NITROUS, UNLOCKABLE_THING_PUT_NOS, 0},
+        {CC_TIRES, UNLOCKABLE_THING_PUT_TIRES, 0},
+        {CC_BRAKES, UNLOCKABLE_THING_PUT_BRAKES, 0},
+        {CC_FORCED_INDUCTION, UNLOCKABLE_THING_PUT_INDUCTION, 0},
+        {CC_PAINT, UNLOCKABLE_THING_PAINTABLE_BODY, 0},
+        {CC_RIM_PAINT, UNLOCKABLE_THING_PAINTABLE_RIMS, 0},
+        {CC_WINDOW_TINT, UNLOCKABLE_THING_WINDOW_TINT, 0},
+        {CC_NUMBERS, UNLOCKABLE_DECAL_NUMBERS, 0},
+        {CC_CUSTOM_HUD, UNLOCKABLE_THING_CUSTOM_HUD, 0},
+        {CC_DECAL_WINDSHIELD, UNLOCKABLE_DECAL_WINDSHIELD, 1},
+        {CC_DECAL_REAR_WINDOW, UNLOCKABLE_DECAL_WINDSHIELD, 1},
+        {CC_DECAL_LEFT_DOOR, UNLOCKABLE_DECAL_LEFT_DOOR, 2},
+        {CC_DECAL_RIGHT_DOOR, UNLOCKABLE_DECAL_LEFT_DOOR, 2},
+        {CC_DECAL_SLOT_1, UNLOCKABLE_DECAL_LEFT_DOOR, 2},
+        {CC_DECAL_SLOT_6, UNLOCKABLE_DECAL_LEFT_DOOR, 2},
+        {CC_DECAL_LEFT_QP, UNLOCKABLE_DECAL_LEFT_QP, 3},
+        {CC_DECAL_RIGHT_QP, UNLOCKABLE_DECAL_LEFT_QP, 3},
+    };
+    for (UnlockDatum &datum : TheUnlockData)
+    {
+        datum.CareerUnlockLevel = 3;
+        datum.CareerIsNewPart = UNLOCK_IS_OLD;
+    }
+    for (const auto &row : rows)
+    {
+        TheUnlockData[row.entity].CareerUnlockLevel = static_cast<int8_t>(row.level - 1);
+        EXPECT_TRUE(M().IsCategoryLocked(row.category, false)) << row.category << " one level short";
+        EXPECT_FALSE(M().IsCategoryNew(row.category)) << row.category;
+        TheUnlockData[row.entity].CareerUnlockLevel = static_cast<int8_t>(row.level);
+        EXPECT_FALSE(M().IsCategoryLocked(row.category, false)) << row.category << " at its level";
+        TheUnlockData[row.entity].CareerIsNewPart = 1;
+        EXPECT_TRUE(M().IsCategoryNew(row.category)) << row.category;
+        TheUnlockData[row.entity].CareerUnlockLevel = 3;
+        TheUnlockData[row.entity].CareerIsNewPart = UNLOCK_IS_OLD;
+    }
+}
+
+TEST_F(CustomizeManagerTest, TheDecalLocationsAndTheMainCategoriesFollowTheirMembers)
+{
+    for (UnlockDatum &datum : TheUnlockData)
+    {
+        datum.CareerUnlockLevel = -1;
+        datum.CareerIsNewPart = UNLOCK_IS_OLD;
+    }
+    EXPECT_TRUE(M().IsCategoryLocked(CC_DECAL_LOCATION, false));
+    EXPECT_FALSE(M().IsCategoryNew(CC_DECAL_LOCATION));
+    for (eUnlockableEntity entity : {UNLOCKABLE_DECAL_WINDSHIELD, UNLOCKABLE_DECAL_LEFT_DOOR, UNLOCKABLE_DECAL_LEFT_QP})
+    {
+        TheUnlockData[entity].CareerUnlockLevel = 3;
+        EXPECT_FALSE(M().IsCategoryLocked(CC_DECAL_LOCATION, false)) << "one location open: " << entity;
+        TheUnlockData[entity].CareerUnlockLevel = -1;
+        TheUnlockData[entity].CareerIsNewPart = 1;
+        EXPECT_TRUE(M().IsCategoryNew(CC_DECAL_LOCATION)) << "one location new: " << entity;
+        TheUnlockData[entity].CareerIsNewPart = UNLOCK_IS_OLD;
+    }
+    const struct
+    {
+        int category;
+        eUnlockableEntity first, last;
+    } mains[] = {{CC_PARTS, UNLOCKABLE_THING_BODY_KIT, UNLOCKABLE_THING_ROOF_SCOOPS},
+                 {CC_PERFORMANCE, UNLOCKABLE_THING_PUT_ENGINE, UNLOCKABLE_THING_PUT_INDUCTION},
+                 {CC_VISUAL, UNLOCKABLE_THING_PAINTABLE_BODY, UNLOCKABLE_THING_CUSTOM_HUD}};
+    for (const auto &main : mains)
+        for (eUnlockableEntity entity : {main.first, main.last})
+        {
+            EXPECT_TRUE(M().IsCategoryLocked(main.category, false)) << main.category;
+            EXPECT_FALSE(M().IsCategoryNew(main.category)) << main.category;
+            TheUnlockData[entity].CareerUnlockLevel = 0;
+            TheUnlockData[entity].CareerIsNewPart = 1;
+            EXPECT_FALSE(M().IsCategoryLocked(main.category, false)) << main.category << " member " << entity;
+            EXPECT_TRUE(M().IsCategoryNew(main.category)) << main.category << " member " << entity;
+            TheUnlockData[entity].CareerUnlockLevel = -1;
+            TheUnlockData[entity].CareerIsNewPart = UNLOCK_IS_OLD;
+        }
+}
+
+TEST_F(CustomizeManagerTest, UnlockMessageLabelsComposeTheCategorysKeyAndLevel)
+{
+    const char *induction = M().IsTurbo() ? "CUSTOMIZATION_PERF_TURBO_2" : "CUSTOMIZATION_PERF_SUPERCHARGER_2";
+    const fe_screen_fixture::HeldLanguage language({{bStringHash("CUSTOMIZATION_PARTS_HOODS_2"), "hoods"},
+                                                    {bStringHash("CUSTOMIZATION_PARTS_HOODS_0"), "no level"},
+                                                    {bStringHash(induction), "induction"},
+                                                    {bStringHash("CUSTOMIZATION_VISUAL_VINYLS_1"), "vinyls"},
+                                                    {bStringHash("CUSTOMIZATION_PARTS_RIMS_3"), "rims"},
+                                                    {bStringHash("CUSTOMIZATION_VISUAL_DECALS_1"), "decals"}});
+    const unsigned int fallback = 0x9BB9CCC3u;
+    const struct
+    {
+        int category, level;
+        unsigned int expected;
+    } rows[] = {
+        {CC_HOODS, 2, bStringHash("CUSTOMIZATION_PARTS_HOODS_2")},
+        {CC_FORCED_INDUCTION, 2, bStringHash(induction)},
+        {CC_VINYL_GROUP_FLAME, 1, bStringHash("CUSTOMIZATION_VISUAL_VINYLS_1")},
+        {CC_VINYL_GROUP_CONTEST, 1, bStringHash("CUSTOMIZATION_VISUAL_VINYLS_1")},
+        {CC_VINYL_GROUP_STOCK, 1, fallback},
+        {CC_RIM_BRAND_STOCK, 3, bStringHash("CUSTOMIZATION_PARTS_RIMS_3")},
+        {CC_RIM_BRAND_10, 3, bStringHash("CUSTOMIZATION_PARTS_RIMS_3")},
+        {CC_RIM_BRAND_10 + 1, 3, fallback},
+        {CC_DECAL_SLOT_6, 1, bStringHash("CUSTOMIZATION_VISUAL_DECALS_1")},
+        {CC_HOODS, 0, fallback},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(M().GetUnlockHash(row.category, row.level), row.expected) << row.category << " " << row.level;
+}
+
+TEST_F(CustomizeManagerTest, EnteringFromTheMenusSwitchesToTheMainScreenAndFromTheCityNot)
+{
+    testsupport::FEngQueueRig fe;
+    g_bCustomizeInBackRoom = g_bCustomizeInPerformance = g_bCustomizeInParts = true;
+    BeginCarCustomize(CEP_GAMEPLAY, mCar);
+    EXPECT_EQ(fe.Top(), "") << "the city posts its own quit to the front end";
+    EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_GAMEPLAY);
+    EXPECT_EQ(g_pCustomizeCarRecordToUse, mCar);
+    EXPECT_FALSE(CustomizeIsInBackRoom() || CustomizeIsInPerformance() || CustomizeIsInParts());
+    BeginCarCustomize(CEP_MAIN_MENU, mCar);
+    EXPECT_EQ(fe.Top(), "CustomizeMain.fng");
+    EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_MAIN_MENU);
+    fe.Clear();
+}
+
+TEST_F(CustomizeManagerTest, NewPartsAreAskedAtTheirOwnLevelAndPackagesAtTheMappedOne)
+{
+    for (UnlockDatum &datum : TheUnlockData)
+        datum.CareerIsNewPart = UNLOCK_IS_OLD;
+    TheUnlockData[UNLOCKABLE_THING_SPOILERS].CareerIsNewPart = 2;
+    SelectablePart spoilerA = Item(CARSLOTID_SPOILER, "PF_SPOILER_A"), spoilerB = Item(CARSLOTID_SPOILER, "PF_SPOILER_B");
+    EXPECT_TRUE(M().IsPartNew(&spoilerB, 0)) << "the part's own level 2";
+    EXPECT_FALSE(M().IsPartNew(&spoilerA, 2)) << "level 1, whatever level is passed";
+    TheUnlockData[UNLOCKABLE_THING_PUT_TIRES].CareerIsNewPart = 2;
+    SelectablePart tires = Package(PUT_TIRES, 1);
+    EXPECT_TRUE(M().IsPartNew(&tires, 2));
+    EXPECT_FALSE(M().IsPartNew(&tires, 1));
+    EXPECT_FALSE(M().IsPartNew(nullptr, 0));
+}
+
+TEST_F(CustomizeManagerTest, PartListsFilterRimsByBrandAndGiveDecalsTheirLocationsLevel)
+{
+    const auto names = [&](int slot, unsigned int filter)
+    {
+        bTList<SelectablePart> list;
+        M().GetCarPartList(slot, list, filter);
+        std::vector<std::pair<const CarPart *, unsigned int>> out;
+        for (SelectablePart *p = ListFirst(list); p != nullptr; p = ListNext(list, p))
+        {
+            EXPECT_EQ(p->GetSlotID(), slot);
+            EXPECT_EQ(p->GetPhysicsType(), PUT_MAX);
+            EXPECT_FALSE(p->IsPerformancePkg());
+            out.emplace_back(p->GetPart(), p->GetUpgradeLevel());
+        }
+        DeleteSelectableParts(list);
+        return out;
+    };
+    const auto has = [](const auto &list, int slot, const char *name)
+    {
+        const CarPart *part = Find(slot, name);
+        EXPECT_NE(part, nullptr) << name;
+        for (const auto &[p, level] : list)
+            if (p == part)
+                return true;
+        return false;
+    };
+    const auto everyRim = names(CARSLOTID_FRONT_WHEEL, 0);
+    EXPECT_TRUE(has(everyRim, CARSLOTID_FRONT_WHEEL, "PF_RIM_01")) << "no brand filter";
+    EXPECT_TRUE(has(everyRim, CARSLOTID_FRONT_WHEEL, "PF_RIM_OTHER")) << "no brand filter";
+    const auto brand01 = names(CARSLOTID_FRONT_WHEEL, 0xA9DDDB8Fu);
+    EXPECT_TRUE(has(brand01, CARSLOTID_FRONT_WHEEL, "PF_RIM_01"));
+    EXPECT_FALSE(has(brand01, CARSLOTID_FRONT_WHEEL, "PF_RIM_OTHER")) << "another brand";
+    const struct
+    {
+        int slot;
+        const char *name;
+        unsigned int level;
+    } decals[] = {{83, "PF_DECAL_WINDOW", 1}, {99, "PF_DECAL_DOOR", 2}, {115, "PF_DECAL_QUARTER", 3}};
+    for (const auto &decal : decals)
+    {
+        const auto listed = names(decal.slot, 0);
+        ASSERT_TRUE(has(listed, decal.slot, decal.name)) << decal.slot;
+        for (const auto &[p, level] : listed)
+            if (p == Find(decal.slot, decal.name))
+                EXPECT_EQ(level, decal.level) << "the location's decal level: slot " << decal.slot;
+    }
+}
+
+TEST_F(CustomizeManagerTest, TheTestSwitchMakesACareerVisitWithOneMarker)
+{
+    ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_BODY, 0));
+    ASSERT_TRUE(TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_HOOD, 0));
+    EXPECT_EQ(M().GetNumCustomizeMarkers(), 2);
+    FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
+    EXPECT_FALSE(CarCustomizeManager::IsCareerMode());
+    g_bTestCareerCustomization = true;
+    EXPECT_TRUE(CarCustomizeManager::IsCareerMode());
+    EXPECT_EQ(M().GetNumCustomizeMarkers(), 1);
+}
+
+TEST_F(CustomizeManagerTest, TheJunkmanLevelIsItsTypesBit)
+{
+    M().PreviewPerfPkg(PUT_ENGINE, 2);
+    M().PreviewPerfPkg(PUT_ENGINE, PPL_LEVEL_JUNKMAN);
+    EXPECT_NE(M().GetPreviewRecord().InstalledPhysics.Junkman & (1 << PUT_ENGINE), 0);
+    EXPECT_EQ(M().GetPreviewRecord().InstalledPhysics.Junkman & ~(1 << PUT_ENGINE), 0) << "only the engine's bit";
+    EXPECT_EQ(M().GetPreviewRecord().InstalledPhysics.Part[PUT_ENGINE], 2) << "the level stays";
+    // A level-7 package is the junkman part, flagged or not.
+    const SelectablePart level7(nullptr, 0, PPL_LEVEL_JUNKMAN, PUT_ENGINE, true, CPS_AVAILABLE, 0, false);
+    const SelectablePart flagged(nullptr, 0, PPL_LEVEL_JUNKMAN, PUT_ENGINE, true, CPS_AVAILABLE, 0, true);
+    EXPECT_FALSE(M().IsPartInstalled(&level7));
+    Record().InstalledPhysics.Junkman |= 1 << PUT_ENGINE;
+    EXPECT_TRUE(M().IsPartInstalled(&level7));
+    EXPECT_TRUE(M().IsPartInstalled(&flagged));
+    EXPECT_TRUE(M().IsJunkmanInstalled(PUT_ENGINE));
+    EXPECT_FALSE(M().IsJunkmanInstalled(PUT_NOS));
 }
 
 TEST(CustomizeCategories, ArgumentsPackTargetAndOrigin)

@@ -12,6 +12,7 @@
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "hud/hud_resource_manager.h"
+#include "main/timer.h"
 #include "menus/car_customize_manager.h"
 #include "menus/customize_categories.h"
 #include "menus/customize_numbers.h"
@@ -107,6 +108,8 @@ ProfileFixtureOptions Options()
         Colour("NEEDLE_BLUE", CARSLOTID_HUD_NEEDLE_COLOUR, 0, 0, 255),
         Colour("LINES_GREEN", CARSLOTID_HUD_CHARACTER_COLOUR, 0, 255, 0),
         Colour("BACK_GREY", CARSLOTID_HUD_BACKING_COLOUR, 80, 80, 80),
+        Part("HOOD_A", CARSLOTID_HOOD, 1),
+        Part("HOOD_B", CARSLOTID_HOOD, 1),
         Part("SPOILER_SPORT", CARSLOTID_SPOILER, 1, CSF_SPORT),
         Part("SPOILER_TUNER", CARSLOTID_SPOILER, 1, CSF_TUNER),
         Part("SPOILER_TUNER_CF", CARSLOTID_SPOILER, 2, CSF_TUNER_CARBON, {PartAttr("CARBONFIBRE", 1)}),
@@ -160,6 +163,9 @@ std::vector<uint8_t> ItemPackage(const std::string &name)
     for (int k = 1; k <= 4; ++k)
         b.Image("COLOR_" + std::to_string(k), 20.0f * static_cast<float>(k), 50, 16, 16);
     b.Image(CustomizeHUDColor::kCursor, 0, 0, 4, 4);
+    for (int k = 1; k <= CustomizePerformance::kNumDescLines; ++k)
+        b.String("DETAIL_TEXT_LINE" + std::to_string(k), 0, 40.0f * static_cast<float>(k))
+            .Image("PERFORMANCE_DETAILS_ICON" + std::to_string(k), -20, 40.0f * static_cast<float>(k), 4, 4);
     return b.Write();
 }
 
@@ -653,5 +659,117 @@ TEST_F(CustomizePartsTest, TheJunkmanPartFollowsTheRulesOfTheMode)
     EXPECT_EQ(offered(), !M().IsHeroCar()) << "after the career, on any car but the hero car";
     FEDatabase->ClearGameMode(eFE_GAME_MODE_CAREER);
     profile.TheCareerSettings.SpecialFlags &= ~CS_AWARDED_BK_REWARD;
+}
+TEST_F(CustomizePartsTest, AColourPartsColourIsItsRedGreenAndBlue)
+{
+    const struct
+    {
+        int slot;
+        const char *name;
+        uint32_t colour;
+    } rows[] = {{CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_RED", 0xFFFF0000u},
+                {CARSLOTID_HUD_CHARACTER_COLOUR, "LINES_GREEN", 0xFF00FF00u},
+                {CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_BLUE", 0xFF0000FFu},
+                {CARSLOTID_HUD_BACKING_COLOUR, "BACK_GREY", 0xFF505050u}};
+    for (const auto &row : rows)
+        EXPECT_EQ(GetCustomizePartColor(Find(row.slot, row.name)), row.colour) << row.name;
+    EXPECT_EQ(GetCustomizePartColor(nullptr), 0u);
+}
+
+TEST_F(CustomizePartsTest, TheDecalShowcaseKeepsTheVariant)
+{
+    CustomizeDecals &decals = Open<CustomizeDecals>(CC_DECAL_WINDSHIELD, CC_DECAL_LOCATION);
+    ASSERT_TRUE(decals.bIsBlack);
+    Pad(kCustomizePadButton0);
+    EXPECT_EQ(Showcase::FromFilter, 1) << "black";
+    Pad(kCustomizePadRightTrigger);
+    ASSERT_FALSE(decals.bIsBlack);
+    Pad(kCustomizePadButton0);
+    EXPECT_EQ(Showcase::FromFilter, 0) << "white";
+}
+TEST_F(CustomizePartsTest, APackageLevelIsDescribedAndNamedAtItsNominalLevel)
+{
+    using Physics::Upgrades::PUT_ENGINE;
+    const int levels = M().GetNumPackages(PUT_ENGINE);
+    ASSERT_GE(levels, 1);
+    const int nominal = CarCustomizeManager::GetMaxPackages(PUT_ENGINE) - levels + 1;
+    const std::string line1 = "PD_ENGINE_" + std::to_string(nominal) + "_1";
+    const std::string line3 = "PD_ENGINE_" + std::to_string(nominal) + "_3";
+    const fe_screen_fixture::HeldLanguage language(
+        {{bStringHash(line1.c_str()), "first"}, {bStringHash(line3.c_str()), "third"}});
+    SelectablePart level1(nullptr, 0, 1, PUT_ENGINE, true, CPS_AVAILABLE, 0, false);
+    M().AddToCart(&level1);
+    CustomizePerformance &perf = Open<CustomizePerformance>(CC_ENGINE, CC_PERFORMANCE);
+    ASSERT_NE(perf.GetSelectedPart(), nullptr);
+    ASSERT_EQ(perf.GetSelectedPart()->GetUpgradeLevel(), 1u) << "the cart's level is highlighted";
+    perf.RefreshHeader();
+    for (int n = 0; n < CustomizePerformance::kNumDescLines; ++n)
+        ASSERT_NE(perf.DescLines[n], nullptr);
+    EXPECT_EQ(perf.DescLines[0]->GetLabelHash(), bStringHash(line1.c_str())) << "level 1 reads nominal " << nominal;
+    EXPECT_EQ(perf.DescLines[0]->Flags & FEOBJ_HIDDEN, 0u);
+    EXPECT_NE(perf.DescLines[1]->Flags & FEOBJ_HIDDEN, 0u) << "a label the language lacks hides its line";
+    EXPECT_EQ(perf.DescLines[2]->GetLabelHash(), bStringHash(line3.c_str()));
+    const FEString *name = FEngFindString(kPkg, CustomizePerformance::kLevelName);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetLabelHash(), bStringHash(("PN_LEVEL_" + std::to_string(1 - levels + 6)).c_str()));
+}
+TEST_F(CustomizePartsTest, DecalsCarryTheUnlockMessageOfTheirLocationsLevel)
+{
+    // The decal textures are one set for every location; the message follows the location.
+    const fe_screen_fixture::HeldLanguage language({{bStringHash("CUSTOMIZATION_VISUAL_DECALS_1"), "window"},
+                                                    {bStringHash("CUSTOMIZATION_VISUAL_DECALS_2"), "door"},
+                                                    {bStringHash("CUSTOMIZATION_VISUAL_DECALS_3"), "quarter"}});
+    const struct
+    {
+        int category, from;
+        const char *level;
+    } rows[] = {{CC_DECAL_WINDSHIELD, CC_DECAL_LOCATION, "1"},
+                {CC_DECAL_REAR_WINDOW, CC_DECAL_LOCATION, "1"},
+                {CC_DECAL_SLOT_1, CC_DECAL_LEFT_DOOR, "2"},
+                {CC_DECAL_LEFT_QP, CC_DECAL_LOCATION, "3"},
+                {CC_DECAL_RIGHT_QP, CC_DECAL_LOCATION, "3"}};
+    for (const auto &row : rows)
+    {
+        CustomizeDecals &decals = Open<CustomizeDecals>(row.category, row.from);
+        const uint32_t expected = bStringHash((std::string("CUSTOMIZATION_VISUAL_DECALS_") + row.level).c_str());
+        int parts = 0;
+        for (IconOption *o = ListFirst(decals.Options.Options); o != nullptr; o = ListNext(decals.Options.Options, o))
+            if (const CustomizePartOption *option = AsPartOption(o))
+                if (option->ThePart != nullptr && option->ThePart->GetPart() != nullptr)
+                {
+                    ++parts;
+                    EXPECT_EQ(option->UnlockBlurb, expected) << row.category;
+                }
+        EXPECT_GE(parts, 1) << row.category;
+        mScreen.reset();
+    }
+}
+TEST_F(CustomizePartsTest, AQuickScrollPreviewsOnlyThePartTheHighlightRestsOn)
+{
+    const Timer saved = RealTimer;
+    RealTimer = Timer(40000);
+    CustomizeParts &hoods = Open<CustomizeParts>(CC_HOODS, CC_PARTS);
+    ASSERT_GE(Listed(hoods).size(), 2u);
+    const auto previewed = [&] { return M().GetPreviewRecord().GetInstalledPart(CARTYPE_RACER00, CARSLOTID_HOOD); };
+    Pad(kCustomizePadRight);
+    ASSERT_NE(hoods.GetSelectedPart(), nullptr);
+    CarPart *highlighted = hoods.GetSelectedPart()->GetPart();
+    ASSERT_NE(highlighted, nullptr);
+    EXPECT_NE(previewed(), highlighted) << "the highlight has not rested yet";
+    RealTimer = RealTimer + Timer().SetTime(0.2f);
+    Pad(FE_MSG_TICK);
+    EXPECT_NE(previewed(), highlighted) << "0.2 s";
+    RealTimer = RealTimer + Timer().SetTime(0.2f);
+    Pad(FE_MSG_TICK);
+    EXPECT_EQ(previewed(), highlighted) << "rested past 0.3 s";
+    RealTimer = saved;
+}
+
+TEST_F(CustomizePartsTest, ButtonFourTakesOffNumbersWhenEitherDigitIsOn)
+{
+    M().InstallPart(CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, Find(CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, "NR1"));
+    Open<CustomizeNumbers>(CC_NUMBERS, CC_VISUAL);
+    Pad(FE_MSG_PAD_BUTTON4);
+    EXPECT_EQ(M().GetNumPartsInCart(), 4) << "the second digit alone is taken off as well";
 }
 } // namespace customize_parts_test

@@ -16,6 +16,8 @@
 #include "ui/dialog_interface.h"
 #include "ui/fe_manager.h"
 #include "ui/fe_screen_fixture.h"
+#include "ui/fe_object.h"
+#include "ui/fe_string.h"
 #include "ui/language.h"
 
 #include <gtest/gtest.h>
@@ -450,5 +452,290 @@ TEST_F(ImpoundPanel, TheReleaseSwitchRunsTheHoldDownAndEndsOnAReleasedCar)
     // A car already released never reports its release again: the loop still ends.
     manager.SetSelectedCar(mCar);
     EXPECT_TRUE(mRecord->TheImpoundData.IsReleasable());
+}
+TEST_F(ImpoundPanel, EveryLanguageHasItsStamp)
+{
+    const uint32_t stamps[] = {0xCE18427D, 0xCE184740, 0xCE1849E1, 0xCE185441, 0xCE187E47, 0xCE183F30, 0xCE187F32,
+                               0xCE183C96, 0xCE185C2F, 0xCE183937, 0xCE18561E, 0xCE188180, 0xCE18716E, 0xCE184620};
+    for (int language = 0; language < 14; ++language)
+        EXPECT_EQ(QRCarSelectBustedManager::StampTextureFor(language), stamps[language]) << language;
+    EXPECT_EQ(QRCarSelectBustedManager::StampTextureFor(-1), 0xCE18427Du);
+    EXPECT_EQ(QRCarSelectBustedManager::StampTextureFor(14), 0xCE18427Du);
+}
+
+TEST_F(ImpoundPanel, AReleaseThatIsNotDueOffersOnlyTheMarker)
+{
+    mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_BUSTED_BY_CROSS);
+    ASSERT_FALSE(mRecord->TheImpoundData.IsReleasable());
+    Career().CurrentCash = mCar->GetReleaseFromImpoundCost() * 10;
+    QRCarSelectBustedManager manager("Car_Select.fng", 0);
+    manager.SetSelectedCar(mCar);
+    manager.MaybeReleaseCar();
+    EXPECT_EQ(Dialog().NumButtons, 1) << "cash alone does not release a held car";
+    EXPECT_EQ(Dialog().Button1PressedMessage, 0x5EE58948u);
+    TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_IMPOUND_RELEASE, 0);
+    manager.MaybeReleaseCar();
+    EXPECT_EQ(Dialog().NumButtons, 2);
+    EXPECT_EQ(Dialog().Button1PressedMessage, QRCarSelectBustedManager::kMsgUseMarker);
+}
+
+TEST_F(ImpoundPanel, ABoxNeedsTheBoxMarker)
+{
+    QRCarSelectBustedManager manager("Car_Select.fng", 0);
+    manager.SetSelectedCar(mCar);
+    ASSERT_TRUE(mRecord->TheImpoundData.CanAddMaxBusted());
+    const int before = Dialog().DialogHandle;
+    manager.MaybeAddImpoundBox();
+    EXPECT_EQ(Dialog().DialogHandle, before) << "no marker: no offer";
+    TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_ADD_IMPOUND_BOX, 0);
+    TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_ADD_IMPOUND_BOX, 0);
+    manager.NotificationMessage(QRCarSelectBustedManager::kMsgAddBox, nullptr, 0, 0);
+    EXPECT_EQ(TheFEMarkerManager.GetNumMarkers(FEMarkerManager::MARKER_ADD_IMPOUND_BOX, 0), 1) << "one marker a box";
+    EXPECT_EQ(mRecord->TheImpoundData.MaxBusted, 4);
+}
+
+TEST_F(ImpoundPanel, ReleasingClearsTheHeatAndSpendsOneMarker)
+{
+    const struct
+    {
+        uint32_t message;
+        unsigned int cashLeft;
+        int markersLeft;
+    } rows[] = {{QRCarSelectBustedManager::kMsgPay, 0, 2}, {QRCarSelectBustedManager::kMsgUseMarker, 0, 1}};
+    for (const auto &row : rows)
+    {
+        TheFEMarkerManager.Default();
+        TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_IMPOUND_RELEASE, 0);
+        TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_IMPOUND_RELEASE, 0);
+        Career().CurrentCash = row.message == QRCarSelectBustedManager::kMsgPay ? mCar->GetReleaseFromImpoundCost() : 0;
+        mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+        mRecord->TheImpoundData.ImpoundedState = FEImpoundData::IMPOUND_RELEASED;
+        mRecord->SetVehicleHeat(3.0f);
+        QRCarSelectBustedManager manager("Car_Select.fng", 0);
+        manager.SetSelectedCar(mCar);
+        manager.NotificationMessage(row.message, nullptr, 0, 0);
+        EXPECT_FALSE(mRecord->TheImpoundData.IsImpounded()) << row.message;
+        EXPECT_FLOAT_EQ(mRecord->GetVehicleHeat(), 0.0f) << row.message;
+        EXPECT_EQ(Career().GetCash(), row.cashLeft) << row.message;
+        EXPECT_EQ(TheFEMarkerManager.GetNumMarkers(FEMarkerManager::MARKER_IMPOUND_RELEASE, 0), row.markersLeft)
+            << row.message;
+    }
+}
+
+// The panel drawn: a package holding the stamp, the status text, the box layouts and the boxes.
+class ImpoundPanelShown : public fe_screen_fixture::ScreenTest
+{
+  protected:
+    static constexpr const char *kPkg = "Car_Select.fng";
+    static constexpr uint32_t kStampGroup = 0x64F3A49C, kFourthBox = 0x5BC78037, kFifthBox = 0x48095518;
+    static constexpr uint32_t kShowPos = 0xEBF0016E;
+    void SetUp() override
+    {
+        ASSERT_TRUE(mProfile.IsLoaded());
+        FEPlayerCarDB &stable = Stable();
+        stable.DeleteAllCars();
+        stable.DeleteAllCareerRecords();
+        mProfile.Db().FEGameMode = eFE_GAME_MODE_CAREER;
+        mCar = stable.GetCarByIndex(10);
+        mCar->Default();
+        mCar->Handle = 1;
+        mCar->FEKey = Attrib::StringToKey("fe_racer");
+        mCar->VehicleKey = Attrib::StringToKey("pf_racer");
+        mCar->FilterBits = kCareer;
+        mRecord = stable.CreateNewCareerRecord();
+        mCar->CareerHandle = mRecord->Handle;
+        fe_screen_fixture::ScreenPackageBuilder b(kPkg);
+        b.ExtraScripts({QRCarSelectBustedManager::kScriptAnimate, FEHashUpper("APPEAR"), 0xF9A5CE86, kShowPos});
+        b.String(QRCarSelectBustedManager::kStatus, 0, 0);
+        for (uint32_t image : {QRCarSelectBustedManager::kStamp, 0xCE18427Du, 0x5B8F2A45u, kStampGroup, 0x75721326u,
+                               kFourthBox, kFifthBox})
+            b.Image(image, 0, 0, 10, 10);
+        for (int n = 1; n <= 5; ++n)
+            b.Image("IMPOUND_STATE_" + std::to_string(n), 0, 0, 10, 10);
+        for (int n = 1; n <= 3; ++n)
+            b.Image("POS" + std::to_string(n), 0, 0, 10, 10);
+        ASSERT_NE(PushOver(kPkg, b.Write()), nullptr);
+    }
+    void TearDown() override
+    {
+        TheFEMarkerManager.Default();
+        ServiceResourceLoading();
+        mFE.Clear();
+    }
+    FEPlayerCarDB &Stable() { return mProfile.Db().GetUserProfile(0)->PlayersCarStable; }
+    CareerSettings &Career() { return mProfile.Db().GetUserProfile(0)->TheCareerSettings; }
+    uint32_t Status()
+    {
+        FEObject *object = FEngFindObject(kPkg, QRCarSelectBustedManager::kStatus);
+        return object != nullptr && object->Type == FE_String ? static_cast<FEString *>(object)->GetLabelHash() : 0u;
+    }
+    static uint32_t Box(int n) { return Playing(kPkg, ("IMPOUND_STATE_" + std::to_string(n)).c_str()); }
+
+    testsupport::ProfileDatabase mProfile;
+    FECarRecord *mCar = nullptr;
+    FECareerRecord *mRecord = nullptr;
+};
+
+TEST_F(ImpoundPanelShown, BoxesShowTheStrikesInTheLayoutOfTheBoxCount)
+{
+    const struct
+    {
+        uint8_t boxes;
+        int8_t strikes;
+        int layout;
+    } rows[] = {{3, 0, 1}, {3, 2, 1}, {4, 3, 2}, {5, 5, 3}};
+    for (const auto &row : rows)
+    {
+        mRecord->TheImpoundData.MaxBusted = row.boxes;
+        mRecord->TheImpoundData.TimesBusted = row.strikes;
+        QRCarSelectBustedManager manager(kPkg, BUSTED_ANIM_NOTHING);
+        manager.SetSelectedCar(mCar);
+        const int boxes = row.boxes;
+        EXPECT_EQ(Playing(kPkg, kFourthBox), boxes >= 4 ? FE_SCRIPT_SHOW : FE_SCRIPT_HIDE) << boxes;
+        EXPECT_EQ(Playing(kPkg, kFifthBox), boxes >= 5 ? FE_SCRIPT_SHOW : FE_SCRIPT_HIDE) << boxes;
+        EXPECT_EQ(Playing(kPkg, ("POS" + std::to_string(row.layout)).c_str()), kShowPos) << boxes;
+        for (int n = 1; n <= boxes; ++n)
+            EXPECT_EQ(Box(n), n <= row.strikes ? FE_SCRIPT_SHOW : FE_SCRIPT_HIDE) << boxes << " boxes, box " << n;
+        EXPECT_EQ(Status(), 0x2B65A216u) << "a free car";
+        EXPECT_EQ(Playing(kPkg, kStampGroup), FE_SCRIPT_HIDE);
+    }
+    EXPECT_EQ(Playing(kPkg, "POS1"), kShowPos) << "each layout started once, none restarted since";
+}
+
+TEST_F(ImpoundPanelShown, TheNewestStrikeAnimatesOnce)
+{
+    mRecord->TheImpoundData.TimesBusted = 2;
+    QRCarSelectBustedManager manager(kPkg, BUSTED_ANIM_SHOW_STRIKE);
+    manager.SetSelectedCar(mCar);
+    EXPECT_EQ(Box(1), FE_SCRIPT_SHOW);
+    EXPECT_EQ(Box(2), QRCarSelectBustedManager::kScriptAnimate);
+    EXPECT_EQ(Box(3), FE_SCRIPT_HIDE);
+    mRecord->TheImpoundData.TimesBusted = 3;
+    manager.RefreshHeader();
+    EXPECT_EQ(Box(2), QRCarSelectBustedManager::kScriptAnimate) << "left to finish";
+    EXPECT_EQ(Box(3), FE_SCRIPT_SHOW) << "later refreshes do not animate";
+}
+
+TEST_F(ImpoundPanelShown, TheStatusOfAnImpoundedCar)
+{
+    const unsigned int cost = mCar->GetReleaseFromImpoundCost();
+    ASSERT_GT(cost, 0u);
+    const struct
+    {
+        bool releasable;
+        unsigned int cash;
+        bool marker;
+        uint32_t status;
+    } rows[] = {{true, cost, false, 0x281DEE8A},  {true, cost, true, 0x281DEE8A},  {true, cost - 1, true, 0xF9C73CC2},
+                {false, cost, true, 0xF9C73CC2},  {false, cost, false, 0x2B65A216}, {true, cost - 1, false, 0x2B65A216}};
+    for (const auto &row : rows)
+    {
+        mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+        if (row.releasable)
+            mRecord->TheImpoundData.ImpoundedState = FEImpoundData::IMPOUND_RELEASED;
+        Career().CurrentCash = row.cash;
+        TheFEMarkerManager.Default();
+        if (row.marker)
+            TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_IMPOUND_RELEASE, 0);
+        QRCarSelectBustedManager manager(kPkg, BUSTED_ANIM_NOTHING);
+        manager.SetSelectedCar(mCar);
+        EXPECT_EQ(Status(), row.status) << row.releasable << " " << row.cash << " " << row.marker;
+    }
+}
+
+TEST_F(ImpoundPanelShown, TheStampLandsOnceThenStands)
+{
+    mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+    QRCarSelectBustedManager manager(kPkg, BUSTED_ANIM_SHOW_IMPOUNDED);
+    manager.LoadImpoundTexture();
+    manager.SetSelectedCar(mCar);
+    manager.TextureLoadedCallback();
+    EXPECT_EQ(Playing(kPkg, QRCarSelectBustedManager::kStamp), QRCarSelectBustedManager::kScriptAnimate);
+    const uint32_t stamp = QRCarSelectBustedManager::StampTextureFor(GetCurrentLanguage());
+    EXPECT_EQ(FEngGetTextureHash(FEngFindImage(kPkg, 0xCE18427D)), stamp);
+    EXPECT_EQ(FEngGetTextureHash(FEngFindImage(kPkg, 0x5B8F2A45)), stamp);
+    manager.TextureLoadedCallback();
+    EXPECT_EQ(Playing(kPkg, QRCarSelectBustedManager::kStamp), FE_SCRIPT_NORMAL) << "lands once";
+    mRecord->TheImpoundData.NotifyPlayerPaidToRelease();
+    manager.TextureLoadedCallback();
+    EXPECT_EQ(Playing(kPkg, QRCarSelectBustedManager::kStamp), FE_SCRIPT_HIDE) << "a free car has no stamp";
+}
+TEST_F(CarSelect, AnImpoundedCarIsNeitherSoldShownDrivenNorLeftIn)
+{
+    Db().FEGameMode = eFE_GAME_MODE_CAREER;
+    Career().SetCurrentBin(10);
+    Career().CurrentCash = 0;
+    FECarRecord *held = Put(10, 1, kCareer);
+    Put(11, 2, kCareer);
+    Put(12, 3, kCareer);
+    Stable().GetCareerRecordByHandle(held->CareerHandle)->TheImpoundData.BecomeImpounded(
+        FEImpoundData::IMPOUND_REASON_BUSTED_BY_CROSS);
+    Career().SetCurrentCar(1);
+    UIQRCarSelect screen(&mData);
+    ASSERT_NE(screen.pSelectedCar, nullptr);
+    ASSERT_EQ(screen.pSelectedCar->mHandle, 1u);
+    Advance(1.0f);
+    int before = Dialog().DialogHandle;
+    screen.NotificationMessage(FE_MSG_PAD_BUTTON5, nullptr, 0, 0);
+    EXPECT_NE(Dialog().DialogHandle, before);
+    EXPECT_EQ(Dialog().NumButtons, 1) << "an impounded car is not for sale";
+    EXPECT_NE(Stable().GetCarRecordByHandle(1), nullptr);
+    screen.NotificationMessage(FE_MSG_PAD_ACCEPT, nullptr, 1, 0);
+    EXPECT_EQ(screen.iPrevButtonMsg, 0u) << "accept offers the release instead";
+    EXPECT_EQ(Dialog().Button1PressedMessage, 0x5EE58948u) << "no cash and no marker: the alert";
+    screen.NotificationMessage(0xC519BFBF, nullptr, 0, 0); // the showcase button
+    EXPECT_FALSE(screen.bShowcaseMode);
+    before = Dialog().DialogHandle;
+    screen.NotificationMessage(FE_MSG_PAD_BACK, nullptr, 0, 0);
+    EXPECT_EQ(screen.iPrevButtonMsg, 0u) << "the safehouse is not left with the current car impounded";
+    EXPECT_NE(Dialog().DialogHandle, before);
+    // Leaving on another car keeps that car: the impounded one is not put back.
+    screen.NotificationMessage(FE_MSG_PAD_RIGHT, nullptr, 0, 0);
+    const uint32_t moved = screen.pSelectedCar->mHandle;
+    ASSERT_NE(moved, 1u);
+    ASSERT_EQ(Career().GetCurrentCar(), moved);
+    screen.iPrevButtonMsg = FE_MSG_PAD_BACK;
+    screen.NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+    EXPECT_EQ(Career().GetCurrentCar(), moved);
+}
+
+TEST_F(ImpoundPanel, TheCarSelectHandsTheImpoundToItsPanel)
+{
+    mRecord->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+    Career().SetCurrentCar(1);
+    testsupport::FEngQueueRig fe;
+    {
+        UIQRCarSelect screen(&mData);
+        screen.NotificationMessage(QRCarSelectBustedManager::kMsgCarImpounded, nullptr, 0, 0);
+        EXPECT_TRUE(Career().Has(CS_GAME_OVER)) << "the only car impounded, no release marker";
+        EXPECT_STREQ(Dialog().DialogPackage, "GameOver.fng");
+    }
+    fe.Clear();
+}
+TEST_F(CarSelect, TheDealershipsLayoutTellsTheFirstCarOfACareerFromTheLot)
+{
+    Db().FEGameMode = eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAR_LOT;
+    Career().Set(CS_CASH_BONUS_AWARDED);
+    Put(10, 1, kStock);
+    testsupport::FEngQueueRig fe;
+    fe.feng.QueuePackagePush("Car_Select.fng", 0, 0xFF, false);
+    fe.Service();
+    const struct
+    {
+        int bin;
+        uint32_t shown, notShown;
+    } rows[] = {{16, 0x3A12D2F5, 0x5415E304}, {15, 0x5415E304, 0x3A12D2F5}};
+    for (const auto &row : rows)
+    {
+        Career().SetCurrentBin(row.bin);
+        fe.rig.ClearLogs();
+        {
+            UIQRCarSelect screen(&mData);
+            fe.Service();
+        }
+        EXPECT_EQ(fe.rig.Deliveries(row.shown).size(), 1u) << "bin " << row.bin;
+        EXPECT_TRUE(fe.rig.Deliveries(row.notShown).empty()) << "bin " << row.bin;
+    }
+    fe.Clear();
 }
 } // namespace ui_qr_car_select_test

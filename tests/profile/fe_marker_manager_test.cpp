@@ -103,4 +103,57 @@ TEST(FEMarkerManager, AwardsTakenNowOrOffered)
     EXPECT_EQ(param, 1500);
     FEDatabase = nullptr;
 }
+TEST(FEMarkerManager, TheMarkerOfEachSlotAndPackageType)
+{
+    const struct
+    {
+        int slot;
+        M::ePossibleMarker marker;
+    } slots[] = {{CARSLOTID_BODY, M::MARKER_BODY},
+                 {CARSLOTID_SPOILER, M::MARKER_SPOILER},
+                 {CARSLOTID_ROOF, M::MARKER_ROOF_SCOOP},
+                 {CARSLOTID_HOOD, M::MARKER_HOOD},
+                 {CARSLOTID_FRONT_WHEEL, M::MARKER_RIMS},
+                 {CARSLOTID_REAR_WHEEL, M::MARKER_NONE},
+                 {CARSLOTID_BASE_PAINT, M::MARKER_PAINT},
+                 {CARSLOTID_VINYL_LAYER0, M::MARKER_VINYL},
+                 {CARSLOTID_CUSTOM_HUD, M::MARKER_CUSTOM_HUD},
+                 {CARSLOTID_DECAL_FRONT_WINDOW_TEX0 - 1, M::MARKER_NONE},
+                 {CARSLOTID_DECAL_FRONT_WINDOW_TEX0, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_FRONT_WINDOW_TEX0 + 7, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_REAR_WINDOW_TEX0 + 7, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_LEFT_DOOR_TEX0, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_LEFT_DOOR_TEX0 + 5, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_LEFT_DOOR_TEX0 + 6, M::MARKER_NONE},
+                 {CARSLOTID_DECAL_RIGHT_DOOR_TEX0, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_RIGHT_DOOR_TEX0 + 5, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_RIGHT_DOOR_TEX0 + 6, M::MARKER_NONE},
+                 {CARSLOTID_DECAL_RIGHT_DOOR_TEX0 + 7, M::MARKER_NONE},
+                 {CARSLOTID_DECAL_LEFT_QUARTER_TEX0, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_LEFT_QUARTER_TEX0 + 7, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_RIGHT_QUARTER_TEX0 + 7, M::MARKER_DECAL},
+                 {CARSLOTID_DECAL_RIGHT_QUARTER_TEX0 + 8, M::MARKER_NONE}};
+    for (const auto &row : slots)
+        EXPECT_EQ(M::GetMarkerForCarSlot(row.slot), row.marker) << "slot " << row.slot;
+    using namespace Physics::Upgrades;
+    const M::ePossibleMarker types[PUT_MAX] = {M::MARKER_TIRES,        M::MARKER_BRAKES, M::MARKER_CHASSIS,
+                                               M::MARKER_TRANSMISSION, M::MARKER_ENGINE, M::MARKER_INDUCTION,
+                                               M::MARKER_NOS};
+    for (int type = 0; type < PUT_MAX; ++type)
+        EXPECT_EQ(M::GetMarkerForPerfType(static_cast<Type>(type)), types[type]) << type;
+    EXPECT_EQ(M::GetMarkerForPerfType(PUT_MAX), M::MARKER_NONE);
+}
+
+TEST(FEMarkerManager, CustomizeMarkersRunFromBrakesToDecals)
+{
+    M markers;
+    for (M::ePossibleMarker marker :
+         {M::MARKER_BRAKES, M::MARKER_DECAL, M::MARKER_PAINT, M::MARKER_GET_OUT_OF_JAIL, M::MARKER_IMPOUND_RELEASE})
+        ASSERT_TRUE(markers.AddMarkerToInventory(marker, 0));
+    EXPECT_EQ(markers.GetNumCustomizeMarkers(), 2) << "brakes and decals; paint and the rest not";
+    markers.OwnedMarkers[0].State = M::MARKER_STATE_USED;
+    EXPECT_EQ(markers.GetNumCustomizeMarkers(), 1) << "a used marker is not owned";
+    markers.UtilizeMarker(M::MARKER_BRAKES, 0);
+    EXPECT_EQ(markers.OwnedMarkers[0].Marker, M::MARKER_BRAKES) << "only an owned marker is used up";
+}
 } // namespace fe_marker_manager_test

@@ -36,6 +36,10 @@ constexpr uint32_t kButton1Text = 0xF9363F30;
 constexpr uint32_t kFirstBustText = 0x9C14B5F1;
 constexpr uint32_t kStrikeLimitText = 0x78F0E298;
 constexpr uint32_t kNoFundsText = 0x1ECFFA6E;
+// The question before a fine the cash cannot cover is paid: paying it impounds the car.
+constexpr uint32_t kPayShortText = 0xEF4CDF3A; // "BILL_PAY_SHORT"
+constexpr uint32_t kPayShortYes = 0x70E01038;
+constexpr uint32_t kPayShortNo = 0x417B25E4;
 
 // The stamp textures by language ("BUSTED_" and a three-letter code); any other is English's.
 constexpr const char *kStampCodes[] = {"ENG", "FRE", "GER", "ITA", "SPA", "DUT", "SWE",
@@ -182,6 +186,13 @@ void PostPursuitInfractionsScreen::NotificationMessage(uint32_t msg, FEObject *o
         case dialog_message_ok:
             SwitchToCarSelect(kArgImpounded);
             return;
+        case dialog_message_yes:
+            if (WorkingCareerRecord != nullptr)
+            {
+                PayFine();
+                Settle(false);
+            }
+            return;
         default:
             return;
     }
@@ -195,29 +206,54 @@ void PostPursuitInfractionsScreen::ButtonPressed(uint32_t button)
         SwitchToCarSelect(button == kButtonMarker ? kArgMarker : kArgPaid);
         return;
     }
-    bool usedMarker = false;
     if (button == kButtonPay)
     {
-        if (CareerSettings *career = Career())
-            career->SpendCash(static_cast<unsigned int>(AmountToPay > 0 ? AmountToPay : 0));
-        // Paying takes the strike even when there is nothing to pay.
-        bStrikeLimitReached = WorkingCareerRecord->TheImpoundData.NotifyBusted();
-        WorkingCareerRecord->ServeAllIncractions();
-        WorkingCareerRecord->SetVehicleHeat(1.0f);
+        // A fine above the cash impounds the car, which may end the career at one press: the
+        // player is asked first, no the answer at hand, and yes pays as the button always did.
+        if (AmountToPay > AmountPlayerHas)
+        {
+            DialogInterface::ShowTwoButtons(GetPackageName(), "", dialog_confirmation, kPayShortYes, kPayShortNo,
+                                            dialog_message_yes, dialog_message_no, dialog_message_no, first_dialog_button2,
+                                            kPayShortText);
+            return;
+        }
+        PayFine();
+        Settle(false);
     }
     else if (button == kButtonMarker)
     {
-        TheFEMarkerManager.UtilizeMarker(GetOutOfJail(), 0);
-        const int markers = TheFEMarkerManager.GetNumMarkers(GetOutOfJail(), 0);
-        ShowMarkers(markers);
-        if (markers <= 0)
-        {
-            Grey(GetPackageName(), kMarkerGroup);
-            Grey(GetPackageName(), kMarkersGroup);
-        }
-        WorkingCareerRecord->WaiveIncractions(mThisPursuitInfractions);
-        usedMarker = true;
+        UseMarker();
+        Settle(true);
     }
+    else
+        Settle(false);
+}
+
+void PostPursuitInfractionsScreen::PayFine()
+{
+    if (CareerSettings *career = Career())
+        career->SpendCash(static_cast<unsigned int>(AmountToPay > 0 ? AmountToPay : 0));
+    // Paying takes the strike even when there is nothing to pay.
+    bStrikeLimitReached = WorkingCareerRecord->TheImpoundData.NotifyBusted();
+    WorkingCareerRecord->ServeAllIncractions();
+    WorkingCareerRecord->SetVehicleHeat(1.0f);
+}
+
+void PostPursuitInfractionsScreen::UseMarker()
+{
+    TheFEMarkerManager.UtilizeMarker(GetOutOfJail(), 0);
+    const int markers = TheFEMarkerManager.GetNumMarkers(GetOutOfJail(), 0);
+    ShowMarkers(markers);
+    if (markers <= 0)
+    {
+        Grey(GetPackageName(), kMarkerGroup);
+        Grey(GetPackageName(), kMarkersGroup);
+    }
+    WorkingCareerRecord->WaiveIncractions(mThisPursuitInfractions);
+}
+
+void PostPursuitInfractionsScreen::Settle(bool usedMarker)
+{
     FEImpoundData::eImpoundReasons reason = FEImpoundData::IMPOUND_REASON_NONE;
     uint32_t label = 0;
     if (bStrikeLimitReached)

@@ -38,6 +38,10 @@ class PostPursuitInfractionsScreen : public MenuScreen
 
   private:
     void ButtonPressed(uint32_t button);
+    void PayFine();
+    void UseMarker();
+    // The impound decision after a payment or a marker, then the alert or the car select.
+    void Settle(bool usedMarker);
     void ShowMarkers(int markers);
     unsigned int mThisPursuitInfractions = 0;
 };

@@ -84,6 +84,18 @@ class BustTest : public ScreenTest
     {
         screen->NotificationMessage(FE_MSG_BUTTON_PRESSED, FEngFindObject(kPkg, button), 0, 0);
     }
+    // Answers the question before paying a fine above the cash; it must be the dialog up.
+    void AnswerPayShort(unsigned int answer)
+    {
+        const feDialogConfig &question = DialogInterface::GetCurrentConfig();
+        EXPECT_EQ(question.NumButtons, 2);
+        EXPECT_EQ(question.Button1PressedMessage, static_cast<unsigned>(dialog_message_yes));
+        EXPECT_EQ(question.Button2PressedMessage, static_cast<unsigned>(dialog_message_no));
+        EXPECT_EQ(question.FirstButton, static_cast<unsigned>(first_dialog_button2)) << "no focused";
+        EXPECT_EQ(question.DialogCancelledMessage, static_cast<unsigned>(dialog_message_no)) << "back is no";
+        DialogInterface::DismissDialog(question.DialogHandle);
+        screen->NotificationMessage(answer, nullptr, 0, 0);
+    }
     // The argument of the car select switched to; -1 when the bill is still up.
     intptr_t SwitchedTo()
     {
@@ -153,6 +165,12 @@ TEST_F(BustTest, PayingOrUsingAMarkerEndsInTheCarSelectOrTheImpound)
         Make();
         screen->AmountToPay = c.toPay; // the fines' amounts live in the attribute database
         Press(c.button);
+        if (c.button == PostPursuitInfractionsScreen::kButtonPay && c.toPay > c.cash)
+        {
+            EXPECT_EQ(static_cast<int>(Career().GetCash()), c.cash) << "asked before paying: " << c.what;
+            EXPECT_EQ(record->TheImpoundData.TimesBusted, c.timesBusted) << c.what;
+            AnswerPayShort(dialog_message_yes);
+        }
         EXPECT_EQ(record->TheImpoundData.ImpoundedState, c.reason) << c.what;
         EXPECT_EQ(static_cast<int>(Career().GetCash()), c.cashAfter) << c.what;
         EXPECT_EQ(record->UnservedInfractions.NumInfractions() == 0, c.served) << c.what;
@@ -185,6 +203,37 @@ TEST_F(BustTest, PayingOrUsingAMarkerEndsInTheCarSelectOrTheImpound)
         mDatabase.GetUserProfile(0)->PlayersCarStable.Default();
         TheFEMarkerManager.Default();
     }
+}
+
+TEST_F(BustTest, AFineAboveTheCashIsPaidOnlyOnYes)
+{
+    FECareerRecord *record = CareerCar();
+    ASSERT_NE(record, nullptr);
+    Career().SetBeenBustedOnce();
+    Career().CurrentCash = 399;
+    TheFEMarkerManager.AddMarkerToInventory(FEMarkerManager::MARKER_GET_OUT_OF_JAIL, 0);
+    Make();
+    screen->AmountToPay = 400;
+    Press(PostPursuitInfractionsScreen::kButtonPay);
+    AnswerPayShort(dialog_message_no);
+    EXPECT_EQ(Career().GetCash(), 399u);
+    EXPECT_EQ(record->TheImpoundData.ImpoundedState, 0);
+    EXPECT_EQ(record->TheImpoundData.TimesBusted, 0);
+    EXPECT_EQ(record->UnservedInfractions.NumInfractions(), 4u) << "nothing served";
+    EXPECT_EQ(SwitchedTo(), -1) << "the bill stays up";
+
+    // The marker is still the way out, and the fine the cash covers is paid at once.
+    Press(PostPursuitInfractionsScreen::kButtonMarker);
+    EXPECT_EQ(record->TheImpoundData.ImpoundedState, 0);
+    EXPECT_EQ(SwitchedTo(), PostPursuitInfractionsScreen::kArgMarker);
+    screen.reset();
+    mFE.Clear();
+    Career().CurrentCash = 400;
+    Make();
+    screen->AmountToPay = 400;
+    Press(PostPursuitInfractionsScreen::kButtonPay);
+    EXPECT_EQ(Career().GetCash(), 0u) << "no question";
+    EXPECT_EQ(SwitchedTo(), PostPursuitInfractionsScreen::kArgPaid);
 }
 
 TEST_F(BustTest, WithoutACareerRecordNothingIsPaidOrImpounded)

@@ -301,6 +301,8 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
                      "WAIVE THIS PURSUIT. YOUR FIRST MARKERS ARE ON THE HOUSE."},
         {0x78F0E298, "YOUR CAR HAS REACHED ITS STRIKE LIMIT: IT IS IMPOUNDED."},
         {0x1ECFFA6E, "YOU CANNOT PAY THE FINE: YOUR CAR IS IMPOUNDED."},
+        // The question before paying a fine above the cash.
+        {FEHashUpper("BILL_PAY_SHORT"), "YOUR CASH DOES NOT COVER THE FINE. PAY ANYWAY AND YOUR CAR IS IMPOUNDED."},
         // The pause menu (its free-roam resume shares the career menu's "FREE ROAM").
         {0x6C839FBE, "PAUSED"},
         {0x376EB982, "RACE OVER"},

@@ -488,6 +488,9 @@ const std::pair<uint32_t, const char *> kItemScreenNames[] = {
 };
 constexpr uint32_t kRimBrandNames[10] = {0x56b51a0e, 0xf93f2d34, 0xf93f3134, 0x460d1369, 0x467a4015,
                                          0x9bb17a11, 0xcca3063f, 0xc1bc1a86, 0x213085f9, 0x212e5429};
+// The wheel makers' names, in the brands' order.
+constexpr const char *kRimBrandTexts[10] = {"KESTREL", "ORBITA",  "VANTRO", "QUILLON", "HALDANE",
+                                            "ZEPHIRA", "TESSERA", "CALDRIX", "NOVARRA", "BRISKEL"};
 // Per performance kind, the parts its description lines name.
 const struct
 {
@@ -763,8 +766,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x4F68196E, "DELETE THIS CAR?");
     for (const auto &[label, text] : kItemScreenNames)
         labels.emplace_back(label, text);
-    for (int n = 1; n <= 10; ++n)
-        labels.emplace_back(kRimBrandNames[n - 1], "RIM MAKER " + std::to_string(n));
+    for (int n = 0; n < 10; ++n)
+        labels.emplace_back(kRimBrandNames[n], kRimBrandTexts[n]);
     for (uint32_t n = 0; n < 6; ++n)
         labels.emplace_back(0x7d212cfau + n, "POSITION " + std::to_string(n + 1));
     // The performance levels' names (the top level is always the sixth) and what each level of a

@@ -53,6 +53,10 @@ constexpr const char *kBrakeTexture = "CITY_BRAKE_DISC";
 constexpr int kSkinSlots = 4; // "DUMMY_SKIN1" to "DUMMY_SKIN4"
 constexpr int kSkinSize = 16;
 constexpr int kSkinColours = 4;
+// The wheel's texture: the rim's disc and its hub as fractions of the wheel's radius, inside a
+// tyre of this colour.
+constexpr float kRimDisc = 0.8f, kRimHub = 0.2f;
+constexpr uint8_t kTyreRGB[3] = {22, 22, 24};
 
 std::string Lod(const std::string &model, int lod)
 {
@@ -181,11 +185,12 @@ SolidDesc Glass(const CityCarSpec &spec, bool front, int lod)
 }
 
 // The wheel about its hub: a square tyre across the wheel's width, in its rim's texture
-// "<texture>_WHEEL".
+// "<texture>_WHEEL": the sides show the whole texture (the rim inside the tyre), the tread its
+// corner (the tyre).
 SolidDesc Wheel(int lod, const std::string &model = kWheelPart, const std::string &texture = kWheelTexture)
 {
     QuadMesh mesh;
-    mesh.Box({-kWheelRadius, -kWheelHalfWidth, -kWheelRadius}, {kWheelRadius, kWheelHalfWidth, kWheelRadius}, 0);
+    mesh.Box({-kWheelRadius, -kWheelHalfWidth, -kWheelRadius}, {kWheelRadius, kWheelHalfWidth, kWheelRadius}, 0, 1);
     SolidDesc solid;
     solid.name = Lod(model, lod);
     solid.textures = {texture + "_WHEEL"};
@@ -697,13 +702,23 @@ std::vector<DiscFile> CityCarFiles()
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
     // The rim and its inner mask, as big and as deep as the composite wheels "DUMMY_WHEEL%d": a
-    // skinned car's wheels are tinted from them into its own target. The mask's tint row 0 leaves
-    // the rim's colour as it is.
+    // skinned car's wheels are tinted from them into its own target. The image is the dark tyre
+    // (colour 0) round the rim's disc (colour 1) with a dark hub; the mask's tint row 0 on the tyre
+    // and the hub keeps them as they are, row 15 on the rim takes the rim paint.
     const uint8_t rim[3] = {40, 40, 44};
-    const std::vector<uint16_t> plain(size_t(kSkinSize * kSkinSize), 0);
+    std::vector<uint16_t> wheel(size_t(kSkinSize * kSkinSize), 0);
+    for (int y = 0; y < kSkinSize; ++y)
+        for (int x = 0; x < kSkinSize; ++x)
+        {
+            const float dx = x + 0.5f - kSkinSize / 2.0f, dy = y + 0.5f - kSkinSize / 2.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / (kSkinSize / 2.0f);
+            wheel[size_t(y * kSkinSize + x)] = r < kRimDisc && r > kRimHub ? 1 : 0;
+        }
+    const uint32_t tyre = Abgr(kTyreRGB);
+    const std::vector<uint32_t> mask = {0xFF000000u, 0xFFF8F8F8u};
     std::vector<TextureDesc> wheelTextures = {
-        Indexed(std::string(kWheelTexture) + "_WHEEL", kSkinSize, plain, {Abgr(rim)}),
-        Indexed(std::string(kWheelTexture) + "_WHEEL_INNER_MASK", kSkinSize, plain, {0xFF000000u})};
+        Indexed(std::string(kWheelTexture) + "_WHEEL", kSkinSize, wheel, {tyre, Abgr(rim)}),
+        Indexed(std::string(kWheelTexture) + "_WHEEL_INNER_MASK", kSkinSize, wheel, mask)};
     for (const CityRim &aftermarket : kCityRims)
     {
         // A texture the rims of another size share is packed once; each rim has its inner mask too.
@@ -713,8 +728,8 @@ std::vector<DiscFile> CityCarFiles()
             packed = packed || texture.name == name;
         if (packed)
             continue;
-        wheelTextures.push_back(Indexed(name, kSkinSize, plain, {Abgr(aftermarket.rgb)}));
-        wheelTextures.push_back(Indexed(name + "_INNER_MASK", kSkinSize, plain, {0xFF000000u}));
+        wheelTextures.push_back(Indexed(name, kSkinSize, wheel, {tyre, Abgr(aftermarket.rgb)}));
+        wheelTextures.push_back(Indexed(name + "_INNER_MASK", kSkinSize, wheel, mask));
     }
     files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;

@@ -44,6 +44,7 @@ constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
 // size; images add their texture corners. Every object stands at depth 1 but a panel, behind.
 constexpr size_t kDepthWord = 9;
+constexpr size_t kSizeWord = 14;
 constexpr float kPanelDepth = 2.0f;
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
 {
@@ -174,6 +175,14 @@ class Package
         if (button)
             MakeButton(label);
         mPackage.objects.push_back(label);
+        return *this;
+    }
+    // The last object drawn at scale times its size (a text in bigger type).
+    Package &Scaled(float scale)
+    {
+        std::vector<uint32_t> &data = mPackage.objects.back().data;
+        data[kSizeWord] = FngFloatBits(scale);
+        data[kSizeWord + 1] = FngFloatBits(scale);
         return *this;
     }
     std::vector<uint8_t> Chunk()
@@ -351,15 +360,18 @@ std::vector<uint8_t> CustomHudColor(const char *name)
     return p.Chunk();
 }
 
-// The racing numbers: the title, the two digits side by side in their group, the pair's mark and
-// career status.
+// The racing numbers: the title, the two digits side by side in big type on their plate (shown
+// with or without a number) and in their group, the pair's mark and career status.
 std::vector<uint8_t> Numbers(const char *name)
 {
     Package p(name);
     p.String(0xb71b576du, 40, 40)
         .String(kNumbersLeftDigit, kNumbersX, kNumbersY)
+        .Scaled(kNumbersScale)
         .String(kNumbersRightDigit, kNumbersX + kNumbersStep, kNumbersY)
+        .Scaled(kNumbersScale)
         .Image(kNumbersPair, kGrey, kNumbersX - 30, kNumbersY - 6, 60 + kNumbersStep, 30)
+        .Panel(kNumbersPlate, kNumbersX - 40, kNumbersY - 16, 80 + kNumbersStep, 52)
         .Text("NUMBERS_HELP", u"UP DOWN NUMBER   LEFT RIGHT DIGIT   A BUY   B BACK", 40, 420, false, kFromLeft);
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true)
         .StatusIcon(kCareerStatusIcon, kStatusIconX, kPartMarkY, kPartMarkSize);
@@ -488,6 +500,9 @@ const std::pair<uint32_t, const char *> kItemScreenNames[] = {
 };
 constexpr uint32_t kRimBrandNames[10] = {0x56b51a0e, 0xf93f2d34, 0xf93f3134, 0x460d1369, 0x467a4015,
                                          0x9bb17a11, 0xcca3063f, 0xc1bc1a86, 0x213085f9, 0x212e5429};
+// The wheel makers' names, in the brands' order.
+constexpr const char *kRimBrandTexts[10] = {"KESTREL", "ORBITA",  "VANTRO", "QUILLON", "HALDANE",
+                                            "ZEPHIRA", "TESSERA", "CALDRIX", "NOVARRA", "BRISKEL"};
 // Per performance kind, the parts its description lines name.
 const struct
 {
@@ -763,8 +778,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x4F68196E, "DELETE THIS CAR?");
     for (const auto &[label, text] : kItemScreenNames)
         labels.emplace_back(label, text);
-    for (int n = 1; n <= 10; ++n)
-        labels.emplace_back(kRimBrandNames[n - 1], "RIM MAKER " + std::to_string(n));
+    for (int n = 0; n < 10; ++n)
+        labels.emplace_back(kRimBrandNames[n], kRimBrandTexts[n]);
     for (uint32_t n = 0; n < 6; ++n)
         labels.emplace_back(0x7d212cfau + n, "POSITION " + std::to_string(n + 1));
     // The performance levels' names (the top level is always the sixth) and what each level of a

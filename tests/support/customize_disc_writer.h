@@ -123,6 +123,8 @@ constexpr int kHudColorSwatches = 12, kHudColorX = 600, kHudColorTop = 80, kHudC
 // The racing numbers ("Numbers.fng"): the left and the right digit side by side in their group.
 constexpr uint32_t kNumbersLeftDigit = 0x2a08ba92, kNumbersRightDigit = 0x1a88dc05, kNumbersPair = 0x7a8355d9;
 constexpr int kNumbersX = 300, kNumbersY = 330, kNumbersStep = 40;
+constexpr float kNumbersScale = 2.0f;
+constexpr uint8_t kNumbersPlate[3] = {24, 24, 40};
 // The first rim brand's icon: a wheel in its colour (the others shade from it).
 constexpr uint8_t kRimBrandRGB[3] = {200, 170, 40};
 // Rim paint asked for while the car wears its stock rims.

@@ -44,6 +44,7 @@ constexpr uint32_t kTutorialTitles[] = {0x5A0EE0D9, 0xF414BF3E, 0x5A0EE0D8, 0x07
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 constexpr uint32_t kTipTextWidth = 560;
 constexpr uint32_t kLayoutImage = 0x922A39C4; // the controller layout's picture
+constexpr uint32_t kTipImage = 0xC9D77CB6;    // the tip's picture
 
 // Each tip's header and description, by the tip's name (two rows of the tip table share a name,
 // and so its texts).
@@ -168,6 +169,44 @@ GXRgbaImage WheelPicture()
         }
     return picture;
 }
+// A tip's picture, by the tip's name: a dusk sky over the city's skyline and a road, the player's
+// car on it in a colour of the tip's own, so that each tip's picture differs from the next.
+GXRgbaImage TipPicture(const char *name)
+{
+    const uint32_t hash = bStringHash(name);
+    const uint8_t car[3] = {static_cast<uint8_t>(120 + (hash & 0x7F)), static_cast<uint8_t>(40 + ((hash >> 8) & 0x7F)),
+                            static_cast<uint8_t>(40 + ((hash >> 16) & 0x7F))};
+    const uint8_t *sky = kTipSky;
+    constexpr uint8_t skyline[3] = {50, 40, 70}, road[3] = {70, 70, 78},
+                      line[3] = {240, 220, 90};
+    GXRgbaImage picture{kTipTexWidth, kTipTexHeight, {}};
+    const float w = kTipTexWidth, h = kTipTexHeight;
+    for (int row = 0; row < kTipTexHeight; ++row)
+        for (int column = 0; column < kTipTexWidth; ++column)
+        {
+            const float x = (static_cast<float>(column) + 0.5f) / w, y = (static_cast<float>(row) + 0.5f) / h;
+            // Blocks of towers of three heights along the skyline.
+            const float tower = 0.25f + 0.1f * static_cast<float>((column / 6 + (hash >> 24)) % 3);
+            const uint8_t *rgb = sky;
+            if (y > tower && y < 0.6f)
+                rgb = skyline;
+            if (y >= 0.6f)
+                rgb = road;
+            if (std::fabs(y - 0.8f) < 0.02f && (column / 4) % 2 == 0)
+                rgb = line;
+            if (InEllipse(x, y, 0.5f, 0.7f, 0.2f, 0.08f) || (std::fabs(x - 0.5f) < 0.1f && std::fabs(y - 0.62f) < 0.05f))
+                rgb = car;
+            picture.pixels.insert(picture.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+        }
+    return picture;
+}
+std::vector<TextureDesc> TipTextures()
+{
+    std::vector<TextureDesc> textures;
+    for (const GameTipText &tip : kTipTexts)
+        textures.push_back(ImageTexture(tip.name, TipPicture(tip.name)));
+    return textures;
+}
 std::vector<TextureDesc> ControllerLayoutTextures()
 {
     // The pictures the screen asks for: the pad driven with the stick, with the d-pad, the wheel.
@@ -288,6 +327,11 @@ std::vector<uint8_t> LoadingTipsPackage()
     AcceptPrompt(b);
     TipText(b, kTipHeader, -200);
     TipText(b, kTipDescription, 130);
+    // The tip's picture lies on the panel and goes with it: the screen gives it the tip's texture.
+    const float x = CentreX(kPanelLeft, kPanelWidth), y = CentreY(kPanelTop, kPanelHeight);
+    b.Image("TIP_PICTURE", 0, kWhite, x, y, kTipPictureWidth, kTipPictureHeight, 0);
+    b.Hash(kTipImage);
+    MovedByShowAndHide(b, x, y);
     Panel(b, kTipsPanel);
     Backdrop(b, kTipsBackground);
     for (FngObject &o : b.package.objects)
@@ -342,6 +386,8 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     pack.textures = {SolidTexture(kLoadingWhite, 32, 255, 255, 255),
                      TypefaceTexture(kLoadingFontTexture, BodyTypeface())};
     for (TextureDesc &picture : ControllerLayoutTextures())
+        pack.textures.push_back(std::move(picture));
+    for (TextureDesc &picture : TipTextures())
         pack.textures.push_back(std::move(picture));
     // The pack's data is laid out on 128 bytes from its chunk's start: the chunk starts on 128.
     size_t pad = (128 - w.Bytes().size() % 128) % 128;

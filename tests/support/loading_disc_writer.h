@@ -46,6 +46,11 @@ constexpr uint8_t kPadCStick[3] = {240, 210, 40};
 constexpr uint8_t kPadA[3] = {40, 190, 90};
 constexpr uint8_t kPadB[3] = {220, 50, 50};
 constexpr uint8_t kPadHighlight[3] = {255, 255, 255};
+// The tip's picture on its panel, about the panel's centre, and its texture's size; the picture's
+// sky colour (its top rows).
+constexpr int kTipPictureWidth = 180, kTipPictureHeight = 100;
+constexpr int kTipTexWidth = 64, kTipTexHeight = 32;
+constexpr uint8_t kTipSky[3] = {250, 150, 70};
 // What the tips screen shows once the player may go on.
 constexpr const char *kAcceptPromptText = "PRESS A TO CONTINUE";
 } // namespace loadingdisc

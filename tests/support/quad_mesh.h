@@ -19,9 +19,11 @@ class QuadMesh
   public:
     explicit QuadMesh(bool groupByTexture = false) : mGroupByTexture(groupByTexture) {}
 
-    // Corners in order around the quad; texture is the number in the solid's texture table.
-    void Quad(const UMath::Vector3 c[4], int8_t texture)
+    // Corners in order around the quad; texture is the number in the solid's texture table. The
+    // quad spans the whole texture, or only its first texel when wholeTexture is false.
+    void Quad(const UMath::Vector3 c[4], int8_t texture, bool wholeTexture = true)
     {
+        const uint16_t one = wholeTexture ? 1 << 12 : 0;
         const int first = mVertices;
         const int order[4] = {0, 1, 3, 2}; // strip order
         for (int v = 0; v < 4; ++v)
@@ -30,8 +32,8 @@ class QuadMesh
             PutBEFloat(mDesc.positions, p.x);
             PutBEFloat(mDesc.positions, p.y);
             PutBEFloat(mDesc.positions, p.z);
-            PutBE16(mDesc.uvs, static_cast<uint16_t>((v & 1) << 12));
-            PutBE16(mDesc.uvs, static_cast<uint16_t>((v >> 1) << 12));
+            PutBE16(mDesc.uvs, static_cast<uint16_t>((v & 1) * one));
+            PutBE16(mDesc.uvs, static_cast<uint16_t>((v >> 1) * one));
             for (int a = 0; a < 3; ++a)
             {
                 mMin[a] = std::min(mMin[a], p[a]);
@@ -49,8 +51,9 @@ class QuadMesh
             strip.data.insert(strip.data.end(), {static_cast<uint8_t>(first + v), 0, static_cast<uint8_t>(first + v)});
         mDesc.strips.push_back(strip);
     }
-    // An axis-aligned box's six faces, x0..x1 by y0..y1 by z0..z1.
-    void Box(const UMath::Vector3 &lo, const UMath::Vector3 &hi, int8_t texture)
+    // An axis-aligned box's six faces, x0..x1 by y0..y1 by z0..z1. With an axis given, only the two
+    // faces across it span the whole texture (a wheel's sides) and the others its first texel.
+    void Box(const UMath::Vector3 &lo, const UMath::Vector3 &hi, int8_t texture, int wholeTextureAxis = -1)
     {
         const float x[2] = {lo.x, hi.x}, y[2] = {lo.y, hi.y}, z[2] = {lo.z, hi.z};
         for (int axis = 0; axis < 3; ++axis)
@@ -64,7 +67,7 @@ class QuadMesh
                                        axis == 2 ? side : v};
                     c[k] = {x[at[0]], y[at[1]], z[at[2]]};
                 }
-                Quad(c, texture);
+                Quad(c, texture, wholeTextureAxis < 0 || wholeTextureAxis == axis);
             }
     }
     std::shared_ptr<const MeshSolidDesc> Desc()

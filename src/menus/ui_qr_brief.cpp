@@ -35,7 +35,6 @@ constexpr uint32_t kRaceIcon = 0x2521E5EB;
 constexpr uint32_t kKilometres = 0x8569A26A;
 constexpr uint32_t kMiles = 0x867DCFD9;
 constexpr uint32_t kNoTraffic = 0x7F2F7AD6;
-constexpr uint32_t kRivalUnlock = 0x4EF2A115;
 constexpr float kSliderWidth = 160.0f;
 
 cFEng *FE()
@@ -91,7 +90,7 @@ bool QRCarPerformance(FEPlayerCarDB *stable, const FECarRecord *car, Physics::In
     return Physics::Info::EstimatePerformance(vehicle, performance);
 }
 
-void QRRivalUnlockText(char *buffer, int size, int n)
+void QRRivalUnlockText(char *buffer, int size, int n, uint32_t label)
 {
     if (buffer == nullptr || size <= 0)
         return;
@@ -100,7 +99,7 @@ void QRRivalUnlockText(char *buffer, int size, int n)
     // Looked up without the missing-label stand-in: that text read inside the sentence is no alias.
     const char *alias = SearchForString(FEHashUpper(aliasName));
     const bool noAlias = alias == nullptr || alias[0] == '\0';
-    FECheckedSNPrintf(buffer, size, GetLocalizedString(kRivalUnlock),
+    FECheckedSNPrintf(buffer, size, GetLocalizedString(label),
                       {FEFormatArg::String(noAlias ? "" : alias), FEFormatArg::Int(n)});
     if (!noAlias)
         return;

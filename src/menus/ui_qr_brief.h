@@ -24,8 +24,11 @@ struct Performance;
 // its defaults) when the car has no attributes to rate.
 bool QRCarPerformance(FEPlayerCarDB *stable, const FECarRecord *car, Physics::Info::Performance &performance);
 // The label of the rival that unlocks a car, formatted with the rival's alias: n is the rival. A
-// rival without an alias label is named by its number alone, with no gap left for the alias.
-void QRRivalUnlockText(char *buffer, int size, int n);
+// rival without an alias label is named by its number alone, with no gap left for the alias. The
+// track select's locked race takes its own label (kQRRivalUnlocksRace) with the same arguments.
+constexpr uint32_t kQRRivalUnlocksCar = 0x4EF2A115;
+constexpr uint32_t kQRRivalUnlocksRace = 0xBD563BE5;
+void QRRivalUnlockText(char *buffer, int size, int n, uint32_t label = kQRRivalUnlocksCar);
 
 class UIQRBrief : public MenuScreen
 {

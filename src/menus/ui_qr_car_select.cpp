@@ -49,7 +49,6 @@ constexpr uint32_t kAddBoxMarker = 0x39DC21F9;
 constexpr uint32_t kReleaseMarker = 0xE998FE99;
 constexpr uint32_t kBountyData = 0x322B18F9;
 constexpr uint32_t kCashData = 0x7044A5A4;
-constexpr uint32_t kRivalLabel = 0x4EF2A115;
 constexpr uint32_t kMsgPadButton0 = 0xC519BFBF;   // "PAD_BUTTON0"
 constexpr uint32_t kMsgCameraCue = 0x1265ECE9;
 constexpr uint32_t kMsgProfileChanged = 0x7E998E5E;
@@ -387,7 +386,7 @@ int UIQRCarSelect::GetBonusUnlockBinNumber(uint32_t handle)
 uint32_t UIQRCarSelect::GetBonusUnlockText(uint32_t handle)
 {
     if (GetBonusUnlockBinNumber(handle) != -1)
-        return kRivalLabel;
+        return kQRRivalUnlocksCar;
     if (handle == bStringHash("E3_DEMO_CAR"))
         return 0xBD8BAC93;
     switch (handle)
@@ -625,7 +624,7 @@ void UIQRCarSelect::RefreshHeader()
         if (car->MatchesFilter(kListBonus | kRegionAll))
         {
             const uint32_t label = GetBonusUnlockText(car->Handle);
-            if (label == kRivalLabel)
+            if (label == kQRRivalUnlocksCar)
             {
                 QRRivalUnlockText(text, sizeof(text), GetBonusUnlockBinNumber(car->Handle));
                 FEPrintf(package, static_cast<int>(kUnlockText), "%s", text);

@@ -287,7 +287,7 @@ void UIQRTrackSelect::RefreshHeader()
     else
     {
         char text[256];
-        QRRivalUnlockText(text, sizeof(text), pCurrentNode->bin);
+        QRRivalUnlockText(text, sizeof(text), pCurrentNode->bin, kQRRivalUnlocksRace);
         FEPrintf(package, static_cast<int>(kLockString), "%s", text);
         Show(package, kAcceptHint, false);
     }

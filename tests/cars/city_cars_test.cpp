@@ -6,6 +6,7 @@
 #include "cars/cars_startup.h"
 #include "cars/fe_preset_cars.h"
 #include "cars/ride_info.h"
+#include "cars/used_car_textures.h"
 #include "render/models.h"
 #include "render/solids.h"
 #include "render/texture.h"
@@ -61,16 +62,16 @@ class CityCarsOwnProcessTest : public CarLoaderTest
     }
 
     // A ride of the n-th built car's type (CityCarSpecs' order) as the race's render connection makes it:
-    // stock parts, the skinned type composited into skin slot 1 and given its vinyl.
+    // stock parts, a skinned type composited into skin slot n + 1, the striped type given its vinyl.
     RideInfo CityRide(int n)
     {
         RideInfo ride;
         const CityCarSpec &spec = CityCarSpecs()[size_t(n)];
         ride.Init(TypeOf(spec.name), n == 0 ? CarRenderUsage_Player : CarRenderUsage_AIRacer, 0, 0);
         if (spec.skinned)
-            ride.SetCompositeNameHash(1);
+            ride.SetCompositeNameHash(n + 1);
         ride.SetStockParts();
-        if (spec.skinned)
+        if (spec.striped)
             ride.SetPart(CARSLOTID_VINYL_LAYER0, Part((std::string(spec.name) + "_STRIPES").c_str()), true);
         return ride;
     }
@@ -106,6 +107,22 @@ unsigned int Stored(const uint8_t rgb[3])
     return eRGB5A3ToColour(eColourToRGB5A3(0xFF000000u | (uint32_t(rgb[2]) << 16) | (uint32_t(rgb[1]) << 8) | rgb[0]));
 }
 
+// The colour of a composite target's texel at column 0 of the given row, from its palette.
+unsigned int SkinColourAt(const char *target, int row)
+{
+    TextureInfo *texture = GetTextureInfo(bStringHash(target), 0, 0);
+    if (texture == nullptr)
+        return 0;
+    unsigned int *palette = static_cast<unsigned int *>(texture->LockPalette(TEXLOCK_READ));
+    if (palette == nullptr)
+        return 0;
+    // 8-bit texels lie in tiles of 8 x 4, tiles row by row.
+    const int tilesPerRow = texture->Width / 8;
+    const unsigned int colour = palette[texture->ImageData[(row / 4) * tilesPerRow * 32 + (row % 4) * 8]];
+    delete[] palette;
+    return colour;
+}
+
 TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl)
 {
     const std::vector<CityCarSpec> &specs = CityCarSpecs();
@@ -134,25 +151,60 @@ TEST_F(CityCarsOwnProcessTest, EveryTypeLoadsWithItsPartsAndTheSkinShowsTheVinyl
         EXPECT_EQ(GetTextureInfo(bStringHash(skin.c_str()), 0, 0) != nullptr, !specs[size_t(type)].skinned) << skin;
     }
 
-    // The composited skin: the paint above the vinyl's rows, the vinyl's colour through its mask.
+    // The striped type's composited skin (slot 3): the paint above the vinyl's rows, the vinyl's
+    // colour through its mask; the player's (slot 1): its paint all over.
     const CityCarSpec *skinned = FindCityCarSpec(kCitySkinnedCar);
     ASSERT_NE(skinned, nullptr);
-    TextureInfo *target = GetTextureInfo(bStringHash("DUMMY_SKIN1"), 0, 0);
-    ASSERT_NE(target, nullptr);
-    unsigned int *palette = static_cast<unsigned int *>(target->LockPalette(TEXLOCK_READ));
-    ASSERT_NE(palette, nullptr);
-    // 8-bit texels lie in tiles of 8 x 4: row 0 starts the image, row kCityVinylRow its tile row.
-    const int tilesPerRow = target->Width / 8;
-    const unsigned char top = target->ImageData[0];
-    const unsigned char striped = target->ImageData[(kCityVinylRow / 4) * tilesPerRow * 32];
-    EXPECT_EQ(palette[top], Stored(skinned->colour));
-    EXPECT_EQ(palette[striped], Stored(kCityVinylColour));
-    delete[] palette;
+    ASSERT_TRUE(skinned->striped);
+    EXPECT_EQ(SkinColourAt("DUMMY_SKIN3", 0), Stored(skinned->colour));
+    EXPECT_EQ(SkinColourAt("DUMMY_SKIN3", kCityVinylRow), Stored(kCityVinylColour));
+    EXPECT_EQ(SkinColourAt("DUMMY_SKIN1", 0), Stored(specs[0].colour));
+    EXPECT_EQ(SkinColourAt("DUMMY_SKIN1", kCityVinylRow), Stored(specs[0].colour));
     for (int handle : handles)
         TheCarLoader.Unload(handle);
 }
 
-// A rival's preset is its type's stock car and, on the skinned type, the vinyl: the same looks for
+// The player's car is drawn in the paint fitted to it: its body's skin is replaced by its
+// composite target, which holds the paint's colour, the stock red or any the shop sells; its
+// wheels by its composite wheel, which holds the rim's colour.
+TEST_F(CityCarsOwnProcessTest, ThePlayersCarIsDrawnInItsFittedPaint)
+{
+    const CityCarSpec &player = CityCarSpecs()[0];
+    ASSERT_STREQ(player.name, kCityPlayerCar);
+    struct Case
+    {
+        std::string paint;
+        const uint8_t *rgb;
+    };
+    std::vector<Case> cases = {{std::string(kCityPlayerCar) + "_PAINT", player.colour}};
+    for (const CityPaint &paint : kCityPlayerPaints)
+        cases.push_back({std::string(kCityPlayerCar) + "_PAINT_" + paint.name, paint.rgb});
+    for (const Case &c : cases)
+    {
+        RideInfo ride = CityRide(0);
+        CarPart *paint = Part(c.paint.c_str());
+        ASSERT_NE(paint, nullptr) << c.paint;
+        ride.SetPart(CARSLOTID_BASE_PAINT, paint, true);
+        UsedCarTextureInfo used;
+        GetUsedCarTextureInfo(&used, &ride, 0);
+        EXPECT_EQ(used.MappedSkinHash, bStringHash((std::string(kCityPlayerCar) + "_SKIN1").c_str()));
+        EXPECT_EQ(used.ReplaceSkinHash, bStringHash("DUMMY_SKIN1")) << c.paint;
+        const int handle = TheCarLoader.Load(&ride);
+        ASSERT_TRUE(LoadAll());
+        ASSERT_TRUE(TheCarLoader.IsLoaded(handle)) << c.paint;
+        EXPECT_EQ(SkinColourAt("DUMMY_SKIN1", 0), Stored(c.rgb)) << c.paint;
+        EXPECT_EQ(SkinColourAt("DUMMY_SKIN1", kCityVinylRow), Stored(c.rgb)) << c.paint;
+        // Its wheels are tinted into its composite wheel from the rim, untinted by the stock rims.
+        EXPECT_EQ(used.ReplaceWheelHash, bStringHash("DUMMY_WHEEL1"));
+        const unsigned int rim = SkinColourAt("CITYRIM_WHEEL", 0);
+        EXPECT_NE(rim, 0u);
+        EXPECT_EQ(SkinColourAt("DUMMY_WHEEL1", 0), rim) << c.paint;
+        TheCarLoader.Unload(handle);
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
+    }
+}
+
+// A rival's preset is its type's stock car and, on the striped type, the vinyl: the same looks for
 // every car the rival is given, where random parts would draw them afresh.
 TEST_F(CityCarsOwnProcessTest, EachRivalPresetIsTheStockCarWithTheSkinnedTypesVinyl)
 {
@@ -168,9 +220,9 @@ TEST_F(CityCarsOwnProcessTest, EachRivalPresetIsTheStockCarWithTheSkinnedTypesVi
         ride.FillWithPreset(preset);
         EXPECT_EQ(ride.Type, TypeOf(spec.name)) << spec.name;
         EXPECT_EQ(ride.GetPart(CARSLOTID_BASE_PAINT), Part((std::string(spec.name) + "_PAINT").c_str())) << spec.name;
-        const CarPart *vinyl = spec.skinned ? Part((std::string(spec.name) + "_STRIPES").c_str()) : nullptr;
+        const CarPart *vinyl = spec.striped ? Part((std::string(spec.name) + "_STRIPES").c_str()) : nullptr;
         EXPECT_EQ(ride.GetPart(CARSLOTID_VINYL_LAYER0), vinyl) << spec.name;
-        if (spec.skinned)
+        if (spec.striped)
             EXPECT_NE(vinyl, nullptr);
     }
 }

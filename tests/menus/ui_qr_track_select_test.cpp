@@ -3,11 +3,16 @@
 #include "menus/ui_qr_track_select.h"
 
 #include "menus/qr_race_fixture.h"
+#include "menus/ui_qr_brief.h"
 #include "profile/unlock_system.h"
+#include "support/feng_queue_rig.h"
+#include "ui/fe_hash.h"
 #include "ui/fe_screen_hashes.h"
+#include "ui/language.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -146,6 +151,48 @@ TEST_F(TrackSelectOwnProcessTest, LockedRacesShowButAreNotAcceptedAndModeMinusOn
     screen.NotificationMessage(FE_MSG_PAD_ACCEPT, nullptr, 0, 0);
     EXPECT_EQ(mDb.RaceMode, GRace::kRaceType_P2P);
     EXPECT_EQ(Settings().EventHash, Attrib::StringHash32("21.2"));
+}
+
+// A locked race says which rival unlocks it: the race's own label (not the car select's), with the
+// alias of its bin's rival and the bin.
+TEST_F(TrackSelectOwnProcessTest, ALockedRaceNamesItsBinsRivalInTheRacesOwnLabel)
+{
+    UnlockAllThings = 0;
+    constexpr uint32_t kLockString = 0x68215623;
+    testsupport::FEngQueueRig fe;
+    fe.rig.packageMaker = [](const std::string &name)
+    {
+        testsupport::FngPackage package = testsupport::ScreenPackage(name);
+        testsupport::FngObject lock = package.objects.back();
+        lock.guid = 3;
+        lock.nameHash = kLockString;
+        package.objects.push_back(lock);
+        return package.Write();
+    };
+    cFEng::mInstance->QueuePackagePush("Track_Select.fng", 0, 0, false);
+    fe.Service();
+    // The table's texts on the heap: its records hold 32-bit pointers.
+    const std::vector<std::string> texts = {"RACE BY %s %d", "CAR BY %s %d", "ACE"};
+    std::vector<StringRecord> records = {{kQRRivalUnlocksRace, texts[0].c_str()},
+                                         {kQRRivalUnlocksCar, texts[1].c_str()},
+                                         {FEHashUpper("blacklist_rival_21_aka"), texts[2].c_str()}};
+    std::sort(records.begin(), records.end(),
+              [](const StringRecord &a, const StringRecord &b) { return a.Hash < b.Hash; });
+    RecordTable = records.data();
+    NumStringRecords = static_cast<int>(records.size());
+    ScreenConstructorData data = Data("Track_Select.fng");
+    std::string shown;
+    {
+        UIQRTrackSelect screen(&data);
+        ASSERT_NE(screen.pCurrentNode, nullptr);
+        EXPECT_TRUE(screen.pCurrentNode->bLocked);
+        EXPECT_EQ(screen.pCurrentNode->bin, 21);
+        shown = fe.Text("Track_Select.fng", kLockString);
+    }
+    RecordTable = nullptr;
+    NumStringRecords = 0;
+    fe.Clear();
+    EXPECT_EQ(shown, "RACE BY ACE 21");
 }
 
 TEST_F(TrackSelectOwnProcessTest, AnEmptyListHasNoRaceAndNeverOpensTheOptions)

@@ -26,10 +26,10 @@ namespace testsupport
 namespace
 {
 const std::vector<CityCarSpec> kSpecs = {
-    {"qr_player", {248, 24, 24}, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
-    {"city_rival_1", {24, 232, 24}, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
-    {"city_rival_2", {24, 64, 248}, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
-    {"city_rival_3", {248, 216, 16}, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
+    {"qr_player", {248, 24, 24}, true, false, 1.00f, 3.4f, 1.00f, 0.45f, 300.0f, 1.8f},
+    {"city_rival_1", {24, 232, 24}, false, false, 1.10f, 3.2f, 1.05f, 0.42f, 340.0f},
+    {"city_rival_2", {24, 64, 248}, true, true, 0.95f, 3.6f, 0.95f, 0.48f, 280.0f},
+    {"city_rival_3", {248, 216, 16}, false, false, 1.05f, 3.3f, 1.10f, 0.44f, 320.0f},
 };
 
 // Render axes about the body's centre: x forward, y to the left, z up; metres.
@@ -295,7 +295,7 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                 pack.parts.push_back(part);
             }
     }
-    if (spec.skinned)
+    if (spec.striped)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
         vinyl.attributes = {PartStringAttr("TEXTURE", "STRIPES"), PartAttr("NUMCOLOURS", 1)};
@@ -622,7 +622,7 @@ void WriteCityCarChunks(ChunkWriter &w, const std::vector<CarDesc> &cars, const 
         PresetCar rival = StockPreset(spec->name, CityRivalPreset(spec->name).c_str());
         rival.VehicleKey = preset.VehicleKey;
         rival.FEKey = preset.FEKey;
-        if (spec->skinned)
+        if (spec->striped)
             rival.PartNameHashes[CARSLOTID_VINYL_LAYER0] = bStringHash(Car(*spec, "_STRIPES").c_str());
         presets.push_back(rival);
         // A new career's opening races and free roam drive the player's car, stock.
@@ -674,7 +674,7 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
     }
     else
         files.push_back({folder + "GEOMETRY.BIN", SolidPack(GeometryFile(spec), solids)});
-    if (spec.skinned)
+    if (spec.striped)
     {
         files.push_back(
             {folder + "VINYLS.BIN",
@@ -693,17 +693,25 @@ std::vector<DiscFile> CityCarFiles()
         for (DiscFile &file : CityCarModelFiles(spec))
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
+    // The rim and its inner mask, as big and as deep as the composite wheels "DUMMY_WHEEL%d": a
+    // skinned car's wheels are tinted from them into its own target. The mask's tint row 0 leaves
+    // the rim's colour as it is.
     const uint8_t rim[3] = {40, 40, 44};
-    std::vector<TextureDesc> wheelTextures = {Solid(std::string(kWheelTexture) + "_WHEEL", rim)};
+    const std::vector<uint16_t> plain(size_t(kSkinSize * kSkinSize), 0);
+    std::vector<TextureDesc> wheelTextures = {
+        Indexed(std::string(kWheelTexture) + "_WHEEL", kSkinSize, plain, {Abgr(rim)}),
+        Indexed(std::string(kWheelTexture) + "_WHEEL_INNER_MASK", kSkinSize, plain, {0xFF000000u})};
     for (const CityRim &aftermarket : kCityRims)
     {
-        // A texture the rims of another size share is packed once.
+        // A texture the rims of another size share is packed once; each rim has its inner mask too.
         const std::string name = std::string(aftermarket.texture) + "_WHEEL";
         bool packed = false;
         for (const TextureDesc &texture : wheelTextures)
             packed = packed || texture.name == name;
-        if (!packed)
-            wheelTextures.push_back(Solid(name, aftermarket.rgb));
+        if (packed)
+            continue;
+        wheelTextures.push_back(Indexed(name, kSkinSize, plain, {Abgr(aftermarket.rgb)}));
+        wheelTextures.push_back(Indexed(name + "_INNER_MASK", kSkinSize, plain, {0xFF000000u}));
     }
     files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;

@@ -40,7 +40,8 @@ constexpr int kCityBodyKitCost = 2500;
 constexpr const char *kCityBodyLabel = "PART_QR_PLAYER_BODY", *kCityBodyText = "STOCK BODY";
 constexpr const char *kCityBodyKitLabel = "PART_QR_PLAYER_BODY_KIT01", *kCityBodyKitText = "STREET KIT";
 constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
-// The rival whose skin is composited: its paint with the vinyl "STRIPES" through a mask.
+// The rival whose skin is composited from its paint with the vinyl "STRIPES" through a mask. The
+// player's car is skinned too (its paint is the one the player fits), without a vinyl.
 constexpr const char *kCitySkinnedCar = "city_rival_2";
 
 // Every city car's "VerbalType": one bit of the cop speech's car types, not the exotic one, so
@@ -118,7 +119,10 @@ struct CityCarSpec
 {
     const char *name;
     uint8_t colour[3]; // the body's colour, 8 bits a channel, as its skin texture holds it
+    // A skinned type's body is drawn with a composited skin, its fitted paint over the whole of it;
+    // any other type's with its own "_SKIN1", whatever paint it is given.
     bool skinned;
+    bool striped; // a skinned type with the vinyl "STRIPES" (kCitySkinnedCar)
     float torqueScale; // of RacerCar's torque curve
     float finalGear;   // the lower, the higher the top speed
     float grip;        // static and dynamic tyre grip scale
@@ -151,14 +155,14 @@ int CityCarUnlockedAt(const std::string &name);
 // lists).
 std::vector<std::pair<uint32_t, std::string>> CityCarNameLabels();
 
-// The vinyl of the skinned type: its texture "STRIPES" (kCityVinylSize square, 8-bit indexed)
+// The vinyl of the striped type: its texture "STRIPES" (kCityVinylSize square, 8-bit indexed)
 // shows kCityVinylColour where its mask lets it through, the rows at and below kCityVinylRow.
 constexpr int kCityVinylSize = 16;
 constexpr int kCityVinylRow = 8;
 constexpr uint8_t kCityVinylColour[3] = {248, 248, 248};
 
 // The preset a career rival's character drives (its "PresetRide"): the car's stock parts and, on
-// the skinned type, its vinyl. Without one a racer's looks are drawn afresh for every car it is
+// the striped type, its vinyl. Without one a racer's looks are drawn afresh for every car it is
 // given, so a rival met again would drive another skin.
 std::string CityRivalPreset(const std::string &car);
 

@@ -15,7 +15,7 @@ namespace
 {
 CityCarSpec CopSpec()
 {
-    CityCarSpec spec{kCityCopCar, {24, 24, 40}, false, kCityCopTorque, 3.3f, 1.1f, 0.42f, 320.0f};
+    CityCarSpec spec{kCityCopCar, {24, 24, 40}, false, false, kCityCopTorque, 3.3f, 1.1f, 0.42f, 320.0f};
     spec.usage = CAR_USAGE_TYPE_COP;
     spec.memClass = "Cop";
     return spec;

@@ -14,7 +14,7 @@ namespace
 {
 CityCarSpec TrafficSpec(const char *name, uint8_t r, uint8_t g, uint8_t b, float torque, float finalGear)
 {
-    CityCarSpec spec{name, {r, g, b}, false, torque, finalGear, 0.9f, 0.5f, 260.0f};
+    CityCarSpec spec{name, {r, g, b}, false, false, torque, finalGear, 0.9f, 0.5f, 260.0f};
     spec.usage = CAR_USAGE_TYPE_TRAFFIC;
     spec.memClass = "Traffic";
     return spec;

@@ -42,7 +42,9 @@ constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971
                                      0xC519BFBF, 0xC519BFC0, 0xC519BFC1, 0xC519BFC2, 0xC519BFC3, 0xC519BFC4};
 
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
-// size; images add their texture corners.
+// size; images add their texture corners. Every object stands at depth 1 but a panel, behind.
+constexpr size_t kDepthWord = 9;
+constexpr float kPanelDepth = 2.0f;
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
 {
     std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
@@ -113,6 +115,13 @@ class Package
         if (textured && hidden)
             image.flags |= static_cast<uint32_t>(FEOBJ_HIDDEN);
         mPackage.objects.push_back(image);
+        return *this;
+    }
+    // An opaque panel in the white texture by its top-left corner, behind every other object.
+    Package &Panel(const uint8_t (&rgb)[3], int left, int top, int w, int h)
+    {
+        Image(0u, rgb, left, top, w, h, false, true, true, false);
+        mPackage.objects.back().data[kDepthWord] = FngFloatBits(kPanelDepth);
         return *this;
     }
     // The highlighted part's career status (locked or new) in the texture the screen gives it:
@@ -383,6 +392,10 @@ std::vector<uint8_t> Paint(const char *name)
 std::vector<uint8_t> Cart(const char *name)
 {
     Package p(name);
+    // The cart is pushed over the screen that opened it: its panel, behind its own texts, covers
+    // that screen's title, icons and button help so that only the cart's read (past the screen's
+    // edges, which the front end's frame does not reach).
+    p.Panel(kCartPanelRGB, -32, -40, 704, 560);
     // The masters lay the rows out from the first row's place: each name centred on its master,
     // its price beside it.
     p.Image("TITLE_MASTER", kGrey, 180, 130, 1, 20).Image("DATA_MASTER", kGrey, 330, 130, 1, 20);
@@ -734,6 +747,11 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     for (const auto &[label, text] : kVisualNames)
         labels.emplace_back(label, text);
     labels.emplace_back(kStockRimsAlertLabel, kStockRimsAlertText);
+    // The paints' colour names, under the hash of the name a paint's "SPEECHCOLOUR" holds (the
+    // cart's paint row ends with it): the player's car's own red and its other paints.
+    labels.emplace_back(bStringHash("RED"), "RED");
+    for (const CityPaint &paint : kCityPlayerPaints)
+        labels.emplace_back(bStringHash(paint.name), paint.name);
     // The cart's tick prompt: for a ticked row and for an unticked one.
     labels.emplace_back(0x5DABCBC0, "Y UNTICK");
     labels.emplace_back(0x028FEADD, "Y TICK");

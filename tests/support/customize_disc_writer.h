@@ -9,8 +9,8 @@
 // performance levels ("CustomizePerformance.fng": the row, rating bars and description lines), the
 // racing numbers ("Numbers.fng"), the custom HUD and its colours ("CustomHUD.fng",
 // "CustomHUDColor.fng": the row, the HUD's preview, the colour swatches), the paint screen ("Paint.fng": a grid of swatches) and the cart
-// ("ShoppingCart.fng", "ShoppingCart_QR.fng": four rows of name, price, tick and trade-in and the
-// header's totals); each but the main screen, My Cars, the showcase, the numbers and the quick
+// ("ShoppingCart.fng", "ShoppingCart_QR.fng": a panel over the screen beneath, four rows of name,
+// price, tick and trade-in and the header's totals); each but the main screen, My Cars, the showcase, the numbers and the quick
 // race's cart also as its back room's twin ("..._BACKROOM.fng").
 // Every package reports "INIT_COMPLETE" as it starts, turns its input on and answers
 // "LEAVE_SCREEN" with "EXIT_COMPLETE". The places and colours are below, for the program tests
@@ -84,6 +84,8 @@ constexpr int PaintSwatchY(int n)
 {
     return kPaintTop + kPaintStep * ((n - 1) / kPaintColumns);
 }
+// The cart's panel, over the whole of the screen that opened it.
+constexpr uint8_t kCartPanelRGB[3] = {24, 32, 56};
 // The item screens' career status of the highlighted part, left of its mark: a padlock while it
 // is locked, a star while it is new (its textures'), nothing otherwise.
 constexpr uint32_t kCareerStatusIcon = 0xcffb7033, kCareerLockedTexture = 0xf0574bb2,

@@ -14,6 +14,8 @@
 #include "ui/fe_string.h"
 #include "ui/fengine.h"
 
+#include <cstring>
+
 namespace testsupport
 {
 namespace
@@ -33,6 +35,7 @@ constexpr uint32_t kHeaderText = kMemcardTitleText;
 constexpr uint32_t kTitleIcon = 0x0D4F4069;
 constexpr uint32_t kBackgroundIcon = 0xFAC88427;
 constexpr uint32_t kButtonFrame = 0x07F9DCA9;
+constexpr uint32_t kButtonRow = 0xB8648412; // "BUTTON_ROW": the group of the frame, the buttons and their captions
 // The panel's textures by the dialog's kind: information, alert, confirmation.
 constexpr uint32_t kInfoIcon = 0x1A7AFE27;
 constexpr uint32_t kAlertIcon = 0x6948E2B3;
@@ -58,6 +61,13 @@ const uint8_t kWhite[3] = {255, 255, 255};
 
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
 // size; depth z, the larger further back.
+constexpr size_t kPositionWord = 7, kDepthWord = 9, kSizeWord = 14;
+float BitsFloat(uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+}
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
 {
     std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
@@ -143,6 +153,38 @@ class Dialog
                     {{kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, kInputSwitch, 0},
                      {FE_MSG_SET_CURRENT_BUTTON, object.guid, 0}});
     }
+    // The objects of these hashes move (and take the size, when given) to the layout of a size
+    // message: each answers the message with its script of the message's name.
+    struct Placed
+    {
+        uint32_t hash;
+        float x, y, w, h; // w 0: the size is kept
+    };
+    void SizedBy(const char *message, const std::vector<Placed> &placed)
+    {
+        const uint32_t id = FEHashUpper(message);
+        FngTargetList targets{id, {}};
+        for (const Placed &p : placed)
+            for (FngObject &object : mPackage.objects)
+                if (object.nameHash == p.hash)
+                {
+                    FngScript script = FngScript().Name(message).Header(id, 1, 0, p.w != 0.0f ? 2 : 1);
+                    const float z = BitsFloat(object.data[kDepthWord]);
+                    script.TrackInfo(4, 12, 0, 0, 1)
+                        .TrackOffset(kPositionWord)
+                        .BaseKey(0, {FngFloatBits(p.x - 320.0f), FngFloatBits(p.y - 240.0f), FngFloatBits(z)});
+                    if (p.w != 0.0f)
+                        script.TrackInfo(4, 12, 0, 0, 1)
+                            .TrackOffset(kSizeWord)
+                            .BaseKey(0, {FngFloatBits(p.w), FngFloatBits(p.h), FngFloatBits(1.0f)});
+                    object.scripts.push_back(script);
+                    FngMessage answer{id, {}, {}};
+                    answer.Command(MR_SetScript).Param(id);
+                    object.responses.push_back(answer);
+                    targets.guids.push_back(object.guid);
+                }
+        mPackage.targets.push_back(targets);
+    }
     // A message the package hands on to the screen.
     void ToGame(uint32_t message) { mPackage.packageResponses.push_back(FngMessage::ToGameWithSound(message)); }
     std::vector<uint8_t> Chunk()
@@ -150,6 +192,16 @@ class Dialog
         mPackage.buttonCount = mButtons;
         return FEPlainPackageChunk(mPackage.Write());
     }
+
+    // A group by its centre: the objects added until EndGroup lie inside it, given by their
+    // screen places as before, and move with it.
+    void Group(uint32_t hash, float x, float y)
+    {
+        mParent = Add(FE_Group, hash, Words(kWhite, x, y, 1, 1, 0.0f)).guid;
+        mOriginX = x - 320.0f;
+        mOriginY = y - 240.0f;
+    }
+    void EndGroup() { mParent = 0; }
 
   private:
     FngObject &Add(uint32_t type, uint32_t hash, std::vector<uint32_t> data)
@@ -159,6 +211,12 @@ class Dialog
         object.guid = static_cast<uint32_t>(mPackage.objects.size() + 1);
         object.nameHash = hash;
         object.data = std::move(data);
+        if (mParent != 0)
+        {
+            object.parent = mParent;
+            object.data[kPositionWord] = FngFloatBits(BitsFloat(object.data[kPositionWord]) - mOriginX);
+            object.data[kPositionWord + 1] = FngFloatBits(BitsFloat(object.data[kPositionWord + 1]) - mOriginY);
+        }
         // The first object's start runs a frame, so that its events fire: the screen hears that
         // it is up (and focuses its first button) and the pads come on.
         FngScript init = FngScript().Name("INIT").Header(kInit, mPackage.objects.empty() ? 1 : 0, 0, 0);
@@ -170,37 +228,56 @@ class Dialog
     }
     FngPackage mPackage;
     uint32_t mButtons = 0;
+    uint32_t mParent = 0;
+    float mOriginX = 0.0f, mOriginY = 0.0f;
 };
 
 // The panel of panelH about panelY at panelAlpha, the title icon at its top right and the buttons'
-// row at buttonY.
+// row at buttonY; sized, the size messages lay it out again for its text.
 std::vector<uint8_t> DialogBox(const std::string &name, const char *fontName, const char *whiteTexture, int panelY,
-                               int panelH, int buttonY, uint8_t panelAlpha)
+                               int panelH, int buttonY, uint8_t panelAlpha, bool sized)
 {
     Dialog d(name, fontName, whiteTexture);
+    // A clear dot first, whose start says the screen is up: the panel's own scripts are the size
+    // messages', which would cut that start short.
+    d.Image(0u, kWhite, 1, 1, 1, 1, 5.0f).data[3] = 0;
     d.Image(kBackgroundIcon, kWhite, kPanelX, panelY, kPanelW, panelH, 4.0f).data[3] = panelAlpha;
     d.Image(kTitleIcon, kWhite, kPanelX + kPanelW / 2 - 24, panelY - panelH / 2 + 24, 24, 24, 1.0f);
-    d.Image(kButtonFrame, kButtonColour, kPanelX, buttonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;
     d.Text(kHeaderText, kHeaderX, kHeaderY, 0);
     d.Text(kBlurb, kBlurbX, kBlurbY, _FESTRING_FORMAT_WORDWRAP, kBlurbWidth);
+    // The buttons' row in its group, which the size scripts move: the buttons' own scripts light
+    // them and must stay theirs.
+    d.Group(kButtonRow, kPanelX, buttonY);
+    d.Image(kButtonFrame, kButtonColour, kPanelX, buttonY, kPanelW - 20, kButtonH + 12, 3.0f).data[3] = 120;
     for (int i = 0; i < 3; ++i)
     {
         const float x = static_cast<float>(kButtonX[i]);
         d.Button(kButtons[i], x, buttonY);
         d.Text(kButtonTexts[i], x, buttonY, _FESTRING_JUSTIFY_HCENTER | _FESTRING_JUSTIFY_VCENTER);
     }
+    d.EndGroup();
+    if (sized)
+        for (int size = 0; size < kNumDialogSizes; ++size)
+        {
+            const float y = static_cast<float>(kSizedButtonY[size]);
+            const float h = static_cast<float>(SizedPanelH(static_cast<DialogSize>(size)));
+            d.SizedBy(kDialogSizeNames[size],
+                      {{kBackgroundIcon, kPanelX, kPanelTop + h / 2, kPanelW, h}, {kButtonRow, kPanelX, y, 0, 0}});
+        }
     return d.Chunk();
 }
 } // namespace
 
 std::vector<uint8_t> DialogPackageChunk(const std::string &name, const char *fontName, const char *whiteTexture)
 {
-    return DialogBox(name, fontName, whiteTexture, kPanelY, kPanelH, kButtonY, kPanelAlpha);
+    return DialogBox(name, fontName, whiteTexture, kPanelY, kPanelH, kButtonY, kPanelAlpha, true);
 }
 
 std::vector<uint8_t> InGameDialogPackageChunk(const char *fontName, const char *whiteTexture)
 {
-    return DialogBox("InGameDialog.fng", fontName, whiteTexture, kInGamePanelY, kInGamePanelH, kInGameButtonY, 255);
+    // Over the game the box keeps its one size: it covers the player's car whatever it says.
+    return DialogBox("InGameDialog.fng", fontName, whiteTexture, kInGamePanelY, kInGamePanelH, kInGameButtonY, 255,
+                     false);
 }
 
 std::vector<uint8_t> ControllerUnpluggedPackageChunk(const char *fontName, const char *whiteTexture)

@@ -30,6 +30,28 @@ constexpr uint8_t kFocusColour[3] = {230, 180, 20};
 // The front end's panel is see-through, so the garage's car stays on show behind the question
 // (the panel is wider and taller than the car); the panel's colours above are its own, opaque.
 constexpr uint8_t kPanelAlpha = 210;
+// The front end's box fits its text: the dialog sends its size (small, medium, large) by the
+// text's length, and the package's scripts of those names move the buttons' row and the panel's
+// foot; the top, the header and the message stay. Medium is the layout above; the panel ends 40
+// pixels below its buttons' row.
+enum DialogSize
+{
+    kDialogSmall,
+    kDialogMedium,
+    kDialogLarge,
+    kNumDialogSizes
+};
+constexpr const char *kDialogSizeNames[kNumDialogSizes] = {"DIALOG_SMALL", "DIALOG_MEDIUM", "DIALOG_LARGE"};
+constexpr int kSizedButtonY[kNumDialogSizes] = {270, kButtonY, 390};
+constexpr int kPanelTop = kPanelY - kPanelH / 2;
+constexpr int SizedPanelH(DialogSize size)
+{
+    return kSizedButtonY[size] + 40 - kPanelTop;
+}
+static_assert(SizedPanelH(kDialogMedium) == kPanelH, "medium is the box as laid out");
+// The body font the dialog measures its text in (font name hash 0x545570C6): the title font's
+// glyphs again, named for that hash. Its line height is the title font's.
+constexpr const char *kDialogBodyFontName = "FE_BODY_RCFWDWC";
 // Over the game ("InGameDialog.fng") the panel reaches further down, over the whole of the player's
 // car at racing distance (its wheels and its shadow end above kInGamePanelBottom), opaque, with the
 // buttons' row at its foot; the header and the message stand where they do in the front end's.

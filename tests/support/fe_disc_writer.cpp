@@ -333,6 +333,8 @@ std::vector<uint8_t> FrontEndBundle()
     pack.textures = {PictureTexture("FE_BACKGROUND", 32, 32, BackgroundTexel),
                      PictureTexture("FE_WHITE", 32, 32, WhiteTexel),
                      TypefaceTexture("FE_TITLE_FONT", BodyTypeface())};
+    // The screens' panels and strips take their see-through from their colour's alpha.
+    pack.textures[1].alphaBlend = 1;
     for (int i = 0; i < kNumOptions; ++i)
         pack.textures.push_back(GlyphIconTexture("FE_OPTION_" + std::to_string(i + 1), kOptionColour[i],
                                                  kOptionGlyphs[i], kOptionIconTexels, kOptionIconFormat));
@@ -362,6 +364,11 @@ std::vector<uint8_t> FrontEndBundle()
     w.Align(16);
     const std::vector<uint8_t> fontChunk = font.Chunk();
     w.Bytes(fontChunk.data(), fontChunk.size());
+    // The dialogs measure their text in the body font: the same glyphs under its name.
+    const std::vector<uint8_t> bodyFontChunk =
+        TypefaceFontChunk(dialogdisc::kDialogBodyFontName, "FE_TITLE_FONT", BodyTypeface()).Chunk();
+    w.Align(16);
+    w.Bytes(bodyFontChunk.data(), bodyFontChunk.size());
     w.Align(4);
     const std::vector<uint8_t> menu = FECompressedPackageChunk("MainMenu.fng", MainMenu().Write());
     w.Bytes(menu.data(), menu.size());

@@ -83,6 +83,21 @@ class MenuPackage
     {
         return Image(FEHashUpper(name), rgb, x, y, w, h, z, type);
     }
+    // A group by its centre: the images added after it with Child lie inside it, placed from
+    // that centre, and take its colour; its own colour scripts show and hide them all.
+    MenuPackage &Group(uint32_t hash, float x, float y, float z)
+    {
+        FngObject &group = Add(FE_Group, hash, kWhite, x - 320, y - 240, 1, 1, z);
+        mGroup = group.guid;
+        return *this;
+    }
+    // An image of the last group, by its centre from the group's, in front of the group by dz.
+    MenuPackage &Child(uint32_t hash, float dx, float dy, float w, float h, float dz = 0.0f)
+    {
+        Image(hash, kWhite, dx + 320, dy + 240, w, h, dz);
+        mPackage.objects.back().parent = mGroup;
+        return *this;
+    }
     // A string the screen prints into, left-justified from its top-left.
     MenuPackage &Text(uint32_t hash, float x, float y, const uint8_t (&rgb)[3] = kWhite, float z = 1.0f)
     {
@@ -265,6 +280,7 @@ class MenuPackage
     }
 
     FngPackage mPackage;
+    uint32_t mGroup = 0;
 };
 
 std::vector<uint8_t> TrackSelect()
@@ -354,18 +370,20 @@ std::vector<uint8_t> CarSelect()
     // The list's name as the car lot's title, shown by the car lot's two layouts alone.
     p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY).ShowHide().ShownBy({kCarLotFirstCarLayout, kCarLotLayout});
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
-    // The impound stamp over an impounded career car, on its backing that "APPEAR" shows: it lands
-    // ("ANIMATE") when the car select opens on a car just impounded, and its landing's end tells
-    // the screen the car was impounded (which ends a career whose last car it was). The stamp
-    // draws its own texture: this disc has the English stamp alone.
+    // The impound stamp over an impounded career car, on its backing that "APPEAR" shows: a group
+    // of the stamp's two images, which the screen gives the stamp texture of the player's language
+    // (this disc has the English stamp alone). The group lands ("ANIMATE") when the car select
+    // opens on a car just impounded, and its landing's end tells the screen the car was impounded
+    // (which ends a career whose last car it was).
     p.Image(kImpoundPanel, kImpoundBacking, kImpoundStampX, kImpoundStampY, kImpoundStampWidth + 8,
             kImpoundStampHeight + 8, 0.95f)
         .Alpha(0)
         .Colours({{"APPEAR", 255}, {"HIDE", 0}});
-    p.Image(kImpoundStamp, kWhite, kImpoundStampX, kImpoundStampY, kImpoundStampWidth, kImpoundStampHeight, 0.9f)
-        .Texture(kImpoundStampTextureName)
+    p.Group(kImpoundStamp, kImpoundStampX, kImpoundStampY, 0.9f)
         .Alpha(0)
         .Colours({{"NORMAL", 255}, {"HIDE", 0}, {"ANIMATE", 255, kImpoundStampLanding, {kCarImpounded}, "NORMAL"}});
+    for (uint32_t image : kImpoundStampImages)
+        p.Child(image, 0, 0, kImpoundStampWidth, kImpoundStampHeight).Untextured();
     p.PackageResponse(FngMessage::ToGame(kCarImpounded));
     return p.Chunk();
 }
@@ -606,6 +624,8 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x58BBED2A, "NO CARS"},
             // The car select's unlock text for a locked car: the rival's alias and number.
             {0x4EF2A115, kRivalUnlockFormat},
+            // The track select's reason a race is locked: the rival of its bin by alias and number.
+            {0xBD563BE5, kRaceUnlockFormat},
             // The split screen's wait for the second player: the player by number, and the prompt.
             {0xCF538E1C, "PLAYER %d"},
             {0xA065EFFE, "PRESS START"}};
@@ -631,11 +651,10 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
     }
     for (TextureDesc &badge : CarBadgeTextures())
         textures.push_back(std::move(badge));
-    // The car select's impound stamp, a red plate: the package's own, and the English stamp the
-    // screen streams in (every language without its own takes it), which it then finds resident.
-    textures.push_back(SolidTexture(kImpoundStampTextureName, 32, kImpoundStampColour[0], kImpoundStampColour[1],
-                                    kImpoundStampColour[2]));
-    TextureDesc english = textures.back();
+    // The car select's impound stamp, a red plate: the English stamp the screen streams in (every
+    // language without its own takes it), which it then finds resident.
+    TextureDesc english = SolidTexture(kImpoundStampTextureName, 32, kImpoundStampColour[0], kImpoundStampColour[1],
+                                       kImpoundStampColour[2]);
     english.nameHash = kEnglishImpoundStamp;
     textures.push_back(english);
     // The challenge series' pursuit-length challenge.

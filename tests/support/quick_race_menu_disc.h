@@ -46,7 +46,7 @@ constexpr uint8_t kBarBaseColour[3] = {50, 50, 60};
 constexpr uint8_t kBarPreviewColour[3] = {120, 120, 140};
 constexpr uint8_t kBarFillColour[3] = {240, 200, 40};
 // The career car select's impound stamp: its backing (kImpoundPanel, in kImpoundBacking) and the
-// stamp over it (kImpoundStamp, the texture kImpoundStampTextureName, a plate in
+// stamp's group over it (kImpoundStamp: its images in the English stamp's texture, a plate in
 // kImpoundStampColour), by its centre and size, left under the car. Its landing lasts
 // kImpoundStampLanding ticks (1200 a second), then the package tells the screen the car was
 // impounded (kCarImpounded).
@@ -54,6 +54,8 @@ constexpr uint32_t kImpoundPanel = 0x64F3A49C, kImpoundStamp = 0x0BC7B91F;
 constexpr uint32_t kCarImpounded = 0xE0B38195;
 constexpr const char *kImpoundStampTextureName = "QR_IMPOUND_STAMP";
 constexpr uint32_t kEnglishImpoundStamp = 0xCE18427D;
+// The stamp's images inside its group, both shown in the stamp texture the screen streams in.
+constexpr uint32_t kImpoundStampImages[2] = {0xCE18427D, 0x5B8F2A45};
 constexpr int kImpoundStampX = 180, kImpoundStampY = 300, kImpoundStampWidth = 180, kImpoundStampHeight = 44;
 constexpr uint32_t kImpoundStampLanding = 2400;
 constexpr uint8_t kImpoundStampColour[3] = {200, 20, 20};
@@ -62,6 +64,8 @@ constexpr uint8_t kImpoundBacking[3] = {30, 20, 20};
 constexpr int kCarLotCaptionX = 370;
 // What unlocks a locked car: the rival's alias (none on this disc for the early rivals) and number.
 constexpr const char *kRivalUnlockFormat = "LOCKED: BEAT %s RIVAL %d";
+// What unlocks a locked race on the track select, with the same arguments: its bin's rival.
+constexpr const char *kRaceUnlockFormat = "RACE LOCKED: BEAT %s RIVAL %d";
 // The car lot's title: the list's name (the stock list's label) in its own string, top middle.
 constexpr uint32_t kCarListTitle = 0xAA9834BC;
 constexpr uint32_t kStockListLabel = 0xD9D6B954;

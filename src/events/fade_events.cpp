@@ -96,6 +96,8 @@ void EFadeScreenOff::ActAtDrain()
     if (TheGameFlowManager.IsInFrontend() && !cFEngJoyInput::IsJoyEnabled(cFEngJoyInput::kPortAll))
         cFEngJoyInput::JoyEnable(cFEngJoyInput::kPortAll, true);
     SetMiniLoadSound(false, "EFadeScreenOff");
+    if (uiRepSheetRivalFlow *flow = uiRepSheetRivalFlow::Get())
+        flow->FadeScreenOff();
 }
 
 void EFadeScreenNoLoadingBarOn::ActAtOnce()

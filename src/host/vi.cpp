@@ -230,11 +230,35 @@ void VIFlush()
 namespace
 {
 std::atomic<double> gSteppedWaitSeconds{0.0};
+
+// Moves the test clock on by ticksFrom(now). Under the program's stepped clock the others finish
+// what they were given first, so that what lands before the time moves does not depend on the
+// host's speed.
+template <typename TicksFrom> void StepTestClock(TicksFrom ticksFrom)
+{
+    const auto start = std::chrono::steady_clock::now();
+    if (HostSteppedOn())
+        HostSteppedWaitQuiet();
+    HostTestClockAdvance(ticksFrom(OSGetTime()));
+    HostVIService();
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    gSteppedWaitSeconds.store(gSteppedWaitSeconds.load(std::memory_order_relaxed) + spent.count(),
+                              std::memory_order_relaxed);
+}
 } // namespace
 
 double HostVISteppedWaitSeconds()
 {
     return gSteppedWaitSeconds.load(std::memory_order_relaxed);
+}
+
+void HostVISteppedPass(OSTime ticks)
+{
+    if (!HostTestClockOn())
+        return;
+    EnsureRetraces();
+    HostVIService();
+    StepTestClock([ticks](OSTime) { return ticks; });
 }
 
 void VIWaitForRetrace()
@@ -244,18 +268,12 @@ void VIWaitForRetrace()
     VideoState &video = Video();
     if (HostTestClockOn())
     {
-        const auto start = std::chrono::steady_clock::now();
-        // Under the program's stepped clock the others finish what they were given first, so that
-        // what lands before the retrace does not depend on the host's speed.
-        if (HostSteppedOn())
-            HostSteppedWaitQuiet();
-        OSTime period = PeriodOf(HostVIGetState().retraceHz);
-        OSTime now = OSGetTime();
-        HostTestClockAdvance((now / period + 1) * period - now);
-        HostVIService();
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        gSteppedWaitSeconds.store(gSteppedWaitSeconds.load(std::memory_order_relaxed) + spent.count(),
-                                  std::memory_order_relaxed);
+        StepTestClock(
+            [](OSTime now)
+            {
+                const OSTime period = PeriodOf(HostVIGetState().retraceHz);
+                return (now / period + 1) * period - now;
+            });
         return;
     }
     // Sleeping does not hold interrupts: the timer and the devices go on meanwhile.

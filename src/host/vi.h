@@ -107,6 +107,11 @@ void HostVISetDTVStatus(u32 status);
 void HostVIService();
 // Puts every setting back to its start-up value (test tear-down); the retrace count runs on.
 void HostVIReset();
+// Host only, under the test clock: lets ticks of the time base pass as the frame loop's own
+// pacing does when its frame waited for no retrace (it drew nothing): like a retrace wait, the
+// other threads finish what they were given first, but no retrace is waited for. Nothing when the
+// test clock is off.
+void HostVISteppedPass(OSTime ticks);
 // Wall seconds the retrace waits of the stepped clock have taken so far (the other threads
 // finishing their work, then the alarms that fell due: the sound frames among them), for the
 // benchmarks' split of a frame. Kept from run to run.

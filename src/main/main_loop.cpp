@@ -73,8 +73,6 @@ void Log(const char *call, float seconds = 0.0f)
 
 // The longest frame handed to MainLoop; the real-time step then applies its own tighter clamp.
 constexpr float kMaxFrameMilliseconds = 32000.0f;
-// A frame starts only once more than this has passed since the last one.
-constexpr float kMinFrameMilliseconds = 0.25f;
 
 void InitCoreLayers(int argc, char **argv)
 {
@@ -525,7 +523,7 @@ bool MainLoopPass(unsigned int now)
         loop_ticker = now;
         return false;
     }
-    if (!(milliseconds > kMinFrameMilliseconds))
+    if (!(milliseconds > kMainLoopMinFrameMilliseconds))
         return false;
     loop_ticker = now;
     if (milliseconds > kMaxFrameMilliseconds)

@@ -17,6 +17,8 @@ extern float camera_dt; // camera seconds gathered since the cameras last update
 extern int last_sim_tick_animated;
 extern int last_render_frame_animated;
 extern unsigned int loop_ticker; // tick at which the last frame started
+// A frame starts only once more than this has passed since the last one began.
+constexpr float kMainLoopMinFrameMilliseconds = 0.25f;
 
 void InitializeEverything(int argc, char **argv);
 // The small-object allocator's settings (base/fastmem.h), asked for when it first sets up, which

@@ -42,6 +42,7 @@
 #include "police/ai_cop_manager.h"
 #include "police/ipursuit.h"
 #include "profile/fe_database_entry.h"
+#include "render/display_frame.h"
 #include "render/eview.h"
 #include "sim/isimable.h"
 #include "sim/sim.h"
@@ -137,6 +138,11 @@ const char *GameFlowStateName(GameFlowState state)
 // An interrupt (Ctrl-C) or a termination request ends the frame loop as --frames does, so that the
 // output files are finished.
 volatile std::sig_atomic_t sStopRequested = 0;
+
+// Stepped, the time from a frame that was not shown to the next: a little more than the loop's
+// least frame, as the console's loop polls its ticker.
+constexpr OSTime kLoopPaceTicks =
+    OSMicrosecondsToTicks(static_cast<s64>(kMainLoopMinFrameMilliseconds * 1000.0f) + 10);
 
 void OnStopSignal(int)
 {
@@ -758,19 +764,20 @@ int CitydriveMain(int argc, char **argv)
     MainLoopStart();
     Timer loopStart = RealTimer;
     unsigned int stepsAtStart = Scheduler::Get().GetStepsRun();
-    OSTime firstFrame = 0;
     if (stepped)
     {
         VIWaitForRetrace();
         AIHostRestartWav();
-        firstFrame = OSGetTime();
     }
     int frames = 0;
     bool closed = false;
+    bool lastFrameShown = true;
     while (ExitTheGameFlag == 0 && sStopRequested == 0)
     {
+        const int shownBefore = eFrameCounter;
         if (MainLoopPass(bGetTicker()))
         {
+            lastFrameShown = eFrameCounter != shownBefore;
             closed = HostSDLPumpEvents();
             // The pads sample on their own alarm, which a loaded host may run only after the next
             // frame has read them: a key pressed and let go since the last sample would then be
@@ -785,17 +792,21 @@ int CitydriveMain(int argc, char **argv)
         }
         else if (stepped)
         {
-            // A frame that did not wait for the display itself: the next frame is one retrace on.
-            VIWaitForRetrace();
+            // A frame that was not shown waited for no retrace: the loop comes round again as soon
+            // as its pacing lets it, as on the console, and the frame shown next waits for the
+            // retrace. Charged a retrace of its own, every frame held back by a fade would step
+            // the simulation once more with no frame drawn, and the tasks that run once a drawn
+            // frame would fall behind.
+            if (lastFrameShown)
+                VIWaitForRetrace();
+            else
+                HostVISteppedPass(kLoopPaceTicks);
+            lastFrameShown = true;
         }
     }
     // A last frame that drew nothing has not waited for its retrace yet: the sound runs to its end.
-    if (stepped)
-    {
-        OSTime period = OS_TIMER_CLOCK / HostVIGetState().retraceHz;
-        while (OSGetTime() < firstFrame + frames * period)
-            VIWaitForRetrace();
-    }
+    if (stepped && !lastFrameShown)
+        VIWaitForRetrace();
     OSReport("citydrive: %d frames, %u scheduler steps, %.2f s of game time%s\n", frames,
              Scheduler::Get().GetStepsRun() - stepsAtStart, static_cast<double>((RealTimer - loopStart).GetSeconds()),
              closed ? ", the window was closed" : (sStopRequested != 0 ? ", stopped by a signal" : ""));

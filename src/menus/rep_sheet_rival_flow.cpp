@@ -3,6 +3,7 @@
 #include "base/string_hash.h"
 #include "events/event_catalogue.h"
 #include "gameplay/gmessages.h"
+#include "hud/fade_screen.h"
 #include "menus/in_game_screens_entry.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memcard_screens.h"
@@ -112,12 +113,28 @@ void uiRepSheetRivalFlow::Next()
             break;
         case IN_GAME_BLACKLIST:
             MFlowReadyForOutro().Post(UCrc32("Gameplay"));
-            new ERaceSheetOn(0);
             if (FEDatabase != nullptr)
                 FEDatabase->ClearGameMode(eFE_GAME_MODE_POST_RIVAL);
             mStage = -1;
+            OpenInGameSheet();
             break;
         default:
             break;
     }
+}
+
+void uiRepSheetRivalFlow::OpenInGameSheet()
+{
+    if (FadeScreen::IsFadeScreenOn())
+        mSheetAwaitsFade = true;
+    else
+        new ERaceSheetOn(0);
+}
+
+void uiRepSheetRivalFlow::FadeScreenOff()
+{
+    if (!mSheetAwaitsFade || FadeScreen::IsFadeScreenOn())
+        return;
+    mSheetAwaitsFade = false;
+    new ERaceSheetOn(0);
 }

@@ -35,11 +35,23 @@ class uiRepSheetRivalFlow
     void StartFlow(int stage)
     {
         mStage = stage - 1;
+        mSheetAwaitsFade = false;
         Next();
     }
     // Enters the next stage and does what it shows.
     void Next();
+    // The fade's black has started to go: the in-game reputation overview that ends the flow opens
+    // now if it waited for it.
+    void FadeScreenOff();
+    bool IsSheetAwaitingFade() const { return mSheetAwaitsFade; }
 
     static inline uiRepSheetRivalFlow *mInstance = nullptr;
     int mStage = -1; // -1 while no flow runs, else the stage last entered
+
+  private:
+    void OpenInGameSheet();
+
+    // The free roam comes in from black, and no sheet may pause the game under the black: the
+    // overview waits until the fade goes.
+    bool mSheetAwaitsFade = false;
 };

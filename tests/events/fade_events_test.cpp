@@ -307,4 +307,48 @@ TEST_F(FadeEvents, TakingTheLoadingScreenDownWhileRacingFadesTheGameIn)
     new ELoadingScreenOff();
     EXPECT_EQ(mFE.NumPackages(), 2);
 }
+
+// The free roam the rival flow returns to comes in from black: its closing reputation overview may
+// not pause the game under the black, so it waits for the fade to go rather than being lost.
+TEST_F(FadeEvents, TheRivalFlowsSheetOpensOnceTheFreeRoamsBlackGoes)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mDatabase.GetUserProfile(0)->TheCareerSettings.CurrentBin = 14;
+    mDatabase.SetGameMode(eFE_GAME_MODE_POST_RIVAL);
+    uiRepSheetRivalFlow::Init();
+    uiRepSheetRivalFlow *flow = uiRepSheetRivalFlow::Get();
+    flow->mStage = uiRepSheetRivalFlow::BACK_TO_FREE_ROAM;
+    new ELoadingScreenOn(1);
+    mFE.Service();
+    new ELoadingScreenOff(); // the black comes up at once, the flow moves on at the drain
+    EventManager::RunEvents();
+    mFE.Service();
+    EXPECT_EQ(flow->GetStage(), -1);
+    EXPECT_FALSE(mDatabase.IsPostRivalMode());
+    EXPECT_TRUE(flow->IsSheetAwaitingFade());
+    EXPECT_EQ(Count("InGameReputationOverview.fng"), 0) << "no sheet under the black";
+
+    new EFadeScreenOff(0x12345678); // no fade-out script: the black stays
+    EventManager::RunEvents();
+    mFE.Service();
+    EXPECT_TRUE(Black(kAppear));
+    EXPECT_EQ(Count("InGameReputationOverview.fng"), 0);
+
+    new EFadeScreenOff(static_cast<int>(kLoadingFadeOut));
+    EventManager::RunEvents();
+    mFE.Service();
+    EXPECT_TRUE(Black(kLoadingFadeOut));
+    EXPECT_FALSE(flow->IsSheetAwaitingFade());
+    EXPECT_EQ(Count("InGameReputationOverview.fng"), 1);
+    EXPECT_EQ(mDatabase.iCurrentViewBin, 14);
+
+    // Later fades open nothing more.
+    new ERaceSheetOff();
+    EventManager::RunEvents();
+    new EFadeScreenOn(false);
+    new EFadeScreenOff(static_cast<int>(kLoadingFadeOut));
+    EventManager::RunEvents();
+    mFE.Service();
+    EXPECT_EQ(Count("InGameReputationOverview.fng"), 0);
+}
 } // namespace

@@ -105,15 +105,16 @@ ISimable *PlayerCar()
     return player != nullptr ? player->GetSimable() : nullptr;
 }
 
-// The staging: once the player has idled at the crossing for kIdle, its car is put at a stop in the
-// avenue's pursuit-start zone and a patrol just behind it, near enough to bust it where it stands.
+// The staging: once the player has idled at the crossing for kIdle of the world's time (the frames
+// a fade holds back take none, so a count of frames would move the staging against the traffic and
+// the patrols), its car is put at a stop in the avenue's pursuit-start zone and a patrol just behind
+// it, near enough to bust it where it stands.
 constexpr int kIdle = 6 * kSecond;
 constexpr float kStopZ = testsupport::kCityBustStartZ + 0.5f * testsupport::kCityBustStartLength;
 constexpr float kPatrolBehind = 8.0f; // m
 const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
 struct Staging
 {
-    int roamingFrames = 0;
     bool playerDone = false;
     bool patrolDone = false;
 };
@@ -133,7 +134,7 @@ bool PutPatrolBehind()
 
 void Stage(ISimable *car)
 {
-    if (car == nullptr || !Sim::Exists() || Sim::GetTime() <= 0.0f || ++gStaging.roamingFrames < kIdle)
+    if (car == nullptr || !Sim::Exists() || Sim::GetTime() < float(kIdle) / kSecond)
         return;
     IVehicle *vehicle = nullptr;
     if (!gStaging.playerDone && car->QueryInterface(&vehicle) &&

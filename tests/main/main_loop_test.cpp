@@ -592,6 +592,79 @@ TEST(DisplayFrameOwnProcessTest, HeadlessThirtyFramesArePacedByTheRetraceAndWrit
     }
 }
 
+// Stepped, a frame that a fade holds back waits for no retrace, as on the console: the loop comes
+// round again at once and the frame shown next waits for it. Free roam comes in from black, each
+// way of its fade holding two frames back, and the simulation steps as often as with no hold.
+TEST(FadeHeldFramesOwnProcessTest, AFrameNotShownTakesNoRetraceAndNoStepOfItsOwn)
+{
+    SKIP_IN_A_SHARED_PROCESS();
+    testsupport::ScratchFolder folder("citydrive_fade_held_frames");
+    std::string error;
+    const std::string disc = folder.Path() + "/disc";
+    ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error)) << error;
+    const char *argv[] = {"citydrive", "--disc",   disc.c_str(), "--headless", "--frames", "420",
+                          "--video",   "none",     "--clock",    "stepped",    "--config", "SkipFE=1",
+                          "--config",  "SkipFEDisableCops=1",     nullptr};
+    gCalls.clear();
+    MainSetCallLog(&Record);
+    testing::internal::CaptureStderr();
+    const int status = CitydriveMain(static_cast<int>(std::size(argv)) - 1, const_cast<char **>(argv));
+    const std::string report = testing::internal::GetCapturedStderr();
+    MainSetCallLog(nullptr);
+    ASSERT_EQ(status, 0) << report;
+    ASSERT_NE(report.find("simulation running"), std::string::npos) << report;
+
+    // Per frame of the loop: the real time it was given, whether the scheduler stepped and whether
+    // it drew (Main_DisplayFrame draws when eDisplayFrame comes next).
+    struct Frame
+    {
+        float seconds = 0.0f;
+        bool stepped = false;
+        bool drawn = false;
+    };
+    std::vector<Frame> frames;
+    for (size_t i = 0; i < gCalls.size(); ++i)
+    {
+        const Call &c = gCalls[i];
+        if (c.name == "MainLoopBreakpoint")
+            frames.push_back({});
+        else if (frames.empty())
+            continue;
+        else if (c.name == "PrepareRealTimestep")
+            frames.back().seconds = c.seconds;
+        else if (c.name == "Main_AnimateFrame")
+            frames.back().stepped = c.seconds > 0.0f;
+        else if (c.name == "Main_DisplayFrame")
+            frames.back().drawn = i + 1 < gCalls.size() && gCalls[i + 1].name == "eDisplayFrame";
+    }
+    ASSERT_EQ(frames.size(), 420u);
+    // A step runs the time of the frame before it (real time moves on at a frame's end): the step
+    // after the frame where a hold begins comes with no frame drawn since the last one, and its
+    // drawn-frame tasks take both steps' time at the next. No other step may.
+    int holds = 0, heldBack = 0, stepsWithNoFrameDrawn = 0;
+    bool stepSinceDrawn = false;
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        if (frames[i].stepped)
+        {
+            stepsWithNoFrameDrawn += stepSinceDrawn ? 1 : 0;
+            stepSinceDrawn = true;
+        }
+        if (frames[i].drawn)
+        {
+            stepSinceDrawn = false;
+            continue;
+        }
+        ++heldBack;
+        holds += i == 0 || frames[i - 1].drawn ? 1 : 0;
+        if (i + 1 < frames.size())
+            EXPECT_LT(frames[i + 1].seconds, 0.001f) << "frame " << i + 1 << " after one not shown";
+    }
+    EXPECT_GE(holds, 2) << "the fade's two ways";
+    EXPECT_EQ(heldBack, 2 * holds);
+    EXPECT_EQ(stepsWithNoFrameDrawn, holds);
+}
+
 TEST(MainProgramDeathTest, NoDiscNamesTheMissingFileAndFails)
 {
     // The program starts its threads in the child only.

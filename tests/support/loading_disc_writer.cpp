@@ -369,6 +369,41 @@ std::string TutorialTitle(const char *name)
 }
 } // namespace
 
+FngPackage FadeScreenPackage()
+{
+    using L = FadeScreenLayout;
+    static const uint8_t kBlackRGB[3] = {0, 0, 0};
+    Builder b;
+    b.package.name = L::kPackage;
+    b.package.fileName = L::kPackage;
+    b.package.resources = {{1, L::kTexture, RT_Image, 0}};
+    b.Image("BLACK", 0, kBlackRGB, 0, 0, L::kWidth, L::kHeight, 0);
+    FngObject &black = b.package.objects.back();
+    black.data[3] = 0;
+    const auto allowErrorsAt = [](FngScript script, uint32_t ticks)
+    {
+        constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
+        return script.Events({{L::kAllowControllerError, kToGame, ticks}});
+    };
+    black.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 0, 1, kBlackRGB),
+                     Builder::Alpha(FngScript().Name("APPEAR"), L::kAppear, 255, 1, kBlackRGB),
+                     Builder::Alpha(FngScript(), L::kAppearLoadingBar, 0, 1, kBlackRGB),
+                     allowErrorsAt(Builder::Alpha(FngScript().Name("HIDE"), L::kHide, 0, 1, kBlackRGB), 1)};
+    for (int i = 0; i < 3; ++i)
+    {
+        // From the black, linearly: a key adds to the track's base.
+        const uint32_t ticks = L::kFadeOutTicks[i];
+        black.scripts.push_back(allowErrorsAt(FngScript()
+                                                  .Header(L::kFadeOuts[i], ticks, 0, 1)
+                                                  .TrackInfo(6, 16, 1, 0, ticks)
+                                                  .Keys({{0, {0, 0, 0, 255}},
+                                                         {0, {0, 0, 0, 0}},
+                                                         {static_cast<int32_t>(ticks), {0, 0, 0, static_cast<uint32_t>(-255)}}}),
+                                              ticks));
+    }
+    return b.package;
+}
+
 bool WriteLoadingDiscFiles(const std::string &dir, std::string *error)
 {
     return AppendFrontEndPackages(dir,
@@ -384,7 +419,9 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     pack.name = "LOADINGSCREENS";
     pack.filename = "GLOBAL\\GLOBALB.BUN";
     pack.textures = {SolidTexture(kLoadingWhite, 32, 255, 255, 255),
-                     TypefaceTexture(kLoadingFontTexture, BodyTypeface())};
+                     TypefaceTexture(kLoadingFontTexture, BodyTypeface()),
+                     SolidTexture(FadeScreenLayout::kTexture, 8, 255, 255, 255)};
+    pack.textures.back().alphaBlend = 1; // the fade's black blends by its alpha
     for (TextureDesc &picture : ControllerLayoutTextures())
         pack.textures.push_back(std::move(picture));
     for (TextureDesc &picture : TipTextures())
@@ -404,10 +441,11 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     w.Align(16);
     const std::vector<uint8_t> font = TypefaceFontChunk(kLoadingFont, kLoadingFontTexture, BodyTypeface()).Chunk();
     w.Bytes(font.data(), font.size());
-    // The missing pad's screen stays loaded with these, in the front end and in a race, on the
-    // loading font and white, which are resident in both.
+    // The missing pad's screen and the fade stay loaded with these, in the front end and in a
+    // race, on the loading font and white, which are resident in both.
     for (const std::vector<uint8_t> &package :
-         {LoadingTipsPackage(), LoadingController(), ControllerUnpluggedPackageChunk(kLoadingFont, kLoadingWhite)})
+         {LoadingTipsPackage(), LoadingController(), ControllerUnpluggedPackageChunk(kLoadingFont, kLoadingWhite),
+          FEPlainPackageChunk(FadeScreenPackage().Write())})
     {
         w.Align(4);
         w.Bytes(package.data(), package.size());

@@ -55,6 +55,29 @@ constexpr uint8_t kTipSky[3] = {250, 150, 70};
 constexpr const char *kAcceptPromptText = "PRESS A TO CONTINUE";
 } // namespace loadingdisc
 
+// "FadeScreen.fng", the black that the fade events put over everything (in the global bundle, so
+// that it shows in the front end and in a race): one image "BLACK" across the screen (larger than
+// 640 x 480 screen units, which the view draws in its safe area) in kTexture of the loading
+// screens' pack, which blends by the colour's alpha. "INIT" leaves it clear; "APPEAR" puts the
+// black up at once and holds it; the fade with only the loading bar leaves it clear, and "HIDE"
+// clears it at once; the three fade-outs take it from black to clear in kFadeOutTicks (1200 a
+// second: 15, 30 and 45 frames at 60 a second). Each way off tells the screen at its end that
+// controller errors may show again.
+struct FadeScreenLayout
+{
+    static constexpr const char *kPackage = "FadeScreen.fng";
+    static constexpr const char *kTexture = "FADE_SCREEN_BLACK";
+    static constexpr float kWidth = 720.0f, kHeight = 540.0f;
+    static constexpr uint32_t kBlack = 0x027FF2DC;             // "BLACK"
+    static constexpr uint32_t kAppear = 0x5079C8F8;            // "APPEAR"
+    static constexpr uint32_t kAppearLoadingBar = 0xD42290DD;  // only the loading bar
+    static constexpr uint32_t kHide = 0x0016A259;              // "HIDE"
+    static constexpr uint32_t kFadeOuts[3] = {0x014035FB, 0x0161A918, 0x01767F7E}; // "15_IN", "30_IN", "45_IN"
+    static constexpr uint32_t kFadeOutTicks[3] = {300, 600, 900};
+    static constexpr uint32_t kAllowControllerError = 0xC7D61AC7;
+};
+FngPackage FadeScreenPackage();
+
 class ChunkWriter;
 // The loading screens' texture pack and packages, written into the global bundle.
 void WriteLoadingScreenChunks(ChunkWriter &w);

@@ -38,6 +38,7 @@
 #include "world/wworld.h"
 
 #include "support/feng_queue_rig.h"
+#include "support/language_pool.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,7 @@ class LoadingTest : public testsupport::FileLayerTest
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
         TrackStreamerLoadingBarUp = false;
+        testsupport::CloseLanguagePool();
         HostSetOptions(savedOptions);
         DVDInit();
         FileLayerTest::TearDown();

@@ -328,6 +328,9 @@ class LocalPlayerHudTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // The post-pursuit screen's record is the game's for good: each case starts on a clear one.
+        mSavedPursuitData = PostRacePursuitScreen::mPursuitData;
+        PostRacePursuitScreen::mPursuitData = PursuitData();
         rig.Start();
         RaceOf(nullptr); // roaming
     }
@@ -339,6 +342,7 @@ class LocalPlayerHudTest : public ::testing::Test
         if (GInfractionManager::Exists())
             GInfractionManager::Shutdown();
         rig.Stop();
+        PostRacePursuitScreen::mPursuitData = mSavedPursuitData;
     }
 
     void Tick() { rig.Tick(); }
@@ -363,7 +367,33 @@ class LocalPlayerHudTest : public ::testing::Test
     std::unique_ptr<GRaceStatus> race;
     std::vector<std::unique_ptr<aitest::TestCar>> copCars;
     std::vector<std::unique_ptr<Cop>> cops;
+    PursuitData mSavedPursuitData;
 };
+
+// A chase's figures reach the post-pursuit record, and stay out of the next case's.
+TEST(LocalPlayerHudOrder, AChaseInOneCaseLeavesTheNextCaseAClearPursuitRecord)
+{
+    struct Case : LocalPlayerHudTest
+    {
+        void Chased()
+        {
+            SetUp();
+            Chase();
+            Tick();
+            EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mPursuitLength, 42.0f);
+            TearDown();
+        }
+        void Starts()
+        {
+            SetUp();
+            EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mPursuitLength, 0.0f);
+            TearDown();
+        }
+        void TestBody() override {}
+    };
+    Case().Chased();
+    Case().Starts();
+}
 
 TEST_F(LocalPlayerHudTest, ACarWithoutAHumanAIGetsNoHudUpdateAtAll)
 {

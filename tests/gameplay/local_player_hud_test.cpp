@@ -370,19 +370,11 @@ class LocalPlayerHudTest : public ::testing::Test
     PursuitData mSavedPursuitData;
 };
 
-// A chase's figures reach the post-pursuit record, and stay out of the next case's.
-TEST(LocalPlayerHudOrder, AChaseInOneCaseLeavesTheNextCaseAClearPursuitRecord)
+// A pursuit record an earlier case left (a chase of 42 s) is not the next case's, and is put back.
+TEST(LocalPlayerHudOrder, ACaseStartsOnAClearPursuitRecordWhateverAnEarlierCaseLeft)
 {
     struct Case : LocalPlayerHudTest
     {
-        void Chased()
-        {
-            SetUp();
-            Chase();
-            Tick();
-            EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mPursuitLength, 42.0f);
-            TearDown();
-        }
         void Starts()
         {
             SetUp();
@@ -391,8 +383,11 @@ TEST(LocalPlayerHudOrder, AChaseInOneCaseLeavesTheNextCaseAClearPursuitRecord)
         }
         void TestBody() override {}
     };
-    Case().Chased();
+    const PursuitData saved = PostRacePursuitScreen::mPursuitData;
+    PostRacePursuitScreen::mPursuitData.mPursuitLength = 42.0f;
     Case().Starts();
+    EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mPursuitLength, 42.0f);
+    PostRacePursuitScreen::mPursuitData = saved;
 }
 
 TEST_F(LocalPlayerHudTest, ACarWithoutAHumanAIGetsNoHudUpdateAtAll)

@@ -12,7 +12,9 @@
 #include "support/stitch_writer.h"
 #include "support/track_writer.h"
 #include "support/trigger_pack_writer.h"
+#include "render/models.h"
 #include "track/event_manager.h"
+#include "track/visible_section.h"
 #include "world/wgrid.h"
 #include "world/world_fixture.h"
 #include "world/wtrigger_manager.h"
@@ -189,6 +191,9 @@ class RoadsideTest : public DriveByManagerTest
     {
         mTriggers.reset();
         mSections.reset();
+        // Loading the sections made the boundary marker's model (once models have a pool): it
+        // would wait for its solid on the unattached list into the next case.
+        CloseVisibleZones();
         emEventManagerShutdown();
         DriveByManagerTest::TearDown();
     }
@@ -212,6 +217,23 @@ class RoadsideTest : public DriveByManagerTest
     std::unique_ptr<testsupport::LoadedChunks> mSections;
     std::unique_ptr<testsupport::LoadedChunks> mTriggers;
 };
+
+// With the models' pool made by an earlier case, the sections' boundary marker goes with the case.
+TEST(RoadsideOrder, ACaseAfterOneThatMadeTheModelsPoolLeavesNoModelWaiting)
+{
+    struct Case : RoadsideTest
+    {
+        void Run()
+        {
+            SetUp();
+            TearDown();
+        }
+        void TestBody() override {}
+    };
+    eInitModels();
+    Case().Run();
+    EXPECT_TRUE(UnattachedModelList.IsEmpty());
+}
 
 // The car looks 0.15 s ahead: a trigger holding that point whooshes by its name.
 TEST_F(RoadsideTest, ATriggerJustAheadWhooshesAsATreeOrALampPost)

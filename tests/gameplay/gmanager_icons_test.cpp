@@ -57,6 +57,8 @@ class IconsTest : public FreeRoamTest
     void TearDown() override
     {
         TWEAK_ShowAllGameplayIcons = 0;
+        // The visible sections a case loads make the boundary marker's model: it goes with them.
+        CloseVisibleZones();
         FreeRoamTest::TearDown();
         EXPECT_EQ(GIcon::sNumSpawned, mSpawnedBefore);
     }

@@ -328,6 +328,9 @@ class LocalPlayerHudTest : public ::testing::Test
   protected:
     void SetUp() override
     {
+        // The post-pursuit screen's record is the game's for good: each case starts on a clear one.
+        mSavedPursuitData = PostRacePursuitScreen::mPursuitData;
+        PostRacePursuitScreen::mPursuitData = PursuitData();
         rig.Start();
         RaceOf(nullptr); // roaming
     }
@@ -339,6 +342,7 @@ class LocalPlayerHudTest : public ::testing::Test
         if (GInfractionManager::Exists())
             GInfractionManager::Shutdown();
         rig.Stop();
+        PostRacePursuitScreen::mPursuitData = mSavedPursuitData;
     }
 
     void Tick() { rig.Tick(); }
@@ -363,7 +367,28 @@ class LocalPlayerHudTest : public ::testing::Test
     std::unique_ptr<GRaceStatus> race;
     std::vector<std::unique_ptr<aitest::TestCar>> copCars;
     std::vector<std::unique_ptr<Cop>> cops;
+    PursuitData mSavedPursuitData;
 };
+
+// A pursuit record an earlier case left (a chase of 42 s) is not the next case's, and is put back.
+TEST(LocalPlayerHudOrder, ACaseStartsOnAClearPursuitRecordWhateverAnEarlierCaseLeft)
+{
+    struct Case : LocalPlayerHudTest
+    {
+        void Starts()
+        {
+            SetUp();
+            EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mPursuitLength, 0.0f);
+            TearDown();
+        }
+        void TestBody() override {}
+    };
+    const PursuitData saved = PostRacePursuitScreen::mPursuitData;
+    PostRacePursuitScreen::mPursuitData.mPursuitLength = 42.0f;
+    Case().Starts();
+    EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mPursuitLength, 42.0f);
+    PostRacePursuitScreen::mPursuitData = saved;
+}
 
 TEST_F(LocalPlayerHudTest, ACarWithoutAHumanAIGetsNoHudUpdateAtAll)
 {

@@ -20,6 +20,7 @@
 #include "main/event_queue.h"
 #include "main/game_flow.h"
 #include "main/loading_trace.h"
+#include "menus/boot_flow_manager.h"
 #include "menus/loading_tips_entry.h"
 #include "profile/fe_database_entry.h"
 #include "render/solids.h"
@@ -38,6 +39,7 @@
 #include "world/wworld.h"
 
 #include "support/feng_queue_rig.h"
+#include "support/language_pool.h"
 #include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +241,8 @@ class LoadingTest : public testsupport::FileLayerTest
         std::destroy_at(&TheTrackStreamer);
         std::construct_at(&TheTrackStreamer);
         TheFE.reset();
+        // The first front-end load starts the boot flow, which only the front end's unload ends.
+        BootFlowManager::Destroy();
         *FEManager::Get() = FEManager{};
         LoadingTips::mDoneLoading = false;
         LoadingTips::mDoneShowingLoadingTips = true;
@@ -253,6 +257,7 @@ class LoadingTest : public testsupport::FileLayerTest
         EmergencySaveMemory = 0;
         FinishedLoadingGlobalSuccesful = false;
         TrackStreamerLoadingBarUp = false;
+        testsupport::CloseLanguagePool();
         HostSetOptions(savedOptions);
         DVDInit();
         FileLayerTest::TearDown();
@@ -510,6 +515,28 @@ TEST_F(LoadingTest, LoadingTipsHoldTheFrontEndUntilShown)
     EXPECT_EQ(TheGameFlowManager.pSingleFunction, DelayWaitForLoadingScreen);
     LoadingTips::mDoneShowingLoadingTips = true;
     ASSERT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+}
+
+// A case that loads the front end and stops there leaves neither the boot flow nor the language's
+// pool to the next case.
+TEST(LoadingTestOrder, AFrontEndLoadLeavesNoBootFlowAndNoLanguagePoolBehind)
+{
+    struct Case : LoadingTest
+    {
+        void Run()
+        {
+            SetUp();
+            LoadingTips::mDoneShowingLoadingTips = true;
+            TheGameFlowManager.LoadFrontend();
+            EXPECT_TRUE(RunUntilState(GAMEFLOW_STATE_IN_FRONTEND));
+            EXPECT_NE(BootFlowManager::Get(), nullptr);
+            TearDown();
+        }
+        void TestBody() override {}
+    };
+    Case().Run();
+    EXPECT_EQ(BootFlowManager::Get(), nullptr);
+    EXPECT_EQ(LanguageMemoryPoolNumber, -1);
 }
 
 struct CarPoolCase

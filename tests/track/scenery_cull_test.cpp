@@ -72,6 +72,9 @@ class CullScenery : public testing::Test
     void TearDown() override
     {
         sections.clear();
+        // Loading the visible sections makes the boundary marker's model, which waits for its
+        // solid on the unattached list until the zones close.
+        CloseVisibleZones();
         ActivePoolIndex = 0;
         PrecullerMode = saved[0];
         DisablePrecullerCounter = saved[1];
@@ -340,6 +343,28 @@ TEST_F(CullScenery, CameraOutsideEveryDrivableSectionDrawsSectionsN00ToN09)
     RealTimeFrames = 10;
     ASSERT_EQ(WhatSectionsShouldWeDraw(out, 8, info), 3);
     EXPECT_EQ(out[1], 101);
+}
+
+// A case that loaded the visible sections leaves no model waiting for its solid to the next case.
+TEST(CullSceneryOrder, ACaseThatLoadedTheVisibleSectionsLeavesNoModelWaiting)
+{
+    struct Case : CullScenery
+    {
+        void Run()
+        {
+            SetUp();
+            VisibilitySpec spec;
+            spec.boundaries = {SquareOutline(101, bVector2(0, 0), bVector2(100, 100))};
+            spec.drivables = {{101, {101}}};
+            {
+                LoadedChunks region(WriteVisibleSections(spec));
+            }
+            TearDown();
+        }
+        void TestBody() override {}
+    };
+    Case().Run();
+    EXPECT_TRUE(UnattachedModelList.IsEmpty());
 }
 
 TEST_F(CullScenery, CameraInADrivableSectionDrawsTheZSectionsThenItsLoadedVisibleOnes)

@@ -15,6 +15,7 @@
 #include "render/texture.h"
 #include "support/car_pack_writer.h"
 #include "support/chunk_writer.h"
+#include "support/language_pool.h"
 #include "support/language_writer.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,7 @@ class LanguageResources : public FileLayerTest
         eUnloadStreamingTexturePack(kPack);
         for (int i = 0; i < 4; ++i)
             Service();
+        CloseLanguagePool();
         FEDatabase = mOldDatabase;
         NumDelayedResourceCallbacks = 0;
         HostDVDSetDriveStatus(DVD_STATE_END);
@@ -147,5 +149,24 @@ TEST_F(LanguageResources, WithoutTheTexturePackTheTextLoadsAndNoFontIsAwaited)
     SetCurrentLanguage(eLANGUAGE_ENGLISH);
     EXPECT_STREQ(SearchForString(kHello), "Hello");
     EXPECT_EQ(GetLanguageInfo(eLANGUAGE_ENGLISH)->pFontNameInfo->GlobalFontsLoaded, 0);
+}
+// The case that made the language's pool leaves its number free and its block back in the main pool.
+TEST(LanguagePoolOrder, ACaseThatLoadedTheFontsLeavesThePoolNumbersAsItFoundThem)
+{
+    struct Case : LanguageResources
+    {
+        void Run()
+        {
+            SetUp();
+            PutDisc(true);
+            TearDown();
+        }
+        void TestBody() override {}
+    };
+    const int before = bGetFreeMemoryPoolNum();
+    Case().Run();
+    EXPECT_EQ(LanguageMemoryPoolNumber, -1);
+    EXPECT_EQ(pLanguageMemoryPoolMemory, nullptr);
+    EXPECT_EQ(bGetFreeMemoryPoolNum(), before);
 }
 } // namespace language_resources_test

@@ -27,6 +27,52 @@
 
 namespace testsupport
 {
+const std::vector<CareerRivalBin> &CareerLadder()
+{
+    using C = CityCareerLayout;
+    constexpr float W = C::kStreetX, E = C::kEastStreetX;
+    // Each bin from 13 on asks for one more milestone's bounty than the bin before it, which its own
+    // chase milestone pays, and a chase 2 s longer; from bin 8 on, both of its sprints won.
+    constexpr const char *kChase = C::kChaseMilestoneType;
+    constexpr int kB = C::kMilestoneBounty;
+    static const std::vector<CareerRivalBin> ladder = {
+        {C::kFirstRivalBin, "MARA VOSS", "VOSS", "THE RED COUPE", "RUNS THE DOCKS AFTER DARK", "BEAT VOSS DOWNTOWN",
+         "HANDLING", 2, {W, E}, {"WEST SIDE", "EAST SIDE"}, "VOSS RUN", C::kBin15RacesWon, 0, 0, C::kMilestoneType,
+         C::kMilestoneGoal, kB},
+        {C::kSecondRivalBin, "DEX HOLLOW", "HOLLOW", "THE BLUE SEDAN", "NEVER LOST A STREET RACE", "OUTRUN HOLLOW",
+         "TOP SPEED", 1, {E}, {"HARBOUR"}, "HOLLOW RUN", C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty,
+         kChase, C::kBin14ChaseGoal, kB},
+        {13, "KAI MORROW", "MORROW", "THE GREY HATCH", "OWNS THE NIGHT MARKET LOOP", "CATCH MORROW", "CORNERING", 1,
+         {W}, {"NIGHT MARKET"}, "MORROW RUN", 1, 1, 2 * kB, kChase, 10.0f, kB},
+        {12, "RENA SOLIS", "SOLIS", "THE WHITE WAGON", "WON THE HARBOUR CUP TWICE", "BEAT SOLIS TO THE PIER",
+         "LAUNCH", 1, {E}, {"THE PIER"}, "SOLIS RUN", 1, 1, 3 * kB, kChase, 12.0f, kB},
+        {11, "OTTO BRANDT", "BRANDT", "THE BLACK COUPE", "BUILDS HIS OWN ENGINES", "OUTLAST BRANDT", "ENGINE", 1,
+         {W}, {"FOUNDRY ROW"}, "BRANDT RUN", 1, 1, 4 * kB, kChase, 14.0f, kB},
+        {10, "JUNE PARK", "PARK", "THE YELLOW ROADSTER", "NEVER BRAKES BEFORE A BEND", "STAY AHEAD OF PARK", "NERVE",
+         1, {E}, {"SWITCHBACK"}, "PARK RUN", 1, 1, 5 * kB, kChase, 16.0f, kB},
+        {9, "LEO VANCE", "VANCE", "THE SILVER SEDAN", "RAN THE DOCKS BEFORE VOSS", "TAKE VANCE DOWN", "CONSISTENCY",
+         1, {W}, {"DRY DOCK"}, "VANCE RUN", 1, 1, 6 * kB, kChase, 18.0f, kB},
+        {8, "NIA CROSS", "CROSS", "THE RED ROADSTER", "TWO YEARS UNBEATEN UPTOWN", "CROSS THE LINE FIRST",
+         "ACCELERATION", 2, {W, E}, {"UPTOWN", "MIDTOWN"}, "CROSS RUN", 2, 1, 7 * kB, kChase, 20.0f, kB},
+        {7, "SAUL REYES", "REYES", "THE GREEN COUPE", "KNOWS EVERY SHORTCUT IN TOWN", "OUTRUN REYES", "ROUTES", 2,
+         {W, E}, {"BACK STREETS", "THE CUT"}, "REYES RUN", 2, 1, 8 * kB, kChase, 22.0f, kB},
+        {6, "TESS HARLOW", "HARLOW", "THE ORANGE HATCH", "LOST HER LICENCE AT SIXTEEN", "BEAT HARLOW CLEAN",
+         "BRAKING", 2, {W, E}, {"RED LIGHTS", "NO BRAKES"}, "HARLOW RUN", 2, 1, 9 * kB, kChase, 24.0f, kB},
+        {5, "IVAN ROOK", "ROOK", "THE BLUE COUPE", "THE POLICE NEVER CAUGHT HIM", "BEAT ROOK", "ESCAPES", 2, {W, E},
+         {"CLEAN GETAWAY", "ROADBLOCK"}, "ROOK RUN", 2, 1, 10 * kB, kChase, 26.0f, kB},
+        {4, "LENA MARSH", "MARSH", "THE PURPLE SEDAN", "RACES ONLY FOR PINK SLIPS", "TAKE THE SLIP FROM MARSH",
+         "GRIP", 2, {W, E}, {"PINK SLIP", "HIGH STAKES"}, "MARSH RUN", 2, 1, 11 * kB, kChase, 28.0f, kB},
+        {3, "COLE DRAKE", "DRAKE", "THE GOLD COUPE", "HOLDS THE CITY SPEED RECORD", "OUTPACE DRAKE", "TOP SPEED", 2,
+         {W, E}, {"FLAT OUT", "REDLINE"}, "DRAKE RUN", 2, 1, 12 * kB, kChase, 30.0f, kB},
+        {2, "ZARA QUINN", "QUINN", "THE BLACK ROADSTER", "SECOND ONLY TO THE KING", "BEAT QUINN", "RACECRAFT", 2,
+         {W, E}, {"SECOND CITY", "LAST BUT ONE"}, "QUINN RUN", 2, 1, 13 * kB, kChase, 32.0f, kB},
+        {C::kLastRivalBin, "RAY KINGSTON", "KINGSTON", "THE WHITE SUPERCAR", "TOP OF THE LIST FOR SIX YEARS",
+         "DETHRONE KINGSTON", "EVERYTHING", 2, {W, E}, {"THE CROWN", "LONG NIGHT"}, "KINGSTON RUN", 2, 1, 14 * kB,
+         kChase, 34.0f, kB},
+    };
+    return ladder;
+}
+
 namespace
 {
 using C = CityCareerLayout;
@@ -233,9 +279,11 @@ std::vector<std::string> RivalMarkers(GameplayPackWriter &pack, int binNumber)
     return names;
 }
 
-RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<float> &eventStreets,
-                     const RivalRequirements &asks, const std::vector<std::string> &rivalCars)
+RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const std::vector<std::string> &rivalCars)
 {
+    const int binNumber = rung.bin;
+    const std::vector<float> eventStreets(rung.eventStreets, rung.eventStreets + rung.numEvents);
+    const RivalRequirements asks{rung.racesWon, rung.challenges, rung.bounty};
     RaceBinDesc bin;
     bin.name = "career_bin_" + std::to_string(binNumber);
     bin.vault = kCareerVault;
@@ -282,9 +330,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, int binNumber, const std::vector<
     return bin;
 }
 
-// The milestones of the rival bins under the root "milestones", each paying its bounty: bin 15's
-// cops destroyed in one pursuit (kMilestoneGoal of them), bin 14's a chase of kBin14ChaseGoal
-// seconds, the one its rival asks for.
+// The milestones of the rival bins under the root "milestones", one a bin, each paying its bounty:
+// bin 15's cops destroyed in one pursuit (kMilestoneGoal of them), from bin 14 on a chase of the
+// bin's length, the one its rival asks for.
 void AddMilestones(GameplayPackWriter &pack)
 {
     ClassDesc &cls = pack.Schema().Class("gameplay");
@@ -296,23 +344,15 @@ void AddMilestones(GameplayPackWriter &pack)
     pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true).Set("LocalizationTag", C::kMilestoneTag);
     // The chase's length is tracked afresh through each pursuit; the challenge series counts it too.
     pack.MilestoneType(C::kChaseMilestoneType, kCounterMilestone).Set("LocalizationTag", C::kChaseMilestoneTag);
-    struct BinMilestone
-    {
-        int bin;
-        const char *type;
-        float goal;
-    };
-    const BinMilestone milestones[] = {{C::kFirstRivalBin, C::kMilestoneType, C::kMilestoneGoal},
-                                       {C::kSecondRivalBin, C::kChaseMilestoneType, C::kBin14ChaseGoal}};
     std::vector<AttribValue> children;
-    for (const BinMilestone &m : milestones)
+    for (const CareerRivalBin &m : CareerLadder())
     {
         const std::string name = "milestone_" + std::to_string(m.bin) + "_pursuit";
         pack.Collection("gpcore", name.c_str(), "milestone")
-            .Set("MilestoneName", AttribValue::String(m.type))
+            .Set("MilestoneName", AttribValue::String(m.milestoneType))
             .Set("BinIndex", m.bin)
-            .Set("GoalEasy", m.goal)
-            .Set("Bounty", C::kMilestoneBounty)
+            .Set("GoalEasy", m.milestoneGoal)
+            .Set("Bounty", m.milestoneBounty)
             .Set("LocalizationTag", m.bin);
         children.push_back(CollectionKey(name.c_str()));
     }
@@ -322,7 +362,8 @@ void AddMilestones(GameplayPackWriter &pack)
 // The free roam's ladder activity, started with every free roam of a rival's bin: its script
 // finds the first rival not beaten among its children (the boss races in ladder order) and opens
 // that rival's boss race once the bin's requirements are met, as it starts and again as a race's
-// flow ends ("_race_over"), a race won in the street counting at once.
+// flow ends ("_race_over"), a race won in the street counting at once. The script's own table of
+// the bins' requirements (career_ladder_bins) is the bins' records', CareerLadder().
 void RivalLadder(GameplayPackWriter &pack, bool scripts)
 {
     pack.Template(kLadderTemplate, "activity");
@@ -335,8 +376,8 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
     pack.Handler(kCareerVault, (p + "_race_over").c_str(), state.c_str(), kLadderTemplate,
                  MFlowReadyForOutro::_GetKind().GetValue(), chunk);
     std::vector<AttribValue> bosses;
-    for (int bin : {C::kFirstRivalBin, C::kSecondRivalBin})
-        bosses.push_back(CollectionKey(("race_" + std::to_string(bin) + "_3_1").c_str()));
+    for (const CareerRivalBin &rung : CareerLadder())
+        bosses.push_back(CollectionKey(("race_" + std::to_string(rung.bin) + "_3_1").c_str()));
     pack.Collection(kCareerVault, "career_ladder_roam", kLadderTemplate)
         .Set("AutoStart", 1)
         .Set("FreeRoamOnly", 1)
@@ -428,27 +469,23 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         RaceQuit(pack, kBossTemplate, scripts);
         for (const char *kind : {kOpeningTemplate, kEventTemplate, kBossTemplate})
             RaceRestart(pack, kind, scripts);
-        RaceBinDesc first = RivalBin(pack, C::kFirstRivalBin, {C::kStreetX, C::kEastStreetX},
-                                     {C::kBin15RacesWon, 0, 0}, rivalCars);
-        std::vector<RaceDesc> opening = OpeningRaces(pack);
-        // The end of the opening opens the first rival's events.
-        opening.back().unlockRaces = first.worldRaces;
-        for (const RaceDesc &race : opening)
-            first.races.push_back(race);
-        AddRaceBin(pack, first);
-        const RaceBinDesc second = RivalBin(pack, C::kSecondRivalBin, {C::kEastStreetX},
-                                            {C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty}, rivalCars);
-        AddRaceBin(pack, second);
-        // The career goes on past rival 14 into a bin of no races whose vault is the career's, so
-        // that its free roam, the safehouse and the car lot are there as in the rivals' bins.
-        RaceBinDesc past;
-        past.name = "career_bin_" + std::to_string(C::kPastRivalsBin);
-        past.vault = kCareerVault;
-        past.binIndex = C::kPastRivalsBin;
-        past.maxOpenWorldHeat = C::kRivalMaxHeat;
-        AddRaceBin(pack, past);
+        std::vector<RaceBinDesc> bins;
+        std::vector<RaceDesc> opening;
+        for (const CareerRivalBin &rung : CareerLadder())
+        {
+            bins.push_back(RivalBin(pack, rung, rivalCars));
+            if (bins.size() == 1)
+            {
+                // The end of the opening opens the first rival's events.
+                opening = OpeningRaces(pack);
+                opening.back().unlockRaces = bins.front().worldRaces;
+                for (const RaceDesc &race : opening)
+                    bins.front().races.push_back(race);
+            }
+            AddRaceBin(pack, bins.back());
+        }
         RivalLadder(pack, scripts);
-        FreeRoam(pack, {first, second}, opening.back().name, scripts);
+        FreeRoam(pack, bins, opening.back().name, scripts);
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
@@ -466,18 +503,6 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
 
 namespace
 {
-struct RivalText
-{
-    int bin;
-    const char *name, *aka, *car, *bio, *challenge, *strength;
-};
-const RivalText kRivals[] = {
-    {C::kFirstRivalBin, "MARA VOSS", "VOSS", "THE RED COUPE", "RUNS THE DOCKS AFTER DARK", "BEAT VOSS DOWNTOWN",
-     "HANDLING"},
-    {C::kSecondRivalBin, "DEX HOLLOW", "HOLLOW", "THE BLUE SEDAN", "NEVER LOST A STREET RACE", "OUTRUN HOLLOW",
-     "TOP SPEED"},
-};
-
 // The biography's captions: a label each, and its words.
 const char *const kBioNameCaption = "RIVAL_BIO_NAME_CAPTION";
 const char *const kBioAkaCaption = "RIVAL_BIO_AKA_CAPTION";
@@ -566,7 +591,7 @@ uint32_t Hash(const char *format, int n)
 std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
 {
     std::vector<std::pair<uint32_t, std::string>> labels;
-    for (const RivalText &r : kRivals)
+    for (const CareerRivalBin &r : CareerLadder())
     {
         labels.emplace_back(Hash("BLACKLIST_RIVAL_%02d_NAME", r.bin), r.name);
         // Her name on the race's leader board and results.
@@ -587,12 +612,19 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
         labels.emplace_back(Hash("SMS_MESSAGE_%d_SUBJECT", m.number), m.subject);
     }
     // The races' names, "TRACKNAME_15_1_1" and so on, as the race sheets look them up.
-    const char *const kTrackNames[][2] = {{"16_1_0", "FIRST NIGHT"}, {"16_2_2", "THE DOCKS"},  {"16_2_3", "OLD TOWN"},
-                                          {"16_1_1", "THE BRIDGE"},  {"16_2_1", "LAST CALL"},  {"15_1_1", "WEST SIDE"},
-                                          {"15_1_2", "EAST SIDE"},   {"15_3_1", "VOSS RUN"},   {"14_1_1", "HARBOUR"},
-                                          {"14_3_1", "HOLLOW RUN"}};
-    for (const auto &[stem, name] : kTrackNames)
-        labels.emplace_back(bStringHash(("TRACKNAME_" + std::string(stem)).c_str()), name);
+    const char *const kOpeningNames[][2] = {{"16_1_0", "FIRST NIGHT"}, {"16_2_2", "THE DOCKS"}, {"16_2_3", "OLD TOWN"},
+                                            {"16_1_1", "THE BRIDGE"},  {"16_2_1", "LAST CALL"}};
+    const auto track = [&labels](const std::string &stem, const char *name)
+    { labels.emplace_back(bStringHash(("TRACKNAME_" + stem).c_str()), name); };
+    for (const auto &[stem, name] : kOpeningNames)
+        track(stem, name);
+    for (const CareerRivalBin &r : CareerLadder())
+    {
+        const std::string bin = std::to_string(r.bin);
+        for (int i = 0; i < r.numEvents; ++i)
+            track(bin + "_1_" + std::to_string(i + 1), r.eventNames[i]);
+        track(bin + "_3_1", r.bossName);
+    }
     // The car lot's question on the career's first car, and on any later one: to drive it now or
     // to keep it in the safehouse.
     labels.emplace_back(0x74317CBCu, "BUY THIS CAR?");
@@ -640,14 +672,15 @@ std::vector<TextureDesc> CareerMarkerIcons()
 std::vector<TextureDesc> CareerRivalPortraits()
 {
     std::vector<TextureDesc> textures;
-    for (const RivalText &r : kRivals)
+    for (const CareerRivalBin &r : CareerLadder())
     {
         char name[32];
+        // Each rival a shade of its own between red and blue.
+        const int shade = r.bin == C::kFirstRivalBin ? 200 : r.bin == C::kSecondRivalBin ? 60 : 80 + 10 * r.bin;
         for (const char *suffix : {"", "_GRAF", "_BG", "_IG", "_IG_GRAF", "_IG_BG"})
         {
             std::snprintf(name, sizeof(name), "RIVAL_%02d%s", r.bin, suffix);
-            const uint8_t shade = static_cast<uint8_t>(r.bin == C::kFirstRivalBin ? 200 : 60);
-            textures.push_back(SolidTexture(name, 64, shade, 60, static_cast<uint8_t>(260 - shade)));
+            textures.push_back(SolidTexture(name, 64, static_cast<uint8_t>(shade), 60, static_cast<uint8_t>(260 - shade)));
         }
     }
     return textures;
@@ -754,7 +787,7 @@ bool WriteCareerDiscFiles(const std::string &dir, std::string *error)
         return false;
     const std::vector<uint8_t> movie = BootMovieFile();
     std::vector<std::string> names = {kSafeHouseIntroMovie};
-    for (const RivalText &r : kRivals)
+    for (const CareerRivalBin &r : CareerLadder())
     {
         char name[32];
         std::snprintf(name, sizeof(name), "blacklist_%02d", r.bin);

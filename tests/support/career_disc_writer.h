@@ -15,6 +15,11 @@
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race:
 //           the sprint, one escape from a chase of kBin14ChaseGoal seconds (its milestone pays the
 //           bounty asked) in reach of a heat-1 chase on this small city
+//   bins 13 to 1  the rest of the ladder (CareerLadder()), each a rival with one or two sprints
+//           "<bin>.1.n" on the streets x = -100 and 100, a chase milestone and the boss race
+//           "<bin>.3.1"; the races won, the milestone and a bounty growing by one milestone's a bin
+//           open it. Beating rival 1 ends the ladder: the photo finish of the last bin's rival race
+//           goes back to free roam, as the game does in its last bin.
 // The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
@@ -88,8 +93,8 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
-    // The bin the career reaches past the disc's last rival: no races, but the career's free roam.
-    static constexpr int kPastRivalsBin = 13;
+    // The ladder's last bin: its rival's defeat ends the ladder.
+    static constexpr int kLastRivalBin = 1;
     static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
@@ -130,6 +135,26 @@ struct CityCareerLayout
     // below its caption.
     static constexpr float kBioCaptionX = 150.0f, kBioValueX = 270.0f, kBioLineStep = 25.0f;
 };
+
+// One rung of the rival ladder: the rival's texts, its bin's events (one sprint a street) and boss
+// race names, what opens the boss race, and the bin's milestone (goal in its type's units, bounty).
+struct CareerRivalBin
+{
+    static constexpr int kMaxEvents = 2;
+    int bin;
+    const char *name, *aka, *car, *bio, *challenge, *strength;
+    int numEvents;
+    float eventStreets[kMaxEvents];
+    const char *eventNames[kMaxEvents];
+    const char *bossName;
+    int racesWon, challenges, bounty;
+    const char *milestoneType;
+    float milestoneGoal;
+    int milestoneBounty;
+};
+
+// The ladder from the first rival (bin 15) to the last (bin 1), one rung a bin in that order.
+const std::vector<CareerRivalBin> &CareerLadder();
 
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
 // of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.

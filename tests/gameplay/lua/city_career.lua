@@ -160,18 +160,32 @@ function career_boss_outro(activity, message, vars)
     RaceStatus:SetRoaming()
 end
 
--- The rivals in ladder order, each with its boss race (a child of the ladder) and what its bin asks
--- before that race opens: races won, milestones met and bounty, as the bins' records give them.
-local kLadder = {
+-- The rivals in ladder order, from the first (bin 15) to the last (bin 1), each with its boss race
+-- (a child of the ladder) and what its bin asks before that race opens: races won, milestones met
+-- and bounty, as the bins' records give them (CareerLadder() of the disc's writer).
+career_ladder_bins = {
     {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
     {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 2500},
+    {boss = "race_13_3_1", bin = 13, races = 1, challenges = 1, bounty = 5000},
+    {boss = "race_12_3_1", bin = 12, races = 1, challenges = 1, bounty = 7500},
+    {boss = "race_11_3_1", bin = 11, races = 1, challenges = 1, bounty = 10000},
+    {boss = "race_10_3_1", bin = 10, races = 1, challenges = 1, bounty = 12500},
+    {boss = "race_9_3_1", bin = 9, races = 1, challenges = 1, bounty = 15000},
+    {boss = "race_8_3_1", bin = 8, races = 2, challenges = 1, bounty = 17500},
+    {boss = "race_7_3_1", bin = 7, races = 2, challenges = 1, bounty = 20000},
+    {boss = "race_6_3_1", bin = 6, races = 2, challenges = 1, bounty = 22500},
+    {boss = "race_5_3_1", bin = 5, races = 2, challenges = 1, bounty = 25000},
+    {boss = "race_4_3_1", bin = 4, races = 2, challenges = 1, bounty = 27500},
+    {boss = "race_3_3_1", bin = 3, races = 2, challenges = 1, bounty = 30000},
+    {boss = "race_2_3_1", bin = 2, races = 2, challenges = 1, bounty = 32500},
+    {boss = "race_1_3_1", bin = 1, races = 2, challenges = 1, bounty = 35000},
 }
 
 -- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
 -- bin's requirements are met.
 local function OpenRivalRace(activity)
-    for n = 1, #kLadder do
-        local rival = kLadder[n]
+    for n = 1, #career_ladder_bins do
+        local rival = career_ladder_bins[n]
         local boss = activity[rival.boss]
         if boss ~= nil and not Game.IsRaceCompleted(boss) then
             if Bin.GetNumRacesWon(rival.bin) >= rival.races and

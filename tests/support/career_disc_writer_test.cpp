@@ -1,0 +1,219 @@
+#include "support/career_disc_writer.h"
+
+#include "base/string_hash.h"
+#include "support/gameplay_pack_writer.h"
+#include "support/lua_chunks.h"
+#include "support/race_writer.h"
+
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace testsupport
+{
+namespace
+{
+using C = CityCareerLayout;
+
+const CollectionDesc *FindIn(const GameplayPackWriter &pack, const char *vault, const std::string &name)
+{
+    for (const VaultDesc &v : pack.Vaults())
+        if (v.Name() == vault)
+            for (const CollectionDesc &c : v.Collections())
+                if (c.Name() == name)
+                    return &c;
+    return nullptr;
+}
+
+// The last value set for an int attribute; -1 when none was set.
+int IntOf(const CollectionDesc &c, const char *attribute)
+{
+    int value = -1;
+    for (const CollectionDesc::Setting &s : c.Settings())
+        if (s.attribute == attribute && !s.array && s.values.size() == 1 && s.values[0].bytes.size() == sizeof(int32_t))
+        {
+            int32_t v;
+            std::memcpy(&v, s.values[0].bytes.data(), sizeof(v));
+            value = v;
+        }
+    return value;
+}
+
+float FloatOf(const CollectionDesc &c, const char *attribute)
+{
+    float value = -1.0f;
+    for (const CollectionDesc::Setting &s : c.Settings())
+        if (s.attribute == attribute && s.values.size() == 1 && s.values[0].bytes.size() == sizeof(float))
+            std::memcpy(&value, s.values[0].bytes.data(), sizeof(value));
+    return value;
+}
+
+std::string Stem(int bin, const char *rest)
+{
+    return std::to_string(bin) + rest;
+}
+
+// The career as the disc writes it, without scripts.
+struct CareerPack
+{
+    CareerPack()
+    {
+        DeclareRaceFields(pack);
+        RaceBinDesc quickRace;
+        CityCareer({"car_a", "car_b"}, false)(pack, quickRace);
+    }
+    GameplayPackWriter pack;
+};
+} // namespace
+
+// The ladder runs from the first rival to the last, one bin each, and every bin asks only for what
+// the ladder can give by then: no more races than its events, no more milestones than its own, no
+// more bounty than the chase milestones from bin 14 down to it pay (a new career's path to the
+// second rival skips the first rival's milestone).
+TEST(CareerLadder, EveryBinAsksWhatItsRacesAndMilestonesGive)
+{
+    const std::vector<CareerRivalBin> &ladder = CareerLadder();
+    ASSERT_EQ(ladder.size(), static_cast<size_t>(C::kFirstRivalBin - C::kLastRivalBin + 1));
+    int bountyGiven = 0, lastBounty = -1, lastRaces = 0;
+    for (size_t i = 0; i < ladder.size(); ++i)
+    {
+        const CareerRivalBin &r = ladder[i];
+        SCOPED_TRACE(r.bin);
+        EXPECT_EQ(r.bin, C::kFirstRivalBin - static_cast<int>(i));
+        for (const char *text : {r.name, r.aka, r.car, r.bio, r.challenge, r.strength, r.bossName})
+            EXPECT_GT(std::strlen(text), 0u);
+        ASSERT_GE(r.numEvents, 1);
+        ASSERT_LE(r.numEvents, CareerRivalBin::kMaxEvents);
+        for (int e = 0; e < r.numEvents; ++e)
+            EXPECT_GT(std::strlen(r.eventNames[e]), 0u);
+        if (r.numEvents == 2)
+            EXPECT_NE(r.eventStreets[0], r.eventStreets[1]) << "two events on one start";
+        if (r.bin <= C::kSecondRivalBin)
+            bountyGiven += r.milestoneBounty;
+        EXPECT_GE(r.racesWon, 1);
+        EXPECT_LE(r.racesWon, r.numEvents);
+        EXPECT_LE(r.challenges, 1);
+        EXPECT_LE(r.bounty, bountyGiven);
+        // Growing up the ladder.
+        EXPECT_GE(r.bounty, lastBounty);
+        EXPECT_GE(r.racesWon, lastRaces);
+        lastBounty = r.bounty;
+        lastRaces = r.racesWon;
+    }
+}
+
+// The first two rivals' bins stay as the career's play has them.
+TEST(CareerLadder, FirstTwoRivalsKeepTheirBins)
+{
+    const CareerRivalBin &voss = CareerLadder()[0], &hollow = CareerLadder()[1];
+    EXPECT_STREQ(voss.aka, "VOSS");
+    EXPECT_EQ(voss.numEvents, 2);
+    EXPECT_EQ(voss.racesWon, C::kBin15RacesWon);
+    EXPECT_EQ(voss.challenges, 0);
+    EXPECT_EQ(voss.bounty, 0);
+    EXPECT_STREQ(voss.milestoneType, C::kMilestoneType);
+    EXPECT_STREQ(hollow.aka, "HOLLOW");
+    EXPECT_EQ(hollow.numEvents, 1);
+    EXPECT_EQ(hollow.eventStreets[0], C::kEastStreetX);
+    EXPECT_EQ(hollow.racesWon, C::kBin14RacesWon);
+    EXPECT_EQ(hollow.challenges, C::kBin14Challenges);
+    EXPECT_EQ(hollow.bounty, C::kBin14Bounty);
+    EXPECT_EQ(hollow.milestoneGoal, C::kBin14ChaseGoal);
+}
+
+// Every bin of the ladder is on the disc with its requirements, its events, its rival's race and
+// its milestone; no bin past the last rival.
+TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
+{
+    CareerPack career;
+    const GameplayPackWriter &pack = career.pack;
+    for (const CareerRivalBin &r : CareerLadder())
+    {
+        SCOPED_TRACE(r.bin);
+        const CollectionDesc *bin = FindIn(pack, "gpcore", "career_bin_" + std::to_string(r.bin));
+        ASSERT_NE(bin, nullptr);
+        EXPECT_EQ(IntOf(*bin, "RequiredRacesWon"), r.racesWon);
+        EXPECT_EQ(IntOf(*bin, "RequiredChallenges"), r.challenges);
+        EXPECT_EQ(IntOf(*bin, "RequiredBounty"), r.bounty);
+        for (int e = 1; e <= r.numEvents; ++e)
+        {
+            const std::string event = "race_" + Stem(r.bin, "_1_") + std::to_string(e);
+            EXPECT_NE(FindIn(pack, "career", event), nullptr) << event;
+            EXPECT_NE(FindIn(pack, "career", event + "_engage"), nullptr) << event;
+        }
+        EXPECT_EQ(FindIn(pack, "career", "race_" + Stem(r.bin, "_1_") + std::to_string(r.numEvents + 1)), nullptr);
+        const CollectionDesc *boss = FindIn(pack, "career", "race_" + Stem(r.bin, "_3_1"));
+        ASSERT_NE(boss, nullptr);
+        EXPECT_EQ(IntOf(*boss, "Reputation"), C::kBossReputation);
+        EXPECT_NE(FindIn(pack, "gpcore", "rival_" + std::to_string(r.bin)), nullptr);
+        const CollectionDesc *milestone = FindIn(pack, "gpcore", "milestone_" + Stem(r.bin, "_pursuit"));
+        ASSERT_NE(milestone, nullptr);
+        EXPECT_EQ(IntOf(*milestone, "BinIndex"), r.bin);
+        EXPECT_EQ(FloatOf(*milestone, "GoalEasy"), r.milestoneGoal);
+        EXPECT_EQ(IntOf(*milestone, "Bounty"), r.milestoneBounty);
+    }
+    EXPECT_EQ(FindIn(pack, "gpcore", "career_bin_0"), nullptr);
+    EXPECT_EQ(FindIn(pack, "career", "race_0_3_1"), nullptr);
+}
+
+// The language names every rival (biography and all) and every race of the ladder.
+TEST(CareerLadder, LabelsNameEveryRivalAndRace)
+{
+    std::set<uint32_t> labels;
+    for (const auto &[hash, text] : CareerRecordLabels())
+        if (!text.empty())
+            labels.insert(hash);
+    const auto has = [&labels](const std::string &label) { return labels.count(bStringHash(label.c_str())) == 1; };
+    for (const CareerRivalBin &r : CareerLadder())
+    {
+        SCOPED_TRACE(r.bin);
+        char rival[32];
+        std::snprintf(rival, sizeof(rival), "BLACKLIST_RIVAL_%02d_", r.bin);
+        for (const char *field : {"NAME", "LEADERBOARD", "AKA", "CAR", "BIO", "CHALLENGE", "STRENGTH"})
+            EXPECT_TRUE(has(rival + std::string(field))) << field;
+        for (int e = 1; e <= r.numEvents; ++e)
+            EXPECT_TRUE(has("TRACKNAME_" + Stem(r.bin, "_1_") + std::to_string(e)));
+        EXPECT_TRUE(has("TRACKNAME_" + Stem(r.bin, "_3_1")));
+    }
+}
+// The free roam's ladder script opens each rival's race on the requirements of the bin's record:
+// its table is the ladder's, bin for bin in ladder order.
+TEST(CareerLadder, ScriptAsksWhatEachBinAsks)
+{
+    const std::vector<uint8_t> chunk = LuaChunk("city_career");
+    lua_State *L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_loadbuffer(L, reinterpret_cast<const char *>(chunk.data()), chunk.size(), "city_career"), 0);
+    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
+    lua_getglobal(L, "career_ladder_bins");
+    ASSERT_TRUE(lua_istable(L, -1));
+    const std::vector<CareerRivalBin> &ladder = CareerLadder();
+    EXPECT_EQ(lua_objlen(L, -1), ladder.size());
+    const auto field = [L](const char *name)
+    {
+        lua_getfield(L, -1, name);
+        const int value = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : -1;
+        lua_pop(L, 1);
+        return value;
+    };
+    for (size_t i = 0; i < ladder.size(); ++i)
+    {
+        const CareerRivalBin &r = ladder[i];
+        SCOPED_TRACE(r.bin);
+        lua_rawgeti(L, -1, static_cast<int>(i + 1));
+        ASSERT_TRUE(lua_istable(L, -1));
+        EXPECT_EQ(field("bin"), r.bin);
+        EXPECT_EQ(field("races"), r.racesWon);
+        EXPECT_EQ(field("challenges"), r.challenges);
+        EXPECT_EQ(field("bounty"), r.bounty);
+        lua_getfield(L, -1, "boss");
+        EXPECT_STREQ(lua_tostring(L, -1), ("race_" + Stem(r.bin, "_3_1")).c_str());
+        lua_pop(L, 2);
+    }
+    lua_close(L);
+}
+} // namespace testsupport

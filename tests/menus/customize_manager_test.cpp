@@ -565,19 +565,17 @@ TEST_F(CustomizeManagerTest, DecalTexturesAreLockedByTheirLocationsEntityAndLeve
         for (int slot : slots)
             EXPECT_EQ(locked(slot), expected) << what << ": slot " << slot;
     };
-    // One level short of each location's own level: all locked.
-    TheUnlockData[UNLOCKABLE_DECAL_WINDSHIELD].CareerUnlockLevel = 0;
-    TheUnlockData[UNLOCKABLE_DECAL_LEFT_DOOR].CareerUnlockLevel = 1;
-    TheUnlockData[UNLOCKABLE_DECAL_LEFT_QP].CareerUnlockLevel = 2;
-    expectAll(windshield, true, "windshield at 0");
-    expectAll(door, true, "door at 1");
-    expectAll(quarter, true, "quarter panel at 2");
-    TheUnlockData[UNLOCKABLE_DECAL_WINDSHIELD].CareerUnlockLevel = 1;
-    TheUnlockData[UNLOCKABLE_DECAL_LEFT_DOOR].CareerUnlockLevel = 2;
-    TheUnlockData[UNLOCKABLE_DECAL_LEFT_QP].CareerUnlockLevel = 3;
-    expectAll(windshield, false, "windshield at 1");
-    expectAll(door, false, "door at 2");
-    expectAll(quarter, false, "quarter panel at 3");
+    // One level short of each location's own level (1, 2 and 3): all locked; at it, all open.
+    for (int reached : {0, 1})
+    {
+        TheUnlockData[UNLOCKABLE_DECAL_WINDSHIELD].CareerUnlockLevel = 0 + reached;
+        TheUnlockData[UNLOCKABLE_DECAL_LEFT_DOOR].CareerUnlockLevel = 1 + reached;
+        TheUnlockData[UNLOCKABLE_DECAL_LEFT_QP].CareerUnlockLevel = 2 + reached;
+        const bool shut = reached == 0;
+        expectAll(windshield, shut, reached ? "windshield at 1" : "windshield at 0");
+        expectAll(door, shut, reached ? "door at 2" : "door at 1");
+        expectAll(quarter, shut, reached ? "quarter panel at 3" : "quarter panel at 2");
+    }
 }
 
 TEST_F(CustomizeManagerTest, MarkerKindAndNameOfEachCategory)

@@ -14,7 +14,7 @@
 #include "ui/fe_string.h"
 #include "ui/fengine.h"
 
-#include <cstring>
+#include <bit>
 
 namespace testsupport
 {
@@ -62,12 +62,6 @@ const uint8_t kWhite[3] = {255, 255, 255};
 // The shared record: colour (b, g, r, a), pivot 0, position from the screen's centre, no turn,
 // size; depth z, the larger further back.
 constexpr size_t kPositionWord = 7, kDepthWord = 9, kSizeWord = 14;
-float BitsFloat(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof(f));
-    return f;
-}
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, float z)
 {
     std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
@@ -169,7 +163,7 @@ class Dialog
                 if (object.nameHash == p.hash)
                 {
                     FngScript script = FngScript().Name(message).Header(id, 1, 0, p.w != 0.0f ? 2 : 1);
-                    const float z = BitsFloat(object.data[kDepthWord]);
+                    const float z = std::bit_cast<float>(object.data[kDepthWord]);
                     script.TrackInfo(4, 12, 0, 0, 1)
                         .TrackOffset(kPositionWord)
                         .BaseKey(0, {FngFloatBits(p.x - 320.0f), FngFloatBits(p.y - 240.0f), FngFloatBits(z)});
@@ -214,8 +208,9 @@ class Dialog
         if (mParent != 0)
         {
             object.parent = mParent;
-            object.data[kPositionWord] = FngFloatBits(BitsFloat(object.data[kPositionWord]) - mOriginX);
-            object.data[kPositionWord + 1] = FngFloatBits(BitsFloat(object.data[kPositionWord + 1]) - mOriginY);
+            object.data[kPositionWord] = FngFloatBits(std::bit_cast<float>(object.data[kPositionWord]) - mOriginX);
+            object.data[kPositionWord + 1] =
+                FngFloatBits(std::bit_cast<float>(object.data[kPositionWord + 1]) - mOriginY);
         }
         // The first object's start runs a frame, so that its events fire: the screen hears that
         // it is up (and focuses its first button) and the pads come on.

@@ -558,7 +558,7 @@ TEST(CitySearchOwnProcessTest, CopsDriveTheStreetsWhileTheChaseCoolsDown)
             for (const PursuitCop &cop : gFrames[i].pursuitCops)
                 if (cop.vehicle == start.vehicle)
                     farthest = std::max(farthest, std::sqrt(VU0_v3distancesquarexz(cop.position, start.position)));
-    ASSERT_LT(i, gFrames.size()) << "escaped";
+    ASSERT_LT(i, gFrames.size()) << "the chase never escaped";
     // About 3 s of it: at the search speed a cop covers more than 30 m; one that parked, about 1.
     EXPECT_GT(farthest, 20.0f) << report;
 }

@@ -537,6 +537,32 @@ TEST(CityEscapeOwnProcessTest, PlayerOutrunsTheSlowCopAndEscapesOnceUnseenForThe
     EXPECT_NE(report.find(", 0 cops in pursuit, last pursuit escaped\n"), std::string::npos) << report;
 }
 
+// The search: the player outruns the slow cop up the avenue as in the escape above. Unseen, the
+// chase cools down, and until the escape its cop cruises the streets at the search speed looking for
+// the player instead of parking where it lost it.
+TEST(CitySearchOwnProcessTest, CopsDriveTheStreetsWhileTheChaseCoolsDown)
+{
+    SKIP_IN_A_SHARED_PROCESS();
+    gStaging = {true, 68.0f, 5.0f, 4.0f, 16.0f, false, false};
+    const std::string report =
+        RunFreeRoam("citydrive_city_search", testsupport::CityPursuitEnd::kEscape, kUpTheAvenue, 40 * kSecond);
+    gStaging = {};
+    const size_t coolDown = FirstFrame(0, [](const Frame &f) { return f.status == PS_COOL_DOWN; });
+    ASSERT_LT(coolDown, gFrames.size()) << report;
+    ASSERT_FALSE(gFrames[coolDown].pursuitCops.empty()) << report;
+    // Each cop's way from where it was when the cool-down began, up to the escape.
+    float farthest = 0.0f;
+    size_t i = coolDown;
+    for (; i < gFrames.size() && gFrames[i].status == PS_COOL_DOWN; ++i)
+        for (const PursuitCop &start : gFrames[coolDown].pursuitCops)
+            for (const PursuitCop &cop : gFrames[i].pursuitCops)
+                if (cop.vehicle == start.vehicle)
+                    farthest = std::max(farthest, std::sqrt(VU0_v3distancesquarexz(cop.position, start.position)));
+    ASSERT_LT(i, gFrames.size()) << "the chase never escaped";
+    // About 3 s of it: at the search speed a cop covers more than 30 m; one that parked, about 1.
+    EXPECT_GT(farthest, 20.0f) << report;
+}
+
 // The road block: at heat 2 the chase of the speeding player rolls for a road block at once; the
 // player is put back in B3, where the ground 250 m up the avenue is streamed, and the block the
 // next roll brings is laid there across the northbound lanes: on their 9 m the one layout with

@@ -42,6 +42,8 @@ void FillLevel(PursuitLevelsDesc &lv, const CityHeatLevel &heat, CityPursuitEnd 
     lv.TimeBetweenHeliActive = 1000.0f;
     lv.roadblockprobability = heat.roadBlockChance;
     lv.roadblockspikechance = heat.roadBlockChance;
+    lv.SearchModeCityMPH = kCitySearchCityMph;
+    lv.SearchModeHwyMPH = kCitySearchHighwayMph;
     lv.TimePerHeatLevel = heat.timePerHeatLevel;
     lv.ScaleEscalationPerBucket = std::vector<float>(15, 1.0f);
     lv.RepPointsPerMinute = 100;

@@ -5,7 +5,8 @@
 //     vehicle record only (never fielded on this disc);
 //   - the pursuit tables "pursuitescalation", "pursuitlevels" and "pursuitsupport" on the standard
 //     fixture's names, heat levels 1 to 3 filled in: patrols, the cop type, the formations, road
-//     blocks from heat 2, and the bust and evade times of the chosen end (CityPursuitEnd);
+//     blocks from heat 2, the search speeds of cops that lost their target, and the bust and evade
+//     times of the chosen end (CityPursuitEnd);
 //   - the road-block props "sawhorse" and "spikestrip" and their collision bounds;
 //   - the "infractions" collections of the eight infraction kinds with their fines;
 //   - one PURSUIT_START zone at the north-west crossing, away from the avenue and the pad
@@ -49,6 +50,10 @@ struct CityHeatLevel
     float roadBlockChance;  // percent
 };
 constexpr CityHeatLevel kCityHeatLevels[3] = {{2, 20.0f, 0.0f}, {2, 30.0f, 100.0f}, {3, 40.0f, 100.0f}};
+// The searching cops' speeds (mph), on the city's streets and on a highway, above the traffic's:
+// once the chase has lost sight of its target its cops cruise the roads looking for it.
+constexpr float kCitySearchCityMph = 35.0f;
+constexpr float kCitySearchHighwayMph = 50.0f;
 // The bust speed (km/h) and the evade times (s) of the two ends.
 constexpr float kCityBustSpeed = 30.0f;
 constexpr float kCityBustEvadeTime = 60.0f;

@@ -18,7 +18,8 @@ const char *const kLevelFloats[] = {"frontLOSdistance", "rearLOSdistance", "Sire
                                     "SirenInitMinPeriod", "SirenScreamPeriod", "SirenMaxScreamTime",
                                     "SirenWailPeriod", "SirenMaxYelpTime", "TimeBetweenCopSpawn",
                                     "TimeBetweenHeliActive", "SearchModeHeliSpawnChance", "roadblockprobability",
-                                    "SearchModeRoadblockChance", "SearchModeRoadblockRadius", "TimePerHeatLevel",
+                                    "SearchModeRoadblockChance", "SearchModeRoadblockRadius", "SearchModeCityMPH",
+                                    "SearchModeHwyMPH", "TimePerHeatLevel",
                                     "evadetimeout", "BackupCallTimer", "FullEngagementRadius", "BustSpeed",
                                     "HiddenZoneTimeMultiplier", "MeterDeadZoneBustedDistance",
                                     "MeterDeadZoneEvadeDist", "DestroyCopBonusTime"};
@@ -206,6 +207,8 @@ CollectionDesc &AddPursuitLevels(VaultDesc &vault, const PursuitLevelsDesc &desc
         c.Set("NumCiviHitsFor911", AttribValue::Of<int8_t>(*desc.NumCiviHitsFor911));
     SetIf(c, "SearchModeRoadblockChance", desc.SearchModeRoadblockChance);
     SetIf(c, "SearchModeRoadblockRadius", desc.SearchModeRoadblockRadius);
+    SetIf(c, "SearchModeCityMPH", desc.SearchModeCityMPH);
+    SetIf(c, "SearchModeHwyMPH", desc.SearchModeHwyMPH);
     SetIf(c, "TimePerHeatLevel", desc.TimePerHeatLevel);
     if (!desc.ScaleEscalationPerBucket.empty())
         c.SetArray("ScaleEscalationPerBucket",

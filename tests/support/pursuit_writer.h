@@ -44,11 +44,14 @@ struct PursuitLevelsDesc
     std::optional<float> TimeBetweenFirstFourSpawn{};
     std::optional<float> TimeBetweenCopSpawn{};
     std::optional<float> TimeBetweenHeliActive{};
-    // Search mode: percent chances and the road-block radius (m).
+    // Search mode: percent chances, the road-block radius (m) and the searching cops' street and
+    // highway speeds (mph; the "default" collection's are the ones read).
     std::optional<float> SearchModeHeliSpawnChance{};
     std::optional<float> roadblockprobability{};
     std::optional<float> SearchModeRoadblockChance{};
     std::optional<float> SearchModeRoadblockRadius{};
+    std::optional<float> SearchModeCityMPH{};
+    std::optional<float> SearchModeHwyMPH{};
     std::optional<float> roadblockspikechance{}; // percent chance that a road block lays spike strips
     std::optional<float> roadblockhelichance{};  // percent chance of a helicopter road block
     // The 911 report: cost to the state and traffic hits that make one, and its lifetime (s).

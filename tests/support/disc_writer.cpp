@@ -3,6 +3,7 @@
 #include "support/options_disc_writer.h"
 
 #include "support/ai_scenario.h"
+#include "support/arrest_scene_writer.h"
 #include "support/boot_disc_writer.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
@@ -181,6 +182,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
         AddCityCarAttributes(schema, db, CityBuiltCarSpecs());
         AddCityTraffic(schema, db);
         AddCityPolice(schema, db, end);
+        AddArrestSceneCars(db, kCityCopCar);
         // Traffic cars are no player's choice: they stay out of the front end's car lists.
         for (const CarDesc &car : CityTrafficCars())
             AddCar(schema, db, car);

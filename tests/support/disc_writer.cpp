@@ -182,7 +182,6 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
         AddCityCarAttributes(schema, db, CityBuiltCarSpecs());
         AddCityTraffic(schema, db);
         AddCityPolice(schema, db, end);
-        AddArrestSceneCars(db, kCityCopCar);
         // Traffic cars are no player's choice: they stay out of the front end's car lists.
         for (const CarDesc &car : CityTrafficCars())
             AddCar(schema, db, car);
@@ -190,6 +189,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
         AddGarageCameraAttributes(schema, db);
         AddCitySoundAttributes(schema, db);
         AddRapSheetAttributes(schema, db);
+        AddArrestSceneCars(db, kCityCopCar);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);

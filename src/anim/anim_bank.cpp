@@ -191,21 +191,29 @@ void CAnimSkeleton::Initialize(char *image, int size)
 
 namespace
 {
-// Why the skeleton record at `record` cannot be used, or null: its bones (and its inverse bone
-// scales) must lie in the image, no more than a pose buffer holds.
+bool WordAligned(const void *p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 4 == 0;
+}
+
+// Why the skeleton record at `record` cannot be used, or null: it and its bones (and its inverse
+// bone scales) must lie in the image on word boundaries, no more bones than a pose buffer holds.
 const char *CheckSkeletonRecord(const JVGL4::DynamicLoader &image, const void *record)
 {
-    const auto *skeleton = static_cast<const JVGL4Anim::Skeleton *>(record);
     if (record == nullptr || !image.Contains(record, sizeof(JVGL4Anim::SkeletonData)))
         return "record runs past the image";
+    if (!WordAligned(record))
+        return "record not 4-byte aligned";
+    const auto *skeleton = static_cast<const JVGL4Anim::Skeleton *>(record);
     const int bones = skeleton->NumBones();
     if (bones < 0 || bones > JVGL4Anim::kMaxPoseBones)
         return "bone count out of range";
     if (!image.Contains(record, skeleton->Bytes()))
         return "bones run past the image";
     const JVGL4::beF32 *scales = skeleton->mInvBoneScales;
-    if (scales != nullptr && bones > 0 && !image.Contains(scales, sizeof(JVGL4::beF32) * static_cast<size_t>(bones)))
-        return "inverse bone scales run past the image";
+    if (scales != nullptr && bones > 0 &&
+        (!image.Contains(scales, sizeof(JVGL4::beF32) * static_cast<size_t>(bones)) || !WordAligned(scales)))
+        return "inverse bone scales run past the image or off a word boundary";
     return nullptr;
 }
 } // namespace

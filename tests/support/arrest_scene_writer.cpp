@@ -133,7 +133,9 @@ void AddImageChunk(ChunkWriter &file, uint32_t id, const std::vector<uint8_t> &i
     file.Bytes(chunk.data(), chunk.size());
 }
 
-std::vector<uint8_t> SceneFileBytes(const std::string &scene)
+} // namespace
+
+std::vector<uint8_t> ArrestSceneFile(const std::string &scene)
 {
     SceneHeaderSpec header;
     header.hash = bStringHash(scene.c_str());
@@ -155,7 +157,6 @@ std::vector<uint8_t> SceneFileBytes(const std::string &scene)
     file.Align(16).Bytes(data.data(), data.size());
     return file.Bytes();
 }
-} // namespace
 
 std::vector<uint8_t> ArrestSceneDirectoryChunk()
 {
@@ -221,7 +222,7 @@ bool WriteArrestSceneFiles(const std::filesystem::path &root, std::string *error
 {
     for (const std::string &scene : CutScenes())
     {
-        const std::vector<uint8_t> bytes = SceneFileBytes(scene);
+        const std::vector<uint8_t> bytes = ArrestSceneFile(scene);
         const std::filesystem::path path = root / SceneFile(scene);
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);

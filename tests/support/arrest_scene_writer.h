@@ -50,6 +50,8 @@ std::vector<uint8_t> ArrestSceneCameraChunk();
 // The scene's vehicle ArrestSceneLayout::kCopVehicle in db: the disc's cop car (copCar, already
 // in db) under the name the scene's car list gives.
 void AddArrestSceneCars(VaultDesc &db, const char *copCar);
+// The bytes of a scene's data file, as WriteArrestSceneFiles writes it.
+std::vector<uint8_t> ArrestSceneFile(const std::string &scene);
 // The scenes' data files under root.
 bool WriteArrestSceneFiles(const std::filesystem::path &root, std::string *error);
 } // namespace testsupport

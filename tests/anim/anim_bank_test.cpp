@@ -190,7 +190,7 @@ TEST_F(AnimBanks, ASkeletonRecordMustHoldItsBones)
         int written;
         uint32_t lead;
         bool loads;
-    } cases[] = {{2, 2, 0, true},     {40, 2, 0, false},    {-1, 1, 0, false},
+    } cases[] = {{2, 2, 0, true},      {40, 2, 0, false},   {-1, 1, 0, false},
                  {257, 257, 0, false}, {256, 256, 0, true}, {2, 2, 2, false}};
     for (const auto &c : cases)
     {

@@ -72,9 +72,9 @@ std::vector<uint8_t> CandidateData()
     return bytes;
 }
 
-constexpr int kCarBone = 1;             // the bone that places a car
-constexpr uint16_t kPoseFloats = 12;    // per bone: scale, 1, rotation, translation, 1
-constexpr uint16_t kTranslationAt = 8;  // in a bone's floats
+constexpr int kCarBone = 1;            // the bone that places a car
+constexpr uint16_t kPoseFloats = 12;   // per bone: scale, 1, rotation, translation, 1
+constexpr uint16_t kTranslationAt = 8; // in a bone's floats
 
 // The "ROOT" skeleton of the scene cars: the root and the car's bone under it, both at rest at
 // the origin, unturned.

@@ -132,7 +132,6 @@ void AddImageChunk(ChunkWriter &file, uint32_t id, const std::vector<uint8_t> &i
     const std::vector<uint8_t> chunk = ImageChunk(id, image, (16 - (file.Bytes().size() + 8) % 16) % 16);
     file.Bytes(chunk.data(), chunk.size());
 }
-
 } // namespace
 
 std::vector<uint8_t> ArrestSceneFile(const std::string &scene)

@@ -1,14 +1,17 @@
 // Animation bank, skeleton and cut-scene directory chunks as the resource loader hands them on:
 // the file's chunks are checked once with bVerifyChunks and each goes to its loader, then the
-// registries are looked up (animations and skeletons by name, scene moment types and their
-// markers) and every chunk is unloaded again: no bank, skeleton, pool or directory may remain.
+// registries are looked up (animations and skeletons by name, a skeleton found posed as a car
+// controller poses it, scene moment types and their markers) and every chunk is unloaded again:
+// no bank, skeleton, pool or directory may remain.
 // The input is also handed, unverified, to the directory loader as one container's data: the
 // loader checks its sub-chunks itself.
 #include "anim/anim_bank.h"
 #include "anim/anim_chunk_loaders.h"
+#include "anim/anim_ctrl.h"
 #include "anim/anim_directory.h"
 #include "anim/jvgl4_alloc.h"
 #include "anim/jvgl4_anim_bank.h"
+#include "anim/jvgl4_skeleton.h"
 #include "anim_library_start.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
@@ -38,6 +41,16 @@ int Unload(bChunk *chunk)
     return UnloaderJVGLAnimations(chunk) | UnloaderJVGLSkeletons(chunk) | UnloaderAnimDirectoryData(chunk);
 }
 
+// The still pose of every bone, then one global matrix each.
+void Pose(CAnimSkeleton *skeleton)
+{
+    CAnimPart part;
+    if (skeleton == nullptr || !part.Init(skeleton))
+        return;
+    static_cast<const JVGL4Anim::Skeleton *>(skeleton->m_pSkeleton)
+        ->PoseSQTToGlobal(part.m_pSQTs, part.m_pGlobalMatrices, nullptr);
+}
+
 void LookUp()
 {
     const char *names[] = {"idle", "run", "ROOT", "Cop", ""};
@@ -47,7 +60,7 @@ void LookUp()
         int index = -1;
         if (GetAnimFromBankByNamehash(bStringHash(name), bank, index))
             Check(index >= 0 && index < bank->m_pAnimBank->NumAnims(), "animation index outside its bank");
-        GetSkeletonFromList(bStringHash(name));
+        Pose(GetSkeletonFromList(bStringHash(name)));
     }
     if (TheAnimDirectory != nullptr)
         Check(TheAnimDirectory->mAnimSceneCount <= 256 && TheAnimDirectory->mAnimFileCount <= 256,

@@ -1,7 +1,9 @@
 // Seeds: a bank chunk and a skeleton chunk (images 16-aligned 8 bytes into their data) followed by
-// a cut-scene directory with scene load data and candidate data.
+// a cut-scene directory with scene load data and candidate data; the disc's arrest scene file (the
+// cars' skeleton, a bank and the scene data) and the disc's cut-scene directory.
 #include "seeds.h"
 #include "support/anim_chunk_writer.h"
+#include "support/arrest_scene_writer.h"
 #include "anim/jvgl4_anim_fixture.h"
 
 namespace anim_chunks_seeds
@@ -25,6 +27,8 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
     seeds.push_back(directory);
     // The directory's data alone: the container form.
     seeds.push_back(std::vector<uint8_t>(directory.begin() + 8, directory.end()));
+    seeds.push_back(ArrestSceneFile("ArrestM01"));
+    seeds.push_back(ArrestSceneDirectoryChunk());
 }
 
 fuzz::SeedRegistration reg("anim_chunks", &WriteSeeds);

@@ -4,6 +4,8 @@
 #include "anim/anim_player.h"
 #include "anim/jvgl4_anim_bank.h"
 #include "anim/jvgl4_dynamic_loader.h"
+#include "anim/jvgl4_record_check.h"
+#include "anim/jvgl4_skeleton.h"
 #include "base/chunk.h"
 #include "base/memory_pool.h"
 #include "base/slot_pool.h"
@@ -187,6 +189,35 @@ void CAnimSkeleton::Initialize(char *image, int size)
     DynamicLoadResolve();
 }
 
+namespace
+{
+bool WordAligned(const void *p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 4 == 0;
+}
+
+// Why the skeleton record at `record` cannot be used, or null: it and its bones (and its inverse
+// bone scales) must lie in the image on word boundaries, no more bones than a pose buffer holds.
+const char *CheckSkeletonRecord(const JVGL4::DynamicLoader &image, const void *record)
+{
+    if (record == nullptr || !image.Contains(record, sizeof(JVGL4Anim::SkeletonData)))
+        return "record runs past the image";
+    if (!WordAligned(record))
+        return "record not 4-byte aligned";
+    const auto *skeleton = static_cast<const JVGL4Anim::Skeleton *>(record);
+    const int bones = skeleton->NumBones();
+    if (bones < 0 || bones > JVGL4Anim::kMaxPoseBones)
+        return "bone count out of range";
+    if (!image.Contains(record, skeleton->Bytes()))
+        return "bones run past the image";
+    const JVGL4::beF32 *scales = skeleton->mInvBoneScales;
+    if (scales != nullptr && bones > 0 &&
+        (!image.Contains(scales, sizeof(JVGL4::beF32) * static_cast<size_t>(bones)) || !WordAligned(scales)))
+        return "inverse bone scales run past the image or off a word boundary";
+    return nullptr;
+}
+} // namespace
+
 void CAnimSkeleton::DynamicLoadResolve()
 {
     int index = 0;
@@ -195,6 +226,13 @@ void CAnimSkeleton::DynamicLoadResolve()
         return;
     m_pName = symbol.name;
     m_NameHash = bStringHash(symbol.name);
+    // A record that does not hold together is listed by its name with no skeleton, as an image
+    // without one is: a controller would otherwise pose bones read past the image.
+    if (const char *reason = CheckSkeletonRecord(*m_pDynLoader, symbol.data))
+    {
+        PRINT_string(PRINT_ALERT, "CAnimSkeleton: skeleton \"%s\": %s\n", symbol.name, reason);
+        return;
+    }
     m_pSkeleton = symbol.data;
     m_loaded = m_pSkeleton != nullptr;
 }

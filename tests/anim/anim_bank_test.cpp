@@ -161,6 +161,52 @@ TEST_F(AnimBanks, SkeletonsByNameInLoadOrder)
     EXPECT_EQ(AnimSkeletonSlotPool()->CountTotalSlots(), 8);
 }
 
+// A "ROOT" skeleton image whose record claims `claimed` bones and holds `written` of them (40
+// bones run past the image of two), `lead` bytes into its section.
+std::vector<uint8_t> SkeletonRecordImage(int32_t claimed, int written, uint32_t lead = 0)
+{
+    testsupport::Elf32Writer w;
+    const int data = w.Section(".data");
+    w.Zeros(data, lead);
+    const uint32_t at = w.BE32(data, 0x12340000u);
+    w.BE32(data, 0);
+    w.BE32(data, static_cast<uint32_t>(claimed));
+    w.BE32(data, 0);
+    for (int bone = 0; bone < written; ++bone)
+    {
+        w.Zeros(data, 12);
+        w.BE32(data, static_cast<uint32_t>(bone - 1));
+        w.Zeros(data, 112 - 16);
+    }
+    w.Symbol(testsupport::Elf32Writer::Typed("Skeleton", "ROOT"), data, at);
+    return w.Build();
+}
+
+TEST_F(AnimBanks, ASkeletonRecordMustHoldItsBones)
+{
+    const struct
+    {
+        int32_t claimed;
+        int written;
+        uint32_t lead;
+        bool loads;
+    } cases[] = {{2, 2, 0, true},      {40, 2, 0, false},   {-1, 1, 0, false},
+                 {257, 257, 0, false}, {256, 256, 0, true}, {2, 2, 2, false}};
+    for (const auto &c : cases)
+    {
+        Load(testsupport::ImageChunk(BCHUNK_JVGL_SKELETONS, SkeletonRecordImage(c.claimed, c.written, c.lead)));
+        CAnimSkeleton *skeleton = GetSkeletonFromList(skel_ROOT_hash);
+        ASSERT_NE(skeleton, nullptr) << c.claimed << " listed by its name";
+        EXPECT_EQ(skeleton->m_pSkeleton != nullptr, c.loads) << c.claimed << " of " << c.written << " at " << c.lead;
+        EXPECT_EQ(skeleton->m_loaded, c.loads ? 1 : 0) << c.claimed;
+        CAnimPart part;
+        EXPECT_EQ(part.Init(skeleton), c.loads) << c.claimed;
+        part.Purge();
+        Unload(chunks.back().first.get());
+        chunks.back().second = false;
+    }
+}
+
 TEST_F(AnimBanks, ImageWithoutASkeletonIsListedAndSkipped)
 {
     Load(testsupport::ImageChunk(BCHUNK_JVGL_SKELETONS, animtest::BankImage({{"idle", 15}})));

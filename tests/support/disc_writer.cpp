@@ -3,6 +3,7 @@
 #include "support/options_disc_writer.h"
 
 #include "support/ai_scenario.h"
+#include "support/arrest_scene_writer.h"
 #include "support/boot_disc_writer.h"
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
@@ -188,6 +189,7 @@ bool WriteCityAttributeFiles(const std::filesystem::path &root, CityPursuitEnd e
         AddGarageCameraAttributes(schema, db);
         AddCitySoundAttributes(schema, db);
         AddRapSheetAttributes(schema, db);
+        AddArrestSceneCars(db, kCityCopCar);
     };
     const QuickRaceCarSet cars = {CityCars(), {kCityRivalCars[0], kCityRivalCars[1]}};
     const std::vector<std::string> rivals(kCityRivalCars, kCityRivalCars + CityRaceLayout::kOpponents);

@@ -273,16 +273,18 @@ TextureDesc NumberTexture(int digit)
     // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top
     // left), g (middle): bit 0 is a.
     static const uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    constexpr int kSize = 16, kLeft = 3, kRight = 12, kTop = 1, kMiddle = 7, kBottom = 14;
+    // Strokes three texels thick, so that the digit still shows on a door seen at a slant.
+    constexpr int kSize = 16, kLeft = 2, kRight = 13, kTop = 1, kMiddle = 6, kBottom = 14, kStroke = 3;
     auto lit = [&](int x, int y) {
         const uint8_t s = kSegments[digit];
         const bool across = x >= kLeft && x <= kRight;
-        const bool leftEdge = x <= kLeft + 1 && x >= kLeft, rightEdge = x >= kRight - 1 && x <= kRight;
-        const bool upper = y >= kTop && y <= kMiddle + 1, lower = y >= kMiddle && y <= kBottom;
-        return ((s & 0x01) && across && y >= kTop && y <= kTop + 1) || ((s & 0x02) && rightEdge && upper) ||
-               ((s & 0x04) && rightEdge && lower) || ((s & 0x08) && across && y >= kBottom - 1 && y <= kBottom) ||
-               ((s & 0x10) && leftEdge && lower) || ((s & 0x20) && leftEdge && upper) ||
-               ((s & 0x40) && across && y >= kMiddle && y <= kMiddle + 1);
+        const bool leftEdge = x >= kLeft && x < kLeft + kStroke, rightEdge = x > kRight - kStroke && x <= kRight;
+        const bool upper = y >= kTop && y < kMiddle + kStroke, lower = y >= kMiddle && y <= kBottom;
+        const bool top = y >= kTop && y < kTop + kStroke, middle = y >= kMiddle && y < kMiddle + kStroke;
+        const bool bottom = y > kBottom - kStroke && y <= kBottom;
+        return ((s & 0x01) && across && top) || ((s & 0x02) && rightEdge && upper) || ((s & 0x04) && rightEdge && lower) ||
+               ((s & 0x08) && across && bottom) || ((s & 0x10) && leftEdge && lower) ||
+               ((s & 0x20) && leftEdge && upper) || ((s & 0x40) && across && middle);
     };
     GXRgbaImage picture;
     picture.width = picture.height = kSize;

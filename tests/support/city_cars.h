@@ -124,8 +124,8 @@ constexpr const char *kCityStockHood = "qr_player_HOOD_STOCK";
 constexpr const char *kCityStockHoodLabel = "PART_QR_PLAYER_HOOD_STOCK", *kCityStockHoodText = "STOCK HOOD";
 // The number places in car space (x forward, y to the left, z up; m about the body's centre):
 // from kCityNumberRear to kCityNumberFront along the door, kCityNumberBottom to kCityNumberTop up.
-constexpr float kCityNumberRear = -0.7f, kCityNumberFront = 0.3f;
-constexpr float kCityNumberBottom = -0.3f, kCityNumberTop = 0.15f;
+constexpr float kCityNumberRear = -0.9f, kCityNumberFront = 0.5f;
+constexpr float kCityNumberBottom = -0.32f, kCityNumberTop = 0.17f;
 
 // The performance levels the player's car may be fitted with, of every kind (their parts keep the
 // stock figures).

@@ -262,10 +262,10 @@ TEST_F(CityCarsDrawnOwnProcessTest, ThePlayersNumberIsDrawnOnBothDoors)
             ASSERT_EQ(ride.GetPart(CARSLOTID_HOOD), Part(kCityStockHood)) << body;
             ASSERT_NE(ride.GetPart(CARSLOTID_HOOD), nullptr);
             if (numbered)
-                for (const auto &[slot, digit] : {std::pair{CARSLOTID_DECAL_LEFT_DOOR_LNUMBER, 4},
-                                                  std::pair{CARSLOTID_DECAL_LEFT_DOOR_RNUMBER, 2},
-                                                  std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, 4},
-                                                  std::pair{CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, 2}})
+                for (const auto &[slot, digit] :
+                     {std::pair{CARSLOTID_DECAL_LEFT_DOOR_LNUMBER, 4}, std::pair{CARSLOTID_DECAL_LEFT_DOOR_RNUMBER, 2},
+                      std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, 4},
+                      std::pair{CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, 2}})
                 {
                     // Either place's digit of that name: both draw the digit's one texture.
                     CarPart *part = Part(std::to_string(digit).c_str());

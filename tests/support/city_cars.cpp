@@ -254,10 +254,8 @@ SolidDesc NumberDoor(const char *door)
     {
         const float x0 = place == 0 ? from : middle, x1 = place == 0 ? middle : to;
         // Top left, top right, bottom right, bottom left: the texture's rows run down the door.
-        const UMath::Vector3 c[4] = {{x0, y, kCityNumberTop},
-                                     {x1, y, kCityNumberTop},
-                                     {x1, y, kCityNumberBottom},
-                                     {x0, y, kCityNumberBottom}};
+        const UMath::Vector3 c[4] = {
+            {x0, y, kCityNumberTop}, {x1, y, kCityNumberTop}, {x1, y, kCityNumberBottom}, {x0, y, kCityNumberBottom}};
         mesh.Quad(c, static_cast<int8_t>(place));
     }
     SolidDesc solid;
@@ -267,31 +265,37 @@ SolidDesc NumberDoor(const char *door)
     return solid;
 }
 
-// The digit as seven segments on a 16-texel square, lit in kCityNumberColour, clear elsewhere.
+// Whether the texel (x, y) of a digit's 16-texel square lies on one of its seven segments: a (top),
+// b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle). Strokes
+// are three texels thick, so that the digit still shows on a door seen at a slant.
+bool DigitTexelLit(int digit, int x, int y)
+{
+    static const uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F}; // bit 0: a
+    constexpr int kLeft = 2, kRight = 13, kTop = 1, kMiddle = 6, kBottom = 14, kStroke = 3;
+    const auto within = [](int v, int first, int last) { return v >= first && v <= last; };
+    const bool across = within(x, kLeft, kRight);
+    const bool leftEdge = within(x, kLeft, kLeft + kStroke - 1);
+    const bool rightEdge = within(x, kRight - kStroke + 1, kRight);
+    const bool upper = within(y, kTop, kMiddle + kStroke - 1), lower = within(y, kMiddle, kBottom);
+    const bool lit[7] = {across && within(y, kTop, kTop + kStroke - 1),       rightEdge && upper, rightEdge && lower,
+                         across && within(y, kBottom - kStroke + 1, kBottom), leftEdge && lower,  leftEdge && upper,
+                         across && within(y, kMiddle, kMiddle + kStroke - 1)};
+    for (int segment = 0; segment < 7; ++segment)
+        if (lit[segment] && (kSegments[digit] & (1 << segment)) != 0)
+            return true;
+    return false;
+}
+
+// The digit in kCityNumberColour on a clear 16-texel square.
 TextureDesc NumberTexture(int digit)
 {
-    // Segments a (top), b (top right), c (bottom right), d (bottom), e (bottom left), f (top
-    // left), g (middle): bit 0 is a.
-    static const uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-    // Strokes three texels thick, so that the digit still shows on a door seen at a slant.
-    constexpr int kSize = 16, kLeft = 2, kRight = 13, kTop = 1, kMiddle = 6, kBottom = 14, kStroke = 3;
-    auto lit = [&](int x, int y) {
-        const uint8_t s = kSegments[digit];
-        const bool across = x >= kLeft && x <= kRight;
-        const bool leftEdge = x >= kLeft && x < kLeft + kStroke, rightEdge = x > kRight - kStroke && x <= kRight;
-        const bool upper = y >= kTop && y < kMiddle + kStroke, lower = y >= kMiddle && y <= kBottom;
-        const bool top = y >= kTop && y < kTop + kStroke, middle = y >= kMiddle && y < kMiddle + kStroke;
-        const bool bottom = y > kBottom - kStroke && y <= kBottom;
-        return ((s & 0x01) && across && top) || ((s & 0x02) && rightEdge && upper) || ((s & 0x04) && rightEdge && lower) ||
-               ((s & 0x08) && across && bottom) || ((s & 0x10) && leftEdge && lower) ||
-               ((s & 0x20) && leftEdge && upper) || ((s & 0x40) && across && middle);
-    };
+    constexpr int kSize = 16;
     GXRgbaImage picture;
     picture.width = picture.height = kSize;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
         {
-            const bool on = lit(x, y);
+            const bool on = DigitTexelLit(digit, x, y);
             picture.pixels.insert(picture.pixels.end(), {kCityNumberColour[0], kCityNumberColour[1],
                                                          kCityNumberColour[2], static_cast<uint8_t>(on ? 255 : 0)});
         }

@@ -248,6 +248,54 @@ TEST_F(CityCarsDrawnOwnProcessTest, EveryTypeIsDrawnWithItsBody)
     }
 }
 
+// The player's car wears the racing number fitted to it on both doors: its stock hood lets the
+// decals through, its bodies give it the doors' decal areas, and each door's two places take the
+// digits' textures, which load with the car; without a number they stay on the clear default.
+TEST_F(CityCarsDrawnOwnProcessTest, ThePlayersNumberIsDrawnOnBothDoors)
+{
+    const unsigned int defaultAlpha = bStringHash("DEFAULTALPHA");
+    for (const char *body : {"qr_player_BODY", kCityBodyKit})
+        for (bool numbered : {false, true})
+        {
+            RideInfo ride = CityRide(0);
+            ride.SetPart(CARSLOTID_BODY, Part(body), true);
+            ASSERT_EQ(ride.GetPart(CARSLOTID_HOOD), Part(kCityStockHood)) << body;
+            ASSERT_NE(ride.GetPart(CARSLOTID_HOOD), nullptr);
+            if (numbered)
+                for (const auto &[slot, digit] :
+                     {std::pair{CARSLOTID_DECAL_LEFT_DOOR_LNUMBER, 4}, std::pair{CARSLOTID_DECAL_LEFT_DOOR_RNUMBER, 2},
+                      std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, 4},
+                      std::pair{CARSLOTID_DECAL_RIGHT_DOOR_RNUMBER, 2}})
+                {
+                    // Either place's digit of that name: both draw the digit's one texture.
+                    CarPart *part = Part(std::to_string(digit).c_str());
+                    ASSERT_NE(part, nullptr) << digit;
+                    ride.SetPart(slot, part, true);
+                }
+            const int handle = TheCarLoader.Load(&ride);
+            ASSERT_TRUE(LoadAll());
+            ASSERT_TRUE(TheCarLoader.IsLoaded(handle)) << body;
+            std::unique_ptr<CarRenderInfo> car = std::make_unique<CarRenderInfo>(&ride);
+            for (int door : {CARSLOTID_DECAL_LEFT_DOOR, CARSLOTID_DECAL_RIGHT_DOOR})
+            {
+                const int area = door - CARSLOTID_DECAL_MODEL_FIRST;
+                EXPECT_NE(car->mCarPartModels[door][ride.mMinLodLevel].GetModel(), nullptr) << body << " door " << door;
+                for (int place = 0; place < 2; ++place)
+                {
+                    const eReplacementTextureTable &e = car->DecalReplacementTextureTable[8 * area + 6 + place];
+                    const std::string texture = "NUMBER_" + std::to_string(place == 0 ? 4 : 2) + "_RECT";
+                    EXPECT_EQ(e.hNewNameHash, numbered ? bStringHash(texture.c_str()) : defaultAlpha)
+                        << body << " door " << door << " place " << place;
+                    if (numbered)
+                        EXPECT_NE(GetTextureInfo(e.hNewNameHash, 0, 0), nullptr) << texture << " is loaded";
+                }
+            }
+            car.reset();
+            TheCarLoader.Unload(handle);
+            TheCarLoader.UnloadUnallocatedRideInfos(0);
+        }
+}
+
 // A car drawn from the pool keeps its parts and skin when the pool defragments under it: the
 // player's car goes, the rival loaded after it slides down, and the rival's models and replacement
 // table follow their solids and textures to the new places.

@@ -223,6 +223,87 @@ std::string GeometryFile(const CityCarSpec &spec)
     return std::string("CARS\\") + spec.name + "\\GEOMETRY.BIN";
 }
 
+// --- Racing numbers ---
+
+// The doors' decal areas of the player's bodies (kit 0), the left door's first.
+constexpr const char *kNumberDoors[2] = {"qr_player_KIT00_DECAL_LEFT_DOOR_RECT_MEDIUM",
+                                         "qr_player_KIT00_DECAL_RIGHT_DOOR_RECT_MEDIUM"};
+
+CAR_SLOT_ID DoorSlot(const char *door)
+{
+    return door == kNumberDoors[0] ? CARSLOTID_DECAL_LEFT_DOOR : CARSLOTID_DECAL_RIGHT_DOOR;
+}
+
+std::string NumberName(int digit)
+{
+    return "NUMBER_" + std::to_string(digit);
+}
+
+// A door's two number places just off the body's side, each facing out: the left place on the
+// left as one faces the door (behind the right place on the right door, ahead of it on the left).
+// Decal areas are drawn at the first level of detail only.
+SolidDesc NumberDoor(const char *door)
+{
+    const bool left = door == kNumberDoors[0];
+    const float y = left ? kHalfWidth + 0.01f : -kHalfWidth - 0.01f;
+    const float middle = (kCityNumberRear + kCityNumberFront) / 2.0f;
+    // Along the car as the viewer reads the door from left to right.
+    const float from = left ? kCityNumberFront : kCityNumberRear, to = left ? kCityNumberRear : kCityNumberFront;
+    QuadMesh mesh(true);
+    for (int place = 0; place < 2; ++place)
+    {
+        const float x0 = place == 0 ? from : middle, x1 = place == 0 ? middle : to;
+        // Top left, top right, bottom right, bottom left: the texture's rows run down the door.
+        const UMath::Vector3 c[4] = {
+            {x0, y, kCityNumberTop}, {x1, y, kCityNumberTop}, {x1, y, kCityNumberBottom}, {x0, y, kCityNumberBottom}};
+        mesh.Quad(c, static_cast<int8_t>(place));
+    }
+    SolidDesc solid;
+    solid.name = Lod(door, 0);
+    solid.textures = {"DUMMY_NUMBER_LEFT", "DUMMY_NUMBER_RIGHT"};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
+
+// Whether the texel (x, y) of a digit's 16-texel square lies on one of its seven segments: a (top),
+// b (top right), c (bottom right), d (bottom), e (bottom left), f (top left), g (middle). Strokes
+// are three texels thick, so that the digit still shows on a door seen at a slant.
+bool DigitTexelLit(int digit, int x, int y)
+{
+    static const uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F}; // bit 0: a
+    constexpr int kLeft = 2, kRight = 13, kTop = 1, kMiddle = 6, kBottom = 14, kStroke = 3;
+    const auto within = [](int v, int first, int last) { return v >= first && v <= last; };
+    const bool across = within(x, kLeft, kRight);
+    const bool leftEdge = within(x, kLeft, kLeft + kStroke - 1);
+    const bool rightEdge = within(x, kRight - kStroke + 1, kRight);
+    const bool upper = within(y, kTop, kMiddle + kStroke - 1), lower = within(y, kMiddle, kBottom);
+    const bool lit[7] = {across && within(y, kTop, kTop + kStroke - 1),       rightEdge && upper, rightEdge && lower,
+                         across && within(y, kBottom - kStroke + 1, kBottom), leftEdge && lower,  leftEdge && upper,
+                         across && within(y, kMiddle, kMiddle + kStroke - 1)};
+    for (int segment = 0; segment < 7; ++segment)
+        if (lit[segment] && (kSegments[digit] & (1 << segment)) != 0)
+            return true;
+    return false;
+}
+
+// The digit in kCityNumberColour on a clear 16-texel square.
+TextureDesc NumberTexture(int digit)
+{
+    constexpr int kSize = 16;
+    GXRgbaImage picture;
+    picture.width = picture.height = kSize;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const bool on = DigitTexelLit(digit, x, y);
+            picture.pixels.insert(picture.pixels.end(), {kCityNumberColour[0], kCityNumberColour[1],
+                                                         kCityNumberColour[2], static_cast<uint8_t>(on ? 255 : 0)});
+        }
+    TextureDesc texture = ImageTexture(NumberName(digit) + "_RECT", picture);
+    texture.alphaBlend = 1; // the door shows through round the digit
+    return texture;
+}
+
 // --- Parts ---
 
 CarPartDesc ModelPart(const std::string &type, const std::string &name, CAR_SLOT_ID slot, const std::string &model)
@@ -299,9 +380,19 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
             for (int digit = 0; digit < kCityNumberDigits; ++digit)
             {
                 CarPartDesc part(type, std::to_string(digit), GetCarPartFromSlot(slot));
-                part.attributes = {{kCarPartAttribBrandName, bStringHash(side), {}}};
+                part.attributes = {{kCarPartAttribBrandName, bStringHash(side), {}},
+                                   PartAttr("NAME", bStringHash(NumberName(digit).c_str()))};
                 pack.parts.push_back(part);
             }
+        CarPartDesc hood(type, kCityStockHood, GetCarPartFromSlot(CARSLOTID_HOOD));
+        hood.attributes = {PartAttr("LANGUAGEHASH", bStringHash(kCityStockHoodLabel))};
+        pack.parts.push_back(hood);
+        for (const char *door : kNumberDoors)
+        {
+            pack.parts.push_back(ModelPart(type, door, DoorSlot(door), door));
+            pack.parts.back().attributes = {PartAttr("SIZE", bStringHash("MEDIUM")),
+                                            PartAttr("SHAPE", bStringHash("RECT"))};
+        }
     }
     if (spec.striped)
     {
@@ -379,6 +470,8 @@ std::vector<uint8_t> SharedTextures()
     }
     const uint8_t grey[3] = {128, 128, 128};
     textures.push_back(Solid("AUDIO_SKIN", grey));
+    for (int digit = 0; digit < kCityNumberDigits; ++digit)
+        textures.push_back(NumberTexture(digit));
     return Pack("CARS", "CARS\\TEXTURES.BIN", textures);
 }
 
@@ -672,6 +765,9 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
         solids.push_back(Glass(spec, true, lod));
         solids.push_back(Glass(spec, false, lod));
     }
+    if (std::string(spec.name) == kCityPlayerCar)
+        for (const char *door : kNumberDoors)
+            solids.push_back(NumberDoor(door));
     if (spec.usage == CAR_USAGE_TYPE_TRAFFIC)
     {
         // Traffic geometry is loaded whole, not streamed by model.

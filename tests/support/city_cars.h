@@ -108,8 +108,24 @@ struct CityDecal
 constexpr CityDecal kCityWindshieldDecals[] = {{"FLAME", "FLAME_WHITE", "FLAME"}, {"STAR", "STAR_WHITE", "STAR"}};
 // The racing numbers' digits 0 to 9 of the player's car, for the right door's left and right
 // places (brands "NUMBER_LEFT" and "NUMBER_RIGHT"; the left door's copies take the same parts),
-// each named by its digit.
+// each named by its digit; a digit's "NAME" is "NUMBER_<digit>", drawn from the texture
+// "NUMBER_<digit>_RECT" of the shared car textures: a seven-segment digit in kCityNumberColour on
+// a clear ground.
 constexpr int kCityNumberDigits = 10;
+constexpr uint8_t kCityNumberColour[3] = {250, 250, 250};
+// The player's car wears its number on both doors: its bodies (kit 0) take the decal areas
+// "qr_player_KIT00_DECAL_LEFT_DOOR_RECT_MEDIUM" and "..._RIGHT_DOOR_..." ("SIZE" "MEDIUM",
+// "SHAPE" "RECT"), each a model of the two places ("DUMMY_NUMBER_LEFT", "DUMMY_NUMBER_RIGHT") side
+// by side on the door, the left digit on the left as one faces that side. A car without a hood
+// draws no decals, so the car's stock parts include a hood of its own, kCityStockHood (no model:
+// the car's bonnet is its body's); no other car has a hood, so the rivals' random looks are drawn
+// as before.
+constexpr const char *kCityStockHood = "qr_player_HOOD_STOCK";
+constexpr const char *kCityStockHoodLabel = "PART_QR_PLAYER_HOOD_STOCK", *kCityStockHoodText = "STOCK HOOD";
+// The number places in car space (x forward, y to the left, z up; m about the body's centre):
+// from kCityNumberRear to kCityNumberFront along the door, kCityNumberBottom to kCityNumberTop up.
+constexpr float kCityNumberRear = -0.9f, kCityNumberFront = 0.5f;
+constexpr float kCityNumberBottom = -0.32f, kCityNumberTop = 0.17f;
 
 // The performance levels the player's car may be fitted with, of every kind (their parts keep the
 // stock figures).

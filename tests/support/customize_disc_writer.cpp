@@ -799,6 +799,7 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
         labels.emplace_back(bStringHash(spoiler.label), spoiler.text);
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
+    labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
     return labels;
 }
 

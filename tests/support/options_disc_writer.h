@@ -69,7 +69,14 @@ constexpr int kCreditCueTicks = 300;
 constexpr int kCarouselX = 320;
 constexpr int kCarouselY = 400;
 constexpr int kIconSize = 48;
-// The options menu's category icons, each a colour of its own.
+// The highlighted option's name, its top-left: between the garage car's wheels and the row, where
+// the main menu has it, so that the car's roof stays clear.
+constexpr int kIconTitleX = 240;
+constexpr int kIconTitleY = 320;
+// Under it, for an option with a tutorial movie, the button that plays it.
+constexpr int kTutorialHintY = 340;
+constexpr const char16_t *kTutorialHintText = u"Y TUTORIAL";
+// The options menu's category icons, each a disc of a colour of its own with the category's glyph.
 constexpr IconColour kCategoryIcons[] = {
     {0xF37AF144, {60, 120, 230}},  // audio
     {0x8A006328, {230, 60, 160}},  // video
@@ -84,7 +91,7 @@ constexpr IconColour kCategoryIcons[] = {
 // The career screens' share of "MainMenu_Sub.fng": the header (both its strings at one place),
 // the career manager's profile name and the career menu's completion, bounty and cash, in rows
 // (top-left of each text in screen pixels; glyph boxes 10 x 16, 16 apart); and the career options'
-// icon textures, each a colour of its own.
+// icon textures, each a disc of a colour of its own with the option's glyph.
 namespace careerdisc
 {
 constexpr int kHeaderX = 60;

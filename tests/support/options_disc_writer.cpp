@@ -9,6 +9,7 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/glyph_icon_writer.h"
+#include "support/gx_writer.h"
 #include "support/language_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
@@ -19,6 +20,7 @@
 #include "ui/fe_package.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/fe_script.h"
+#include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
 
@@ -132,6 +134,13 @@ class Builder
         FngMessage leave{kLeaveScreen, {}, {}};
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         package.packageResponses.push_back(leave);
+    }
+    // One more texture of the pack's for the package's images; its resource index.
+    uint16_t Texture(const char *name)
+    {
+        const uint16_t index = static_cast<uint16_t>(package.resources.size());
+        package.resources.push_back({static_cast<uint32_t>(index + 1), name, 1, 0});
+        return index;
     }
     std::vector<uint8_t> Chunk() { return FEPlainPackageChunk(package.Write()); }
 
@@ -278,32 +287,59 @@ void Slider(Builder &b, int n, float rowY)
     const std::string name = "SLIDER_" + std::to_string(n);
     // Hidden until a volume row shows it: the other pages leave them so.
     FngObject &base =
-        b.Image(FEHashUpper(("BASE_" + name).c_str()), kRowValueX + 50, rowY + 18, kSliderWidth, 6, FEOBJ_HIDDEN);
+        b.Image(FEHashUpper(("BASE_" + name).c_str()), kRowDataLeft + kRowDataWidth / 2.0f, rowY + 18, kSliderWidth, 6,
+                FEOBJ_HIDDEN);
     base.data[0] = kSliderBase[2];
     base.data[1] = kSliderBase[1];
     base.data[2] = kSliderBase[0];
-    b.Image(FEHashUpper(("FILLBAR_" + name).c_str()), kRowValueX + 50, rowY + 8, kSliderWidth, 10, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper(("FILLBAR_" + name).c_str()), kRowDataLeft + kRowDataWidth / 2.0f, rowY + 8, kSliderWidth, 10,
+            FEOBJ_HIDDEN);
 }
 
 // A page of widget rows: the masters lay the rows out from the first row's place, the cursor marks
 // the current one.
+// A row's arrows either side of its value ("LEFT_ARROW_<n>", "RIGHT_ARROW_<n>"), which the row
+// places: the arrow texture, the left one mirrored; clear but on the current row of a setting the
+// pad's left and right change (a toggle lights them as it takes the focus).
+void Arrows(Builder &b, uint16_t texture, int n, float rowY)
+{
+    for (const bool left : {true, false})
+    {
+        const std::string name = (left ? "LEFT_ARROW_" : "RIGHT_ARROW_") + std::to_string(n);
+        FngObject &arrow = b.Image(FEHashUpper(name.c_str()), kRowDataLeft, rowY + 12, kArrowSize, kArrowSize);
+        arrow.resourceIndex = texture;
+        arrow.data[3] = 0;
+        if (left)
+        {
+            const size_t uv = arrow.data.size() - 4;
+            arrow.data[uv] = FngFloatBits(1.0f);
+            arrow.data[uv + 2] = FngFloatBits(0.0f);
+        }
+        arrow.scripts.push_back(AlphaScript(FE_SCRIPT_HIGHLIGHT, 255));
+        arrow.scripts.push_back(AlphaScript(FE_SCRIPT_UNHIGHLIGHT, 0));
+    }
+}
+
 void Rows(Builder &b, int rows, bool sliders)
 {
     b.Image(FEHashUpper("TITLE_MASTER"), kRowNameX + 87, kFirstRowY + 12, 175, 24, FEOBJ_HIDDEN);
-    b.Image(FEHashUpper("DATA_MASTER"), kRowValueX + 50, kFirstRowY + 12, 100, 24, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper("DATA_MASTER"), kRowDataLeft + kRowDataWidth / 2.0f, kFirstRowY + 12, kRowDataWidth, 24,
+            FEOBJ_HIDDEN);
     Cursor(b, rows);
+    const uint16_t arrowTexture = b.Texture(kArrowTextureName);
     for (int n = 1; n <= rows; ++n)
     {
         const std::string row = std::to_string(n);
         const float y = static_cast<float>(kFirstRowY + (n - 1) * kRowStep);
         Highlighted(b.Text(FEHashUpper(("OPTION_NAME_" + row).c_str()), kRowNameX, y));
-        Highlighted(b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowValueX, y));
+        // The value centred between its arrows.
+        FngObject &value = b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowDataLeft, y);
+        value.tags[2] = fng::StringFormat(_FESTRING_JUSTIFY_HCENTER);
+        Highlighted(value);
         if (sliders)
             Slider(b, n, y);
+        Arrows(b, arrowTexture, n, y);
     }
-    // One pair of arrows serves every row; the cursor shows the current row, so they stay clear.
-    for (const char *arrow : {"LEFT_ARROW_0", "RIGHT_ARROW_0"})
-        b.Image(FEHashUpper(arrow), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN).data[3] = 0;
 }
 
 // A page's panel, from its top-left corner, behind the cursor and the texts.
@@ -858,7 +894,22 @@ std::vector<TextureDesc> CareerIconTextures()
 
 std::vector<TextureDesc> OptionsIconTextures()
 {
-    return IconTextures("OPTIONS_ICON", optionsdisc::kCategoryIcons, kCategoryGlyphs);
+    std::vector<TextureDesc> textures = IconTextures("OPTIONS_ICON", optionsdisc::kCategoryIcons, kCategoryGlyphs);
+    // The settings rows' arrow: a white head pointing right, clear round it.
+    constexpr int kTexels = 16;
+    GXRgbaImage arrow{kTexels, kTexels, {}};
+    for (int row = 0; row < kTexels; ++row)
+        for (int column = 0; column < kTexels; ++column)
+        {
+            const float x = (static_cast<float>(column) + 0.5f) / (kTexels / 2.0f) - 1.0f;
+            const float y = (static_cast<float>(row) + 0.5f) / (kTexels / 2.0f) - 1.0f;
+            const uint8_t a = x > -0.6f && x < 0.7f && std::abs(y) < (0.7f - x) * 0.65f ? 255 : 0;
+            arrow.pixels.insert(arrow.pixels.end(), {255, 255, 255, a});
+        }
+    TextureDesc texture = ImageTexture(optionsdisc::kArrowTextureName, arrow, 0x5);
+    texture.alphaBlend = 1;
+    textures.push_back(texture);
+    return textures;
 }
 
 void AddCareerLabels(LanguageChunkWriter &labels)

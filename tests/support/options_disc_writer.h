@@ -31,7 +31,10 @@ namespace optionsdisc
 {
 // Screen pixels (640 x 480 from the top left).
 constexpr int kRowNameX = 60;
-constexpr int kRowValueX = 400;
+// The value column: each row's value centred in it, its arrows centred on its two ends.
+constexpr float kRowDataLeft = 365.0f, kRowDataWidth = 180.0f;
+constexpr float kArrowSize = 12.0f;
+constexpr const char *kArrowTextureName = "OPTIONS_ARROW";
 constexpr int kFirstRowY = 100;
 constexpr int kRowStep = 30;
 // The rows' pitch as the page lays them out (the title master's height), and the cursor: a bar
@@ -164,8 +167,8 @@ std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, con
 void AddOptionsLabels(LanguageChunkWriter &labels);
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();
-// The options menu's category icons, for the front end's texture pack and the HUD's (the pause
-// menu's options list).
+// The options menu's category icons and the settings rows' arrow, for the front end's texture
+// pack and the HUD's (the pause menu's options list and settings pages).
 std::vector<TextureDesc> OptionsIconTextures();
 // The career screens' labels: headers, option names and the return-to-city question.
 void AddCareerLabels(LanguageChunkWriter &labels);

@@ -157,7 +157,8 @@ void BeginCarCustomize(eCustomizeEntryPoint entry, FECarRecord *car)
     CustomizeSetInBackRoom(false);
     CustomizeSetInPerformance(false);
     CustomizeSetInParts(false);
-    if (entry != CEP_GAMEPLAY)
+    // With no front end up (a menu torn down, a test) the car and entry are still recorded.
+    if (entry != CEP_GAMEPLAY && cFEng::Get() != nullptr)
         cFEng::Get()->QueuePackageSwitch("CustomizeMain.fng", 0, 0, false);
     g_TheCustomizeEntryPoint = entry;
     g_pCustomizeCarRecordToUse = car;

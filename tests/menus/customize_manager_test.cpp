@@ -14,6 +14,7 @@
 #include "support/profile_fixture.h"
 #include "ui/fe_node_list.h"
 #include "ui/fe_screen_fixture.h"
+#include "ui/fengine.h"
 
 #include <gtest/gtest.h>
 
@@ -766,6 +767,16 @@ TEST_F(CustomizeManagerTest, EnteringFromTheMenusSwitchesToTheMainScreenAndFromT
     EXPECT_EQ(fe.Top(), "CustomizeMain.fng");
     EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_MAIN_MENU);
     fe.Clear();
+}
+
+TEST_F(CustomizeManagerTest, EnteringFromTheMenusWithNoFrontEndStillRecordsTheCar)
+{
+    ASSERT_EQ(cFEng::Get(), nullptr) << "no engine in this fixture";
+    g_bCustomizeInParts = true;
+    BeginCarCustomize(CEP_MAIN_MENU, mCar);
+    EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_MAIN_MENU);
+    EXPECT_EQ(g_pCustomizeCarRecordToUse, mCar);
+    EXPECT_FALSE(CustomizeIsInParts());
 }
 
 TEST_F(CustomizeManagerTest, NewPartsAreAskedAtTheirOwnLevelAndPackagesAtTheMappedOne)

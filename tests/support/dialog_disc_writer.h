@@ -27,9 +27,9 @@ constexpr uint8_t kAlertColour[3] = {120, 30, 30};
 constexpr uint8_t kConfirmColour[3] = {30, 100, 50};
 constexpr uint8_t kButtonColour[3] = {70, 70, 70};
 constexpr uint8_t kFocusColour[3] = {230, 180, 20};
-// The front end's panel is see-through, so the garage's car stays on show behind the question
-// (the panel is wider and taller than the car); the panel's colours above are its own, opaque.
-constexpr uint8_t kPanelAlpha = 210;
+// The panel is opaque, as the card's messages are: the screen under a question (an options page's
+// rows, a bill) must not read through it.
+constexpr uint8_t kPanelAlpha = 255;
 // The front end's box fits its text: the dialog sends its size (small, medium, large) by the
 // text's length, and the package's scripts of those names move the buttons' row and the panel's
 // foot; the top, the header and the message stay. Medium is the layout above; the panel ends 40

@@ -8,6 +8,8 @@
 #include "support/credits_writer.h"
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
+#include "support/glyph_icon_writer.h"
+#include "support/gx_writer.h"
 #include "support/language_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
@@ -18,10 +20,13 @@
 #include "ui/fe_package.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/fe_script.h"
+#include "ui/fe_string.h"
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -130,6 +135,13 @@ class Builder
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         package.packageResponses.push_back(leave);
     }
+    // One more texture of the pack's for the package's images; its resource index.
+    uint16_t Texture(const char *name)
+    {
+        const uint16_t index = static_cast<uint16_t>(package.resources.size());
+        package.resources.push_back({static_cast<uint32_t>(index + 1), name, 1, 0});
+        return index;
+    }
     std::vector<uint8_t> Chunk() { return FEPlainPackageChunk(package.Write()); }
 
     FngPackage package;
@@ -211,12 +223,18 @@ std::vector<uint8_t> OptionsMenu(const char *font)
     b.Master({{FngSoundMessage("SOUND_MAIN_SUB"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}});
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     Carousel(b, kCategoryIconImages);
-    b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
+    b.Text(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY);
     b.Text(0xB71B576D, 60, 40);
+    // Under the name of an option with a tutorial (the race modes' drag and speed trap), the pad's
+    // button that plays it.
+    const uint32_t tutorialGroup = ShownGroup(b, FEHashUpper("TUTORIAL_GROUP")).guid;
+    FngObject &tutorial = b.Text(FEHashUpper("TUTORIAL_CAPTION"), kIconTitleX, kTutorialHintY);
+    tutorial.tags[1] = fng::StringText(kTutorialHintText);
+    tutorial.parent = tutorialGroup;
     CareerObjects(b);
     FngObject &exit = b.Image(kOptionsExitObject, 1, 1, 1, 1, FEOBJ_HIDDEN);
     exit.scripts.push_back(FngScript().Header(kForward, 10, 0, 0).Events({{kExitComplete, kToGame, 10}}));
-    b.Pads({kPadLeft, kPadRight, kPadStart});
+    b.Pads({kPadLeft, kPadRight, kPadStart, kPadButton4});
     FngMessage back{kPadBack, {}, {}};
     back.Command(MR_PostMessageToGame).Param(kPadBack).Command(MR_PostMessageToGame).Param(kExitComplete);
     back.Sound(FngSoundMessage("SOUND_BACK"));
@@ -269,32 +287,59 @@ void Slider(Builder &b, int n, float rowY)
     const std::string name = "SLIDER_" + std::to_string(n);
     // Hidden until a volume row shows it: the other pages leave them so.
     FngObject &base =
-        b.Image(FEHashUpper(("BASE_" + name).c_str()), kRowValueX + 50, rowY + 18, kSliderWidth, 6, FEOBJ_HIDDEN);
+        b.Image(FEHashUpper(("BASE_" + name).c_str()), kRowDataLeft + kRowDataWidth / 2.0f, rowY + 18, kSliderWidth, 6,
+                FEOBJ_HIDDEN);
     base.data[0] = kSliderBase[2];
     base.data[1] = kSliderBase[1];
     base.data[2] = kSliderBase[0];
-    b.Image(FEHashUpper(("FILLBAR_" + name).c_str()), kRowValueX + 50, rowY + 8, kSliderWidth, 10, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper(("FILLBAR_" + name).c_str()), kRowDataLeft + kRowDataWidth / 2.0f, rowY + 8, kSliderWidth, 10,
+            FEOBJ_HIDDEN);
 }
 
 // A page of widget rows: the masters lay the rows out from the first row's place, the cursor marks
 // the current one.
+// A row's arrows either side of its value ("LEFT_ARROW_<n>", "RIGHT_ARROW_<n>"), which the row
+// places: the arrow texture, the left one mirrored; clear but on the current row of a setting the
+// pad's left and right change (a toggle lights them as it takes the focus).
+void Arrows(Builder &b, uint16_t texture, int n, float rowY)
+{
+    for (const bool left : {true, false})
+    {
+        const std::string name = (left ? "LEFT_ARROW_" : "RIGHT_ARROW_") + std::to_string(n);
+        FngObject &arrow = b.Image(FEHashUpper(name.c_str()), kRowDataLeft, rowY + 12, kArrowSize, kArrowSize);
+        arrow.resourceIndex = texture;
+        arrow.data[3] = 0;
+        if (left)
+        {
+            const size_t uv = arrow.data.size() - 4;
+            arrow.data[uv] = FngFloatBits(1.0f);
+            arrow.data[uv + 2] = FngFloatBits(0.0f);
+        }
+        arrow.scripts.push_back(AlphaScript(FE_SCRIPT_HIGHLIGHT, 255));
+        arrow.scripts.push_back(AlphaScript(FE_SCRIPT_UNHIGHLIGHT, 0));
+    }
+}
+
 void Rows(Builder &b, int rows, bool sliders)
 {
     b.Image(FEHashUpper("TITLE_MASTER"), kRowNameX + 87, kFirstRowY + 12, 175, 24, FEOBJ_HIDDEN);
-    b.Image(FEHashUpper("DATA_MASTER"), kRowValueX + 50, kFirstRowY + 12, 100, 24, FEOBJ_HIDDEN);
+    b.Image(FEHashUpper("DATA_MASTER"), kRowDataLeft + kRowDataWidth / 2.0f, kFirstRowY + 12, kRowDataWidth, 24,
+            FEOBJ_HIDDEN);
     Cursor(b, rows);
+    const uint16_t arrowTexture = b.Texture(kArrowTextureName);
     for (int n = 1; n <= rows; ++n)
     {
         const std::string row = std::to_string(n);
         const float y = static_cast<float>(kFirstRowY + (n - 1) * kRowStep);
         Highlighted(b.Text(FEHashUpper(("OPTION_NAME_" + row).c_str()), kRowNameX, y));
-        Highlighted(b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowValueX, y));
+        // The value centred between its arrows.
+        FngObject &value = b.Text(FEHashUpper(("OPTION_DATA_" + row).c_str()), kRowDataLeft, y);
+        value.tags[2] = fng::StringFormat(_FESTRING_JUSTIFY_HCENTER);
+        Highlighted(value);
         if (sliders)
             Slider(b, n, y);
+        Arrows(b, arrowTexture, n, y);
     }
-    // One pair of arrows serves every row; the cursor shows the current row, so they stay clear.
-    for (const char *arrow : {"LEFT_ARROW_0", "RIGHT_ARROW_0"})
-        b.Image(FEHashUpper(arrow), 380, kFirstRowY + 8, 8, 8, FEOBJ_HIDDEN).data[3] = 0;
 }
 
 // A page's panel, from its top-left corner, behind the cursor and the texts.
@@ -707,14 +752,135 @@ void AddOptionsLabels(LanguageChunkWriter &labels)
 
 namespace
 {
+// The options categories' glyphs (support/glyph_icon_writer.h).
+bool AudioGlyph(float x, float y) // a loudspeaker and its sound
+{
+    const bool cone = x >= -0.2f && x <= 0.08f && std::abs(y) <= 0.14f + (x + 0.2f) * 0.9f;
+    const bool waves = x > 0.12f && (GlyphRing(x, y, 0.0f, 0.0f, 0.24f, 0.33f) || GlyphRing(x, y, 0.0f, 0.0f, 0.42f, 0.51f)) &&
+                       std::abs(y) < x * 1.1f;
+    return GlyphBox(x, y, -0.46f, -0.14f, -0.2f, 0.14f) || cone || waves;
+}
+bool VideoGlyph(float x, float y) // a screen on its stand
+{
+    const bool frame = GlyphBox(x, y, -0.52f, -0.4f, 0.52f, 0.22f) && !GlyphBox(x, y, -0.42f, -0.3f, 0.42f, 0.12f);
+    return frame || GlyphBox(x, y, -0.06f, 0.22f, 0.06f, 0.38f) || GlyphBox(x, y, -0.28f, 0.38f, 0.28f, 0.46f);
+}
+bool GameplayGlyph(float x, float y) // a joystick: its knob, stick and base
+{
+    return std::hypot(x, y + 0.3f) < 0.17f || GlyphSegment(x, y, 0.0f, -0.2f, 0.0f, 0.22f, 0.07f) ||
+           GlyphBox(x, y, -0.42f, 0.22f, 0.42f, 0.4f);
+}
+bool PlayerGlyph(float x, float y) // a steering wheel: the player's own driving
+{
+    return GlyphRing(x, y, 0.0f, 0.0f, 0.36f, 0.5f) || std::hypot(x, y) < 0.12f ||
+           GlyphSegment(x, y, -0.42f, 0.0f, 0.42f, 0.0f, 0.06f) || GlyphSegment(x, y, 0.0f, 0.0f, 0.0f, 0.42f, 0.06f);
+}
+bool ControllerGlyph(float x, float y) // a pad: its body, its stick and two buttons
+{
+    const bool body = GlyphBox(x, y, -0.5f, -0.2f, 0.5f, 0.22f) || std::hypot(x + 0.38f, y - 0.22f) < 0.14f ||
+                      std::hypot(x - 0.38f, y - 0.22f) < 0.14f;
+    const bool holes = std::hypot(x + 0.25f, y) < 0.1f || std::hypot(x - 0.2f, y + 0.06f) < 0.07f ||
+                       std::hypot(x - 0.34f, y - 0.08f) < 0.07f;
+    return body && !holes;
+}
+bool PlaylistGlyph(float x, float y) // a note: its head, stem and flag
+{
+    return std::hypot((x + 0.14f) * 0.8f, y - 0.3f) < 0.16f || GlyphBox(x, y, 0.0f, -0.45f, 0.1f, 0.3f) ||
+           GlyphSegment(x, y, 0.05f, -0.42f, 0.36f, -0.2f, 0.07f);
+}
+bool CreditsGlyph(float x, float y) // the names in rows, rolling up
+{
+    return GlyphSegment(x, y, -0.4f, -0.3f, 0.4f, -0.3f, 0.07f) || GlyphSegment(x, y, -0.3f, 0.0f, 0.3f, 0.0f, 0.07f) ||
+           GlyphSegment(x, y, -0.4f, 0.3f, 0.4f, 0.3f, 0.07f);
+}
+// The career screens' glyphs.
+bool ResumeCareerGlyph(float x, float y) // play: a triangle pointing on
+{
+    return x > -0.3f && x < 0.42f && std::abs(y) < (0.42f - x) * 0.62f;
+}
+bool NewCareerGlyph(float x, float y) // a plus: a career begun
+{
+    return GlyphBox(x, y, -0.45f, -0.09f, 0.45f, 0.09f) || GlyphBox(x, y, -0.09f, -0.45f, 0.09f, 0.45f);
+}
+bool LoadCareerGlyph(float x, float y) // an arrow up out of a tray: off the card
+{
+    const bool tray = GlyphBox(x, y, -0.45f, 0.3f, 0.45f, 0.42f) || GlyphBox(x, y, -0.45f, 0.1f, -0.35f, 0.42f) ||
+                      GlyphBox(x, y, 0.35f, 0.1f, 0.45f, 0.42f);
+    return tray || GlyphSegment(x, y, 0.0f, 0.2f, 0.0f, -0.45f, 0.07f) ||
+           GlyphSegment(x, y, 0.0f, -0.45f, -0.2f, -0.25f, 0.07f) || GlyphSegment(x, y, 0.0f, -0.45f, 0.2f, -0.25f, 0.07f);
+}
+bool SaveCareerGlyph(float x, float y) // an arrow down into a tray: onto the card
+{
+    const bool tray = GlyphBox(x, y, -0.45f, 0.3f, 0.45f, 0.42f) || GlyphBox(x, y, -0.45f, 0.1f, -0.35f, 0.42f) ||
+                      GlyphBox(x, y, 0.35f, 0.1f, 0.45f, 0.42f);
+    return tray || GlyphSegment(x, y, 0.0f, -0.45f, 0.0f, 0.15f, 0.07f) ||
+           GlyphSegment(x, y, 0.0f, 0.18f, -0.2f, -0.02f, 0.07f) || GlyphSegment(x, y, 0.0f, 0.18f, 0.2f, -0.02f, 0.07f);
+}
+bool CityGlyph(float x, float y) // three towers of the city's skyline
+{
+    return GlyphBox(x, y, -0.45f, -0.05f, -0.2f, 0.42f) || GlyphBox(x, y, -0.14f, -0.45f, 0.14f, 0.42f) ||
+           GlyphBox(x, y, 0.2f, -0.2f, 0.45f, 0.42f);
+}
+bool TopFifteenGlyph(float x, float y) // a podium of three steps
+{
+    return GlyphBox(x, y, -0.48f, 0.0f, -0.18f, 0.4f) || GlyphBox(x, y, -0.15f, -0.35f, 0.15f, 0.4f) ||
+           GlyphBox(x, y, 0.18f, 0.12f, 0.48f, 0.4f);
+}
+bool CarSelectGlyph(float x, float y) // a car's front: roof, body and wheels
+{
+    return GlyphBox(x, y, -0.28f, -0.35f, 0.28f, -0.1f) || GlyphBox(x, y, -0.5f, -0.1f, 0.5f, 0.2f) ||
+           GlyphBox(x, y, -0.45f, 0.2f, -0.25f, 0.38f) || GlyphBox(x, y, 0.25f, 0.2f, 0.45f, 0.38f);
+}
+bool RapSheetGlyph(float x, float y) // a sheet with its lines
+{
+    const bool sheet = GlyphBox(x, y, -0.36f, -0.48f, 0.36f, 0.48f) && !GlyphBox(x, y, -0.28f, -0.4f, 0.28f, 0.4f);
+    bool lines = false;
+    for (float row : {-0.22f, 0.0f, 0.22f})
+        lines = lines || GlyphBox(x, y, -0.18f, row - 0.04f, 0.18f, row + 0.04f);
+    return sheet || lines;
+}
+bool RacesGlyph(float x, float y) // a chequered square: the finish
+{
+    if (!GlyphBox(x, y, -0.42f, -0.42f, 0.42f, 0.42f))
+        return false;
+    const int column = static_cast<int>((x + 0.42f) / 0.28f), row = static_cast<int>((y + 0.42f) / 0.28f);
+    return (column + row) % 2 == 0;
+}
+bool MilestonesGlyph(float x, float y) // a star of five points
+{
+    constexpr float kPi = 3.14159265f;
+    const float r = std::hypot(x, y), a = std::atan2(y, x) + kPi / 2.0f;
+    const float tip = std::abs(std::fmod(a + 10.0f * kPi, 2.0f * kPi / 5.0f) - kPi / 5.0f) / (kPi / 5.0f);
+    return r < 0.22f + 0.28f * (1.0f - tip);
+}
+bool BountyGlyph(float x, float y) // a coin: its rim and its mark
+{
+    return GlyphRing(x, y, 0.0f, 0.0f, 0.34f, 0.46f) || GlyphBox(x, y, -0.06f, -0.22f, 0.06f, 0.22f);
+}
+bool RivalBioGlyph(float x, float y) // a face: the rival's
+{
+    return std::hypot(x, y + 0.18f) < 0.2f || (y > 0.1f && y < 0.45f && std::abs(x) < 0.4f - (0.45f - y) * 0.4f);
+}
+// By the options of careerdisc::kIcons, in its order.
+constexpr IconGlyph kCareerGlyphs[] = {&ResumeCareerGlyph, &NewCareerGlyph,  &LoadCareerGlyph, &CityGlyph,
+                                       &TopFifteenGlyph,   &CarSelectGlyph,  &RapSheetGlyph,   &SaveCareerGlyph,
+                                       &RacesGlyph,        &MilestonesGlyph, &BountyGlyph,     &RivalBioGlyph};
+static_assert(std::size(kCareerGlyphs) == std::size(careerdisc::kIcons));
+
+// By the categories of kCategoryIcons, in its order.
+constexpr IconGlyph kCategoryGlyphs[] = {&AudioGlyph,      &VideoGlyph,    &GameplayGlyph, &PlayerGlyph,
+                                         &ControllerGlyph, &PlaylistGlyph, &CreditsGlyph};
+static_assert(std::size(kCategoryGlyphs) == std::size(optionsdisc::kCategoryIcons));
+
+// Each a disc in its colour with its glyph, as the other menus' icons; small, for the HUD's pack too.
 template <size_t N>
-std::vector<TextureDesc> IconTextures(const char *name, const IconColour (&icons)[N])
+std::vector<TextureDesc> IconTextures(const char *name, const IconColour (&icons)[N], const IconGlyph (&glyphs)[N])
 {
     std::vector<TextureDesc> textures;
-    for (const IconColour &icon : icons)
+    for (size_t i = 0; i < N; ++i)
     {
-        TextureDesc texture = SolidTexture(name, 32, icon.rgb[0], icon.rgb[1], icon.rgb[2]);
-        texture.nameHash = icon.texture;
+        TextureDesc texture = GlyphIconTexture(name, icons[i].rgb, glyphs[i], 32, 0x5);
+        texture.nameHash = icons[i].texture;
         textures.push_back(texture);
     }
     return textures;
@@ -723,12 +889,27 @@ std::vector<TextureDesc> IconTextures(const char *name, const IconColour (&icons
 
 std::vector<TextureDesc> CareerIconTextures()
 {
-    return IconTextures("CAREER_ICON", careerdisc::kIcons);
+    return IconTextures("CAREER_ICON", careerdisc::kIcons, kCareerGlyphs);
 }
 
 std::vector<TextureDesc> OptionsIconTextures()
 {
-    return IconTextures("OPTIONS_ICON", optionsdisc::kCategoryIcons);
+    std::vector<TextureDesc> textures = IconTextures("OPTIONS_ICON", optionsdisc::kCategoryIcons, kCategoryGlyphs);
+    // The settings rows' arrow: a white head pointing right, clear round it.
+    constexpr int kTexels = 16;
+    GXRgbaImage arrow{kTexels, kTexels, {}};
+    for (int row = 0; row < kTexels; ++row)
+        for (int column = 0; column < kTexels; ++column)
+        {
+            const float x = (static_cast<float>(column) + 0.5f) / (kTexels / 2.0f) - 1.0f;
+            const float y = (static_cast<float>(row) + 0.5f) / (kTexels / 2.0f) - 1.0f;
+            const uint8_t a = x > -0.6f && x < 0.7f && std::abs(y) < (0.7f - x) * 0.65f ? 255 : 0;
+            arrow.pixels.insert(arrow.pixels.end(), {255, 255, 255, a});
+        }
+    TextureDesc texture = ImageTexture(optionsdisc::kArrowTextureName, arrow, 0x5);
+    texture.alphaBlend = 1;
+    textures.push_back(texture);
+    return textures;
 }
 
 void AddCareerLabels(LanguageChunkWriter &labels)

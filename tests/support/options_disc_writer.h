@@ -31,7 +31,10 @@ namespace optionsdisc
 {
 // Screen pixels (640 x 480 from the top left).
 constexpr int kRowNameX = 60;
-constexpr int kRowValueX = 400;
+// The value column: each row's value centred in it, its arrows centred on its two ends.
+constexpr float kRowDataLeft = 365.0f, kRowDataWidth = 180.0f;
+constexpr float kArrowSize = 12.0f;
+constexpr const char *kArrowTextureName = "OPTIONS_ARROW";
 constexpr int kFirstRowY = 100;
 constexpr int kRowStep = 30;
 // The rows' pitch as the page lays them out (the title master's height), and the cursor: a bar
@@ -69,7 +72,14 @@ constexpr int kCreditCueTicks = 300;
 constexpr int kCarouselX = 320;
 constexpr int kCarouselY = 400;
 constexpr int kIconSize = 48;
-// The options menu's category icons, each a colour of its own.
+// The highlighted option's name, its top-left: between the garage car's wheels and the row, where
+// the main menu has it, so that the car's roof stays clear.
+constexpr int kIconTitleX = 240;
+constexpr int kIconTitleY = 320;
+// Under it, for an option with a tutorial movie, the button that plays it.
+constexpr int kTutorialHintY = 340;
+constexpr const char16_t *kTutorialHintText = u"Y TUTORIAL";
+// The options menu's category icons, each a disc of a colour of its own with the category's glyph.
 constexpr IconColour kCategoryIcons[] = {
     {0xF37AF144, {60, 120, 230}},  // audio
     {0x8A006328, {230, 60, 160}},  // video
@@ -84,7 +94,7 @@ constexpr IconColour kCategoryIcons[] = {
 // The career screens' share of "MainMenu_Sub.fng": the header (both its strings at one place),
 // the career manager's profile name and the career menu's completion, bounty and cash, in rows
 // (top-left of each text in screen pixels; glyph boxes 10 x 16, 16 apart); and the career options'
-// icon textures, each a colour of its own.
+// icon textures, each a disc of a colour of its own with the option's glyph.
 namespace careerdisc
 {
 constexpr int kHeaderX = 60;
@@ -157,8 +167,8 @@ std::vector<std::vector<uint8_t>> PauseOptionsPackages(const char *fontName, con
 void AddOptionsLabels(LanguageChunkWriter &labels);
 // The career options' icons, for the front end's texture pack.
 std::vector<TextureDesc> CareerIconTextures();
-// The options menu's category icons, for the front end's texture pack and the HUD's (the pause
-// menu's options list).
+// The options menu's category icons and the settings rows' arrow, for the front end's texture
+// pack and the HUD's (the pause menu's options list and settings pages).
 std::vector<TextureDesc> OptionsIconTextures();
 // The career screens' labels: headers, option names and the return-to-city question.
 void AddCareerLabels(LanguageChunkWriter &labels);

@@ -107,6 +107,12 @@ class MenuPackage
         return *this;
     }
     MenuPackage &Text(const char *name, float x, float y) { return Text(FEHashUpper(name), x, y); }
+    // The last object joins the last group, which lies at the screen's centre: its place stays.
+    MenuPackage &InGroup()
+    {
+        mPackage.objects.back().parent = mGroup;
+        return *this;
+    }
     // The shadow of a string the screen prints the same text into: dark, a little below and to
     // the right, and behind it, so that it reads as the text's drop shadow and not a second copy.
     MenuPackage &Shadow(uint32_t hash, float x, float y)
@@ -234,7 +240,13 @@ class MenuPackage
             FngMessage shown{msg, {}, {}};
             shown.Command(MR_SetScript).Param(FEHashUpper("SHOW"));
             object.responses.push_back(shown);
-            mPackage.targets.push_back({msg, {object.guid}});
+            // One target list a message: the package hands it to the first list of its id only.
+            auto list = std::find_if(mPackage.targets.begin(), mPackage.targets.end(),
+                                     [msg](const FngTargetList &t) { return t.msgID == msg; });
+            if (list == mPackage.targets.end())
+                mPackage.targets.push_back({msg, {object.guid}});
+            else
+                list->guids.push_back(object.guid);
         }
         return *this;
     }
@@ -337,15 +349,15 @@ std::vector<uint8_t> CarSelect()
     MenuPackage p("Car_Select.fng",
                   {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4, kPadButton5});
     // The car's name and its shadow, which the screen hides: its badge names the car.
-    p.Text(0xD6D32016, 40, 40)
-        .Text(0x79D6E45C, 42, 42)
-        .Text(0x6F25A248, 40, 440) // the car's place in the list, of the list's length
-        .Caption("OF", 56, 440)
-        .Text(0xB2037BDC, 80, 440)
-        .Text(0x2D25B2C4, 40, 70); // what unlocks it
-    // The car's badge, its name on a plate, once the screen gives it the car's texture.
+    p.Text(0xD6D32016, 40, 40).Text(0x79D6E45C, 42, 42).Text(0x2D25B2C4, 40, 70); // and what unlocks it
+    // The highlighted car's group, which an empty list hides: the car's place in the list, of the
+    // list's length, and its badge (its name on a plate, once the screen gives it the car's
+    // texture).
+    p.Group(kAcceptGroup, 320, 240, 1.0f);
+    p.Text(0x6F25A248, 40, 440).InGroup().Caption("OF", 56, 440).InGroup().Text(0xB2037BDC, 80, 440).InGroup();
     p.Image(0xB05DD708, kWhite, kBadgeX + kBadgeWidth / 2, kBadgeY + kBadgeHeight / 2, kBadgeWidth, kBadgeHeight)
-        .Untextured();
+        .Untextured()
+        .InGroup();
     // The car lot's cash and the car's price after their captions, all empty elsewhere.
     p.Text(0xDC18C4D4, kCarLotCaptionX, 40).Text(0x1930B057, 440, 40);
     p.Text(0xB94139F4, kCarLotCaptionX, 70).Text(0x20C83C31, 440, 70);
@@ -367,8 +379,12 @@ std::vector<uint8_t> CarSelect()
             .Image(("FILLBAR_" + name).c_str(), kBarFillColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight,
                    1.1f);
     }
-    // The list's name as the car lot's title, shown by the car lot's two layouts alone.
-    p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY).ShowHide().ShownBy({kCarLotFirstCarLayout, kCarLotLayout});
+    // The list's name as the title, shown by the car lot's layouts and the quick race's (not the
+    // safehouse's or My Cars', which have one list); the quick race's hint under it.
+    p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY)
+        .ShowHide()
+        .ShownBy({kCarLotFirstCarLayout, kCarLotLayout, kQuickRaceLayout, kSplitScreenLayout});
+    p.Caption(kCarListHintText, kCarLotTitleX, kCarListHintY).ShowHide().ShownBy({kQuickRaceLayout, kSplitScreenLayout});
     p.Image(0xD0F7C7CC, kLockColour, kLockX, kLockY, kLockSize, kLockSize).ShowHide();
     // The impound stamp over an impounded career car, on its backing that "APPEAR" shows: a group
     // of the stamp's two images, which the screen gives the stamp texture of the player's language
@@ -594,6 +610,10 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x6198E2EE, "HARD"},
             {0x8B8E913A, "CATCH UP"},
             {kStockListLabel, kStockListText},
+            // The other lists the quick race's car select goes through: career, My Cars', bonus.
+            {0xEE053562, "CAREER CARS"},
+            {0x2414DE28, kQuickRaceListText},
+            {0xD8A058F7, "BONUS CARS"},
             // The car lot's captions of the cash and the car's price.
             {0xA9950B93, "CASH"},
             {0x7010BBF2, "PRICE"},

@@ -34,6 +34,8 @@ constexpr int kOptionDataLeft = 390, kOptionDataRight = 540; // the value column
 // Car select: the garage shows through; the lock over a locked car, in its colour.
 constexpr int kLockX = 560, kLockY = 80, kLockSize = 48;
 constexpr uint8_t kLockColour[3] = {250, 200, 0};
+// The highlighted car's objects (its badge, its place in the list), hidden for an empty list.
+constexpr uint32_t kAcceptGroup = 0x7379349B;
 // The car's badge (its name on a plate, kBadgePlate with a kBadgeRim rim), its top-left corner.
 constexpr int kBadgeX = 40, kBadgeY = 8, kBadgeWidth = 128, kBadgeHeight = 24;
 constexpr uint8_t kBadgePlate[3] = {30, 30, 45};
@@ -74,6 +76,13 @@ constexpr int kCarLotTitleX = 260, kCarLotTitleY = 12;
 // The car select's layouts in the car lot: buying the career's first car, and later visits.
 constexpr uint32_t kCarLotFirstCarLayout = 0x3A12D2F5;
 constexpr uint32_t kCarLotLayout = 0x5415E304;
+// In a quick race (one player or split screen) the list's name stands there too, with the hint
+// under it that up and down go through the lists: the list may be My Cars' alone.
+constexpr uint32_t kQuickRaceLayout = 0xDE511657;
+constexpr uint32_t kSplitScreenLayout = 0x2CF6C390;
+constexpr const char *kQuickRaceListText = "MY CARS";
+constexpr const char *kCarListHintText = "UP DOWN OTHER LISTS";
+constexpr int kCarListHintY = 32;
 // Challenge series ("ChallengeSeries.fng"): its title (a label of the package's own) top left,
 // and the grid's backdrop, the first icon's centre at (kGridX, kGridY), kGridStep apart.
 constexpr int kChallengeTitleX = 40, kChallengeTitleY = 40;

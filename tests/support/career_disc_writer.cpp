@@ -446,10 +446,13 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
     std::vector<AttribValue> bosses;
     for (const CareerRivalBin &rung : CareerLadder())
         bosses.push_back(CollectionKey(("race_" + std::to_string(rung.bin) + "_3_1").c_str()));
+    // The rivals' races in ladder order: children are found by name only, so the script walks
+    // them as the ladder's list of boss races.
     pack.Collection(kCareerVault, "career_ladder_roam", kLadderTemplate)
         .Set("AutoStart", 1)
         .Set("FreeRoamOnly", 1)
-        .SetArray("Children", bosses);
+        .SetArray("Children", bosses)
+        .SetArray("BossRaces", bosses);
 }
 
 // The career's free roam, an activity of the career's vault that starts with every free roam in a

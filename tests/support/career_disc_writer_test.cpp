@@ -179,25 +179,31 @@ TEST(CareerLadder, LabelsNameEveryRivalAndRace)
     }
 }
 // The free roam's ladder script opens each rival's race on what the race carries: its bin and
-// that bin's requirements, the figures of the bin's record; the ladder's children are the rivals'
-// races in ladder order.
+// that bin's requirements, the figures of the bin's record; the ladder's boss races (and its
+// children) are the rivals' races in ladder order.
 TEST(CareerLadder, RivalRacesCarryWhatTheirBinAsks)
 {
     CareerPack career;
     const CollectionDesc *ladder = FindIn(career.pack, "career", "career_ladder_roam");
     ASSERT_NE(ladder, nullptr);
-    std::vector<AttribValue> children;
+    std::vector<AttribValue> children, bosses;
     for (const CollectionDesc::Setting &s : ladder->Settings())
+    {
         if (s.attribute == "Children")
             children = s.values;
+        if (s.attribute == "BossRaces")
+            bosses = s.values;
+    }
     const std::vector<CareerRivalBin> &rungs = CareerLadder();
     ASSERT_EQ(children.size(), rungs.size());
+    ASSERT_EQ(bosses.size(), rungs.size());
     for (size_t i = 0; i < rungs.size(); ++i)
     {
         const CareerRivalBin &r = rungs[i];
         SCOPED_TRACE(r.bin);
         const std::string name = "race_" + Stem(r.bin, "_3_1");
         EXPECT_EQ(children[i].bytes, CollectionKey(name.c_str()).bytes);
+        EXPECT_EQ(bosses[i].bytes, CollectionKey(name.c_str()).bytes);
         const CollectionDesc *boss = FindIn(career.pack, "career", name);
         const CollectionDesc *bin = FindIn(career.pack, "gpcore", "career_bin_" + std::to_string(r.bin));
         ASSERT_TRUE(boss != nullptr && bin != nullptr);

@@ -252,12 +252,12 @@ function career_boss_outro(activity, message, vars)
     RaceStatus:SetRoaming()
 end
 
--- The free roam's ladder: its children are the rivals' races in ladder order, from the first
+-- The free roam's ladder: its boss races are the rivals' races in ladder order, from the first
 -- rival's (bin 15) to the last one's (bin 1), each carrying its bin and what that bin asks before
 -- the race opens (races won, milestones met and bounty). The first rival not beaten is the
 -- career's; its race opens once its bin's requirements are met.
 local function OpenRivalRace(activity)
-    local bosses = activity.Children
+    local bosses = activity.BossRaces
     if bosses == nil then
         return
     end

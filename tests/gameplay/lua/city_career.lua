@@ -183,10 +183,11 @@ function career_event_racing_trigger(activity, message, vars)
     end
 end
 
--- A toll booth's clock run out with the player short of the line: the race is lost, and its
--- results come up in the street as after the photo finish.
+-- A toll booth's clock run out with the player short of the line: the race is over, lost, for
+-- the player did not finish; its flow ends as at the line, the results coming up in the street
+-- after the photo finish.
 function career_event_time_expired(activity, message, vars)
-    Game.ShowLosingPostRaceScreen()
+    Game.EnterPostRaceFlow()
     ChangeState("finished")
 end
 

@@ -67,7 +67,7 @@ struct TextFields
 constexpr uint32_t kStringKeyText = 12; // mString, after the two hashes
 constexpr TextFields kTextFields[] = {
     {Gen::Hash32("Attrib::StringKey"), sizeof(StringKey), 1, {kStringKeyText}},
-    {Gen::Hash32("const char*"), 4, 1, {0}},
+    {Gen::Hash32("JV::Reflection::Text"), 4, 1, {0}},
     // Records that start with a StringKey (the scalar's name, the cop's vehicle).
     {Gen::Hash32("ControllerDataRecord"), 32, 1, {kStringKeyText}},
     {Gen::Hash32("CopCountRecord"), sizeof(CopCountRecord), 1, {kStringKeyText}},

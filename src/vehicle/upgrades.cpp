@@ -90,8 +90,8 @@ enum ValueKind
 
 ValueKind KindOf(uint32_t type)
 {
-    static const uint32_t kFloat = TypeId("float");
-    static const uint32_t kInt = TypeId("int");
+    static const uint32_t kFloat = TypeId("JV::Reflection::Float");
+    static const uint32_t kInt = TypeId("JV::Reflection::Int32");
     static const uint32_t kAxlePair = TypeId("AxlePair");
     if (type == kFloat)
         return VALUE_FLOAT;
@@ -637,7 +637,7 @@ bool ApplyPreset(pvehicle &vehicle, const Attrib::Gen::presetride &preset)
 {
     if (!vehicle.IsValid() || !preset.IsValid())
         return false;
-    static const uint32_t kInt = TypeId("int");
+    static const uint32_t kInt = TypeId("JV::Reflection::Int32");
     return OnCopy(vehicle,
                   [&](pvehicle &copy)
                   {

@@ -32,7 +32,8 @@ GameplayPackWriter AttribPack()
         .Type("JV::Reflection::Text", 4)
         .Type("JV::Reflection::Char", 1)
         .Type("JV::Reflection::Bool", 4)
-        .Type("JV::Reflection::UInt64", 8);
+        .Type("JV::Reflection::UInt64", 8)
+        .Type("eRaceKind", 4);
     pack.Schema()
         .Class("gameplay")
         .Field("TargetActivity", "GCollectionKey")
@@ -42,7 +43,12 @@ GameplayPackWriter AttribPack()
         .Field("Grade", "JV::Reflection::Char")
         .Field("Hidden", "JV::Reflection::Bool")
         .Field("Cash", "JV::Reflection::UInt64")
-        .Field("Untyped", "int");
+        .Field("Untyped", "eRaceKind")
+        // The plain names the disc's writers declare, which stand for the reflection types.
+        .Field("NumLaps", "int")
+        .Field("TimeLimit", "float")
+        .Field("CopsInRace", "bool")
+        .Field("Tag", "unsigned short");
     pack.Collection("gpcore", "other", "activity");
     pack.Collection("gpcore", "goal", "activity")
         .Set("TargetActivity", CollectionKey("other"))
@@ -52,7 +58,11 @@ GameplayPackWriter AttribPack()
         .Set("Grade", AttribValue::Of('B'))
         .Set("Hidden", 1)
         .Set("Cash", AttribValue::Of(uint64_t(16777217)))
-        .Set("Untyped", 5);
+        .Set("Untyped", 5)
+        .Set("NumLaps", 3)
+        .Set("TimeLimit", 8.5f)
+        .Set("CopsInRace", 0)
+        .Set("Tag", AttribValue::Of(uint16_t(7)));
     pack.Collection("gpcore", "lost", "activity").Set("TargetActivity", CollectionKey("nowhere"));
     pack.Collection("gpcore", "custom", "activity");
     pack.Collection("gpcore", "step", "state");
@@ -136,6 +146,15 @@ TEST_F(LuaAttributesTest, FieldsReadAsTheirTypesGive)
     EXPECT_EQ(lua_tonumber(L, -1), 16777216.0); // 2^24 + 1 goes through single precision
     ASSERT_TRUE(Read(goal, "Untyped"));
     EXPECT_TRUE(lua_isnil(L, -1)) << "a type without a push function";
+    // A disc's ints, floats and bools reach the scripts as numbers and booleans.
+    ASSERT_TRUE(Read(goal, "NumLaps"));
+    EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 3.0);
+    ASSERT_TRUE(Read(goal, "TimeLimit"));
+    EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 8.5);
+    ASSERT_TRUE(Read(goal, "CopsInRace"));
+    EXPECT_TRUE(lua_isboolean(L, -1) && !lua_toboolean(L, -1));
+    ASSERT_TRUE(Read(goal, "Tag"));
+    EXPECT_TRUE(lua_isnumber(L, -1) && lua_tonumber(L, -1) == 7.0);
     ASSERT_TRUE(Read(goal, "NoSuchField"));
     EXPECT_TRUE(lua_isnil(L, -1));
 }

@@ -142,6 +142,33 @@ bool CompleteOpening(std::string *error)
     }
     return true;
 }
+
+// A career in a later bin has beaten the rivals of the bins above it: their races' scores say so,
+// as each win records it, so that the free roam's ladder asks for the career's own rival.
+bool CompleteBeatenRivals(int bin, std::string *error)
+{
+    GRaceDatabase *races = GRaceDatabase::mObj;
+    for (int above = CityCareerLayout::kFirstRivalBin; above > bin; --above)
+    {
+        const GRaceBin *rivalBin = races != nullptr ? races->GetBinNumber(above) : nullptr;
+        if (rivalBin == nullptr || rivalBin->GetBossRaceCount() == 0)
+        {
+            *error = "the disc has no rival race in bin " + std::to_string(above);
+            return false;
+        }
+        for (unsigned int i = 0; i < rivalBin->GetBossRaceCount(); ++i)
+        {
+            GRaceSaveInfo *score = races->GetScoreInfo(rivalBin->GetBossRaceHash(i));
+            if (score == nullptr)
+            {
+                *error = "the disc has no score for bin " + std::to_string(above) + "'s rival race";
+                return false;
+            }
+            score->mFlags |= GRaceDatabase::kUnlocked_Career | GRaceDatabase::kCompleted_ContextCareer;
+        }
+    }
+    return true;
+}
 } // namespace
 
 CareerCard RapSheetCareer(uint8_t bin)
@@ -220,7 +247,7 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     }
     career.SetCurrentCar(cars[0]->Handle);
     career.SetCurrentBin(card.bin);
-    if (!CompleteOpening(error))
+    if (!CompleteOpening(error) || !CompleteBeatenRivals(card.bin, error))
         return false;
     career.SetHasDoneCareerIntro();
     career.CurrentCash = card.cash;

@@ -32,9 +32,11 @@ const std::vector<CareerRivalBin> &CareerLadder()
     using C = CityCareerLayout;
     constexpr float W = C::kStreetX, E = C::kEastStreetX;
     // Each bin from 13 on asks for one more milestone's bounty than the bin before it, which its own
-    // chase milestone pays, and a chase 2 s longer; from bin 8 on, both of its sprints won.
+    // chase milestone pays, and a chase 2 s longer; from bin 8 on, both of its events won.
     constexpr const char *kChase = C::kChaseMilestoneType;
     constexpr int kB = C::kMilestoneBounty;
+    // From bin 13 to bin 2 the events are a mix of the kinds.
+    using K = CareerEventKind;
     static const std::vector<CareerRivalBin> ladder = {
         {C::kFirstRivalBin, "MARA VOSS", "VOSS", "THE RED COUPE", "RUNS THE DOCKS AFTER DARK", "BEAT VOSS DOWNTOWN",
          "HANDLING", 2, {W, E}, {"WEST SIDE", "EAST SIDE"}, "VOSS RUN", C::kBin15RacesWon, 0, 0, C::kMilestoneType,
@@ -43,29 +45,35 @@ const std::vector<CareerRivalBin> &CareerLadder()
          "TOP SPEED", 1, {E}, {"HARBOUR"}, "HOLLOW RUN", C::kBin14RacesWon, C::kBin14Challenges, C::kBin14Bounty,
          kChase, C::kBin14ChaseGoal, kB},
         {13, "KAI MORROW", "MORROW", "THE GREY HATCH", "OWNS THE NIGHT MARKET LOOP", "CATCH MORROW", "CORNERING", 1,
-         {W}, {"NIGHT MARKET"}, "MORROW RUN", 1, 1, 2 * kB, kChase, 10.0f, kB},
+         {W}, {"NIGHT MARKET"}, "MORROW RUN", 1, 1, 2 * kB, kChase, 10.0f, kB, {K::kTollbooth}},
         {12, "RENA SOLIS", "SOLIS", "THE WHITE WAGON", "WON THE HARBOUR CUP TWICE", "BEAT SOLIS TO THE PIER",
-         "LAUNCH", 1, {E}, {"THE PIER"}, "SOLIS RUN", 1, 1, 3 * kB, kChase, 12.0f, kB},
+         "LAUNCH", 1, {E}, {"THE PIER"}, "SOLIS RUN", 1, 1, 3 * kB, kChase, 12.0f, kB, {K::kSpeedTrap}},
         {11, "OTTO BRANDT", "BRANDT", "THE BLACK COUPE", "BUILDS HIS OWN ENGINES", "OUTLAST BRANDT", "ENGINE", 1,
-         {W}, {"FOUNDRY ROW"}, "BRANDT RUN", 1, 1, 4 * kB, kChase, 14.0f, kB},
+         {W}, {"FOUNDRY ROW"}, "BRANDT RUN", 1, 1, 4 * kB, kChase, 14.0f, kB, {K::kSprint}},
         {10, "JUNE PARK", "PARK", "THE YELLOW ROADSTER", "NEVER BRAKES BEFORE A BEND", "STAY AHEAD OF PARK", "NERVE",
-         1, {E}, {"SWITCHBACK"}, "PARK RUN", 1, 1, 5 * kB, kChase, 16.0f, kB},
+         1, {E}, {"SWITCHBACK"}, "PARK RUN", 1, 1, 5 * kB, kChase, 16.0f, kB, {K::kTollbooth}},
         {9, "LEO VANCE", "VANCE", "THE SILVER SEDAN", "RAN THE DOCKS BEFORE VOSS", "TAKE VANCE DOWN", "CONSISTENCY",
-         1, {W}, {"DRY DOCK"}, "VANCE RUN", 1, 1, 6 * kB, kChase, 18.0f, kB},
+         1, {W}, {"DRY DOCK"}, "VANCE RUN", 1, 1, 6 * kB, kChase, 18.0f, kB, {K::kSpeedTrap}},
         {8, "NIA CROSS", "CROSS", "THE RED ROADSTER", "TWO YEARS UNBEATEN UPTOWN", "CROSS THE LINE FIRST",
-         "ACCELERATION", 2, {W, E}, {"UPTOWN", "MIDTOWN"}, "CROSS RUN", 2, 1, 7 * kB, kChase, 20.0f, kB},
+         "ACCELERATION", 2, {W, E}, {"UPTOWN", "MIDTOWN"}, "CROSS RUN", 2, 1, 7 * kB, kChase, 20.0f, kB,
+         {K::kSprint, K::kTollbooth}},
         {7, "SAUL REYES", "REYES", "THE GREEN COUPE", "KNOWS EVERY SHORTCUT IN TOWN", "OUTRUN REYES", "ROUTES", 2,
-         {W, E}, {"BACK STREETS", "THE CUT"}, "REYES RUN", 2, 1, 8 * kB, kChase, 22.0f, kB},
+         {W, E}, {"BACK STREETS", "THE CUT"}, "REYES RUN", 2, 1, 8 * kB, kChase, 22.0f, kB,
+         {K::kSpeedTrap, K::kSprint}},
         {6, "TESS HARLOW", "HARLOW", "THE ORANGE HATCH", "LOST HER LICENCE AT SIXTEEN", "BEAT HARLOW CLEAN",
-         "BRAKING", 2, {W, E}, {"RED LIGHTS", "NO BRAKES"}, "HARLOW RUN", 2, 1, 9 * kB, kChase, 24.0f, kB},
+         "BRAKING", 2, {W, E}, {"RED LIGHTS", "NO BRAKES"}, "HARLOW RUN", 2, 1, 9 * kB, kChase, 24.0f, kB,
+         {K::kTollbooth, K::kSpeedTrap}},
         {5, "IVAN ROOK", "ROOK", "THE BLUE COUPE", "THE POLICE NEVER CAUGHT HIM", "BEAT ROOK", "ESCAPES", 2, {W, E},
-         {"CLEAN GETAWAY", "ROADBLOCK"}, "ROOK RUN", 2, 1, 10 * kB, kChase, 26.0f, kB},
+         {"CLEAN GETAWAY", "ROADBLOCK"}, "ROOK RUN", 2, 1, 10 * kB, kChase, 26.0f, kB, {K::kSprint, K::kTollbooth}},
         {4, "LENA MARSH", "MARSH", "THE PURPLE SEDAN", "RACES ONLY FOR PINK SLIPS", "TAKE THE SLIP FROM MARSH",
-         "GRIP", 2, {W, E}, {"PINK SLIP", "HIGH STAKES"}, "MARSH RUN", 2, 1, 11 * kB, kChase, 28.0f, kB},
+         "GRIP", 2, {W, E}, {"PINK SLIP", "HIGH STAKES"}, "MARSH RUN", 2, 1, 11 * kB, kChase, 28.0f, kB,
+         {K::kSpeedTrap, K::kSprint}},
         {3, "COLE DRAKE", "DRAKE", "THE GOLD COUPE", "HOLDS THE CITY SPEED RECORD", "OUTPACE DRAKE", "TOP SPEED", 2,
-         {W, E}, {"FLAT OUT", "REDLINE"}, "DRAKE RUN", 2, 1, 12 * kB, kChase, 30.0f, kB},
+         {W, E}, {"FLAT OUT", "REDLINE"}, "DRAKE RUN", 2, 1, 12 * kB, kChase, 30.0f, kB,
+         {K::kTollbooth, K::kSpeedTrap}},
         {2, "ZARA QUINN", "QUINN", "THE BLACK ROADSTER", "SECOND ONLY TO THE KING", "BEAT QUINN", "RACECRAFT", 2,
-         {W, E}, {"SECOND CITY", "LAST BUT ONE"}, "QUINN RUN", 2, 1, 13 * kB, kChase, 32.0f, kB},
+         {W, E}, {"SECOND CITY", "LAST BUT ONE"}, "QUINN RUN", 2, 1, 13 * kB, kChase, 32.0f, kB,
+         {K::kSprint, K::kSpeedTrap}},
         {C::kLastRivalBin, "RAY KINGSTON", "KINGSTON", "THE WHITE SUPERCAR", "TOP OF THE LIST FOR SIX YEARS",
          "DETHRONE KINGSTON", "EVERYTHING", 2, {W, E}, {"THE CROWN", "LONG NIGHT"}, "KINGSTON RUN", 2, 1, 14 * kB,
          kChase, 34.0f, kB},
@@ -84,6 +92,9 @@ const char *const kChunk = "city_career";
 const char *const kSafeHouseTemplate = "#326427BB";
 // The car lot gate's, likewise.
 const char *const kCarLotTemplate = "#73049919";
+// The toll booth's and the speed trap's, which the race kinds' races share.
+const char *const kTollboothTemplate = "#76720F56";
+const char *const kSpeedTrapTemplate = "speedtrap";
 // A tracked value that counts ("MilestoneType" 1).
 constexpr int kCounterMilestone = 1;
 // The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
@@ -149,6 +160,14 @@ void EventResultsLeft(GameplayPackWriter &pack, bool scripts)
     const std::string kind(kEventTemplate);
     pack.Handler(kCareerVault, (kind + "_abandoned").c_str(), (kind + "_st_finished").c_str(), kEventTemplate,
                  MNotifyRaceAbandoned::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
+}
+
+// A toll booth's clock run out ends the event, lost, with its results.
+void EventTimeExpired(GameplayPackWriter &pack, bool scripts)
+{
+    const std::string kind(kEventTemplate);
+    pack.Handler(kCareerVault, (kind + "_time_expired").c_str(), (kind + "_st_racing").c_str(), kEventTemplate,
+                 MNotifyRaceTimeExpired::_GetKind().GetValue(), scripts ? LuaChunk(kChunk) : std::vector<uint8_t>{});
 }
 
 // The pause menu's quit to free roam also reports the race abandoned, while a race of the kind (an
@@ -279,6 +298,37 @@ std::vector<std::string> RivalMarkers(GameplayPackWriter &pack, int binNumber)
     return names;
 }
 
+// A trigger across the event's street at z, a child of the race named "<race>/<stem><k>".
+void StreetGate(GameplayPackWriter &pack, RaceDesc &race, const char *stem, int k, const char *kind, float streetX,
+                float z)
+{
+    const std::string name = race.name + "/" + stem + std::to_string(k);
+    Place(pack, kCareerVault, name, kind, CityRacePlace(streetX, z, kNorth, C::kLineWidth));
+    race.children.push_back(name);
+}
+
+// The event's kind: its type on the disc, which gives the game its rules, and its booths or traps,
+// the children the career's script answers.
+void EventKindRules(GameplayPackWriter &pack, RaceDesc &race, CareerEventKind kind, float streetX)
+{
+    using R = CareerEventRules;
+    if (kind == CareerEventKind::kTollbooth)
+    {
+        race.type = "tollbooth";
+        race.timeLimit = R::kTollboothTimeLimit;
+        for (int k = 0; k < R::kTollbooths; ++k)
+            StreetGate(pack, race, "booth", k + 1, kTollboothTemplate, streetX, R::kTollboothZ[k]);
+    }
+    else if (kind == CareerEventKind::kSpeedTrap)
+    {
+        race.type = "speedtrap";
+        race.rankByPoints = true;
+        race.overtimePenaltyPerSec = R::kOvertimePenaltyPerSec;
+        for (int k = 0; k < R::kSpeedTraps; ++k)
+            StreetGate(pack, race, "trap", k + 1, kSpeedTrapTemplate, streetX, R::kSpeedTrapZ[k]);
+    }
+}
+
 RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const std::vector<std::string> &rivalCars)
 {
     const int binNumber = rung.bin;
@@ -301,8 +351,12 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
         RunOut(pack, race, eventStreets[i]);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
-        Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i],
-                 C::kStartZ - C::kEventRacerBehind);
+        const CareerEventKind kind = rung.eventKinds[i];
+        // A toll booth is the player's alone, against the clock.
+        if (kind != CareerEventKind::kTollbooth)
+            Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i],
+                     C::kStartZ - C::kEventRacerBehind);
+        EventKindRules(pack, race, kind, eventStreets[i]);
         EngageTrigger(pack, race, eventStreets[i]);
         bin.worldRaces.push_back(race.name);
         bin.baselineUnlocks.push_back(race.name);
@@ -328,6 +382,20 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     bin.bossRaces.push_back(boss.name);
     bin.races.push_back(boss);
     return bin;
+}
+
+// What opens the rival's race, on the race itself for the ladder's script to read: the bin and
+// its requirements, the figures of the bin's record.
+void BossRequirements(GameplayPackWriter &pack, const CareerRivalBin &rung)
+{
+    const std::string name = "race_" + std::to_string(rung.bin) + "_3_1";
+    CollectionDesc *boss = pack.Vault(kCareerVault).Find("gameplay", name.c_str());
+    if (boss == nullptr)
+        return;
+    boss->Set("BinIndex", rung.bin)
+        .Set("RequiredRacesWon", rung.racesWon)
+        .Set("RequiredChallenges", rung.challenges)
+        .Set("RequiredBounty", rung.bounty);
 }
 
 // The milestones of the rival bins under the root "milestones", one a bin, each paying its bounty:
@@ -362,8 +430,8 @@ void AddMilestones(GameplayPackWriter &pack)
 // The free roam's ladder activity, started with every free roam of a rival's bin: its script
 // finds the first rival not beaten among its children (the boss races in ladder order) and opens
 // that rival's boss race once the bin's requirements are met, as it starts and again as a race's
-// flow ends ("_race_over"), a race won in the street counting at once. The script's own table of
-// the bins' requirements (career_ladder_bins) is the bins' records', CareerLadder().
+// flow ends ("_race_over"), a race won in the street counting at once. Each boss race carries its
+// bin's requirements (BossRequirements).
 void RivalLadder(GameplayPackWriter &pack, bool scripts)
 {
     pack.Template(kLadderTemplate, "activity");
@@ -378,10 +446,13 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
     std::vector<AttribValue> bosses;
     for (const CareerRivalBin &rung : CareerLadder())
         bosses.push_back(CollectionKey(("race_" + std::to_string(rung.bin) + "_3_1").c_str()));
+    // The rivals' races in ladder order: children are found by name only, so the script walks
+    // them as the ladder's list of boss races.
     pack.Collection(kCareerVault, "career_ladder_roam", kLadderTemplate)
         .Set("AutoStart", 1)
         .Set("FreeRoamOnly", 1)
-        .SetArray("Children", bosses);
+        .SetArray("Children", bosses)
+        .SetArray("BossRaces", bosses);
 }
 
 // The career's free roam, an activity of the career's vault that starts with every free roam in a
@@ -440,6 +511,9 @@ void DeclareCareer(GameplayPackWriter &pack)
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
     pack.Template(kCarLotTemplate, "trigger");
+    for (const char *kind : {kTollboothTemplate, kSpeedTrapTemplate})
+        if (pack.Vault("gpcore").Find("gameplay", kind) == nullptr)
+            pack.Template(kind, "trigger");
 }
 } // namespace
 
@@ -464,6 +538,7 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         KindHandlers(pack, kCareerVault, kOpeningTemplate, scripts);
         KindHandlers(pack, kCareerVault, kEventTemplate, scripts);
         EventResultsLeft(pack, scripts);
+        EventTimeExpired(pack, scripts);
         RaceQuit(pack, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceQuit(pack, kBossTemplate, scripts);
@@ -483,6 +558,7 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
                     bins.front().races.push_back(race);
             }
             AddRaceBin(pack, bins.back());
+            BossRequirements(pack, rung);
         }
         RivalLadder(pack, scripts);
         FreeRoam(pack, bins, opening.back().name, scripts);

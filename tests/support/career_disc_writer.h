@@ -15,15 +15,18 @@
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race:
 //           the sprint, one escape from a chase of kBin14ChaseGoal seconds (its milestone pays the
 //           bounty asked) in reach of a heat-1 chase on this small city
-//   bins 13 to 1  the rest of the ladder (CareerLadder()), each a rival with one or two sprints
-//           "<bin>.1.n" on the streets x = -100 and 100, a chase milestone and the boss race
+//   bins 13 to 1  the rest of the ladder (CareerLadder()), each a rival with one or two events
+//           "<bin>.1.n" on the streets x = -100 and 100 (from bin 13 to bin 2 a mix of sprints, toll
+//           booths and speed traps, CareerEventKind), a chase milestone and the boss race
 //           "<bin>.3.1"; the races won, the milestone and a bounty growing by one milestone's a bin
 //           open it. Beating rival 1 ends the ladder: the photo finish of the last bin's rival race
 //           goes back to free roam, as the game does in its last bin.
 // The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
-// as the free roam starts and as each race's flow ends. The last opening race queues the first
+// as the free roam starts and as each race's flow ends: each boss race carries its bin
+// ("BinIndex") and the bin's requirements ("RequiredRacesWon", "RequiredChallenges",
+// "RequiredBounty"), which the ladder's script reads. The last opening race queues the first
 // text message (kFirstMessage) as it leaves for the safehouse introduction, which brings the
 // career into bin 15; the first free roam delivers it.
 // A race without police (every one here) switches the cops off as it sets up, and free roam lets
@@ -33,7 +36,9 @@
 // the same world.
 // The races are of two kinds, "career_opening" and "career_event" (templates under "race"), whose
 // handlers answer for every race of the kind in the kind's own script states, all from one chunk
-// (tests/gameplay/lua/city_career.lua); MRestartRace, in the countdown, the race and after it, puts a
+// (tests/gameplay/lua/city_career.lua), which reads an event's kind from its children (its booths
+// "booth<k>" or traps "trap<k>") and answers a toll booth's clock run out (MNotifyRaceTimeExpired)
+// with its results, lost; MRestartRace, in the countdown, the race and after it, puts a
 // race of any kind back on its grid and counts it down again, from the quick race's restart chunk
 // (tests/gameplay/lua/race_restart.lua). The bins' milestones count the cops destroyed in a pursuit.
 //
@@ -136,8 +141,36 @@ struct CityCareerLayout
     static constexpr float kBioCaptionX = 150.0f, kBioValueX = 270.0f, kBioLineStep = 25.0f;
 };
 
-// One rung of the rival ladder: the rival's texts, its bin's events (one sprint a street) and boss
-// race names, what opens the boss race, and the bin's milestone (goal in its type's units, bounty).
+// The kinds of a rival bin's events: a sprint against one racer; a toll booth, alone against the
+// clock (kTollboothTimeLimit, each of the booths at kTollboothZ adding kTollboothBonus); a speed
+// trap against one racer, the traps at kSpeedTrapZ scoring their speeds, the rival still driving
+// at the player's finish losing kOvertimePenaltyPerSec points a second it would still need.
+enum class CareerEventKind
+{
+    kSprint,
+    kTollbooth,
+    kSpeedTrap,
+};
+
+struct CareerEventRules
+{
+    static constexpr float kTollboothTimeLimit = 8.0f; // s
+    static constexpr float kTollboothBonus = 4.0f;     // s; the career script's kBonusTime
+    static constexpr int kTollbooths = 2;
+    static constexpr float kTollboothZ[kTollbooths] = {150.0f, 250.0f};
+    static constexpr int kSpeedTraps = 2;
+    static constexpr float kSpeedTrapZ[kSpeedTraps] = {150.0f, 250.0f};
+    static constexpr float kOvertimePenaltyPerSec = 100.0f;
+    // The career script forgets at most this many once-counted triggers of a kind as a race sets
+    // up again (city_career.lua's kMostOnce).
+    static constexpr int kMostOnceCounted = 4;
+    static_assert(kTollbooths <= kMostOnceCounted && kSpeedTraps <= kMostOnceCounted,
+                  "city_career.lua's kMostOnce must cover every booth and trap of an event");
+};
+
+// One rung of the rival ladder: the rival's texts, its bin's events (one a street, each of its
+// kind: a sprint unless eventKinds says otherwise) and boss race names, what opens the boss race,
+// and the bin's milestone (goal in its type's units, bounty).
 struct CareerRivalBin
 {
     static constexpr int kMaxEvents = 2;
@@ -151,6 +184,7 @@ struct CareerRivalBin
     const char *milestoneType;
     float milestoneGoal;
     int milestoneBounty;
+    CareerEventKind eventKinds[kMaxEvents] = {};
 };
 
 // The ladder from the first rival (bin 15) to the last (bin 1), one rung a bin in that order.

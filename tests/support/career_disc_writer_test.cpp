@@ -2,11 +2,9 @@
 
 #include "base/string_hash.h"
 #include "support/gameplay_pack_writer.h"
-#include "support/lua_chunks.h"
 #include "support/race_writer.h"
 
 #include <gtest/gtest.h>
-#include <lua.hpp>
 
 #include <cstdio>
 #include <cstring>
@@ -180,40 +178,73 @@ TEST(CareerLadder, LabelsNameEveryRivalAndRace)
         EXPECT_TRUE(has("TRACKNAME_" + Stem(r.bin, "_3_1")));
     }
 }
-// The free roam's ladder script opens each rival's race on the requirements of the bin's record:
-// its table is the ladder's, bin for bin in ladder order.
-TEST(CareerLadder, ScriptAsksWhatEachBinAsks)
+// The free roam's ladder script opens each rival's race on what the race carries: its bin and
+// that bin's requirements, the figures of the bin's record; the ladder's boss races (and its
+// children) are the rivals' races in ladder order.
+TEST(CareerLadder, RivalRacesCarryWhatTheirBinAsks)
 {
-    const std::vector<uint8_t> chunk = LuaChunk("city_career");
-    lua_State *L = luaL_newstate();
-    ASSERT_NE(L, nullptr);
-    ASSERT_EQ(luaL_loadbuffer(L, reinterpret_cast<const char *>(chunk.data()), chunk.size(), "city_career"), 0);
-    ASSERT_EQ(lua_pcall(L, 0, 0, 0), 0) << lua_tostring(L, -1);
-    lua_getglobal(L, "career_ladder_bins");
-    ASSERT_TRUE(lua_istable(L, -1));
-    const std::vector<CareerRivalBin> &ladder = CareerLadder();
-    EXPECT_EQ(lua_objlen(L, -1), ladder.size());
-    const auto field = [L](const char *name)
+    CareerPack career;
+    const CollectionDesc *ladder = FindIn(career.pack, "career", "career_ladder_roam");
+    ASSERT_NE(ladder, nullptr);
+    std::vector<AttribValue> children, bosses;
+    for (const CollectionDesc::Setting &s : ladder->Settings())
     {
-        lua_getfield(L, -1, name);
-        const int value = lua_isnumber(L, -1) ? static_cast<int>(lua_tointeger(L, -1)) : -1;
-        lua_pop(L, 1);
-        return value;
-    };
-    for (size_t i = 0; i < ladder.size(); ++i)
-    {
-        const CareerRivalBin &r = ladder[i];
-        SCOPED_TRACE(r.bin);
-        lua_rawgeti(L, -1, static_cast<int>(i + 1));
-        ASSERT_TRUE(lua_istable(L, -1));
-        EXPECT_EQ(field("bin"), r.bin);
-        EXPECT_EQ(field("races"), r.racesWon);
-        EXPECT_EQ(field("challenges"), r.challenges);
-        EXPECT_EQ(field("bounty"), r.bounty);
-        lua_getfield(L, -1, "boss");
-        EXPECT_STREQ(lua_tostring(L, -1), ("race_" + Stem(r.bin, "_3_1")).c_str());
-        lua_pop(L, 2);
+        if (s.attribute == "Children")
+            children = s.values;
+        if (s.attribute == "BossRaces")
+            bosses = s.values;
     }
-    lua_close(L);
+    const std::vector<CareerRivalBin> &rungs = CareerLadder();
+    ASSERT_EQ(children.size(), rungs.size());
+    ASSERT_EQ(bosses.size(), rungs.size());
+    for (size_t i = 0; i < rungs.size(); ++i)
+    {
+        const CareerRivalBin &r = rungs[i];
+        SCOPED_TRACE(r.bin);
+        const std::string name = "race_" + Stem(r.bin, "_3_1");
+        EXPECT_EQ(children[i].bytes, CollectionKey(name.c_str()).bytes);
+        EXPECT_EQ(bosses[i].bytes, CollectionKey(name.c_str()).bytes);
+        const CollectionDesc *boss = FindIn(career.pack, "career", name);
+        const CollectionDesc *bin = FindIn(career.pack, "gpcore", "career_bin_" + std::to_string(r.bin));
+        ASSERT_TRUE(boss != nullptr && bin != nullptr);
+        EXPECT_EQ(IntOf(*boss, "BinIndex"), r.bin);
+        for (const char *figure : {"RequiredRacesWon", "RequiredChallenges", "RequiredBounty"})
+            EXPECT_EQ(IntOf(*boss, figure), IntOf(*bin, figure)) << figure;
+    }
+}
+
+// From bin 13 to bin 2 the events mix the kinds, each with its rules on the disc: a toll booth
+// alone against its clock with its booths, a speed trap against its racer with its traps, ranked by
+// points, a sprint against its racer with neither.
+TEST(CareerLadder, LaterBinsMixTheKindsEachWithItsRules)
+{
+    using R = CareerEventRules;
+    CareerPack career;
+    std::set<CareerEventKind> kinds;
+    for (const CareerRivalBin &r : CareerLadder())
+    {
+        for (int e = 0; e < r.numEvents; ++e)
+        {
+            const std::string event = "race_" + Stem(r.bin, "_1_") + std::to_string(e + 1);
+            SCOPED_TRACE(event);
+            const CareerEventKind kind = r.eventKinds[e];
+            if (r.bin > C::kFirstRivalBin - 2 || r.bin == C::kLastRivalBin)
+                EXPECT_EQ(kind, CareerEventKind::kSprint) << "the first two rivals' and the last one's bins";
+            else
+                kinds.insert(kind);
+            const CollectionDesc *race = FindIn(career.pack, "career", event);
+            ASSERT_NE(race, nullptr);
+            const bool booths = kind == CareerEventKind::kTollbooth, traps = kind == CareerEventKind::kSpeedTrap;
+            EXPECT_EQ(FloatOf(*race, "TimeLimit"), booths ? R::kTollboothTimeLimit : 0.0f);
+            EXPECT_EQ(IntOf(*race, "RankPlayersByPoints"), traps ? 1 : 0);
+            EXPECT_EQ(FindIn(career.pack, "gpcore", event + "_racer") != nullptr, !booths);
+            for (int k = 1; k <= 2; ++k)
+            {
+                EXPECT_EQ(FindIn(career.pack, "career", event + "/booth" + std::to_string(k)) != nullptr, booths);
+                EXPECT_EQ(FindIn(career.pack, "career", event + "/trap" + std::to_string(k)) != nullptr, traps);
+            }
+        }
+    }
+    EXPECT_EQ(kinds.size(), 3u) << "sprints, toll booths and speed traps between bins 13 and 2";
 }
 } // namespace testsupport

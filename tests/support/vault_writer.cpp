@@ -87,39 +87,56 @@ AttribValue AttribValue::Ref(const char *className, const char *collectionName)
 
 // Schema ---------------------------------------------------------------------------------------
 
+std::string DatabaseTypeName(const std::string &name)
+{
+    static const std::pair<const char *, const char *> kShortNames[] = {
+        {"float", "JV::Reflection::Float"}, {"double", "JV::Reflection::Double"},
+        {"int", "JV::Reflection::Int32"},   {"unsigned int", "JV::Reflection::UInt32"},
+        {"short", "JV::Reflection::Int16"}, {"unsigned short", "JV::Reflection::UInt16"},
+        {"char", "JV::Reflection::Char"},   {"unsigned char", "JV::Reflection::UInt8"},
+        {"bool", "JV::Reflection::Bool"},   {"const char*", "JV::Reflection::Text"},
+    };
+    for (const auto &[shortName, reflected] : kShortNames)
+    {
+        if (name == shortName)
+            return reflected;
+    }
+    return name;
+}
+
 ClassDesc &ClassDesc::Laid(const char *name, const char *type, uint16_t offset)
 {
-    mDefs.push_back({name, type, true, false, false, offset, 1});
+    mDefs.push_back({name, DatabaseTypeName(type), true, false, false, offset, 1});
     return *this;
 }
 
 ClassDesc &ClassDesc::LaidArray(const char *name, const char *type, uint16_t offset, uint16_t maxCount)
 {
-    mDefs.push_back({name, type, true, true, false, offset, maxCount});
+    mDefs.push_back({name, DatabaseTypeName(type), true, true, false, offset, maxCount});
     return *this;
 }
 
 ClassDesc &ClassDesc::Hidden(const char *name, const char *type, uint16_t offset)
 {
-    mDefs.push_back({name, type, true, false, true, offset, 1});
+    mDefs.push_back({name, DatabaseTypeName(type), true, false, true, offset, 1});
     return *this;
 }
 
 ClassDesc &ClassDesc::HiddenArray(const char *name, const char *type, uint16_t offset, uint16_t maxCount)
 {
-    mDefs.push_back({name, type, true, true, true, offset, maxCount});
+    mDefs.push_back({name, DatabaseTypeName(type), true, true, true, offset, maxCount});
     return *this;
 }
 
 ClassDesc &ClassDesc::Field(const char *name, const char *type)
 {
-    mDefs.push_back({name, type, false, false, false, 0, 1});
+    mDefs.push_back({name, DatabaseTypeName(type), false, false, false, 0, 1});
     return *this;
 }
 
 ClassDesc &ClassDesc::Array(const char *name, const char *type)
 {
-    mDefs.push_back({name, type, false, true, false, 0, 0});
+    mDefs.push_back({name, DatabaseTypeName(type), false, true, false, 0, 0});
     return *this;
 }
 
@@ -177,7 +194,7 @@ unsigned int ClassDesc::GetLayoutSize(const VaultSchema &schema) const
 VaultSchema &VaultSchema::Type(const char *name, uint32_t size)
 {
     if (!HasType(name))
-        mTypes.emplace_back(name, size);
+        mTypes.emplace_back(DatabaseTypeName(name), size);
     return *this;
 }
 
@@ -226,9 +243,10 @@ const ClassDesc *VaultSchema::FindClass(const std::string &name) const
 
 bool VaultSchema::HasType(const std::string &name) const
 {
+    const std::string reflected = DatabaseTypeName(name);
     for (const auto &t : mTypes)
     {
-        if (t.first == name)
+        if (t.first == reflected)
             return true;
     }
     return false;
@@ -236,9 +254,10 @@ bool VaultSchema::HasType(const std::string &name) const
 
 uint32_t VaultSchema::TypeSize(const std::string &name) const
 {
+    const std::string reflected = DatabaseTypeName(name);
     for (const auto &t : mTypes)
     {
-        if (t.first == name)
+        if (t.first == reflected)
             return t.second;
     }
     return 0;
@@ -250,9 +269,10 @@ namespace
 uint32_t TypeIndex(const VaultSchema &schema, const std::string &name)
 {
     const auto &types = schema.Types();
+    const std::string reflected = DatabaseTypeName(name);
     for (size_t i = 0; i < types.size(); ++i)
     {
-        if (types[i].first == name)
+        if (types[i].first == reflected)
             return static_cast<uint32_t>(i + 1);
     }
     return 0;

@@ -39,7 +39,10 @@
 // An attribute or collection named "#" and 8 hex digits ("#4EFB950A") has that key instead of its
 // name's hash.
 // Type names are free: a type's id is StringToTypeID of its name, and the database record lists
-// the schema's types in the order they were added (type index 1 is the first). Export ids come
+// the schema's types in the order they were added (type index 1 is the first). The C names of the
+// plain types ("float", "int", "bool", "const char*", ...) stand for the database's reflection
+// types ("JV::Reflection::Float", "JV::Reflection::Int32", ...), the names a disc's database
+// declares and the ones the scripts' attribute reader knows (DatabaseTypeName). Export ids come
 // from VaultExportId. A description that does not fit its schema fails the test that builds it.
 //
 // A child collection's layout block starts as a copy of its parent's (as the data tools bake it),
@@ -154,13 +157,17 @@ class ClassDesc
     bool mKeepOrder = false;
 };
 
+// The database's name of a type: the reflection type a plain C name stands for, any other name
+// as it is.
+std::string DatabaseTypeName(const std::string &name);
+
 // The types (in database-record order) and classes shared by every vault of a pack.
 class VaultSchema
 {
   public:
     VaultSchema &Type(const char *name, uint32_t size);
     // "float" 4, "int" 4, "unsigned int" 4, "short" 2, "unsigned short" 2, "char" 1,
-    // "unsigned char" 1, "bool" 4, "const char*" 4, "Attrib::StringKey" 16,
+    // "unsigned char" 1, "bool" 4, "const char*" 4 (by their reflection names), "Attrib::StringKey" 16,
     // "Attrib::RefSpec" 12, "UMath::Vector4" 16, "UMath::Matrix4" 64.
     VaultSchema &AddCommonTypes();
     ClassDesc &Class(const char *name);

@@ -1,15 +1,34 @@
 -- The career's races on the disc, one chunk for the handlers of both kinds: each handler runs the
--- function of its own name. Every race is a sprint up its street that sets up and counts down as
--- the quick race does. An opening race drives the player's car by its AI and goes back to the
--- career manager, which runs the next one; the last one, which has the safehouse's marker among
--- its children, leaves for the car lot instead, where the player buys the career's first car. An
--- event, started from its engage
+-- function of its own name. Every race sets up and counts down as the quick race does. An opening
+-- race, a sprint, drives the player's car by its AI and goes back to the career manager, which runs
+-- the next one; the last one, which has the safehouse's marker among its children, leaves for the
+-- car lot instead, where the player buys the career's first car. An event, started from its engage
 -- trigger in free roam, shows its results in the street and leaves the street to free roam when
--- the player leaves them. A race of any kind restarts on its grid (race_restart.lua) until it is
--- over (its results left, quit, or its world left): vars.over then keeps a finished race of the
--- street from answering the restart of a race run after it.
+-- the player leaves them. An event is a sprint, a toll booth or a speed trap up its street: its
+-- children say which (the booths "booth1", "booth2", ... and the traps "trap1", ...), and the race's
+-- type on the disc gives the game its rules. A race of any kind restarts on its grid
+-- (race_restart.lua) until it is over (its results left, quit, or its world left): vars.over then
+-- keeps a finished race of the street from answering the restart of a race run after it.
+
+-- The toll booth's own rule: each booth passed adds this much to the clock (s).
+local kBonusTime = 4.0
+
+-- The counts of a race, per racer n and trigger i: kind .. n .. "_" .. i, each at most kMostOnce
+-- (the scripts have no library to walk vars with).
+local kOnce = {"line", "booth", "trap"}
+local kMostRacers = 4
+local kMostOnce = 4
 
 local function SetUp(activity, vars)
+    -- A race run again in the same free roam counts its line, booths and traps afresh.
+    vars.over = nil
+    for n = 1, kMostRacers do
+        for k = 1, #kOnce do
+            for i = 1, kMostOnce do
+                vars[kOnce[k] .. n .. "_" .. i] = nil
+            end
+        end
+    end
     -- A race without police keeps the street's cops off until free roam lets them back in.
     if not activity.CopsInRace then
         Game.SetCopsEnabled(false)
@@ -22,7 +41,6 @@ local function SetUp(activity, vars)
     Game.WarpPlayerToTrigger(activity.racestart)
     -- The places a restart puts the field back on (race_restart.lua).
     Game.SaveStartPositions()
-    vars.over = nil
     Game.StartRace(activity)
     Game.SetAllStaging(true)
     EShowRaceCountdown()
@@ -42,24 +60,89 @@ local function Launch(activity)
     ChangeState("racing")
 end
 
--- A racer at the line finishes; the player's finish ends the race: the photo finish, or nothing
--- more in a race without its screen (the last opening race).
-local function AtLine(activity, message)
+-- The racer and its number of a trigger message's car; nil for a car that is no racer.
+local function RacerOf(message)
     local racer = message.Element
-    if racer == nil or activity.finishline ~= message.Sender then
-        return false
+    if racer == nil then
+        return nil
     end
     local n = Game.GetRacerIndex(racer)
     if n < 1 then
+        return nil
+    end
+    return racer, n
+end
+
+-- Each trigger counts once per racer (vars keeps which, as race_restart.lua forgets them).
+local function FirstPass(vars, what, n, i)
+    local key = what .. n .. "_" .. i
+    if vars[key] then
+        return false
+    end
+    vars[key] = true
+    return true
+end
+
+-- The number k of the race's child trigger stem .. k (counted from 1) that sender is, or nil.
+local function ChildNumber(activity, stem, sender)
+    local k = 1
+    while true do
+        local child = activity[stem .. k]
+        if child == nil then
+            return nil
+        end
+        if child == sender then
+            return k
+        end
+        k = k + 1
+    end
+end
+
+-- A racer at the line finishes; the player's finish ends the race: the photo finish, or nothing
+-- more in a race without its screen (the last opening race). A race ranked by points (the speed
+-- trap) scores the rivals still driving for the rest of their way and places everyone again first.
+local function AtLine(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil or activity.finishline ~= message.Sender or not FirstPass(vars, "line", n, 1) then
         return false
     end
     Game.NotifyRaceFinished(racer)
     if not Game.RacerIsHuman(n) then
         return false
     end
+    if activity.RankPlayersByPoints then
+        Game.CalculateRanking(racer, n)
+    end
     Game.EnterPostRaceFlow()
     ChangeState("finished")
     return true
+end
+
+-- An event's booths and traps: a booth passed adds to the clock, a trap scores its speed (km/h)
+-- as points; each once a racer. True when the trigger was one of them.
+local function AtBoothOrTrap(activity, message, vars)
+    local racer, n = RacerOf(message)
+    if racer == nil then
+        return false
+    end
+    local booth = ChildNumber(activity, "booth", message.Sender)
+    if booth ~= nil then
+        if FirstPass(vars, "booth", n, booth) then
+            RaceStatus:AwardBonusTime(kBonusTime)
+            HUD.ShowTimeExtension(kBonusTime)
+        end
+        return true
+    end
+    local trap = ChildNumber(activity, "trap", message.Sender)
+    if trap ~= nil then
+        if FirstPass(vars, "trap", n, trap) then
+            local kmh = Game.GetSimableSpeedKmh(racer)
+            Game.NotifySpeedTrapTriggered(activity, message.Sender, racer, kmh)
+            Game.AwardPoints(racer, kmh)
+        end
+        return true
+    end
+    return false
 end
 
 function career_opening_setup_enter(activity, message, vars)
@@ -73,7 +156,7 @@ end
 
 -- The starting car is the opening's alone: its last race pays for the first car of the career.
 function career_opening_racing_trigger(activity, message, vars)
-    if AtLine(activity, message) and activity.career_safehouse ~= nil then
+    if AtLine(activity, message, vars) and activity.career_safehouse ~= nil then
         vars.over = true
         Game.JumpToCarLot()
     end
@@ -95,7 +178,17 @@ function career_event_countdown_done(activity, message, vars)
 end
 
 function career_event_racing_trigger(activity, message, vars)
-    AtLine(activity, message)
+    if not AtBoothOrTrap(activity, message, vars) then
+        AtLine(activity, message, vars)
+    end
+end
+
+-- A toll booth's clock run out with the player short of the line: the race is over, lost, for
+-- the player did not finish; its flow ends as at the line, the results coming up in the street
+-- after the photo finish.
+function career_event_time_expired(activity, message, vars)
+    Game.EnterPostRaceFlow()
+    ChangeState("finished")
 end
 
 -- After the photo finish the results table comes up over the street, its race won or not: the
@@ -139,7 +232,7 @@ function career_boss_countdown_done(activity, message, vars)
 end
 
 function career_boss_racing_trigger(activity, message, vars)
-    AtLine(activity, message)
+    AtLine(activity, message, vars)
 end
 
 -- Quit from the pause menu to free roam: given up as an event is, and the player drives his car
@@ -160,37 +253,22 @@ function career_boss_outro(activity, message, vars)
     RaceStatus:SetRoaming()
 end
 
--- The rivals in ladder order, from the first (bin 15) to the last (bin 1), each with its boss race
--- (a child of the ladder) and what its bin asks before that race opens: races won, milestones met
--- and bounty, as the bins' records give them (CareerLadder() of the disc's writer).
-career_ladder_bins = {
-    {boss = "race_15_3_1", bin = 15, races = 1, challenges = 0, bounty = 0},
-    {boss = "race_14_3_1", bin = 14, races = 1, challenges = 1, bounty = 2500},
-    {boss = "race_13_3_1", bin = 13, races = 1, challenges = 1, bounty = 5000},
-    {boss = "race_12_3_1", bin = 12, races = 1, challenges = 1, bounty = 7500},
-    {boss = "race_11_3_1", bin = 11, races = 1, challenges = 1, bounty = 10000},
-    {boss = "race_10_3_1", bin = 10, races = 1, challenges = 1, bounty = 12500},
-    {boss = "race_9_3_1", bin = 9, races = 1, challenges = 1, bounty = 15000},
-    {boss = "race_8_3_1", bin = 8, races = 2, challenges = 1, bounty = 17500},
-    {boss = "race_7_3_1", bin = 7, races = 2, challenges = 1, bounty = 20000},
-    {boss = "race_6_3_1", bin = 6, races = 2, challenges = 1, bounty = 22500},
-    {boss = "race_5_3_1", bin = 5, races = 2, challenges = 1, bounty = 25000},
-    {boss = "race_4_3_1", bin = 4, races = 2, challenges = 1, bounty = 27500},
-    {boss = "race_3_3_1", bin = 3, races = 2, challenges = 1, bounty = 30000},
-    {boss = "race_2_3_1", bin = 2, races = 2, challenges = 1, bounty = 32500},
-    {boss = "race_1_3_1", bin = 1, races = 2, challenges = 1, bounty = 35000},
-}
-
--- The free roam's ladder: the first rival not beaten is the career's; its boss race opens once its
--- bin's requirements are met.
+-- The free roam's ladder: its boss races are the rivals' races in ladder order, from the first
+-- rival's (bin 15) to the last one's (bin 1), each carrying its bin and what that bin asks before
+-- the race opens (races won, milestones met and bounty). The first rival not beaten is the
+-- career's; its race opens once its bin's requirements are met.
 local function OpenRivalRace(activity)
-    for n = 1, #career_ladder_bins do
-        local rival = career_ladder_bins[n]
-        local boss = activity[rival.boss]
+    local bosses = activity.BossRaces
+    if bosses == nil then
+        return
+    end
+    for n = 1, bosses.Count do
+        local boss = bosses[n]
         if boss ~= nil and not Game.IsRaceCompleted(boss) then
-            if Bin.GetNumRacesWon(rival.bin) >= rival.races and
-                Bin.GetNumChallengesPassed(rival.bin) >= rival.challenges and
-                Game.GetPlayerBounty() >= rival.bounty then
+            local bin = boss.BinIndex
+            if bin ~= nil and Bin.GetNumRacesWon(bin) >= (boss.RequiredRacesWon or 0) and
+                Bin.GetNumChallengesPassed(bin) >= (boss.RequiredChallenges or 0) and
+                Game.GetPlayerBounty() >= (boss.RequiredBounty or 0) then
                 Game.UnlockRace(boss)
             end
             return

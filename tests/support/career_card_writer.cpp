@@ -112,6 +112,22 @@ void AtFrame(const char *call, float)
 // it, and each has opened what its win opens. Without them the safehouse's return to the city
 // would start the first opening race; with them and no intro done, its free roam would play the
 // safehouse introduction again.
+// The bin's rival race opened, as the free roam's ladder opens it once the bin's asks are met.
+bool OpenRivalRace(int bin, std::string *error)
+{
+    GRaceDatabase *races = GRaceDatabase::mObj;
+    const std::string eventID = CareerBossEventID(bin);
+    GRaceParameters *race = races != nullptr ? races->GetRaceFromHash(Attrib::StringHash32(eventID.c_str())) : nullptr;
+    GRaceSaveInfo *score = race != nullptr ? races->GetScoreInfo(race->GetEventHash()) : nullptr;
+    if (score == nullptr)
+    {
+        *error = "the disc has no rival race " + eventID;
+        return false;
+    }
+    score->mFlags |= GRaceDatabase::kUnlocked_Career;
+    return true;
+}
+
 bool CompleteOpening(std::string *error)
 {
     GRaceDatabase *races = GRaceDatabase::mObj;
@@ -223,6 +239,8 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     if (!CompleteOpening(error))
         return false;
     career.SetHasDoneCareerIntro();
+    if (card.rivalRaceOpen && !OpenRivalRace(card.bin, error))
+        return false;
     career.CurrentCash = card.cash;
     if (card.hasRapSheet)
         career.SetHasRapSheet();

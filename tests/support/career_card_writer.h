@@ -48,6 +48,8 @@ struct CareerCard
     uint8_t bin = 13;
     unsigned int cash = 0;
     bool hasRapSheet = true;
+    // The bin's rival race open from the start, as if its bin's races, milestone and bounty were met.
+    bool rivalRaceOpen = false;
     // In cars, a value below this is the stable's stock car of that number (0 the first).
     static constexpr uint32_t kStockCars = 16;
     // The stable handles CreateNewCareerCar copies (a preset's is its name hash); car 0 is driven.

@@ -112,8 +112,9 @@ void AtFrame(const char *call, float)
 // it, and each has opened what its win opens. Without them the safehouse's return to the city
 // would start the first opening race; with them and no intro done, its free roam would play the
 // safehouse introduction again.
-// The bin's rival race opened, as the free roam's ladder opens it once the bin's asks are met.
-bool OpenRivalRace(int bin, std::string *error)
+// The bin's rival race opened, as the free roam's ladder opens it once the bin's asks are met, and
+// won when asked.
+bool OpenRivalRace(int bin, bool won, std::string *error)
 {
     GRaceDatabase *races = GRaceDatabase::mObj;
     const std::string eventID = CareerBossEventID(bin);
@@ -125,6 +126,8 @@ bool OpenRivalRace(int bin, std::string *error)
         return false;
     }
     score->mFlags |= GRaceDatabase::kUnlocked_Career;
+    if (won)
+        score->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
     return true;
 }
 
@@ -239,7 +242,8 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     if (!CompleteOpening(error))
         return false;
     career.SetHasDoneCareerIntro();
-    if (card.rivalRaceOpen && !OpenRivalRace(card.bin, error))
+    if (card.rivalRace != CareerCard::kRivalClosed &&
+        !OpenRivalRace(card.bin, card.rivalRace == CareerCard::kRivalWon, error))
         return false;
     career.CurrentCash = card.cash;
     if (card.hasRapSheet)

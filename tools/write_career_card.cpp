@@ -24,7 +24,8 @@ bool ParseNumber(const char *text, long lo, long hi, long &value)
 
 int main(int argc, char **argv)
 {
-    const char *const usage = "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N] [--rival open|won]\n";
+    const char *const usage =
+        "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N] [--rival open|won]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);

@@ -333,8 +333,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
         bin.baselineUnlocks.push_back(race.name);
         bin.races.push_back(race);
     }
-    RaceDesc boss =
-        Sprint(pack, kCareerVault, kBossTemplate, CareerBossEventID(binNumber).c_str(), C::kBossStreetX, C::kSprintLineZ);
+    RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, CareerBossEventID(binNumber).c_str(), C::kBossStreetX,
+                           C::kSprintLineZ);
     RunOut(pack, boss, C::kBossStreetX);
     boss.boss = true;
     boss.cash = C::kBossCash;

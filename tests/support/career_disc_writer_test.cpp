@@ -171,6 +171,15 @@ TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
     EXPECT_EQ(FindIn(pack, "career", "race_0_3_1"), nullptr);
 }
 
+// The quick race's bin, in the same pack, has a number no career bin has: a career in a bin of its
+// number would find the quick race's bin in its place (no rival race, no requirements).
+TEST(CareerLadder, NoBinSharesTheQuickRaceBinsNumber)
+{
+    EXPECT_GT(QuickRaceLayout::kBinNumber, CityCareerLayout::kOpeningBin);
+    for (const CareerRivalBin &r : CareerLadder())
+        EXPECT_NE(r.bin, QuickRaceLayout::kBinNumber);
+}
+
 namespace
 {
 // The array attribute's values as written, in order; empty when it was not set.

@@ -28,8 +28,15 @@ const char *const kStatisticsTitleLabel = "ENDGAME_STATISTICS_TITLE";
 
 // The statistics' strings, each printed by the screen with its label's format: the rap sheet's own
 // figures' labels, which the language carries for the rap sheet's main page.
-const uint32_t kStatistics[] = {FEGameWonScreen::kCaseFile, 0xE3DA78E7, 0xE3DA78E8, 0xE3DA78E9, 0xE3DA78EA,
-                                0xE3DA78EB,                 0xE3DA78EC, 0xE3DA78ED, 0xE3DA78EE};
+const uint32_t kStatistics[] = {FEGameWonScreen::kCaseFile,
+                                0xE3DA78E7,
+                                0xE3DA78E8,
+                                0xE3DA78E9,
+                                0xE3DA78EA,
+                                0xE3DA78EB,
+                                0xE3DA78EC,
+                                0xE3DA78ED,
+                                0xE3DA78EE};
 // The name's second string, the sheet's header beside the title.
 constexpr uint32_t kHeaderName = 0x22F33E0A;
 
@@ -46,8 +53,11 @@ struct Screen
         b.package.resources = {{1, font, 2, 0}, {2, white, 1, 0}};
         b.Image("ENDGAME_MASTER", 1, kWhite, 0, 0, 1, 1, 0);
         b.package.objects.back().flags = FEOBJ_HIDDEN;
-        b.package.objects.back().scripts[0] = FngScript().Name("INIT").Header(hudpkg::kInitScript, 1, 0, 0).Events(
-            {{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
+        b.package.objects.back().scripts[0] =
+            FngScript()
+                .Name("INIT")
+                .Header(hudpkg::kInitScript, 1, 0, 0)
+                .Events({{FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
         FngMessage accept{FE_MSG_PAD_ACCEPT, {}, {}};
         accept.Command(MR_PostMessageToGame).Param(kExitComplete);
         b.package.packageResponses.push_back(accept);

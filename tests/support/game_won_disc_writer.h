@@ -3,10 +3,10 @@
 // line over a panel), the mock log-in to the rap sheet "RapSheetLogin_ENDGAME.fng" (its prompt) and
 // "RapSheetLogin2_ENDGAME.fng" (the log-in line the screen prints, "> NAME"), and the final
 // statistics "RapSheetMain_ENDGAME.fng" (the title and one row a figure, each printed by the screen
-// with its label's format, the rap sheet's figures' labels). Accept on any of them answers "EXIT_COMPLETE", on which the screen goes
-// on to the next of the sequence. The credits between them are the options menu's "Credits.fng".
-// All in the title font's capitals; the places are below, for the program tests that read the
-// frames.
+// with its label's format, the rap sheet's figures' labels). Accept on any of them answers
+// "EXIT_COMPLETE", on which the screen goes on to the next of the sequence. The credits between
+// them are the options menu's "Credits.fng". All in the title font's capitals; the places are
+// below, for the program tests that read the frames.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -2,7 +2,9 @@
 // into the card folder given, by running the game on the disc given: slot A's image, made when
 // missing, gets the profile's save. --bin N puts the career in bin N (13 unless given); --cash N
 // gives it N in cash instead of the rap sheet's own; --cars N keeps its first N cars (both unless
-// given), the pursuits of a car left out driven in the first.
+// given), the pursuits of a car left out driven in the first; --rival open opens the bin's rival race
+// (bin 1: the last rival's), as the free roam does once the bin's races, milestone and bounty are met,
+// and --rival won marks it won as well.
 #include "support/career_card_writer.h"
 
 #include <cstdio>
@@ -22,7 +24,8 @@ bool ParseNumber(const char *text, long lo, long hi, long &value)
 
 int main(int argc, char **argv)
 {
-    const char *const usage = "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N]\n";
+    const char *const usage =
+        "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N] [--rival open|won]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
@@ -36,10 +39,11 @@ int main(int argc, char **argv)
     long bin = 13;
     long cash = -1;
     long cars = 0;
+    auto rival = testsupport::CareerCard::kRivalClosed;
     for (int i = 3; i < argc; i += 2)
     {
         const std::string option = argv[i];
-        if (i + 1 >= argc || (option != "--bin" && option != "--cash" && option != "--cars"))
+        if (i + 1 >= argc || (option != "--bin" && option != "--cash" && option != "--cars" && option != "--rival"))
         {
             fputs(usage, stderr);
             return 2;
@@ -55,6 +59,16 @@ int main(int argc, char **argv)
             fprintf(stderr, "citydrive_career_card_writer: --cash %s: an amount from 0 to 99999999\n", argv[i + 1]);
             return 2;
         }
+        if (option == "--rival")
+        {
+            const std::string value = argv[i + 1];
+            if (value != "open" && value != "won")
+            {
+                fprintf(stderr, "citydrive_career_card_writer: --rival %s: open or won\n", argv[i + 1]);
+                return 2;
+            }
+            rival = value == "won" ? testsupport::CareerCard::kRivalWon : testsupport::CareerCard::kRivalOpen;
+        }
         if (option == "--cars" && !ParseNumber(argv[i + 1], 1, 2, cars))
         {
             fprintf(stderr, "citydrive_career_card_writer: --cars %s: 1 or 2 cars\n", argv[i + 1]);
@@ -62,6 +76,7 @@ int main(int argc, char **argv)
         }
     }
     testsupport::CareerCard card = testsupport::RapSheetCareer(uint8_t(bin));
+    card.rivalRace = rival;
     if (cash >= 0)
         card.cash = static_cast<unsigned int>(cash);
     if (cars > 0 && size_t(cars) < card.cars.size())

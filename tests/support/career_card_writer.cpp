@@ -108,6 +108,25 @@ void AtFrame(const char *call, float)
         ExitTheGameFlag = 1;
     }
 }
+// The bin's rival race opened, as the free roam's ladder opens it once the bin's asks are met, and
+// won when asked.
+bool OpenRivalRace(int bin, bool won, std::string *error)
+{
+    GRaceDatabase *races = GRaceDatabase::mObj;
+    const std::string eventID = CareerBossEventID(bin);
+    GRaceParameters *race = races != nullptr ? races->GetRaceFromHash(Attrib::StringHash32(eventID.c_str())) : nullptr;
+    GRaceSaveInfo *score = race != nullptr ? races->GetScoreInfo(race->GetEventHash()) : nullptr;
+    if (score == nullptr)
+    {
+        *error = "the disc has no rival race " + eventID;
+        return false;
+    }
+    score->mFlags |= GRaceDatabase::kUnlocked_Career;
+    if (won)
+        score->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
+    return true;
+}
+
 // A career past its first bin has won the opening races: their scores say so, as each win records
 // it, and each has opened what its win opens. Without them the safehouse's return to the city
 // would start the first opening race; with them and no intro done, its free roam would play the
@@ -250,6 +269,9 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     if (!CompleteOpening(error) || !CompleteBeatenRivals(card.bin, error))
         return false;
     career.SetHasDoneCareerIntro();
+    if (card.rivalRace != CareerCard::kRivalClosed &&
+        !OpenRivalRace(card.bin, card.rivalRace == CareerCard::kRivalWon, error))
+        return false;
     career.CurrentCash = card.cash;
     if (card.hasRapSheet)
         career.SetHasRapSheet();

@@ -49,6 +49,15 @@ struct CareerCard
     uint8_t bin = 13;
     unsigned int cash = 0;
     bool hasRapSheet = true;
+    // The bin's rival race: closed until the bin's races, milestone and bounty are met, open as if
+    // they were, or won (bin 1: the last rival beaten, the final chase to come).
+    enum RivalRace
+    {
+        kRivalClosed,
+        kRivalOpen,
+        kRivalWon,
+    };
+    RivalRace rivalRace = kRivalClosed;
     // In cars, a value below this is the stable's stock car of that number (0 the first).
     static constexpr uint32_t kStockCars = 16;
     // The stable handles CreateNewCareerCar copies (a preset's is its name hash); car 0 is driven.

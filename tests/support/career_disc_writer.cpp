@@ -81,6 +81,12 @@ const std::vector<CareerRivalBin> &CareerLadder()
     return ladder;
 }
 
+std::string CareerBossEventID(int bin)
+{
+    using C = CityCareerLayout;
+    return bin == C::kLastRivalBin ? C::kLastRivalRaceID : std::to_string(bin) + ".3.1";
+}
+
 namespace
 {
 using C = CityCareerLayout;
@@ -128,6 +134,8 @@ const char *const kBossTemplate = "career_boss";
 // The free roam's rival ladder: an activity that opens the current rival's boss race once the
 // bin's requirements are met.
 const char *const kLadderTemplate = "career_ladder";
+// The final chase, whose handlers set the cops on the player as it launches.
+const char *const kChaseTemplate = "career_chase";
 
 // The kind's script states and its handlers "<template>_setup_enter" and so on, which the chunk
 // defines, in the vault of its races; "_outro" answers the end of the photo finish.
@@ -329,6 +337,23 @@ void EventKindRules(GameplayPackWriter &pack, RaceDesc &race, CareerEventKind ki
     }
 }
 
+// The final chase: a pursuit race alone up the boss races' street, bin 1's second boss race (the
+// last rival's photo finish ends in the outro while it is left), the last rival's race's child,
+// which its outro reloads the world for. The race is the epic pursuit: the cops at the top heat
+// from its launch, and always in sight of the player.
+void FinalChase(GameplayPackWriter &pack, RaceBinDesc &bin, RaceDesc &lastRival)
+{
+    RaceDesc chase = Sprint(pack, kCareerVault, kChaseTemplate, C::kFinalChaseID, C::kBossStreetX, C::kSprintLineZ);
+    RunOut(pack, chase, C::kBossStreetX);
+    chase.boss = true;
+    chase.pursuit = true;
+    chase.epicPursuit = true;
+    chase.copsInRace = true;
+    bin.bossRaces.push_back(chase.name);
+    bin.races.push_back(chase);
+    lastRival.children.push_back(chase.name);
+}
+
 RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const std::vector<std::string> &rivalCars)
 {
     const int binNumber = rung.bin;
@@ -362,9 +387,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
         bin.baselineUnlocks.push_back(race.name);
         bin.races.push_back(race);
     }
-    char bossID[32];
-    std::snprintf(bossID, sizeof(bossID), "%d.3.1", binNumber);
-    RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, bossID, C::kBossStreetX, C::kSprintLineZ);
+    RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, CareerBossEventID(binNumber).c_str(), C::kBossStreetX,
+                           C::kSprintLineZ);
     RunOut(pack, boss, C::kBossStreetX);
     boss.boss = true;
     boss.cash = C::kBossCash;
@@ -380,6 +404,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     boss.markerRace = true;
     boss.rewardsForWinner = RivalMarkers(pack, binNumber);
     bin.bossRaces.push_back(boss.name);
+    if (binNumber == C::kLastRivalBin)
+        FinalChase(pack, bin, boss);
     bin.races.push_back(boss);
     return bin;
 }
@@ -388,7 +414,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
 // its requirements, the figures of the bin's record.
 void BossRequirements(GameplayPackWriter &pack, const CareerRivalBin &rung)
 {
-    const std::string name = "race_" + std::to_string(rung.bin) + "_3_1";
+    const std::string name = "race_" + Stem(CareerBossEventID(rung.bin).c_str());
     CollectionDesc *boss = pack.Vault(kCareerVault).Find("gameplay", name.c_str());
     if (boss == nullptr)
         return;
@@ -445,7 +471,7 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
                  MFlowReadyForOutro::_GetKind().GetValue(), chunk);
     std::vector<AttribValue> bosses;
     for (const CareerRivalBin &rung : CareerLadder())
-        bosses.push_back(CollectionKey(("race_" + std::to_string(rung.bin) + "_3_1").c_str()));
+        bosses.push_back(CollectionKey(("race_" + Stem(CareerBossEventID(rung.bin).c_str())).c_str()));
     // The rivals' races in ladder order: children are found by name only, so the script walks
     // them as the ladder's list of boss races.
     pack.Collection(kCareerVault, "career_ladder_roam", kLadderTemplate)
@@ -481,7 +507,7 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
     std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker), CollectionKey(C::kCarLotGate)};
     for (const RaceBinDesc &bin : bins)
         for (const RaceDesc &race : bin.races)
-            if (!race.dday)
+            if (!race.dday && !race.epicPursuit) // the final chase starts in its own world, not at a trigger
                 children.push_back(CollectionKey((race.name + "_engage").c_str()));
     pack.Collection(kCareerVault, "career_free_roam", kFreeRoamTemplate)
         .Set("AutoStart", 1)
@@ -542,7 +568,8 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         RaceQuit(pack, kEventTemplate, scripts);
         KindHandlers(pack, kCareerVault, kBossTemplate, scripts);
         RaceQuit(pack, kBossTemplate, scripts);
-        for (const char *kind : {kOpeningTemplate, kEventTemplate, kBossTemplate})
+        KindHandlers(pack, kCareerVault, kChaseTemplate, scripts);
+        for (const char *kind : {kOpeningTemplate, kEventTemplate, kBossTemplate, kChaseTemplate})
             RaceRestart(pack, kind, scripts);
         std::vector<RaceBinDesc> bins;
         std::vector<RaceDesc> opening;
@@ -699,8 +726,9 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
         const std::string bin = std::to_string(r.bin);
         for (int i = 0; i < r.numEvents; ++i)
             track(bin + "_1_" + std::to_string(i + 1), r.eventNames[i]);
-        track(bin + "_3_1", r.bossName);
+        track(Stem(CareerBossEventID(r.bin).c_str()), r.bossName);
     }
+    track(Stem(C::kFinalChaseID), "FINAL CHASE");
     // The car lot's question on the career's first car, and on any later one: to drive it now or
     // to keep it in the safehouse.
     labels.emplace_back(0x74317CBCu, "BUY THIS CAR?");

@@ -19,8 +19,10 @@
 //           "<bin>.1.n" on the streets x = -100 and 100 (from bin 13 to bin 2 a mix of sprints, toll
 //           booths and speed traps, CareerEventKind), a chase milestone and the boss race
 //           "<bin>.3.1"; the races won, the milestone and a bounty growing by one milestone's a bin
-//           open it. Beating rival 1 ends the ladder: the photo finish of the last bin's rival race
-//           goes back to free roam, as the game does in its last bin.
+//           open it; the last rival's race is "1.2.3". Beating rival 1 ends the ladder: the photo
+//           finish of the last rival's race reloads the world for the final chase "1.8.1", bin 1's
+//           second boss race, a pursuit at the top heat up the boss races' street; its line ends the
+//           career, whose beaten game the front end shows once the chase's results are left.
 // The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
@@ -100,6 +102,11 @@ struct CityCareerLayout
     static constexpr int kSecondRivalBin = 14;
     // The ladder's last bin: its rival's defeat ends the ladder.
     static constexpr int kLastRivalBin = 1;
+    // The last rival's race, the career's own name for it, and the final chase it leads to: a
+    // pursuit up the boss races' street, the bin's second boss race, started in a reloaded world
+    // once the last rival's photo finish is left; crossing its line ends the career.
+    static constexpr const char *kLastRivalRaceID = "1.2.3";
+    static constexpr const char *kFinalChaseID = "1.8.1";
     static constexpr int kBin15RacesWon = 1;
     static constexpr int kBin14RacesWon = 1;
     static constexpr int kBin14Challenges = 1;
@@ -189,6 +196,9 @@ struct CareerRivalBin
 
 // The ladder from the first rival (bin 15) to the last (bin 1), one rung a bin in that order.
 const std::vector<CareerRivalBin> &CareerLadder();
+
+// The event ID of the bin's rival race: "<bin>.3.1", the last rival's kLastRivalRaceID.
+std::string CareerBossEventID(int bin);
 
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
 // of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.

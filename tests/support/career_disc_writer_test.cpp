@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -53,6 +54,16 @@ float FloatOf(const CollectionDesc &c, const char *attribute)
 std::string Stem(int bin, const char *rest)
 {
     return std::to_string(bin) + rest;
+}
+
+// "1.2.3" -> "1_2_3": the rival race's collection and label stem.
+std::string BossStem(int bin)
+{
+    std::string stem = CareerBossEventID(bin);
+    for (char &c : stem)
+        if (c == '.')
+            c = '_';
+    return stem;
 }
 
 // The career as the disc writes it, without scripts.
@@ -144,7 +155,7 @@ TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
             EXPECT_NE(FindIn(pack, "career", event + "_engage"), nullptr) << event;
         }
         EXPECT_EQ(FindIn(pack, "career", "race_" + Stem(r.bin, "_1_") + std::to_string(r.numEvents + 1)), nullptr);
-        const CollectionDesc *boss = FindIn(pack, "career", "race_" + Stem(r.bin, "_3_1"));
+        const CollectionDesc *boss = FindIn(pack, "career", "race_" + BossStem(r.bin));
         ASSERT_NE(boss, nullptr);
         EXPECT_EQ(IntOf(*boss, "Reputation"), C::kBossReputation);
         EXPECT_NE(FindIn(pack, "gpcore", "rival_" + std::to_string(r.bin)), nullptr);
@@ -156,6 +167,65 @@ TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
     }
     EXPECT_EQ(FindIn(pack, "gpcore", "career_bin_0"), nullptr);
     EXPECT_EQ(FindIn(pack, "career", "race_0_3_1"), nullptr);
+}
+
+// The quick race's bin, in the same pack, has a number no career bin has: a career in a bin of its
+// number would find the quick race's bin in its place (no rival race, no requirements).
+TEST(CareerLadder, NoBinSharesTheQuickRaceBinsNumber)
+{
+    EXPECT_GT(QuickRaceLayout::kBinNumber, CityCareerLayout::kOpeningBin);
+    for (const CareerRivalBin &r : CareerLadder())
+        EXPECT_NE(r.bin, QuickRaceLayout::kBinNumber);
+}
+
+namespace
+{
+// The array attribute's values as written, in order; empty when it was not set.
+std::vector<std::vector<uint8_t>> ArrayOf(const CollectionDesc &c, const char *attribute)
+{
+    std::vector<std::vector<uint8_t>> values;
+    for (const CollectionDesc::Setting &s : c.Settings())
+        if (s.attribute == attribute && s.array)
+        {
+            values.clear();
+            for (const AttribValue &v : s.values)
+                values.push_back(v.bytes);
+        }
+    return values;
+}
+} // namespace
+
+// The last rival's race is the career's "1.2.3", and the final chase "1.8.1" follows it: bin 1's
+// second boss race (the photo finish of the last rival's race hands over to the outro only while
+// one boss race of the bin is left), an epic pursuit with the cops in it, the last rival's race's
+// child (its outro reloads the world for it), and no engage trigger in free roam.
+TEST(CareerLadder, LastRivalRaceLeadsToTheFinalChase)
+{
+    CareerPack career;
+    const GameplayPackWriter &pack = career.pack;
+    EXPECT_EQ(CareerBossEventID(C::kLastRivalBin), "1.2.3");
+    EXPECT_EQ(CareerBossEventID(2), "2.3.1");
+    const CollectionDesc *bin = FindIn(pack, "gpcore", "career_bin_1");
+    ASSERT_NE(bin, nullptr);
+    const std::vector<std::vector<uint8_t>> bosses = {CollectionKey("race_1_2_3").bytes,
+                                                      CollectionKey("race_1_8_1").bytes};
+    EXPECT_EQ(ArrayOf(*bin, "BossRaces"), bosses);
+    const CollectionDesc *chase = FindIn(pack, "career", "race_1_8_1");
+    ASSERT_NE(chase, nullptr);
+    for (const char *flag : {"BossRace", "PursuitRace", "IsEpicPursuitRace", "CopsInRace"})
+        EXPECT_EQ(IntOf(*chase, flag), 1) << flag;
+    EXPECT_EQ(IntOf(*chase, "DDayRace"), 0);
+    const CollectionDesc *lastRival = FindIn(pack, "career", "race_1_2_3");
+    ASSERT_NE(lastRival, nullptr);
+    EXPECT_EQ(IntOf(*lastRival, "IsEpicPursuitRace"), 0);
+    const std::vector<std::vector<uint8_t>> children = ArrayOf(*lastRival, "Children");
+    EXPECT_NE(std::find(children.begin(), children.end(), CollectionKey("race_1_8_1").bytes), children.end());
+    EXPECT_EQ(FindIn(pack, "career", "race_1_8_1_engage"), nullptr);
+    const CollectionDesc *roam = FindIn(pack, "career", "career_free_roam");
+    ASSERT_NE(roam, nullptr);
+    const std::vector<std::vector<uint8_t>> triggers = ArrayOf(*roam, "Children");
+    EXPECT_EQ(std::find(triggers.begin(), triggers.end(), CollectionKey("race_1_8_1_engage").bytes), triggers.end());
+    EXPECT_NE(std::find(triggers.begin(), triggers.end(), CollectionKey("race_1_2_3_engage").bytes), triggers.end());
 }
 
 // The language names every rival (biography and all) and every race of the ladder.
@@ -175,8 +245,9 @@ TEST(CareerLadder, LabelsNameEveryRivalAndRace)
             EXPECT_TRUE(has(rival + std::string(field))) << field;
         for (int e = 1; e <= r.numEvents; ++e)
             EXPECT_TRUE(has("TRACKNAME_" + Stem(r.bin, "_1_") + std::to_string(e)));
-        EXPECT_TRUE(has("TRACKNAME_" + Stem(r.bin, "_3_1")));
+        EXPECT_TRUE(has("TRACKNAME_" + BossStem(r.bin)));
     }
+    EXPECT_TRUE(has("TRACKNAME_1_8_1"));
 }
 // The free roam's ladder script opens each rival's race on what the race carries: its bin and
 // that bin's requirements, the figures of the bin's record; the ladder's boss races (and its
@@ -201,7 +272,7 @@ TEST(CareerLadder, RivalRacesCarryWhatTheirBinAsks)
     {
         const CareerRivalBin &r = rungs[i];
         SCOPED_TRACE(r.bin);
-        const std::string name = "race_" + Stem(r.bin, "_3_1");
+        const std::string name = "race_" + BossStem(r.bin);
         EXPECT_EQ(children[i].bytes, CollectionKey(name.c_str()).bytes);
         EXPECT_EQ(bosses[i].bytes, CollectionKey(name.c_str()).bytes);
         const CollectionDesc *boss = FindIn(career.pack, "career", name);

@@ -8,6 +8,7 @@
 #include "support/bounds_writer.h"
 #include "support/bundle_writer.h"
 #include "support/career_disc_writer.h"
+#include "support/game_won_disc_writer.h"
 #include "support/car_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
@@ -286,6 +287,7 @@ bool WriteQuickRaceStartupDisc(const std::string &dir, std::string *error, CityP
            WriteCreditsFile(root, error) && WriteBootDiscFiles(dir, error) && WriteLoadingDiscFiles(dir, error) &&
            WriteDialogDiscFiles(dir, error) &&
            WriteCitySound(root, error) && WriteCareerDiscFiles(dir, error) &&
+           WriteGameWonDiscFiles(dir, error) &&
            WriteFile(root / "MOVIES" / (std::string(RapSheetLayout::kStoryMovie) + "_ENGLISH_pal.vp6"),
                      BootMovieFile(), error);
 }

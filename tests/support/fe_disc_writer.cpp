@@ -7,6 +7,7 @@
 #include "support/bundle_writer.h"
 #include "support/car_pack_writer.h"
 #include "support/career_disc_writer.h"
+#include "support/game_won_disc_writer.h"
 #include "support/chunk_writer.h"
 #include "support/city_cars.h"
 #include "support/city_race_kinds.h"
@@ -592,6 +593,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
     for (const auto &[hash, text] : CustomizeLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : CareerRecordLabels())
+        labels.Add(hash, text);
+    for (const auto &[hash, text] : GameWonLabels())
         labels.Add(hash, text);
     for (const auto &[hash, text] : WorldMapLabels())
         labels.Add(hash, text);

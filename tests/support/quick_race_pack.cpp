@@ -80,7 +80,7 @@ void Describe(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     RaceBinDesc bin;
     bin.name = kBin;
     bin.vault = kBinVault;
-    bin.binIndex = 1;
+    bin.binIndex = L::kBinNumber;
     bin.races.push_back(Race());
     bin.worldRaces.push_back(L::kRace); // listed, so the front end's track lists find it
     if (races)

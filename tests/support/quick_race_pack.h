@@ -56,6 +56,10 @@ struct QuickRaceLayout
     static constexpr float kGateWidth = CityLayout::kBetweenBuildings; // m across the avenue
     // The bin's vault and the race template's script states, which other races of the bin share.
     static constexpr const char *kBinVault = "qrbin";
+    // The bin's number: the first the quick race's track select lists, apart from the career's bins
+    // (16 down to the last rival's 1) and the challenge series' 19, since a career in a bin of the
+    // same number found this bin in its place.
+    static constexpr int kBinNumber = 21;
     static constexpr const char *kStateInitial = "qr_st_initial";
     static constexpr const char *kStateCountdown = "qr_st_countdown";
     static constexpr const char *kStateRacing = "qr_st_racing";

@@ -68,7 +68,8 @@
 #                          sheet's career in bin 13 (tests/support/career_card_writer.h) saved by the
 #                          game on the test's disc (in bin n with -DCARD_BIN=<n>, with c in cash
 #                          instead of the career's own with -DCARD_CASH=<c>, with its first n
-#                          cars only with -DCARD_CARS=<n>); the runs must
+#                          cars only with -DCARD_CARS=<n>, its bin's rival race open or won with
+#                          -DCARD_RIVAL=open|won); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place
 cmake_minimum_required(VERSION 3.25)
@@ -126,6 +127,9 @@ if(CARD)
         endif()
         if(CARD_CARS)
             list(APPEND card_bin --cars ${CARD_CARS})
+        endif()
+        if(CARD_RIVAL)
+            list(APPEND card_bin --rival ${CARD_RIVAL})
         endif()
         execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
                         OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)

@@ -244,13 +244,40 @@ end
 
 career_boss_countdown_quit = career_boss_racing_quit
 
--- Only the last bin's rival race comes back here from its photo finish (the others quit to the
--- safehouse): the street is free roam again. No results table follows it, since leaving that
--- table abandons the race and so takes the bin's rival wins back.
+-- Only the last rival's race comes back here from its photo finish (the others quit to the
+-- safehouse), while the final chase, its child, is left to run: the world reloads with the chase
+-- as its race. No results table follows it, since leaving that table abandons the race and so
+-- takes the bin's rival wins back.
 function career_boss_outro(activity, message, vars)
     vars.over = true
+    if activity.race_1_8_1 ~= nil then
+        Game.ReloadWorld(activity.race_1_8_1)
+        return
+    end
     Game.WarpToMarkerWhenRoaming(activity.runout)
     RaceStatus:SetRoaming()
+end
+
+-- The final chase: the player alone up the street, the cops set on the car as it launches (the
+-- race status keeps the chase at its top heat, the car always in sight); the line ends it, and
+-- the chase's results then leave the game for the front end, the career beaten.
+local kFinalChaseHeat = 6
+
+function career_chase_setup_enter(activity, message, vars)
+    SetUp(activity, vars)
+end
+
+function career_chase_countdown_done(activity, message, vars)
+    Launch(activity)
+    Game.ForcePursuitStart(kFinalChaseHeat)
+end
+
+function career_chase_racing_trigger(activity, message, vars)
+    AtLine(activity, message)
+end
+
+-- The chase's results quit to the front end themselves: no outro comes after them.
+function career_chase_outro(activity, message, vars)
 end
 
 -- The free roam's ladder: its boss races are the rivals' races in ladder order, from the first

@@ -294,6 +294,34 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     EXPECT_TRUE(ai.IsFinishedRacing()) << "the AI racer still running is projected to its finish";
 }
 
+// Each booth's bonus adds to those before it; every racer notes the time left as it was before
+// the booth's own bonus.
+TEST_F(RaceStatusTest, TollBoothBonusesAddUpAndEachBoothNotesTheTimeLeftBeforeIt)
+{
+    RaceDesc booths("race_t", "1.2.0");
+    booths.type = "tollbooth";
+    booths.timeLimit = 90.0f;
+    Build({booths});
+    GRaceStatus &race = Run("1.2.0");
+    GRacerInfo &player = Human();
+    GRacerInfo &rival = AI();
+    race.SetRacing();
+    At(0.0f);
+    race.StartMasterTimer();
+    At(20.0f);
+    race.AwardBonusTime(10.0f);
+    At(50.0f);
+    race.AwardBonusTime(5.0f);
+    for (const GRacerInfo *racer : {&player, &rival})
+    {
+        EXPECT_EQ(racer->GetTollboothsCrossed(), 2);
+        EXPECT_FLOAT_EQ(racer->GetTimeRemainingToBooth(0), 70.0f);
+        EXPECT_FLOAT_EQ(racer->GetTimeRemainingToBooth(1), 50.0f);
+    }
+    At(60.0f);
+    EXPECT_FLOAT_EQ(race.GetRaceTimeRemaining(), 90.0f + 15.0f - 60.0f);
+}
+
 // A timed challenge's clock stands still while the player's pursuit cools down and runs on
 // after; another timed race's clock runs on through a cool-down.
 TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)

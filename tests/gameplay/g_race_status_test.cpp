@@ -322,6 +322,25 @@ TEST_F(RaceStatusTest, TollBoothBonusesAddUpAndEachBoothNotesTheTimeLeftBeforeIt
     EXPECT_FLOAT_EQ(race.GetRaceTimeRemaining(), 90.0f + 15.0f - 60.0f);
 }
 
+// The race's end projects every racer still driving to its finish, but not online, where each
+// machine keeps its own racers' results.
+TEST_F(RaceStatusTest, TheEndProjectsTheRacersStillDrivingExceptOnline)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    for (const GRace::Context context : {GRace::kRaceContext_QuickRace, GRace::kRaceContext_Online})
+    {
+        SCOPED_TRACE(context);
+        GRaceStatus &race = Run("1.1.0", context);
+        GRacerInfo &ai = AI();
+        ai.mPctRaceComplete = 50.0f;
+        ai.mRaceTimer.SetTime(30.0f);
+        race.FinalizeRaceStats();
+        const bool online = context == GRace::kRaceContext_Online;
+        EXPECT_EQ(ai.IsFinishedRacing(), !online);
+        EXPECT_FLOAT_EQ(ai.GetRaceTime(), online ? 30.0f : 60.0f);
+    }
+}
+
 // A timed challenge's clock stands still while the player's pursuit cools down and runs on
 // after; another timed race's clock runs on through a cool-down.
 TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)

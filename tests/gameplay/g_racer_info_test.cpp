@@ -412,6 +412,18 @@ TEST_F(RacerTest, UpdateSumsTheDrivingAndMeasuresTheRouteFromTheNextCheckpoint)
     const float driven = r.GetDistDriven();
     r.Update(1.0f);
     EXPECT_EQ(r.GetDistDriven(), driven);
+
+    // Nor does one out of the race, whichever way it went out.
+    for (bool GRacerInfo::*out :
+         {&GRacerInfo::mKnockedOut, &GRacerInfo::mTotalled, &GRacerInfo::mEngineBlown, &GRacerInfo::mOutOfTime})
+    {
+        RaceCar other;
+        GRacerInfo &o = AddAi(mBob, other);
+        other.car.velocity = {0.0f, 0.0f, 10.0f};
+        o.*out = true;
+        o.Update(1.0f);
+        EXPECT_EQ(o.GetDistDriven(), 0.0f);
+    }
 }
 
 TEST_F(RacerTest, LaterLapsOfACircuitCountFromTheFinish)

@@ -538,6 +538,14 @@ TEST_F(RaceStatusTest, PointsDecideOnlyAboveOnePointTogether)
     EXPECT_EQ(b.GetRanking(), 1) << "0.25 + 0.75 points: b is further on";
     EXPECT_EQ(a.GetRanking(), 2);
     EXPECT_EQ(c.GetRanking(), 3);
+
+    // Level on points above 1.0 together: neither is behind, so the earlier slot stays ahead
+    // though b is further on.
+    a.mPointTotal = 3.0f;
+    b.mPointTotal = 3.0f;
+    race.CalculateRankings();
+    EXPECT_EQ(a.GetRanking(), 1);
+    EXPECT_EQ(b.GetRanking(), 2);
 }
 
 TEST_F(RaceStatusTest, HumansWeighAsMuchAsAllTheAIRacersInTheAverageCompletion)

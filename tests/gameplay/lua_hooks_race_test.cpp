@@ -440,6 +440,28 @@ TEST_F(RaceHooksTest, KnockoutsPerLapSetHowManySurviveEachLapOfAKnockoutRaceOnly
     EXPECT_TRUE(out(field).empty()) << "a circuit is no knockout";
 }
 
+// A player whose car is gone when the lap's last survivor comes in is still knocked out, with
+// nothing to post, and its knock-out still moves the career's bonus.
+TEST_F(RaceHooksTest, APlayerWhoseCarIsGoneIsStillKnockedOutAndMovesTheBonus)
+{
+    Build({Knockout()});
+    GRaceStatus &race = Run("1.3.0", GRace::kRaceContext_Career);
+    race.fRaceLength = 3000.0f;
+    auto gone = std::make_unique<Car>();
+    GRacerInfo &player = *race.AddSimablePlayer(gone.get());
+    player.mPctRaceComplete = 30.0f; // 2100 m left, 100 m of them in this lap
+    std::vector<Car *> cars;
+    for (int i = 0; i < 7; ++i)
+        cars.push_back(&AI());
+    gone.reset();
+    for (Car *car : cars)
+        Game_NotifyLapFinished(car, 1);
+    EventManager::RunEvents();
+    EXPECT_TRUE(player.GetIsKnockedOut());
+    EXPECT_TRUE(sKnockedOut.empty());
+    EXPECT_NEAR(race.fCatchUpAdaptiveBonus, (-0.1f - 0.3f * 100.0f / 300.0f) * 0.3f, 1e-5f);
+}
+
 TEST_F(RaceHooksTest, KnockingOutAPlayerKeepsItsCarAndTotalRacerIsTheSameHook)
 {
     Build({Knockout()});

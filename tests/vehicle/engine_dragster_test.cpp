@@ -319,6 +319,10 @@ TEST_F(EngineDragsterTest, HeatCostsTorqueInProportionAndFallsOffTheRedLine)
     player->gameBreaker = false;
     car->SetStaging(true);
     engine->ComputeEngineHeat(1.0f);
+    // On the start line the box takes neutral and first only.
+    engine->Hold(G_NEUTRAL, engine->GetMinRPM());
+    EXPECT_FALSE(engine->Shift(G_SECOND));
+    EXPECT_TRUE(engine->Shift(G_FIRST));
     car->SetStaging(false);
     EXPECT_NEAR(engine->GetHeat(), cooled - 0.1f, 1e-5f) << "held in the speed breaker and on the start line";
 }

@@ -319,6 +319,7 @@ TEST_F(EngineDragsterTest, HeatCostsTorqueInProportionAndFallsOffTheRedLine)
     player->gameBreaker = false;
     car->SetStaging(true);
     engine->ComputeEngineHeat(1.0f);
+    EXPECT_TRUE(engine->UseRevLimiter()) << "the limiter holds on the start line";
     // On the start line the box takes neutral and first only.
     engine->Hold(G_NEUTRAL, engine->GetMinRPM());
     EXPECT_FALSE(engine->Shift(G_SECOND));

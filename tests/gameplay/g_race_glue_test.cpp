@@ -415,6 +415,13 @@ TEST_F(AdaptiveTest, AKnockedOutPlayerIsMeasuredWithinTheLap)
     Human().mKnockedOut = true;
     mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_FromRacerKOed, nullptr);
     EXPECT_NEAR(Bonus(), -0.4f * 0.3f, 1e-6f);
+
+    // 1150 m left, 150 m of them in this lap: t = 0.5.
+    mStatus->mCaluclatedAdaptiveGain = false;
+    mStatus->fCatchUpAdaptiveBonus = 0.0f;
+    Human().mPctRaceComplete = 42.5f;
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_FromRacerKOed, nullptr);
+    EXPECT_NEAR(Bonus(), (-0.1f - 0.3f * 0.5f) * 0.425f, 1e-6f);
 }
 
 TEST_F(AdaptiveTest, ASpeedTrapRaceComparesPointsOnceEveryoneFinished)
@@ -431,6 +438,13 @@ TEST_F(AdaptiveTest, ASpeedTrapRaceComparesPointsOnceEveryoneFinished)
     mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_FromRacerFinished, nullptr);
     const float r = 10.0f / 110.0f;
     EXPECT_NEAR(Bonus(), 0.2f * (r - 0.05f) / 0.15f, 1e-6f);
+
+    // Beaten on points by a tenth: half the full step down.
+    mStatus->mCaluclatedAdaptiveGain = false;
+    mStatus->fCatchUpAdaptiveBonus = 0.0f;
+    Human().mPointTotal = 90.0f;
+    mStatus->UpdateAdaptiveDifficulty(GRaceStatus::kAdaptiveGain_FromRacerFinished, nullptr);
+    EXPECT_NEAR(Bonus(), -0.2f * 0.5f, 1e-6f);
 }
 
 TEST_F(AdaptiveTest, NothingMovesOutsideARacingCareerRaceWithALength)

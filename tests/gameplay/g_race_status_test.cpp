@@ -294,6 +294,53 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     EXPECT_TRUE(ai.IsFinishedRacing()) << "the AI racer still running is projected to its finish";
 }
 
+// Each booth's bonus adds to those before it; every racer notes the time left as it was before
+// the booth's own bonus.
+TEST_F(RaceStatusTest, TollBoothBonusesAddUpAndEachBoothNotesTheTimeLeftBeforeIt)
+{
+    RaceDesc booths("race_t", "1.2.0");
+    booths.type = "tollbooth";
+    booths.timeLimit = 90.0f;
+    Build({booths});
+    GRaceStatus &race = Run("1.2.0");
+    GRacerInfo &player = Human();
+    GRacerInfo &rival = AI();
+    race.SetRacing();
+    At(0.0f);
+    race.StartMasterTimer();
+    At(20.0f);
+    race.AwardBonusTime(10.0f);
+    At(50.0f);
+    race.AwardBonusTime(5.0f);
+    for (const GRacerInfo *racer : {&player, &rival})
+    {
+        EXPECT_EQ(racer->GetTollboothsCrossed(), 2);
+        EXPECT_FLOAT_EQ(racer->GetTimeRemainingToBooth(0), 70.0f);
+        EXPECT_FLOAT_EQ(racer->GetTimeRemainingToBooth(1), 50.0f);
+    }
+    At(60.0f);
+    EXPECT_FLOAT_EQ(race.GetRaceTimeRemaining(), 90.0f + 15.0f - 60.0f);
+}
+
+// The race's end projects every racer still driving to its finish, but not online, where each
+// machine keeps its own racers' results.
+TEST_F(RaceStatusTest, TheEndProjectsTheRacersStillDrivingExceptOnline)
+{
+    Build({RaceDesc("race_a", "1.1.0")});
+    for (const GRace::Context context : {GRace::kRaceContext_QuickRace, GRace::kRaceContext_Online})
+    {
+        SCOPED_TRACE(context);
+        GRaceStatus &race = Run("1.1.0", context);
+        GRacerInfo &ai = AI();
+        ai.mPctRaceComplete = 50.0f;
+        ai.mRaceTimer.SetTime(30.0f);
+        race.FinalizeRaceStats();
+        const bool online = context == GRace::kRaceContext_Online;
+        EXPECT_EQ(ai.IsFinishedRacing(), !online);
+        EXPECT_FLOAT_EQ(ai.GetRaceTime(), online ? 30.0f : 60.0f);
+    }
+}
+
 // A timed challenge's clock stands still while the player's pursuit cools down and runs on
 // after; another timed race's clock runs on through a cool-down.
 TEST_F(RaceStatusTest, OnlyAChallengesClockStopsWhileThePursuitCoolsDown)
@@ -491,6 +538,14 @@ TEST_F(RaceStatusTest, PointsDecideOnlyAboveOnePointTogether)
     EXPECT_EQ(b.GetRanking(), 1) << "0.25 + 0.75 points: b is further on";
     EXPECT_EQ(a.GetRanking(), 2);
     EXPECT_EQ(c.GetRanking(), 3);
+
+    // Level on points above 1.0 together: neither is behind, so the earlier slot stays ahead
+    // though b is further on.
+    a.mPointTotal = 3.0f;
+    b.mPointTotal = 3.0f;
+    race.CalculateRankings();
+    EXPECT_EQ(a.GetRanking(), 1);
+    EXPECT_EQ(b.GetRanking(), 2);
 }
 
 TEST_F(RaceStatusTest, HumansWeighAsMuchAsAllTheAIRacersInTheAverageCompletion)

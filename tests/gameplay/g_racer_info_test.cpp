@@ -85,6 +85,20 @@ RacerState Dnf(float pct)
     s.dnf = true;
     return s;
 }
+RacerState Totalled(float time)
+{
+    RacerState s = Running(1, 40.0f);
+    s.totalled = true;
+    s.time = time;
+    return s;
+}
+RacerState Blown(float time)
+{
+    RacerState s = Running(1, 40.0f);
+    s.blown = true;
+    s.time = time;
+    return s;
+}
 
 class IsBehindTest : public ::testing::TestWithParam<BehindCase>
 {
@@ -109,8 +123,16 @@ const BehindCase kBehindCases[] = {
     // Kept as the game has it: of two racers that did not finish, the one further on is after.
     {"DnfFurtherOnIsAfter", Dnf(60.0f), Dnf(30.0f), true},
     {"DnfLessFarIsBefore", Dnf(30.0f), Dnf(60.0f), false},
+    {"TiedFinishersStay", Finished(60.0f), Finished(60.0f), false},
+    // Two blown engines, or two wrecks, go by the time they went out, as two knock-outs do.
+    {"BlownLaterIsBefore", Blown(45.0f), Blown(30.0f), false},
+    {"TotalledLaterIsBefore", Totalled(45.0f), Totalled(30.0f), false},
     {"OutAfterRunner", KnockedOut(80.0f, 90.0f), Running(0, 10.0f), true},
     {"RunnerBeforeOut", Running(0, 10.0f), KnockedOut(80.0f, 90.0f), false},
+    {"TotalledAfterRunner", Totalled(80.0f), Running(0, 10.0f), true},
+    {"RunnerBeforeTotalled", Running(0, 10.0f), Totalled(80.0f), false},
+    {"BlownAfterRunner", Blown(80.0f), Running(0, 10.0f), true},
+    {"RunnerBeforeBlown", Running(0, 10.0f), Blown(80.0f), false},
     {"SameLapLessComplete", Running(1, 40.0f), Running(1, 45.0f), true},
     {"SameLapMoreComplete", Running(1, 45.0f), Running(1, 40.0f), false},
     {"FewerLaps", Running(1, 60.0f), Running(2, 55.0f), true},
@@ -148,6 +170,18 @@ TEST(GRacerInfo, SplitsAreTakenOneATickFromTheHighestReached)
     r.UpdateSplits();
     EXPECT_EQ(r.GetSplitRanking(0), 3) << "every split is taken once";
     EXPECT_EQ(r.GetSplitTime(GRacerInfo::kNumSplits), 0.0f) << "past the table";
+
+    // A split is reached at its percentage exactly, and not a hundredth before.
+    GRacerInfo at;
+    at.mRaceTimer.SetTime(10.0f);
+    at.mPctRaceComplete = 39.99f;
+    at.UpdateSplits();
+    at.UpdateSplits();
+    EXPECT_EQ(at.GetSplitTime(1), 0.0f);
+    EXPECT_FLOAT_EQ(at.GetSplitTime(0), 10.0f);
+    at.mPctRaceComplete = 40.0f;
+    at.UpdateSplits();
+    EXPECT_FLOAT_EQ(at.GetSplitTime(1), 10.0f);
 }
 
 TEST(GRacerInfo, SpeedTrapsAndTollboothsPastTheTablesAreIgnored)
@@ -252,9 +286,10 @@ class RacerTest : public testsupport::GameplayTest
     }
 
     // "1.1.0": point to point from the origin through a checkpoint 300 m on to a finish 1000 m on
-    // (no roads: the route is measured in straight lines). "2.1.0": a drag race. "3.1.0": a
-    // three-lap circuit there and back. "5.1.0": a speed trap as far as the point to point, whose
-    // rivals still driving at the end lose 10 points a second of their projected overtime.
+    // (no roads: the route is measured in straight lines), with an overtime penalty that only a
+    // speed trap charges. "2.1.0": a drag race. "3.1.0": a three-lap circuit there and back.
+    // "5.1.0": a speed trap as far as the point to point, whose rivals still driving at the end
+    // lose 10 points a second of their projected overtime.
     void Build()
     {
         testsupport::GameplayPackWriter pack;
@@ -267,6 +302,7 @@ class RacerTest : public testsupport::GameplayTest
         RaceDesc p2p("race_a", "1.1.0");
         p2p.checkpoints = {{300.0f, 0.0f, 0.0f, 0.0f}};
         p2p.finish = {1000.0f, 0.0f, 0.0f, 0.0f};
+        p2p.overtimePenaltyPerSec = 10.0f;
         RaceDesc drag("race_d", "2.1.0");
         drag.type = "drag";
         drag.finish = {400.0f, 0.0f, 0.0f, 0.0f};
@@ -376,6 +412,18 @@ TEST_F(RacerTest, UpdateSumsTheDrivingAndMeasuresTheRouteFromTheNextCheckpoint)
     const float driven = r.GetDistDriven();
     r.Update(1.0f);
     EXPECT_EQ(r.GetDistDriven(), driven);
+
+    // Nor does one out of the race, whichever way it went out.
+    for (bool GRacerInfo::*out :
+         {&GRacerInfo::mKnockedOut, &GRacerInfo::mTotalled, &GRacerInfo::mEngineBlown, &GRacerInfo::mOutOfTime})
+    {
+        RaceCar other;
+        GRacerInfo &o = AddAi(mBob, other);
+        other.car.velocity = {0.0f, 0.0f, 10.0f};
+        o.*out = true;
+        o.Update(1.0f);
+        EXPECT_EQ(o.GetDistDriven(), 0.0f);
+    }
 }
 
 TEST_F(RacerTest, LaterLapsOfACircuitCountFromTheFinish)
@@ -554,6 +602,53 @@ TEST_F(RacerTest, ADragRacerWithABlownEngineDidNotFinish)
     s.mPctRaceComplete = 0.3f;
     s.FinalizeRaceStats();
     EXPECT_TRUE(s.GetDNF());
+}
+
+// The race's end for a racer still driving, by race and state: a drag racer is out only when
+// wrecked, blown or below 0.4 percent (not 40); a pace is projected only above 0.1 percent; a
+// speed trap charges its overtime to the AI racers alone. Each after 8 s with 300 points.
+TEST_F(RacerTest, TheEndProjectsARacerStillDrivingByItsRacesRules)
+{
+    Build();
+    const struct
+    {
+        const char *name, *eventID;
+        bool human, totalled, blown;
+        float pct;
+        bool dnf;
+        float time, points;
+    } rows[] = {
+        {"drag just off the line", "2.1.0", false, false, false, 0.3f, true, 8.0f, 300.0f},
+        {"drag at 0.4 percent", "2.1.0", false, false, false, 0.4f, false, 2000.0f, 300.0f},
+        {"drag at 20 percent", "2.1.0", false, false, false, 20.0f, false, 40.0f, 300.0f},
+        {"drag wrecked", "2.1.0", false, true, false, 70.0f, true, 8.0f, 300.0f},
+        {"drag blown", "2.1.0", false, false, true, 70.0f, true, 8.0f, 300.0f},
+        {"point to point at 0.1 percent", "1.1.0", false, false, false, 0.1f, false, 8.0f, 300.0f},
+        {"point to point at 0.2 percent", "1.1.0", false, false, false, 0.2f, false, 4000.0f, 300.0f},
+        {"speed-trap rival", "5.1.0", false, false, false, 80.0f, false, 10.0f, 280.0f},
+        {"speed-trap player", "5.1.0", true, false, false, 80.0f, false, 10.0f, 300.0f},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Status(row.eventID);
+        RaceCar car;
+        GRacerInfo &r = row.human ? *mStatus->AddSimablePlayer(&car.car) : AddAi(mAce, car);
+        r.AddToPointTotal(300.0f);
+        r.mTotalled = row.totalled;
+        r.mEngineBlown = row.blown;
+        r.mPctRaceComplete = row.pct;
+        r.mRaceTimer.SetTime(8.0f);
+        r.FinalizeRaceStats();
+        EXPECT_EQ(r.GetDNF(), row.dnf);
+        EXPECT_EQ(r.IsFinishedRacing(), !row.dnf);
+        EXPECT_NEAR(r.GetRaceTime(), row.time, row.time * 1e-4f);
+        EXPECT_FLOAT_EQ(r.GetPointTotal(), row.points);
+        // A rival out of the race gets no split times from a pace it did not keep; a player's
+        // splits are only those it drove.
+        const bool projectedSplits = !row.human && !row.dnf;
+        EXPECT_NEAR(r.GetSplitTime(3), projectedSplits ? row.time * 0.8f : 0.0f, row.time * 1e-4f);
+    }
 }
 
 TEST_F(RacerTest, SpeedTrapsRankBestAndWorst)

@@ -17,6 +17,7 @@
 #include "profile/fe_database_entry.h"
 #include "sim/sim_activity.h"
 #include "sim/sim_attachments.h"
+#include "sim/sim_system.h"
 #include "support/ai_fixture.h"
 #include "support/event_queue.h"
 #include "support/hud_fake.h"
@@ -832,16 +833,54 @@ TEST_F(LocalPlayerChallengeTest, APursuitRaceShowsItsChallengeAsTheOneMilestone)
     EXPECT_FALSE(rig.hud->Of("race").empty());
 }
 
-// Career milestones and a speed trap in a gameplay pack on the disc, with the player driving: the pack's classes
-// go into the simulation's own vault, the one attribute database of the test.
-class LocalPlayerCareerTest : public testsupport::GameplayTest
+// A gameplay pack on the disc, with the player driving: the pack's classes go into the
+// simulation's own vault, the one attribute database of the test. Each fixture fills the pack.
+class LocalPlayerPackTest : public testsupport::GameplayTest
 {
   protected:
+    virtual void Fill(testsupport::GameplayPackWriter &pack) = 0;
     void SetUp() override
     {
         GameplayTest::SetUp();
         testsupport::GameplayPackWriter pack;
         testsupport::DeclareRaceFields(pack);
+        Fill(pack);
+        PutFiles(pack.Pack(), pack.Lzc());
+        const testsupport::VaultSchema schema = pack.Schema();
+        rig = std::make_unique<HudRig>(
+            [schema](testsupport::VaultSchema &into, testsupport::VaultDesc &db)
+            {
+                into = schema;
+                testsupport::AddSystemClass(into);
+                db.ExportClass("gameplay").ExportClass("milestonetypes");
+            });
+        rig->Start();
+        StartUp();
+    }
+    void TearDown() override
+    {
+        if (GManager::Exists() && GManager::Get()->GetInGameplay())
+            GManager::Get()->EndGameplay();
+        race.reset();
+        if (rig)
+            rig->Stop();
+        // The rig's attribute vault goes before the fixture checks that nothing stays registered.
+        GRaceDatabase::Shutdown();
+        GManager::Shutdown();
+        rig.reset();
+        GameplayTest::TearDown();
+    }
+
+    std::unique_ptr<HudRig> rig;
+    std::unique_ptr<GRaceStatus> race;
+};
+
+// Career milestones and a speed trap.
+class LocalPlayerCareerTest : public LocalPlayerPackTest
+{
+  protected:
+    void Fill(testsupport::GameplayPackWriter &pack) override
+    {
         testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
         if (cls.Find("GoalEasy") == nullptr)
             cls.Field("GoalEasy", "float");
@@ -874,32 +913,16 @@ class LocalPlayerCareerTest : public testsupport::GameplayTest
             .SetArray("Children", std::vector<testsupport::AttribValue>{testsupport::CollectionKey("ms_other_bin"),
                                                                         testsupport::CollectionKey("ms_evade"),
                                                                         testsupport::CollectionKey("ms_length")});
-        PutFiles(pack.Pack(), pack.Lzc());
-        const testsupport::VaultSchema schema = pack.Schema();
-        rig = std::make_unique<HudRig>(
-            [schema](testsupport::VaultSchema &into, testsupport::VaultDesc &db)
-            {
-                into = schema;
-                testsupport::AddSystemClass(into);
-                db.ExportClass("gameplay").ExportClass("milestonetypes");
-            });
-        rig->Start();
-        StartUp();
+    }
+    void SetUp() override
+    {
+        LocalPlayerPackTest::SetUp();
         race = std::make_unique<GRaceStatus>(nullptr);
     }
     void TearDown() override
     {
         cop.reset();
-        if (GManager::Exists() && GManager::Get()->GetInGameplay())
-            GManager::Get()->EndGameplay();
-        race.reset();
-        if (rig)
-            rig->Stop();
-        // The rig's attribute vault goes before the fixture checks that nothing stays registered.
-        GRaceDatabase::Shutdown();
-        GManager::Shutdown();
-        rig.reset();
-        GameplayTest::TearDown();
+        LocalPlayerPackTest::TearDown();
     }
     static void Milestone(testsupport::GameplayPackWriter &pack, const char *name, const char *type, int bin,
                           float goal)
@@ -910,8 +933,6 @@ class LocalPlayerCareerTest : public testsupport::GameplayTest
             .Set("GoalEasy", goal);
     }
 
-    std::unique_ptr<HudRig> rig;
-    std::unique_ptr<GRaceStatus> race;
     aitest::TestCar copCar;
     std::unique_ptr<Cop> cop;
 };
@@ -968,6 +989,96 @@ TEST_F(LocalPlayerCareerTest, InAPursuitTheBoardListsTheMilestonesOfTheCurrentBi
         "milestones.SetInPursuit 1",
     };
     EXPECT_EQ(rig->hud->Of("milestones"), expected);
+}
+
+// Races of 100 s by kind, 25 s in, the player 40 percent of the way and past two toll booths.
+class LocalPlayerTimedRaceTest : public LocalPlayerPackTest
+{
+  protected:
+    void Fill(testsupport::GameplayPackWriter &pack) override
+    {
+        testsupport::RaceBinDesc bin;
+        bin.name = "bin_1";
+        bin.vault = "bin1";
+        bin.binIndex = 1;
+        for (const char *kind : kKinds)
+        {
+            testsupport::RaceDesc desc((std::string("race_") + kind).c_str(), kind);
+            desc.type = kind;
+            desc.timeLimit = 100.0f;
+            bin.races.push_back(desc);
+        }
+        testsupport::AddRaceBin(pack, bin);
+    }
+    void SetUp() override
+    {
+        mSavedTime = Sim::Internal::mTime;
+        LocalPlayerPackTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LocalPlayerPackTest::TearDown();
+        Sim::Internal::mTime = mSavedTime;
+    }
+    GRacerInfo &Race(const char *kind)
+    {
+        race.reset();
+        GRaceParameters *parms = GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32(kind));
+        EXPECT_NE(parms, nullptr) << kind;
+        race = std::make_unique<GRaceStatus>(parms);
+        race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+        GRacerInfo &racer = *race->AddSimablePlayer(&rig->car);
+        racer.SetPctRaceComplete(40.0f);
+        racer.mTollboothsCrossed = 2;
+        Sim::Internal::mTime = 10.0f;
+        race->StartMasterTimer();
+        Sim::Internal::mTime = 35.0f;
+        return racer;
+    }
+    // The first line of the element's log that begins with the operation, or "".
+    std::string Line(const char *element, const std::string &op) const
+    {
+        for (const std::string &line : rig->hud->Of(element))
+            if (line.rfind(std::string(element) + "." + op + " ", 0) == 0)
+                return line;
+        return "";
+    }
+
+    static constexpr const char *kKinds[] = {"checkpointrace", "cashgrab", "tollbooth", "circuit"};
+    float mSavedTime = 0.0f;
+};
+
+// Checkpoint and cash-grab races show the share of their time limit used, the others the share
+// of the way driven; a toll-booth race counts its booths with the finish line as the last.
+TEST_F(LocalPlayerTimedRaceTest, ProgressIsTheTimeUsedInCheckpointAndCashGrabRacesAndTollBoothsCountTheLine)
+{
+    const struct
+    {
+        const char *kind;
+        const char *percent;
+        bool booths;
+    } rows[] = {
+        {"checkpointrace", "25", false},
+        {"cashgrab", "25", false},
+        {"tollbooth", "40", true},
+        {"circuit", "40", false},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        GRacerInfo &racer = Race(row.kind);
+        ASSERT_EQ(race->GetRaceParameters()->GetRaceType() == GRace::kRaceType_Tollbooth, row.booths);
+        ASSERT_FLOAT_EQ(race->GetRaceTimeRemaining(), 75.0f);
+        rig->Tick();
+        EXPECT_EQ(Line("race", "SetPlayerPercentComplete"), std::string("race.SetPlayerPercentComplete ") + row.percent);
+        EXPECT_EQ(Line("race", "SetPlayerLapTime"), "race.SetPlayerLapTime 75");
+        EXPECT_EQ(Line("race", "SetPlayerTollboothsCrossed"), row.booths ? "race.SetPlayerTollboothsCrossed 2" : "");
+        EXPECT_EQ(Line("race", "SetNumTollbooths"), row.booths ? "race.SetNumTollbooths 1" : "");
+        EXPECT_EQ(rig->hud->Of("extension"), row.booths ? HudLog{"extension.SetPlayerLapTime 75"} : HudLog{});
+        racer.FinishRace();
+        rig->Tick();
+        EXPECT_EQ(Line("race", "SetPlayerTollboothsCrossed"), row.booths ? "race.SetPlayerTollboothsCrossed 3" : "");
+    }
 }
 
 TEST(LocalPlayerHudIcons, MilestoneTypesHaveTheirIcons)

@@ -392,6 +392,76 @@ TEST_F(RaceHooksTest, KnockoutRuleOutsTheLastOnceTheSurvivorsHaveCompletedTheLap
     EXPECT_EQ(sKnockedOut.size(), 2u);
 }
 
+// Two knock-outs a lap: 6 survive lap 1 and 4 lap 2, the two behind going each time. A race of
+// another kind knocks nobody out.
+TEST_F(RaceHooksTest, KnockoutsPerLapSetHowManySurviveEachLapOfAKnockoutRaceOnly)
+{
+    RaceDesc twoALap = Knockout();
+    twoALap.knockoutsPerLap = 2;
+    RaceDesc circuit = Knockout();
+    circuit.name = "race_c";
+    circuit.eventID = "1.4.0";
+    circuit.type = "circuit";
+    Build({twoALap, circuit});
+    const auto finishLap = [](const std::vector<Car *> &cars, int from, int to, int lap)
+    {
+        for (int i = from; i < to; ++i)
+            Game_NotifyLapFinished(cars[static_cast<size_t>(i)], lap);
+        EventManager::RunEvents();
+    };
+    const auto out = [this](const std::vector<Car *> &cars)
+    {
+        std::vector<int> knocked;
+        for (size_t i = 0; i < cars.size(); ++i)
+            if (Record(*cars[i]).GetIsKnockedOut())
+                knocked.push_back(static_cast<int>(i));
+        return knocked;
+    };
+
+    Run("1.3.0");
+    std::vector<Car *> cars;
+    for (int i = 0; i < 8; ++i)
+        cars.push_back(&AI());
+    finishLap(cars, 0, 5, 1);
+    EXPECT_TRUE(out(cars).empty());
+    finishLap(cars, 5, 6, 1);
+    EXPECT_EQ(out(cars), (std::vector<int>{6, 7}));
+    finishLap(cars, 0, 3, 2);
+    EXPECT_EQ(out(cars), (std::vector<int>{6, 7}));
+    finishLap(cars, 3, 4, 2);
+    EXPECT_EQ(out(cars), (std::vector<int>{4, 5, 6, 7}));
+    EXPECT_EQ(sKnockedOut.size(), 4u);
+
+    Run("1.4.0");
+    std::vector<Car *> field;
+    for (int i = 0; i < 8; ++i)
+        field.push_back(&AI());
+    finishLap(field, 0, 7, 1);
+    EXPECT_TRUE(out(field).empty()) << "a circuit is no knockout";
+}
+
+// A player whose car is gone when the lap's last survivor comes in is still knocked out, with
+// nothing to post, and its knock-out still moves the career's bonus.
+TEST_F(RaceHooksTest, APlayerWhoseCarIsGoneIsStillKnockedOutAndMovesTheBonus)
+{
+    Build({Knockout()});
+    GRaceStatus &race = Run("1.3.0", GRace::kRaceContext_Career);
+    race.fRaceLength = 3000.0f;
+    auto gone = std::make_unique<Car>();
+    GRacerInfo &player = *race.AddSimablePlayer(gone.get());
+    player.mPctRaceComplete = 30.0f; // 2100 m left, 100 m of them in this lap
+    std::vector<Car *> cars;
+    for (int i = 0; i < 7; ++i)
+        cars.push_back(&AI());
+    gone.reset();
+    for (Car *car : cars)
+        Game_NotifyLapFinished(car, 1);
+    EventManager::RunEvents();
+    EXPECT_TRUE(player.GetIsKnockedOut());
+    EXPECT_TRUE(sKnockedOut.empty());
+    EXPECT_NEAR(race.fCatchUpAdaptiveBonus, (-0.1f - 0.3f * 100.0f / 300.0f) * 0.3f, 1e-5f);
+}
+
 TEST_F(RaceHooksTest, KnockingOutAPlayerKeepsItsCarAndTotalRacerIsTheSameHook)
 {
     Build({Knockout()});
@@ -558,6 +628,45 @@ TEST_F(RaceHooksTest, CalculateRankingRanksOnlyAPlayerInASpeedTrapRace)
     EXPECT_GE(ranked, 1);
     EXPECT_EQ(Game_CalculateRanking(&ai, 3), 3) << "an AI racer keeps its place at the line";
     EXPECT_EQ(Game_CalculateRanking(nullptr, 5), 5);
+}
+
+// At the line of a speed-trap race the rivals still driving pay their projected overtime before
+// the player's place is taken: 100 points beat a rival whose 150 the overtime ate. Online, or in
+// split screen, the place at the line stands.
+TEST_F(RaceHooksTest, CalculateRankingChargesTheRivalsOvertimeBeforeRankingThePlayer)
+{
+    RaceDesc trap("race_s", "3.1.0");
+    trap.type = "speedtrap";
+    trap.rankByPoints = true;
+    trap.overtimePenaltyPerSec = 10.0f;
+    Build({trap});
+    const struct
+    {
+        const char *name;
+        GRace::Context context;
+        Sim::eUserMode mode;
+        int ranking;
+    } rows[] = {
+        {"single player", GRace::kRaceContext_QuickRace, Sim::USER_SINGLE, 1},
+        {"online", GRace::kRaceContext_Online, Sim::USER_SINGLE, 4},
+        {"split screen", GRace::kRaceContext_QuickRace, Sim::USER_SPLIT_SCREEN, 4},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Run("3.1.0", row.context);
+        Car &player = Human();
+        Car &rival = AI();
+        Record(player).AddToPointTotal(100.0f);
+        Record(player).mPctRaceComplete = 100.0f;
+        Record(player).FinishRace();
+        Record(rival).AddToPointTotal(150.0f);
+        Record(rival).mPctRaceComplete = 50.0f;
+        Record(rival).mRaceTimer.SetTime(20.0f); // 20 s more to go: 200 points
+        Sim::Internal::mUserMode = row.mode;
+        EXPECT_EQ(Game_CalculateRanking(&player, 4), row.ranking);
+        Sim::Internal::mUserMode = Sim::USER_SINGLE;
+    }
 }
 
 TEST_F(RaceHooksTest, AwardCashGoesToThePointTotalWithThePulseOnlyForAPlayerWithAMessage)

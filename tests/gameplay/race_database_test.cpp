@@ -304,25 +304,32 @@ class RaceScoreTest : public RaceDatabaseTest
     std::unique_ptr<GRaceStatus> mStatus;
 };
 
+// A circuit and a knockout both keep the best lap.
 TEST_F(RaceScoreTest, ACircuitKeepsTheBestLapOfEarlierWins)
 {
     RaceDesc circuit = Race("race_c", "3.1.0", "circuit");
     circuit.numLaps = 3;
-    Build({circuit});
-    GRacerInfo &racer = Run("3.1.0", GRace::kRaceContext_QuickRace);
-    GRaceSaveInfo *record = Db().GetScoreInfo(Hash("3.1.0"));
-    record->mFlags = GRaceDatabase::kCompleted_ContextQuickRace;
-    record->mHighScores.mBestTime = 61.0f;
+    RaceDesc knockout = Race("race_k", "3.2.0", "knockout");
+    knockout.numLaps = 3;
+    Build({circuit, knockout});
+    for (const char *eventID : {"3.1.0", "3.2.0"})
+    {
+        SCOPED_TRACE(eventID);
+        GRacerInfo &racer = Run(eventID, GRace::kRaceContext_QuickRace);
+        GRaceSaveInfo *record = Db().GetScoreInfo(Hash(eventID));
+        record->mFlags = GRaceDatabase::kCompleted_ContextQuickRace;
+        record->mHighScores.mBestTime = 61.0f;
 
-    const float slower[] = {63.0f, 62.5f, 64.0f};
-    for (unsigned int lap = 0; lap < 3; ++lap)
-        mStatus->SetLapTime(lap, racer.GetIndex(), slower[lap]);
-    Db().UpdateRaceScore(true);
-    EXPECT_EQ(record->mHighScores.mBestTime, 61.0f);
+        const float slower[] = {63.0f, 62.5f, 64.0f};
+        for (unsigned int lap = 0; lap < 3; ++lap)
+            mStatus->SetLapTime(lap, racer.GetIndex(), slower[lap]);
+        Db().UpdateRaceScore(true);
+        EXPECT_EQ(record->mHighScores.mBestTime, 61.0f);
 
-    mStatus->SetLapTime(2, racer.GetIndex(), 60.2f);
-    Db().UpdateRaceScore(true);
-    EXPECT_EQ(record->mHighScores.mBestTime, 60.2f);
+        mStatus->SetLapTime(2, racer.GetIndex(), 60.2f);
+        Db().UpdateRaceScore(true);
+        EXPECT_EQ(record->mHighScores.mBestTime, 60.2f);
+    }
 }
 
 TEST_F(RaceScoreTest, NoWinningPlayerChangesNothing)
@@ -362,6 +369,9 @@ TEST_F(RaceScoreTest, TheBestResultFollowsTheRaceType)
         {"p2p", 80.0f, 75.5f, true, Bits(75.5f)},
         {"p2p", 80.0f, 90.0f, false, Bits(90.0f)},
         {"drag", 12.0f, 11.0f, true, Bits(11.0f)},
+        {"tollbooth", 80.0f, 75.5f, true, Bits(75.5f)},
+        {"speedtrapjump", 80.0f, 75.5f, true, Bits(75.5f)},
+        {"milestonejump", 80.0f, 75.5f, true, Bits(75.5f)},
         {"speedtrap", 300.0f, 250.0f, true, Bits(300.0f)},
         {"speedtrap", 300.0f, 350.0f, true, Bits(350.0f)},
         {"cashgrab", 1000.0f, 1500.0f, true, Bits(1500.0f)},

@@ -247,6 +247,40 @@ TEST_F(RaceParametersTest, NamesBandsAndFlagsFromTheAttributes)
     }
 }
 
+// Every race kind by its name, from the attributes and from the index; names match exactly.
+TEST_F(RaceParametersTest, EveryRaceTypeNameGivesItsType)
+{
+    const std::pair<const char *, GRace::Type> names[] = {
+        {"circuit", GRace::kRaceType_Circuit},
+        {"p2p", GRace::kRaceType_P2P},
+        {"drag", GRace::kRaceType_Drag},
+        {"knockout", GRace::kRaceType_Knockout},
+        {"tollbooth", GRace::kRaceType_Tollbooth},
+        {"speedtrap", GRace::kRaceType_SpeedTrap},
+        {"cashgrab", GRace::kRaceType_CashGrab},
+        {"checkpointrace", GRace::kRaceType_Checkpoint},
+        {"challenge", GRace::kRaceType_Challenge},
+        {"speedtrapjump", GRace::kRaceType_JumpToSpeedTrap},
+        {"milestonejump", GRace::kRaceType_JumpToMilestone},
+        {"checkpoint", GRace::kRaceType_None},
+        {"speedtrap ", GRace::kRaceType_None},
+    };
+    std::vector<RaceDesc> races;
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        RaceDesc race(("race_" + std::to_string(i)).c_str(), ("1.0." + std::to_string(i)).c_str());
+        race.type = names[i].first;
+        races.push_back(race);
+    }
+    Build(races);
+    for (size_t i = 0; i < std::size(names); ++i)
+    {
+        SCOPED_TRACE(names[i].first);
+        for (bool indexed : {false, true})
+            EXPECT_EQ(Race(("race_" + std::to_string(i)).c_str(), indexed)->GetRaceType(), names[i].second);
+    }
+}
+
 TEST_F(RaceParametersTest, MarkersInSimulationAxesAndTheMapBox)
 {
     RaceDesc race("race_a", "2.1.0");

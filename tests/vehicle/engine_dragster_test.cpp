@@ -88,6 +88,27 @@ class EngineDragsterTest : public ::testing::Test
         return dynamic_cast<DragProbe *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
     }
 
+    // A settled probe car of a human driver, held in neutral with full gas until it first
+    // over-revs; null when it does not.
+    DragProbe *OverRevvingHumanProbe()
+    {
+        if (PlayerProbe() == nullptr)
+            return nullptr;
+        // A human driver keeps the test's controls and no driver behaviour.
+        car->SetDriverClass(DRIVER_HUMAN);
+        car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_INPUT), UCrc32("RacerTestInput"));
+        car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32("NoDriverInTheseTests"));
+        car->CommitBehaviorOverrides();
+        auto *engine = dynamic_cast<DragProbe *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
+        if (engine == nullptr || Input(car) == nullptr || car->GetDriverClass() != DRIVER_HUMAN)
+            return nullptr;
+        engine->Hold(G_NEUTRAL, engine->GetMinRPM());
+        Input(car)->controls.fGas = 1.0f;
+        for (int steps = 0; engine->GetOverRev() <= 0.0f && steps < 240; ++steps)
+            world.Step(1);
+        return engine->GetOverRev() > 0.0f ? engine : nullptr;
+    }
+
     racertest::RacerWorld world{Cars()};
     PVehicle *car = nullptr;
     enginetest::TestPlayer *player = nullptr;
@@ -185,25 +206,45 @@ TEST_F(EngineDragsterTest, UpshiftsAreRatedByTheirWindowAndDownshiftsAreNot)
         ShiftPotential potential;
         ShiftStatus status;
         int perfects, misses;
+        float bonus;
     };
+    const float redline = engine->GetRedline();
     const Case cases[] = {
-        {"at the red line", G_SECOND, G_THIRD, engine->GetRedline(), SHIFT_POTENTIAL_MISS, SHIFT_STATUS_MISSED, 0, 1},
-        {"good window", G_SECOND, G_THIRD, perfect - 0.25f * w, SHIFT_POTENTIAL_GOOD, SHIFT_STATUS_GOOD, 0, 0},
+        {"at the red line", G_SECOND, G_THIRD, redline, SHIFT_POTENTIAL_MISS, SHIFT_STATUS_MISSED, 0, 1, -1.0f},
+        // The bonus falls from 1 at the perfect point to 0.5 at the red line.
+        {"half way to the red line", G_SECOND, G_THIRD, 0.5f * (perfect + redline), SHIFT_POTENTIAL_PERFECT,
+         SHIFT_STATUS_PERFECT, 1, 0, 0.75f},
+        // The good window is the half window below the perfect point.
+        {"good window", G_SECOND, G_THIRD, perfect - 0.25f * w, SHIFT_POTENTIAL_GOOD, SHIFT_STATUS_GOOD, 0, 0, 0.0f},
+        {"good window's low end", G_SECOND, G_THIRD, perfect - 0.45f * w, SHIFT_POTENTIAL_GOOD, SHIFT_STATUS_GOOD, 0, 0,
+         0.0f},
+        {"just below the good window", G_SECOND, G_THIRD, perfect - 0.55f * w, SHIFT_POTENTIAL_NONE,
+         SHIFT_STATUS_NORMAL, 0, 0, 0.0f},
         {"below the good window", G_SECOND, G_THIRD, perfect - 2.0f * w, SHIFT_POTENTIAL_NONE, SHIFT_STATUS_NORMAL, 0,
-         0},
+         0, 0.0f},
         {"downshift", G_THIRD, G_SECOND, engine->PerfectPoint(G_THIRD), SHIFT_POTENTIAL_PERFECT, SHIFT_STATUS_NORMAL, 0,
-         0},
-        {"neutral into first", G_NEUTRAL, G_FIRST, 5000.0f, SHIFT_POTENTIAL_NONE, SHIFT_STATUS_NORMAL, 0, 0},
+         0, 1.0f},
+        {"neutral into first", G_NEUTRAL, G_FIRST, 5000.0f, SHIFT_POTENTIAL_NONE, SHIFT_STATUS_NORMAL, 0, 0, 0.0f},
     };
     for (const Case &c : cases)
     {
         EventManager::Init();
         engine->Hold(c.from, c.rpm);
         EXPECT_EQ(engine->Rate(), c.potential) << c.name;
+        // Out of neutral nothing is rated: the bonus is left as the last step cleared it.
+        if (c.from != G_NEUTRAL)
+        {
+            EXPECT_NEAR(engine->GetPotentialBonus(), c.bonus, 1e-5f) << c.name;
+        }
         ASSERT_TRUE(engine->Shift(c.to)) << c.name;
         EXPECT_EQ(engine->GetShiftStatus(), c.status) << c.name;
         EXPECT_FLOAT_EQ(engine->GetShiftBoost(), 1.0f) << c.name;
-        EXPECT_EQ(static_cast<int>(enginetest::Queued<EPerfectShift>().size()), c.perfects) << c.name;
+        const auto perfects = enginetest::Queued<EPerfectShift>();
+        ASSERT_EQ(static_cast<int>(perfects.size()), c.perfects) << c.name;
+        if (c.perfects > 0)
+        {
+            EXPECT_NEAR(perfects[0]->fBonus, c.bonus, 1e-5f) << c.name;
+        }
         const auto misses = enginetest::Queued<EMissShift>();
         ASSERT_EQ(static_cast<int>(misses.size()), c.misses) << c.name;
         if (c.misses > 0)
@@ -216,26 +257,8 @@ TEST_F(EngineDragsterTest, UpshiftsAreRatedByTheirWindowAndDownshiftsAreNot)
 
 TEST_F(EngineDragsterTest, HumanDriverHeldPastTheRedLineBlowsAfterAboutTwoSeconds)
 {
-    DragProbe *engine = PlayerProbe();
+    DragProbe *engine = OverRevvingHumanProbe();
     ASSERT_NE(engine, nullptr);
-    // A human driver keeps the test's controls and no driver behaviour.
-    car->SetDriverClass(DRIVER_HUMAN);
-    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_INPUT), UCrc32("RacerTestInput"));
-    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32("NoDriverInTheseTests"));
-    car->CommitBehaviorOverrides();
-    engine = dynamic_cast<DragProbe *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
-    ASSERT_NE(engine, nullptr);
-    ASSERT_NE(Input(car), nullptr);
-    ASSERT_EQ(car->GetDriverClass(), DRIVER_HUMAN);
-
-    engine->Hold(G_NEUTRAL, engine->GetMinRPM());
-    Input(car)->controls.fGas = 1.0f;
-    int steps = 0;
-    while (engine->GetOverRev() <= 0.0f && steps < 240)
-    {
-        world.Step(1);
-        ++steps;
-    }
     ASSERT_GT(engine->GetOverRev(), 0.0f);
     int overRevving = 0;
     bool checkedPenalty = false;
@@ -262,5 +285,46 @@ TEST_F(EngineDragsterTest, HumanDriverHeldPastTheRedLineBlowsAfterAboutTwoSecond
     EXPECT_NEAR(static_cast<float>(overRevving + 1) / 60.0f, 1.0f / 0.45f, 2.0f / 60.0f);
     EXPECT_FLOAT_EQ(engine->GetHeat(), 1.0f);
     EXPECT_EQ(enginetest::Queued<EEngineBlown>().size(), 1u);
+}
+
+// Below 60 % the heat costs torque in proportion (three quarters at 60 %); off the red line it
+// falls by a tenth a second; it does not build on the start line nor in the speed breaker.
+TEST_F(EngineDragsterTest, HeatCostsTorqueInProportionAndFallsOffTheRedLine)
+{
+    DragProbe *engine = OverRevvingHumanProbe();
+    ASSERT_NE(engine, nullptr);
+    while (engine->GetHeat() < 0.3f && !engine->IsBlown())
+        world.Step(1);
+    const float heat = engine->GetHeat();
+    ASSERT_LT(heat, 0.6f);
+    const GearID held = engine->GetGear();
+    engine->Hold(G_SECOND, engine->GetRPM());
+    EXPECT_NEAR(engine->GetEngineTorque(4000.0f), (1.0f - 0.75f * heat / 0.6f) * engine->RacerTorque(4000.0f), 1e-2f);
+    engine->Hold(held, engine->GetRPM());
+
+    Input(car)->controls.fGas = 0.0f;
+    for (int steps = 0; engine->GetOverRev() > 0.0f && steps < 240; ++steps)
+    {
+        engine->Hold(G_NEUTRAL, engine->GetMinRPM());
+        world.Step(1);
+    }
+    ASSERT_EQ(engine->GetOverRev(), 0.0f);
+    const float cooled = engine->GetHeat();
+    ASSERT_GT(cooled, 0.1f);
+    engine->ComputeEngineHeat(1.0f);
+    EXPECT_NEAR(engine->GetHeat(), cooled - 0.1f, 1e-5f);
+
+    player->gameBreaker = true;
+    engine->ComputeEngineHeat(1.0f);
+    player->gameBreaker = false;
+    car->SetStaging(true);
+    engine->ComputeEngineHeat(1.0f);
+    EXPECT_TRUE(engine->UseRevLimiter()) << "the limiter holds on the start line";
+    // On the start line the box takes neutral and first only.
+    engine->Hold(G_NEUTRAL, engine->GetMinRPM());
+    EXPECT_FALSE(engine->Shift(G_SECOND));
+    EXPECT_TRUE(engine->Shift(G_FIRST));
+    car->SetStaging(false);
+    EXPECT_NEAR(engine->GetHeat(), cooled - 0.1f, 1e-5f) << "held in the speed breaker and on the start line";
 }
 } // namespace

@@ -17,11 +17,12 @@ class TestPlayer : public simtest::TestEntity, public simtest::FakeIPlayer
     TestPlayer() : simtest::TestEntity(1), FakeIPlayer(this) {}
     PlayerSettings *GetSettings() const override { return const_cast<PlayerSettings *>(&settings); }
     ISteeringWheel *GetSteeringDevice() override { return nullptr; }
-    bool InGameBreaker() const override { return false; }
+    bool InGameBreaker() const override { return gameBreaker; }
     bool CanRechargeNOS() const override { return true; }
     void ChargeGameBreaker(float) override {}
 
     PlayerSettings settings;
+    bool gameBreaker = false;
 };
 
 // The queued events of class T, oldest first.

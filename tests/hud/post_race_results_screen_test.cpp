@@ -296,7 +296,7 @@ TEST_F(ResultsTest, LeavingEndsTheRaceOfARacerOutOfTime)
     {
         GRace::Context context;
         bool outOfTime;
-        const char *ends; // the event leaving queues
+        const char *ends;  // the event leaving queues
         const char *keeps; // the one it does not
         bool abandoned;
     } cases[] = {

@@ -662,7 +662,8 @@ void TimeExtension::Update(IPlayer *player)
         if (message == nullptr)
             return;
         mTimerTimeExtension = WorldTimer;
-        PrintTime(time, mPlayerLapTime - mTimeToShow);
+        // The bonus itself: the time left less it would read back the clock as it stood at the booth.
+        PrintTime(time, mTimeToShow);
         bSNPrintf(text, sizeof(text), "%s\n+%s", GetLocalizedString(0x1C074E14), time);
         message->RequestGenericMessage(text, false, ZOOMIN, TimerIcon(), TIMEBONUS, GenericMessage_Priority_3);
         mTimeToShow = 0.0f;

@@ -111,9 +111,11 @@ bool StatsReady(const GRacerInfo &r)
     return ElapsedRaceTime() > 0.0f && r.AreStatsReady();
 }
 
+// Stopped by the time limit counts: that racer's race is over as surely as a knock-out's, and
+// leaving the results must end it rather than hand the player back a race with no clock.
 bool Ended(const GRacerInfo &r)
 {
-    return r.mFinishedRacing || r.mTotalled || r.mEngineBlown || r.mKnockedOut || r.mBusted;
+    return r.mFinishedRacing || r.mTotalled || r.mEngineBlown || r.mKnockedOut || r.mBusted || r.mOutOfTime;
 }
 
 void TimeText(const Timer &t, char (&text)[32])

@@ -284,6 +284,21 @@ TEST_F(RaceElements, TheTollBoothWarningSwitchesItsAnimationAtFiveSeconds)
     EXPECT_EQ(extension->GetScriptHash(), 0u);
 }
 
+// A booth's extension shows the seconds it added, not the clock less them (the time left at the
+// booth); the clock is read after the bonus is added, as the race status feeds it.
+TEST_F(RaceElements, TheTollBoothTimeBonusShowsTheSecondsAdded)
+{
+    Race(GRace::kRaceType_Tollbooth, true);
+    auto *extension = static_cast<TimeExtension *>(Element<ITimeExtension>());
+    extension->SetPlayerLapTime(16.28f);
+    extension->RequestTimeExtensionMessage(&player, 4.0f);
+    extension->Update(&player);
+    ASSERT_TRUE(Element<IGenericMessage>()->IsGenericMessageShowing());
+    const std::string text = Text("GENERICMESSAGE_TEXT");
+    EXPECT_NE(text.find("+ 4.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("12.28"), std::string::npos) << text;
+}
+
 TEST_F(RaceElements, WrongWayShowsAndGoesOnlyAfterTwoSeconds)
 {
     IWrongWay *wrongWay = Element<IWrongWay>();

@@ -5,6 +5,7 @@
 
 #include "audio/jvx_sound.h"
 #include "base/message.h"
+#include "events/e_deliver_message.h"
 #include "gameplay/gmessages.h"
 #include "support/hud_disc_writer.h"
 #include "ui/language.h"
@@ -274,6 +275,50 @@ TEST_F(ResultsTest, LeavingGoesBackToThePhotoOrOnByRaceContext)
     EXPECT_EQ(Queued("EUnPause"), 0);
     EXPECT_EQ(packages - mFE.NumPackages(), 1);
 }
+// A racer still in the race is handed back to it; one whose clock ran out has ended as surely as
+// one that crossed the line, and leaving ends the race for it (the quick race to the front end,
+// the career event abandoned back to free roam).
+// Race-abandoned notices posted to the game, still queued.
+int QueuedAbandons()
+{
+    int n = 0;
+    for (const Event *e : testsupport::QueuedEvents("EDeliverMessage"))
+    {
+        const Vexil::Message *m = static_cast<const EDeliverMessage *>(e)->fMessage;
+        n += m != nullptr && m->GetKind() == MNotifyRaceAbandoned::_GetKind() ? 1 : 0;
+    }
+    return n;
+}
+
+TEST_F(ResultsTest, LeavingEndsTheRaceOfARacerOutOfTime)
+{
+    const struct
+    {
+        GRace::Context context;
+        bool outOfTime;
+        const char *ends;  // the event leaving queues
+        const char *keeps; // the one it does not
+        bool abandoned;
+    } cases[] = {
+        {GRace::kRaceContext_QuickRace, false, "EUnPause", "EQuitToFE", false},
+        {GRace::kRaceContext_QuickRace, true, "EQuitToFE", "EUnPause", false},
+        {GRace::kRaceContext_Career, false, "EUnPause", "EQuitToFE", false},
+        {GRace::kRaceContext_Career, true, "EUnPause", "EQuitToFE", true},
+    };
+    for (const auto &c : cases)
+    {
+        Race(GRace::kRaceType_Tollbooth, c.context, {"ME"}, 0);
+        Racer(0).mFinishedRacing = false;
+        Racer(0).mOutOfTime = c.outOfTime;
+        MakeResults();
+        results->NotificationMessage(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
+        EXPECT_EQ(Queued(c.ends), 1) << c.context << " " << c.outOfTime;
+        EXPECT_EQ(Queued(c.keeps), 0) << c.context << " " << c.outOfTime;
+        EXPECT_EQ(QueuedAbandons(), c.abandoned ? 1 : 0) << c.context << " " << c.outOfTime;
+        EventManager::Reset();
+    }
+}
+
 // Back to the card from the results its Y opened: the results go, and the backdrop the button
 // brought between them; a backdrop under the card (its push brought one) stays with the card.
 TEST_F(ResultsTest, BackToTheCardTakesOnlyTheBackdropAboveIt)

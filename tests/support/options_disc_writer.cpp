@@ -483,14 +483,15 @@ std::vector<uint8_t> Jukebox(const char *font)
 // cash lines, the rival's pictures and the stamp (hidden until it streams in), the scroll arrows
 // and the challenge's objects. The pad's moves go on to the screen; "LEAVE_SCREEN" ends at once.
 std::vector<uint8_t> ReputationOverview(const char *name, const char *font, const char *white = "FE_WHITE",
-                                        int captionGap = careerdisc::kCaptionGap)
+                                        int captionGap = careerdisc::kCaptionGap,
+                                        int titleY = careerdisc::kOverviewTitleY)
 {
     using namespace careerdisc;
     Builder b(name, font, white);
     b.Master();
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     Carousel(b, 4 + 4); // its four options, two book-ends at each end
-    b.Text(FEHashUpper("ICON_TITLE"), 240, 170);
+    b.Text(FEHashUpper("ICON_TITLE"), kOverviewTitleX, static_cast<float>(titleY));
     b.Text(0xB71B576D, kHeaderX, 40);
     b.Text(0x242657CE, kHeaderX, kHeaderY);
     b.Text(0x7AC3D0C9, kHeaderX, 300);
@@ -660,7 +661,8 @@ std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, c
     // Over the street the HUD's wider font needs the figures' titles further out.
     // Every sheet the overview opens is there over the street too: a switch to a missing package
     // would leave the game paused under no screen at all.
-    return {ReputationOverview("InGameReputationOverview.fng", fontName, whiteTexture, careerdisc::kCaptionGap + 40),
+    return {ReputationOverview("InGameReputationOverview.fng", fontName, whiteTexture, careerdisc::kCaptionGap + 40,
+                               careerdisc::kInGameOverviewTitleY),
             RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture),
             RaceSheet("InGameRaceSheet.fng", fontName, whiteTexture),
             RivalBioPackage("InGameRivalBio.fng", fontName, whiteTexture)};

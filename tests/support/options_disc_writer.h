@@ -111,6 +111,12 @@ constexpr int kCaptionGap = 110; // the figures' titles start this far left of t
 constexpr int kOverviewFiguresY = 100;
 constexpr int kOverviewRow = 20;
 constexpr int kBountyLineY = 380;
+// The highlighted option's name in the safehouse: below the car's wheels as on the sub-menu, a line
+// under its place there, which the rival's challenge line holds, and above the icon row. Over the
+// street, with no car, it stays above the middle.
+constexpr int kOverviewTitleX = 240;
+constexpr int kOverviewTitleY = 340;
+constexpr int kInGameOverviewTitleY = 170;
 // The rival challenge ("SafehouseRivalChallenge.fng", "InGameRivalChallenge.fng"): the rival's
 // pictures left of the first challenge race's kind, name and rival's best time (rows from
 // kChallengeRaceY), over the sheet's panel of its own colour, centred.

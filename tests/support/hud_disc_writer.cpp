@@ -76,7 +76,8 @@ std::vector<uint8_t> WhiteBand(int x, int y, float size, float inner, float oute
 // The tachometer's dial in kDialTexels: the rim's blue band, the pale face, and along the
 // needle's sweep (66 degrees clockwise from the right at 0 to 294 at the scale's top) a tick at
 // each eighth of the scale and a red band over the last eighth; transparent outside the rim.
-constexpr int kDialTexels = 64;
+constexpr int kDialTexels = 32;
+constexpr uint32_t kRGB5A3 = 0x5; // the texture format
 std::vector<uint8_t> TachDial(int x, int y)
 {
     using L = HudLayout;
@@ -98,7 +99,7 @@ std::vector<uint8_t> TachDial(int x, int y)
             return rgb(L::kRedLineRGB);
         const float step = fraction * 8.0f;
         const float offTick = std::fabs(step - std::round(step)) * 228.0f / 8.0f; // degrees from a tick
-        if (offTick < 2.5f)
+        if (offTick < 4.0f)
             return rgb(L::kDialMarkRGB);
     }
     return rgb(L::kDialFaceRGB);
@@ -914,7 +915,15 @@ TexturePackDesc HudCustomTexturePack(int index)
     for (int scale : {7000, 8000, 9000, 10000})
     {
         std::snprintf(name, sizeof(name), "%d_LINES_%02d", scale, index);
-        TextureDesc dial = PictureTexture(name, kDialTexels, kDialTexels, &TachDial);
+        // 16 bits a texel, the size of a plain scale's, so the pack streams in as before.
+        GXRgbaImage picture{kDialTexels, kDialTexels, {}};
+        for (int y = 0; y < kDialTexels; ++y)
+            for (int x = 0; x < kDialTexels; ++x)
+            {
+                const std::vector<uint8_t> texel = TachDial(x, y);
+                picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.end());
+            }
+        TextureDesc dial = ImageTexture(name, picture, kRGB5A3);
         dial.alphaBlend = 1;
         pack.textures.push_back(dial);
     }

@@ -1,8 +1,10 @@
-// citydrive_close_window NAME SECONDS [--wait FILE | --keys KEYS]... -- PROGRAM [ARGS...]: runs
-// PROGRAM, waits for its top-level X window called NAME, plays the steps in order (--wait FILE: until
-// the program has written FILE; --keys KEYS: "xdotool key KEYS", real key presses through the X
-// server to the window that has the input focus), asks the window to close as a window manager's
-// close button does (a WM_DELETE_WINDOW message), and waits for the program to end. Exits with the
+// citydrive_close_window NAME SECONDS [--wait FILE | --keys KEYS | --close HOW]... -- PROGRAM [ARGS...]:
+// runs PROGRAM, waits for its top-level X window called NAME, plays the steps in order (--wait FILE:
+// until the program has written FILE; --keys KEYS: "xdotool key KEYS", real key presses through the
+// X server to the window that has the input focus), then closes the window and waits for the program
+// to end. --close ask (the default) asks the window to close as a window manager's close button does
+// (a WM_DELETE_WINDOW message); --close destroy destroys the window from outside, as another client
+// (xdotool windowclose, a session ending) can. Exits with the
 // program's status when it ended within SECONDS of the request; 3 (killing it) when it did not, 4
 // when no window came within a minute, 5 when a step failed (a file that did not come within two
 // minutes, or xdotool failed), 2 for bad arguments or no display. The program's window tests run it
@@ -33,6 +35,12 @@ struct Step
 {
     bool keys = false; // --keys, else --wait
     const char *value = nullptr;
+};
+
+enum class CloseHow
+{
+    Ask,
+    Destroy,
 };
 
 bool Exists(const char *path)
@@ -89,6 +97,12 @@ void AskToClose(Display *display, Window window)
     XFlush(display);
 }
 
+void Destroy(Display *display, Window window)
+{
+    XDestroyWindow(display, window);
+    XFlush(display);
+}
+
 // The child's exit status once it has ended, -1 while it runs.
 int Ended(pid_t child)
 {
@@ -141,18 +155,27 @@ int Stop(Display *display, pid_t child, int code)
 int main(int argc, char **argv)
 {
     std::vector<Step> steps;
+    CloseHow how = CloseHow::Ask;
+    bool badClose = false;
     int at = 3;
     for (; at + 1 < argc && std::strcmp(argv[at], "--") != 0; at += 2)
     {
+        if (std::strcmp(argv[at], "--close") == 0)
+        {
+            bool destroy = std::strcmp(argv[at + 1], "destroy") == 0;
+            badClose = badClose || (!destroy && std::strcmp(argv[at + 1], "ask") != 0);
+            how = destroy ? CloseHow::Destroy : CloseHow::Ask;
+            continue;
+        }
         bool keys = std::strcmp(argv[at], "--keys") == 0;
         if (!keys && std::strcmp(argv[at], "--wait") != 0)
             break;
         steps.push_back({keys, argv[at + 1]});
     }
-    if (argc < 5 || at + 1 >= argc || std::strcmp(argv[at], "--") != 0)
+    if (argc < 5 || at + 1 >= argc || std::strcmp(argv[at], "--") != 0 || badClose)
     {
-        std::fprintf(stderr, "usage: citydrive_close_window NAME SECONDS [--wait FILE | --keys KEYS]... -- PROGRAM "
-                             "[ARGS...]\n");
+        std::fprintf(stderr, "usage: citydrive_close_window NAME SECONDS [--wait FILE | --keys KEYS | --close "
+                             "ask|destroy]... -- PROGRAM [ARGS...]\n");
         return 2;
     }
     const char *name = argv[1];
@@ -218,7 +241,10 @@ int main(int argc, char **argv)
     // after the steps, which waited for the loop's frames.
     if (steps.empty())
         std::this_thread::sleep_for(kStartUp);
-    AskToClose(display, window);
+    if (how == CloseHow::Destroy)
+        Destroy(display, window);
+    else
+        AskToClose(display, window);
     auto asked = Clock::now();
     for (;;)
     {

@@ -193,7 +193,7 @@ bool MakeWindow(ContextState &state, std::string *error)
         return false;
     }
     SDL_GL_SetSwapInterval(0); // the retrace clock paces the frames
-    HostSDLWindowOpened();
+    HostSDLWindowOpened(window);
     state.window = window;
     state.windowContext = context;
     return true;

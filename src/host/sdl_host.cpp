@@ -3,6 +3,7 @@
 #include "host/os_report.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <bitset>
@@ -57,6 +58,54 @@ KeyPresses &Presses()
 }
 
 std::atomic<bool> gWindowOpen{false};
+
+// The X window behind the program's window, and whether it is gone: destroyed from outside, the
+// window system then answers the calls SDL and the GL driver still make on it with errors, whose
+// default handler ends the program with no closing report.
+std::atomic<unsigned long> gXWindow{0};
+std::atomic<bool> gXWindowGone{false};
+XErrorHandler gEarlierXErrorHandler = nullptr;
+
+// Runs on whichever thread made the failed call, and may call nothing of Xlib's.
+int NoteWindowGone(Display *display, XErrorEvent *error)
+{
+    const unsigned long window = gXWindow.load(std::memory_order_acquire);
+    if (window != 0 && error->resourceid == window)
+        gXWindowGone.store(true, std::memory_order_release);
+    // Once the window is gone, whatever the frames still draw into it fails the same way.
+    if (gXWindowGone.load(std::memory_order_acquire))
+        return 0;
+    return gEarlierXErrorHandler ? gEarlierXErrorHandler(display, error) : 0;
+}
+
+// Xlib's handler is the process's own: it is set in the library SDL itself is linked with.
+void WatchXWindow(SDL_Window *window)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return;
+    void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!xlib)
+        return;
+    typedef XErrorHandler (*SetHandler)(XErrorHandler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+    dlclose(xlib); // SDL keeps it loaded
+    if (!set)
+        return;
+    gXWindow.store(static_cast<unsigned long>(info.info.x11.window), std::memory_order_release);
+    gEarlierXErrorHandler = set(NoteWindowGone);
+    // The window's own destruction comes as a window-system event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool DestroysTheWindow(const SDL_Event &event)
+{
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent &x = event.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && x.xdestroywindow.window == gXWindow.load(std::memory_order_acquire);
+}
 
 void NotePress(const SDL_KeyboardEvent &key)
 {
@@ -164,7 +213,11 @@ bool HostSDLPumpEvents()
         else if (event.type == SDL_QUIT ||
                  (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             closeAsked = true;
+        else if (DestroysTheWindow(event))
+            gXWindowGone.store(true, std::memory_order_release);
     }
+    if (gXWindowGone.load(std::memory_order_acquire))
+        closeAsked = true;
     return closeAsked;
 }
 
@@ -183,8 +236,9 @@ bool HostSDLAnyKeyPressed()
     return presses.lastPump.any();
 }
 
-void HostSDLWindowOpened()
+void HostSDLWindowOpened(SDL_Window *window)
 {
+    WatchXWindow(window);
     gWindowOpen.store(true, std::memory_order_release);
 }
 

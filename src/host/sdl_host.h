@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+struct SDL_Window;
+
 // SDL2 for the whole program. Each of its subsystems is started here on first use and nowhere
 // else, and stays up until the program ends, so the input, renderer and sound layers never start
 // or quit SDL behind each other's backs. Works with no display and no devices: a subsystem that
@@ -31,7 +33,9 @@ void HostSDLKeysPressed(bool *pressed, int count);
 // True when the last pump took a key press.
 bool HostSDLAnyKeyPressed();
 
-// The video layer says that the program's window is open (it stays open until the program ends);
-// the keyboard is a pad from then on. Any thread.
-void HostSDLWindowOpened();
+// The video layer says that the program's window is open (it stays open until the program ends,
+// or until the window system destroys it); the keyboard is a pad from then on. A window destroyed
+// from outside (another client, not the window manager's close) reads as a close at the next pump,
+// and the window system's errors about the window gone no longer end the program. Any thread.
+void HostSDLWindowOpened(SDL_Window *window);
 bool HostSDLHasWindow();

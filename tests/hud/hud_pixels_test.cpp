@@ -135,8 +135,12 @@ TEST_F(HudPixels, TheNeedleLightsThePixelsAlongItsAngleAtEachRpm)
         EXPECT_FALSE(NeedleAlong(66.0f + 180.0f, r)) << r;
         EXPECT_FALSE(NeedleAlong(294.0f, r)) << r;
     }
-    const u8 *scale = At(efb, 320 + static_cast<int>(L::kTachX) + 60, 240 + static_cast<int>(L::kTachY));
-    EXPECT_GT(scale[2], 150) << "the scale's blue around the needle";
+    // Right of the centre, where the sweep leaves a gap: the pale face, then the rim's blue.
+    const u8 *face = At(efb, 320 + static_cast<int>(L::kTachX) + 60, 240 + static_cast<int>(L::kTachY));
+    EXPECT_GT(face[0], 180) << "the dial's pale face around the needle";
+    const u8 *rim = At(efb, 320 + static_cast<int>(L::kTachX) + 76, 240 + static_cast<int>(L::kTachY));
+    EXPECT_GT(rim[2], 150) << "the dial's blue rim";
+    EXPECT_LT(rim[0], 100) << "the dial's blue rim";
     SaveOnFailure("hud_needle_0");
     DrawAt(8000.0f);
     for (float r : {20.0f, 50.0f})
@@ -154,5 +158,23 @@ TEST_F(HudPixels, TheNeedleLightsThePixelsAlongItsAngleAtEachRpm)
         EXPECT_FALSE(NeedleAlong(0.0f, r)) << r;
     }
     SaveOnFailure("hud_needle_4000");
+}
+
+TEST_F(HudPixels, TheGearLetterIsBlackOnTheDialsFace)
+{
+    DrawAt(2000.0f);
+    // The letter's box right of the centre: dark strokes on the pale face, none of the rim's blue.
+    const int left = 320 + static_cast<int>(L::kTachX + L::kGearDX), top = 240 + static_cast<int>(L::kTachY + L::kGearDY);
+    int dark = 0, pale = 0;
+    for (int y = top; y < top + 16; ++y)
+        for (int x = left - 4; x < left + 12; ++x)
+        {
+            const u8 *p = At(efb, x, y);
+            dark += p[0] < 90 && p[1] < 90 && p[2] < 90 ? 1 : 0;
+            pale += p[0] > 180 && p[1] > 180 && p[2] > 180 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 4) << "the letter's black strokes";
+    EXPECT_GT(pale, 100) << "the face around the letter";
+    SaveOnFailure("hud_gear_letter");
 }
 } // namespace hud_pixels_test

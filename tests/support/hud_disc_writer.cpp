@@ -73,6 +73,38 @@ std::vector<uint8_t> WhiteBand(int x, int y, float size, float inner, float oute
     const float r2 = dx * dx + dy * dy;
     return {255, 255, 255, static_cast<uint8_t>(r2 >= inner * inner && r2 <= outer * outer ? 255 : 0)};
 }
+// The tachometer's dial in kDialTexels: the rim's blue band, the pale face, and along the
+// needle's sweep (66 degrees clockwise from the right at 0 to 294 at the scale's top) a tick at
+// each eighth of the scale and a red band over the last eighth; transparent outside the rim.
+constexpr int kDialTexels = 32;
+constexpr uint32_t kRGB5A3 = 0x5; // the texture format
+std::vector<uint8_t> TachDial(int x, int y)
+{
+    using L = HudLayout;
+    const float half = kDialTexels * 0.5f;
+    const float dx = (static_cast<float>(x) + 0.5f - half) / half, dy = (static_cast<float>(y) + 0.5f - half) / half;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const auto rgb = [](const uint8_t (&c)[3]) { return std::vector<uint8_t>{c[0], c[1], c[2], 255}; };
+    if (r > 1.0f)
+        return {0, 0, 0, 0};
+    if (r > 0.9f)
+        return rgb(L::kScaleRGB);
+    float degrees = std::atan2(dy, dx) * 180.0f / 3.14159265f; // clockwise from the right, y down
+    if (degrees < 0.0f)
+        degrees += 360.0f;
+    const float fraction = (degrees - 66.0f) / 228.0f; // of the scale, along the sweep
+    if (r > 0.7f && fraction >= 0.0f && fraction <= 1.0f)
+    {
+        if (fraction >= 7.0f / 8.0f && r > 0.78f)
+            return rgb(L::kRedLineRGB);
+        const float step = fraction * 8.0f;
+        const float offTick = std::fabs(step - std::round(step)) * 228.0f / 8.0f; // degrees from a tick
+        if (offTick < 4.0f)
+            return rgb(L::kDialMarkRGB);
+    }
+    return rgb(L::kDialFaceRGB);
+}
+
 // The heat meter's ring halves (a band at the rim of 32 texels, the right or the left half) and
 // the half-plane masks the code turns over them (black, opaque on that half).
 std::vector<uint8_t> HeatRingRight(int x, int y)
@@ -699,10 +731,11 @@ FngPackage HudSingleRacePackage()
             L::kNeedleWidth, cluster);
     constexpr size_t kPivotX = 4; // word of the shared record
     b.package.objects.back().data[kPivotX] = Bits(-L::kNeedleLength * 0.5f);
-    b.Image("TAC_LINES_7500", 2, L::kScaleRGB, L::kTachX, L::kTachY, L::kTachSize, L::kTachSize, cluster);
+    // The gear's letter over the dial, as the needle; the dial's colours are its texture's own.
+    b.Text("3rdPersonGear", L::kTachX + L::kGearDX, L::kTachY + L::kGearDY, cluster);
+    b.Image("TAC_LINES_7500", 2, kWhite, L::kTachX, L::kTachY, L::kTachSize, L::kTachSize, cluster);
     b.Image("RPM_REDLINE", 2, kWhite, L::kTachX + L::kTachSize * 0.5f, L::kTachY - L::kTachSize * 0.5f, 4, 4, cluster,
             12);
-    b.Text("3rdPersonGear", L::kTachX, L::kTachY + L::kTachSize * 0.5f + 20.0f, cluster);
     b.Countdown(0, -60);
     // The message slot: a message lasts as long as its script runs (the lap, split, bonus, speed
     // trap, knockout and race-over messages, 2.5 s); the toll booth's time warnings are asked for
@@ -882,7 +915,17 @@ TexturePackDesc HudCustomTexturePack(int index)
     for (int scale : {7000, 8000, 9000, 10000})
     {
         std::snprintf(name, sizeof(name), "%d_LINES_%02d", scale, index);
-        pack.textures.push_back(SolidTexture(name, 32, 255, 255, 255));
+        // 16 bits a texel, the size of a plain scale's, so the pack streams in as before.
+        GXRgbaImage picture{kDialTexels, kDialTexels, {}};
+        for (int y = 0; y < kDialTexels; ++y)
+            for (int x = 0; x < kDialTexels; ++x)
+            {
+                const std::vector<uint8_t> texel = TachDial(x, y);
+                picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.end());
+            }
+        TextureDesc dial = ImageTexture(name, picture, kRGB5A3);
+        dial.alphaBlend = 1;
+        pack.textures.push_back(dial);
     }
     for (const char *base : {"TACH_FILL", "TURBO_LINES", "TACH_NEEDLE", "TURBO_NEEDLE"})
     {

@@ -23,13 +23,20 @@ namespace testsupport
 {
 struct HudLayout
 {
-    // The tachometer dial: a square scale centred at (kTachX, kTachY), kTachSize across, in the
-    // package's blue; the needle a kNeedleLength x kNeedleWidth bar pointing out from that centre,
-    // about which it turns, in red, drawn over it.
+    // The tachometer dial: a round scale centred at (kTachX, kTachY), kTachSize across, its rim
+    // in the package's blue around a pale face (kDialFaceRGB) marked along the needle's sweep, a
+    // tick each thousandth of the scale's eighth, the last eighth in red (the red line); the needle a
+    // kNeedleLength x kNeedleWidth bar pointing out from that centre, about which it turns, in red,
+    // drawn over it. The gear's letter, which the tachometer prints black, sits on the face right
+    // of the centre (kGearDX), where the sweep leaves a gap.
     static constexpr float kTachX = 220.0f, kTachY = 120.0f; // from the screen centre, y down
     static constexpr float kTachSize = 160.0f;
     static constexpr float kNeedleLength = 70.0f, kNeedleWidth = 8.0f;
     static constexpr uint8_t kScaleRGB[3] = {40, 60, 200};
+    static constexpr uint8_t kDialFaceRGB[3] = {225, 230, 240};
+    static constexpr uint8_t kDialMarkRGB[3] = {30, 30, 40};
+    static constexpr uint8_t kRedLineRGB[3] = {220, 30, 30};
+    static constexpr float kGearDX = 30.0f, kGearDY = -8.0f;
     static constexpr uint8_t kNeedleRGB[3] = {250, 30, 30};
     // The speedometer's three digits, right to left from (kOnesX, kDigitsY), in the HUD font
     // (DejaVu Sans Bold, support/typeface_writer.h): each its own string, one digit's advance

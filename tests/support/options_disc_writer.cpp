@@ -507,10 +507,11 @@ std::vector<uint8_t> ReputationOverview(const char *name, const char *font, cons
         const std::string row_name = std::to_string(row + 1);
         b.Text(FEHashUpper(("FIGURE_CAPTION_" + row_name).c_str()), kPanelX - captionGap, y).tags[1] =
             fng::StringText(kTitles[row]);
-        // Room for a six-figure bounty ("35,000") before "OF", and after it before the mark.
+        // Room for the ladder's five-figure bounties ("14,250", 70 pixels wide) before "OF", and
+        // for the bin's requirement ("32,500") after it before the mark.
         b.Text(figures[row][0], kPanelX, y);
-        b.Text(FEHashUpper(("FIGURE_OF_" + row_name).c_str()), kPanelX + 72, y).tags[1] = fng::StringText(u"OF");
-        b.Text(figures[row][1], kPanelX + 110, y);
+        b.Text(FEHashUpper(("FIGURE_OF_" + row_name).c_str()), kPanelX + 84, y).tags[1] = fng::StringText(u"OF");
+        b.Text(figures[row][1], kPanelX + 118, y);
         // Shown when the requirement is met, hidden when not.
         FngObject &mark = b.Image(figures[row][2], kPanelX + 200, y + 8, 12, 12);
         mark.scripts.push_back(AlphaScript(0xE6361F46u, 255));

@@ -203,6 +203,12 @@ class MenuPackage
         mPackage.objects.back().tags = {fng::StringBufferLength(64), fng::StringLabelHash(label), fng::StringFormat(0)};
         return *this;
     }
+    MenuPackage &Recolour(const uint8_t (&rgb)[3])
+    {
+        std::vector<uint32_t> &data = mPackage.objects.back().data;
+        data[0] = rgb[2], data[1] = rgb[1], data[2] = rgb[0];
+        return *this;
+    }
     MenuPackage &Alpha(uint32_t alpha)
     {
         mPackage.objects.back().data[3] = alpha;
@@ -341,6 +347,27 @@ std::vector<uint8_t> TrackOptions()
     return p.Chunk();
 }
 
+// The career car's strike panel: a group the screen shows for a career car, its box frames and,
+// in front of them, the marks of the strikes, each hidden until the screen shows it; the newest
+// strike blinks once ("ANIMATE") and stays.
+void StrikePanel(MenuPackage &p)
+{
+    const float panelX = kStrikeBoxX + kStrikeBoxStep * (kStrikeBoxes - 1) / 2.0f;
+    p.Group(kStrikePanel, panelX, kStrikeBoxY, 0.9f).Flags(FEOBJ_HIDDEN);
+    for (int box = 1; box <= kStrikeBoxes; ++box)
+    {
+        const float dx = kStrikeBoxX + kStrikeBoxStep * (box - 1) - panelX;
+        const uint32_t frame = box == 4 ? kFourthStrikeBox : box == 5 ? kFifthStrikeBox : 0u;
+        p.Child(frame, dx, 0, kStrikeFrame, kStrikeFrame, 0.05f).Recolour(kStrikeFrameColour);
+        if (box >= 4)
+            p.ShowHide();
+        p.Child(bStringHash(("IMPOUND_STATE_" + std::to_string(box)).c_str()), dx, 0, kStrikeMark, kStrikeMark)
+            .Recolour(kStrikeColour)
+            .ShowHide()
+            .Colours({{"ANIMATE", 255, 300, {}, "ANIMATE_OFF"}, {"ANIMATE_OFF", 0, 300, {}, "SHOW"}});
+    }
+}
+
 // The car select has no backdrop: the garage and its car show through. Button 4 (Y) adds a strike
 // box in the career and lets the second player in at the split screen; button 5 (the C-stick up)
 // sells a career car.
@@ -400,6 +427,7 @@ std::vector<uint8_t> CarSelect()
         .Colours({{"NORMAL", 255}, {"HIDE", 0}, {"ANIMATE", 255, kImpoundStampLanding, {kCarImpounded}, "NORMAL"}});
     for (uint32_t image : kImpoundStampImages)
         p.Child(image, 0, 0, kImpoundStampWidth, kImpoundStampHeight).Untextured();
+    StrikePanel(p);
     p.PackageResponse(FngMessage::ToGame(kCarImpounded));
     return p.Chunk();
 }
@@ -512,6 +540,36 @@ bool SpeedTrapGlyph(float x, float y) // a speedometer's arc and its needle
 {
     const float r = std::hypot(x, y - 0.2f);
     return (r > 0.42f && r < 0.56f && y < 0.25f) || GlyphSegment(x, y, 0.0f, 0.2f, 0.3f, -0.2f, 0.08f);
+}
+
+// The English impound stamp: its word in light ink across a red plate with a dark rim, a width
+// the stamp's own shape (the screen draws it 180 x 44).
+TextureDesc ImpoundStampTexture()
+{
+    constexpr int kWidth = 128, kHeight = 32, kRim = 2;
+    const TypefaceFont &face = BodyTypeface();
+    const std::vector<uint8_t> text = DrawWithGlyphFont(face, kImpoundStampText, kWidth, kHeight);
+    int inkWidth = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (text[size_t(y) * kWidth + x] != 0)
+                inkWidth = std::max(inkWidth, x + 1);
+    const int left = (kWidth - inkWidth) / 2, top = (kHeight - static_cast<int>(face.lineHeight)) / 2;
+    GXRgbaImage plate{kWidth, kHeight, {}};
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const bool rim = x < kRim || y < kRim || x >= kWidth - kRim || y >= kHeight - kRim;
+            const int tx = x - left, ty = y - top;
+            const int ink = tx >= 0 && tx < kWidth && ty >= 0 && ty < kHeight ? text[size_t(ty) * kWidth + tx] : 0;
+            uint8_t rgb[3];
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = rim ? kImpoundBacking[c]
+                             : static_cast<uint8_t>((kImpoundStampColour[c] * (255 - ink) + kImpoundStampInk[c] * ink) /
+                                                    255);
+            plate.pixels.insert(plate.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+        }
+    return ImageTexture(kImpoundStampTextureName, plate);
 }
 
 // Each car's badge, as the car select shows it ("SECONDARY_LOGO_" and the car's front-end record):
@@ -671,10 +729,9 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
     }
     for (TextureDesc &badge : CarBadgeTextures())
         textures.push_back(std::move(badge));
-    // The car select's impound stamp, a red plate: the English stamp the screen streams in (every
-    // language without its own takes it), which it then finds resident.
-    TextureDesc english = SolidTexture(kImpoundStampTextureName, 32, kImpoundStampColour[0], kImpoundStampColour[1],
-                                       kImpoundStampColour[2]);
+    // The car select's impound stamp, the English stamp the screen streams in (every language
+    // without its own takes it), which it then finds resident.
+    TextureDesc english = ImpoundStampTexture();
     english.nameHash = kEnglishImpoundStamp;
     textures.push_back(english);
     // The challenge series' pursuit-length challenge.

@@ -62,6 +62,18 @@ constexpr int kImpoundStampX = 180, kImpoundStampY = 300, kImpoundStampWidth = 1
 constexpr uint32_t kImpoundStampLanding = 2400;
 constexpr uint8_t kImpoundStampColour[3] = {200, 20, 20};
 constexpr uint8_t kImpoundBacking[3] = {30, 20, 20};
+// The career car's strike panel (kStrikePanel, hidden until the screen shows it) under the status
+// line: a row of kStrikeBoxes box frames (kStrikeFrameColour) from kStrikeBoxX, kStrikeBoxStep
+// apart, centred on kStrikeBoxY, the fourth and fifth (kFourthStrikeBox, kFifthStrikeBox) shown
+// only for a car that has them; each struck box ("IMPOUND_STATE_<n>") filled in kStrikeColour.
+constexpr uint32_t kStrikePanel = 0x75721326, kFourthStrikeBox = 0x5BC78037, kFifthStrikeBox = 0x48095518;
+constexpr int kStrikeBoxes = 5, kStrikeBoxX = 382, kStrikeBoxStep = 28, kStrikeBoxY = 128, kStrikeFrame = 20,
+              kStrikeMark = 14;
+constexpr uint8_t kStrikeFrameColour[3] = {40, 40, 50};
+constexpr uint8_t kStrikeColour[3] = {220, 30, 30};
+// The English stamp's lettering, in kImpoundStampInk on its plate.
+constexpr const char *kImpoundStampText = "IMPOUNDED";
+constexpr uint8_t kImpoundStampInk[3] = {255, 235, 235};
 // The car lot's captions of the cash and the price, left of the figures.
 constexpr int kCarLotCaptionX = 370;
 // What unlocks a locked car: the rival's alias (none on this disc for the early rivals) and number.

@@ -402,10 +402,12 @@ void AddRapSheetAttributes(VaultSchema &schema, VaultDesc &db)
             frontend.Array(array, type);
     db.ExportClass("frontend");
     db.Collection("frontend", "rapsheet_summary_strings").SetArray("#B54D4A41", {0, 5, 10, 20, 40});
+    // Each place of a ladder is held by the rival of the list's same place: the top rival (1)
+    // first, down to the first one the career meets (15).
     constexpr int kPlaces = 15;
     std::vector<AttribValue> rivals;
     for (int i = 0; i < kPlaces; ++i)
-        rivals.push_back(AttribValue::Of<int8_t>(static_cast<int8_t>(i % 2 == 0 ? 15 : 14)));
+        rivals.push_back(AttribValue::Of<int8_t>(static_cast<int8_t>(i + 1)));
     for (const RapSheetLadderStep &ladder : kRapSheetLadderSteps)
         for (const auto &[suffix, step] :
              {std::pair<const char *, float>{"", ladder.career}, {"_in_pursuit", ladder.pursuit}})

@@ -9,7 +9,8 @@
 #                          no X server can start
 #   -DWINDOW_STEPS=<step;...>   with WINDOW, the closer's steps before it asks the window to close:
 #                          --wait;FILE (until the program has written FILE, @OUT@ standing for OUT)
-#                          and --keys;KEYS (real key presses through the X server, by xdotool)
+#                          and --keys;KEYS (real key presses through the X server, by xdotool);
+#                          --close;destroy destroys the window from outside in place of the request
 #   -DNO_DISPLAY=unset|<display>   in window mode (no --headless) with DISPLAY unset, or naming
 #                          a display where no X server listens
 #   -DREJECT=<regex>       the output of every run must not match it

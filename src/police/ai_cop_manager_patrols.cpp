@@ -34,6 +34,7 @@
 namespace
 {
 const float kDestroyedOffscreenTime = 3.0f; // s before a wreck off screen is recycled
+const UCrc32 kFleeGoal("AIGoalFleePursuit");
 const float kChaseLookAhead = 75.0f;        // m ahead of the target
 const float kChaseMovingSpeed = 1.0f;       // m/s above which the target's velocity leads
 const float kHeliChaseRadius = 600.0f;      // m around the point ahead
@@ -172,9 +173,13 @@ void AICopManager::RecycleOrRequest()
         const bool mayRespawn = ai->CanRespawn(available);
         bool recycle = mayRespawn && available;
         const bool destroyed = vehicle->IsDestroyed();
-        if (destroyed && mayRespawn && vehicle->GetOffscreenTime() > kDestroyedOffscreenTime)
+        // A cop sent away whose flight has no action it can drive (off the road network, where
+        // the race action cannot start) stands where it is for good, kept by its old pursuit:
+        // like a wreck, it goes once it has been out of sight a while, wherever it stands.
+        const bool stranded = !destroyed && ai->IsCurrentGoal(kFleeGoal) && ai->GetActionName() == UCrc32();
+        if ((destroyed || stranded) && mayRespawn && vehicle->GetOffscreenTime() > kDestroyedOffscreenTime)
             recycle = true;
-        if (!destroyed && recycle && ai->GetPursuit() != nullptr && IsNearChase(vehicle, ai->GetPursuit()))
+        else if (!destroyed && recycle && ai->GetPursuit() != nullptr && IsNearChase(vehicle, ai->GetPursuit()))
             recycle = false;
         const bool offWorld = IsChopper(vehicle) ? false : vehicle->IsOffWorld();
         if (!VehicleSpawningEnabled(true) || recycle)

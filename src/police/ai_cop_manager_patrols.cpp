@@ -31,6 +31,8 @@
 #include "speech/sound_ai.h"
 #include "vehicle/idamageable.h"
 
+#include <cmath>
+
 namespace
 {
 const float kDestroyedOffscreenTime = 3.0f; // s before a wreck off screen is recycled
@@ -175,8 +177,13 @@ void AICopManager::RecycleOrRequest()
         const bool destroyed = vehicle->IsDestroyed();
         // A cop sent away whose flight has no action it can drive (off the road network, where
         // the race action cannot start) stands where it is for good, kept by its old pursuit:
-        // like a wreck, it goes once it has been out of sight a while, wherever it stands.
-        const bool stranded = !destroyed && ai->IsCurrentGoal(kFleeGoal) && ai->GetActionName() == UCrc32();
+        // like a wreck, it goes once it has been out of sight a while, wherever it stands beyond
+        // the nearest a cop may appear.
+        UMath::Vector3 base;
+        GetBasePosition(base);
+        const UMath::Vector3 &at = simable->GetPosition();
+        const bool stranded = !destroyed && ai->IsCurrentGoal(kFleeGoal) && ai->GetActionName() == UCrc32() &&
+                              std::hypot(at.x - base.x, at.z - base.z) > GetMinSpawnDist();
         if ((destroyed || stranded) && mayRespawn && vehicle->GetOffscreenTime() > kDestroyedOffscreenTime)
             recycle = true;
         else if (!destroyed && recycle && ai->GetPursuit() != nullptr && IsNearChase(vehicle, ai->GetPursuit()))

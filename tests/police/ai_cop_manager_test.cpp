@@ -758,17 +758,18 @@ class DrawnCopTest : public CopBookkeepingTest
 
 // A cop of a chase sent away off the road network, where its flight has no action it can drive,
 // is recycled once out of sight 3 s, though it stands behind the camera near the chase, where the
-// recycling rule keeps a cop; a cop there that was not sent away stays.
+// recycling rule keeps a cop; one as stranded nearer the camera than a cop may appear stays, and
+// so does a cop that was not sent away.
 TEST_F(DrawnCopTest, FleeingCopStrandedOffTheRoadsIsRecycledOutOfSight)
 {
     Unlock();
     IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
     IVehicle *fleeing = PatrolCop(40.0f);
+    IVehicle *near = PatrolCop(50.0f);
     IVehicle *staying = PatrolCop(60.0f);
-    ASSERT_NE(fleeing, nullptr);
-    ASSERT_NE(staying, nullptr);
-    for (IVehicle *cop : {fleeing, staying})
+    for (IVehicle *cop : {fleeing, near, staying})
     {
+        ASSERT_NE(cop, nullptr);
         AITarget *target = cop->GetAIVehiclePtr()->GetTarget();
         ASSERT_NE(target, nullptr);
         target->Aquire(car->GetSimable());
@@ -777,16 +778,20 @@ TEST_F(DrawnCopTest, FleeingCopStrandedOffTheRoadsIsRecycledOutOfSight)
         CopAI(cop)->request = nullptr;
         ASSERT_NE(cop->GetAIVehiclePtr()->GetPursuit(), nullptr);
     }
-    // 60 m from every road, 200 m and more behind the camera: where no cop is recycled.
+    // 60 m and more from every road, from 141 m to 233 m behind the camera: where the recycling
+    // rule keeps a cop; 150 m is the nearest a cop may appear.
     ASSERT_TRUE(fleeing->SetVehicleOnGround(V(60.0f, 0.0f, 60.0f), kNorth));
+    ASSERT_TRUE(near->SetVehicleOnGround(V(80.0f, 0.0f, 90.0f), kNorth));
     ASSERT_TRUE(staying->SetVehicleOnGround(V(-60.0f, 0.0f, 60.0f), kNorth));
-    PlaceCamera(V(60.0f, 2.0f, 260.0f), kNorth);
-    for (IVehicle *cop : {fleeing, staying})
+    PlaceCamera(V(60.0f, 2.0f, 230.0f), kNorth);
+    ASSERT_FLOAT_EQ(manager->GetMinSpawnDist(), 150.0f);
+    for (IVehicle *cop : {fleeing, near, staying})
         ASSERT_FALSE(manager->RespawnAvailable(cop->GetSimable()->GetPosition(), 0.0f));
     gCopsInView = true;
     CopAI(fleeing)->SetGoal(UCrc32("AIGoalFleePursuit"));
+    CopAI(near)->SetGoal(UCrc32("AIGoalFleePursuit"));
     CopAI(staying)->SetGoal(UCrc32("AIGoalNone"));
-    for (IVehicle *cop : {fleeing, staying})
+    for (IVehicle *cop : {fleeing, near, staying})
         CopAI(cop)->thinks = true;
     gHeard.unspawnReasons.clear();
     ManagerSteps(300); // 10 s, past the 8 s a cop stays after its spawn
@@ -800,6 +805,7 @@ TEST_F(DrawnCopTest, FleeingCopStrandedOffTheRoadsIsRecycledOutOfSight)
     EXPECT_FALSE(fleeing->IsActive());
     EXPECT_EQ(gHeard.unspawnReasons, std::vector<int>{6});
     ManagerSteps(60);
+    EXPECT_TRUE(near->IsActive());
     EXPECT_TRUE(staying->IsActive());
 }
 

@@ -31,9 +31,12 @@
 #include "speech/sound_ai.h"
 #include "vehicle/idamageable.h"
 
+#include <cmath>
+
 namespace
 {
 const float kDestroyedOffscreenTime = 3.0f; // s before a wreck off screen is recycled
+const UCrc32 kFleeGoal("AIGoalFleePursuit");
 const float kChaseLookAhead = 75.0f;        // m ahead of the target
 const float kChaseMovingSpeed = 1.0f;       // m/s above which the target's velocity leads
 const float kHeliChaseRadius = 600.0f;      // m around the point ahead
@@ -172,9 +175,18 @@ void AICopManager::RecycleOrRequest()
         const bool mayRespawn = ai->CanRespawn(available);
         bool recycle = mayRespawn && available;
         const bool destroyed = vehicle->IsDestroyed();
-        if (destroyed && mayRespawn && vehicle->GetOffscreenTime() > kDestroyedOffscreenTime)
+        // A cop sent away whose flight has no action it can drive (off the road network, where
+        // the race action cannot start) stands where it is for good, kept by its old pursuit:
+        // like a wreck, it goes once it has been out of sight a while, wherever it stands beyond
+        // the nearest a cop may appear.
+        UMath::Vector3 base;
+        GetBasePosition(base);
+        const UMath::Vector3 &at = simable->GetPosition();
+        const bool stranded = !destroyed && ai->IsCurrentGoal(kFleeGoal) && ai->GetActionName() == UCrc32() &&
+                              std::hypot(at.x - base.x, at.z - base.z) > GetMinSpawnDist();
+        if ((destroyed || stranded) && mayRespawn && vehicle->GetOffscreenTime() > kDestroyedOffscreenTime)
             recycle = true;
-        if (!destroyed && recycle && ai->GetPursuit() != nullptr && IsNearChase(vehicle, ai->GetPursuit()))
+        else if (!destroyed && recycle && ai->GetPursuit() != nullptr && IsNearChase(vehicle, ai->GetPursuit()))
             recycle = false;
         const bool offWorld = IsChopper(vehicle) ? false : vehicle->IsOffWorld();
         if (!VehicleSpawningEnabled(true) || recycle)

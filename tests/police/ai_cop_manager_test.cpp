@@ -6,6 +6,7 @@
 #include "gameplay/g_race_status.h"
 #include "gameplay/gmessages.h"
 #include "main/config_item.h"
+#include "physics/behavior.h"
 #include "physics/irigidbody.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
@@ -118,6 +119,26 @@ class FarRenderable : public IRenderable
     float distance = 0.0f; // m
 };
 
+// A cop's draw behaviour: drawn, and in view while gCopsInView is set, for its off-screen time.
+bool gCopsInView = false;
+class CopDraw : public Behavior, public IRenderable
+{
+  public:
+    explicit CopDraw(const BehaviorParams &params) : Behavior(params, 0), IRenderable(params.fowner) {}
+    void Reset() override {}
+    bool InView() const override { return gCopsInView; }
+    bool IsRenderable() const override { return true; }
+    HMODEL__ *GetModelHandle() const override { return nullptr; }
+    IModel *GetModel() override { return nullptr; }
+    const IModel *GetModel() const override { return nullptr; }
+    float DistanceToView() const override { return 200.0f; }
+};
+Behavior *MakeCopDraw(const BehaviorParams &params)
+{
+    return new CopDraw(params);
+}
+Behavior::Prototype gCopDraw(UCrc32("CopManagerTestDraw"), &MakeCopDraw);
+
 class AttachableCar : public IAttachable
 {
   public:
@@ -162,7 +183,7 @@ class CopManagerTest : public ::testing::Test
         scenario = std::make_unique<AIScenario>(
             testsupport::JunctionMap(),
             std::vector<testsupport::CarDesc>{testsupport::ScenarioCar(testsupport::kScenarioCar),
-                                 testsupport::ScenarioCar("copmidsize"), testsupport::ScenarioCar("copsport")},
+                                 CopCar("copmidsize"), CopCar("copsport")},
             &AddPursuitLevels);
         ASSERT_TRUE(scenario->IsReady());
         // Cars appear only on segments of a road: the four arms are streets of road 0 here.
@@ -192,6 +213,8 @@ class CopManagerTest : public ::testing::Test
         ICopMgr::mDisableCops = savedDisable;
     }
 
+    // The cop cars of the vault; without a draw behaviour, so never counted off screen.
+    virtual testsupport::CarDesc CopCar(const char *name) const { return testsupport::ScenarioCar(name); }
     void PlaceCamera(const UMath::Vector3 &p, const UMath::Vector3 &d)
     {
         eViews[EVIEW_PLAYER1].Active = 1;
@@ -716,6 +739,74 @@ TEST_F(CopBookkeepingTest, CopsThatFledAnEscapeOpenNoNewChaseOfTheDriver)
     EXPECT_TRUE(cop->IsActive());
     EXPECT_TRUE(manager->GetPursuits().empty());
     EXPECT_EQ(CopAI(cop)->lastCommand, "flee");
+}
+
+// Cops whose off-screen time counts.
+class DrawnCopTest : public CopBookkeepingTest
+{
+  protected:
+    void SetUp() override
+    {
+        gCopsInView = false;
+        CopBookkeepingTest::SetUp();
+    }
+    testsupport::CarDesc CopCar(const char *name) const override
+    {
+        return testsupport::ScenarioCar(name).Mechanic("BEHAVIOR_MECHANIC_DRAW", "CopManagerTestDraw");
+    }
+};
+
+// A cop of a chase sent away off the road network, where its flight has no action it can drive,
+// is recycled once out of sight 3 s, though it stands behind the camera near the chase, where the
+// recycling rule keeps a cop; one as stranded nearer the camera than a cop may appear stays, and
+// so does a cop that was not sent away.
+TEST_F(DrawnCopTest, FleeingCopStrandedOffTheRoadsIsRecycledOutOfSight)
+{
+    Unlock();
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    IVehicle *fleeing = PatrolCop(40.0f);
+    IVehicle *near = PatrolCop(50.0f);
+    IVehicle *staying = PatrolCop(60.0f);
+    for (IVehicle *cop : {fleeing, near, staying})
+    {
+        ASSERT_NE(cop, nullptr);
+        AITarget *target = cop->GetAIVehiclePtr()->GetTarget();
+        ASSERT_NE(target, nullptr);
+        target->Aquire(car->GetSimable());
+        CopAI(cop)->request = target;
+        ManagerSteps(1);
+        CopAI(cop)->request = nullptr;
+        ASSERT_NE(cop->GetAIVehiclePtr()->GetPursuit(), nullptr);
+    }
+    // 60 m and more from every road, from 141 m to 233 m behind the camera: where the recycling
+    // rule keeps a cop; 150 m is the nearest a cop may appear.
+    ASSERT_TRUE(fleeing->SetVehicleOnGround(V(60.0f, 0.0f, 60.0f), kNorth));
+    ASSERT_TRUE(near->SetVehicleOnGround(V(80.0f, 0.0f, 90.0f), kNorth));
+    ASSERT_TRUE(staying->SetVehicleOnGround(V(-60.0f, 0.0f, 60.0f), kNorth));
+    PlaceCamera(V(60.0f, 2.0f, 230.0f), kNorth);
+    ASSERT_FLOAT_EQ(manager->GetMinSpawnDist(), 150.0f);
+    for (IVehicle *cop : {fleeing, near, staying})
+        ASSERT_FALSE(manager->RespawnAvailable(cop->GetSimable()->GetPosition(), 0.0f));
+    gCopsInView = true;
+    CopAI(fleeing)->SetGoal(UCrc32("AIGoalFleePursuit"));
+    CopAI(near)->SetGoal(UCrc32("AIGoalFleePursuit"));
+    CopAI(staying)->SetGoal(UCrc32("AIGoalNone"));
+    for (IVehicle *cop : {fleeing, near, staying})
+        CopAI(cop)->thinks = true;
+    gHeard.unspawnReasons.clear();
+    ManagerSteps(300); // 10 s, past the 8 s a cop stays after its spawn
+    EXPECT_EQ(fleeing->GetAIVehiclePtr()->GetActionName(), UCrc32()); // the race action needs a road
+    EXPECT_TRUE(fleeing->IsActive());                                  // in sight: stays
+
+    gCopsInView = false;
+    ManagerSteps(80); // 2.7 s out of sight
+    EXPECT_TRUE(fleeing->IsActive());
+    ManagerSteps(20);
+    EXPECT_FALSE(fleeing->IsActive());
+    EXPECT_EQ(gHeard.unspawnReasons, std::vector<int>{6});
+    ManagerSteps(60);
+    EXPECT_TRUE(near->IsActive());
+    EXPECT_TRUE(staying->IsActive());
 }
 
 TEST_F(CopBookkeepingTest, BreakerZoneDestroysCopsInsideItsCylinderUntilItExpires)

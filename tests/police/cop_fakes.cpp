@@ -1,5 +1,6 @@
 #include "police/cop_fakes.h"
 
+#include "ai/ai_goal.h"
 #include "physics/behavior.h"
 #include "physics/pvehicle.h"
 #include "physics/ivehicle.h"
@@ -75,6 +76,16 @@ CopFakesScope::~CopFakesScope()
 TestCopAI::TestCopAI(const BehaviorParams &params)
     : AIVehicle(params, 0.125f, 0.0f, Sim::TASK_FRAME_FIXED), IPursuitAI(params.fowner)
 {
+}
+
+void TestCopAI::Update(float dT)
+{
+    AIVehicle::Update(dT);
+    if (!thinks)
+        return;
+    mLastSpawnTime += dT;
+    if (AIGoal *goal = GetGoal())
+        goal->Update(dT);
 }
 
 void TestCopAI::StartPatrol()

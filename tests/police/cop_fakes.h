@@ -34,6 +34,10 @@ class TestCopAI : public AIVehicle, public IPursuitAI
     void SetPursuitOf(IPursuit *pursuit) { mPursuit = pursuit; }
     void SetRoadBlockOf(IRoadBlock *roadBlock) { mRoadBlock = roadBlock; }
 
+    // Set: each think counts the time since the spawn and runs the goal, as a cop car's does.
+    bool thinks = false;
+    void Update(float dT) override;
+
     std::string lastCommand;     // "patrol", "roadblock", "flee", "pursuit"
     AITarget *request = nullptr; // what PursuitRequest answers
     ISimable *pursued = nullptr; // the simable StartPursuit was given

@@ -273,7 +273,7 @@ function career_chase_countdown_done(activity, message, vars)
 end
 
 function career_chase_racing_trigger(activity, message, vars)
-    AtLine(activity, message)
+    AtLine(activity, message, vars)
 end
 
 -- The chase's results quit to the front end themselves: no outro comes after them.

@@ -263,8 +263,11 @@ end
 -- the chase's results then leave the game for the front end, the career beaten.
 local kFinalChaseHeat = 6
 
+-- The chase is set up at its heat before the countdown as well: the cop car the police fetch for
+-- it is still loading then, and ready to be sent up the street when the launch forces it again.
 function career_chase_setup_enter(activity, message, vars)
     SetUp(activity, vars)
+    Game.ForcePursuitStart(kFinalChaseHeat)
 end
 
 function career_chase_countdown_done(activity, message, vars)
@@ -273,7 +276,7 @@ function career_chase_countdown_done(activity, message, vars)
 end
 
 function career_chase_racing_trigger(activity, message, vars)
-    AtLine(activity, message)
+    AtLine(activity, message, vars)
 end
 
 -- The chase's results quit to the front end themselves: no outro comes after them.

@@ -31,8 +31,6 @@
 #include "speech/sound_ai.h"
 #include "vehicle/idamageable.h"
 
-#include <cmath>
-
 namespace
 {
 const float kDestroyedOffscreenTime = 3.0f; // s before a wreck off screen is recycled
@@ -179,11 +177,8 @@ void AICopManager::RecycleOrRequest()
         // the race action cannot start) stands where it is for good, kept by its old pursuit:
         // like a wreck, it goes once it has been out of sight a while, wherever it stands beyond
         // the nearest a cop may appear.
-        UMath::Vector3 base;
-        GetBasePosition(base);
-        const UMath::Vector3 &at = simable->GetPosition();
         const bool stranded = !destroyed && ai->IsCurrentGoal(kFleeGoal) && ai->GetActionName() == UCrc32() &&
-                              std::hypot(at.x - base.x, at.z - base.z) > GetMinSpawnDist();
+                              DistanceFromBase(simable->GetPosition()) > GetMinSpawnDist();
         if ((destroyed || stranded) && mayRespawn && vehicle->GetOffscreenTime() > kDestroyedOffscreenTime)
             recycle = true;
         else if (!destroyed && recycle && ai->GetPursuit() != nullptr && IsNearChase(vehicle, ai->GetPursuit()))

@@ -86,6 +86,13 @@ void AISpawnManager::GetBaseForwardVector(UMath::Vector3 &forward)
     }
 }
 
+float AISpawnManager::DistanceFromBase(const UMath::Vector3 &position)
+{
+    UMath::Vector3 base;
+    GetBasePosition(base);
+    return DistanceXZ(base, position);
+}
+
 bool AISpawnManager::RespawnAvailable(const UMath::Vector3 &position, float) const
 {
     UMath::Vector3 base;
@@ -112,9 +119,7 @@ bool AISpawnManager::CheckSpawnPosition(const UMath::Vector3 &checkPos, bool che
 {
     if (bCheckDist)
     {
-        UMath::Vector3 base;
-        GetBasePosition(base);
-        const float d = DistanceXZ(base, checkPos);
+        const float d = DistanceFromBase(checkPos);
         if (d < mMinSpawnDist || d > mMaxSpawnDist)
             return false;
     }

@@ -34,6 +34,8 @@ class AISpawnManager
     void RefreshSpawnData();
 
     float GetMinSpawnDist() const { return mMinSpawnDist; } // m
+    // How far (m, on the ground) position lies from the base the spawn band is measured from.
+    static float DistanceFromBase(const UMath::Vector3 &position);
     float GetMaxSpawnDist() const { return mMaxSpawnDist; } // m
 
     // The ring and its cursors, for tests and debug display.

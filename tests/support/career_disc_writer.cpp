@@ -99,8 +99,8 @@ const char *const kSafeHouseTemplate = "#326427BB";
 // The car lot gate's, likewise.
 const char *const kCarLotTemplate = "#73049919";
 // The toll booth's and the speed trap's, which the race kinds' races share.
-const char *const kTollboothTemplate = "#76720F56";
-const char *const kSpeedTrapTemplate = "speedtrap";
+const char *const kTollboothTemplate = CareerEventRules::kTollboothTemplate;
+const char *const kSpeedTrapTemplate = CareerEventRules::kSpeedTrapTemplate;
 // A tracked value that counts ("MilestoneType" 1).
 constexpr int kCounterMilestone = 1;
 // The career's vault: the rivals' bins' races, and the opening races, which no bin lists.
@@ -414,7 +414,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
 // its requirements, the figures of the bin's record.
 void BossRequirements(GameplayPackWriter &pack, const CareerRivalBin &rung)
 {
-    const std::string name = "race_" + Stem(CareerBossEventID(rung.bin).c_str());
+    const std::string name = "race_" + CareerBossStem(rung.bin);
     CollectionDesc *boss = pack.Vault(kCareerVault).Find("gameplay", name.c_str());
     if (boss == nullptr)
         return;
@@ -471,7 +471,7 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
                  MFlowReadyForOutro::_GetKind().GetValue(), chunk);
     std::vector<AttribValue> bosses;
     for (const CareerRivalBin &rung : CareerLadder())
-        bosses.push_back(CollectionKey(("race_" + Stem(CareerBossEventID(rung.bin).c_str())).c_str()));
+        bosses.push_back(CollectionKey(("race_" + CareerBossStem(rung.bin)).c_str()));
     // The rivals' races in ladder order: children are found by name only, so the script walks
     // them as the ladder's list of boss races.
     pack.Collection(kCareerVault, "career_ladder_roam", kLadderTemplate)
@@ -542,6 +542,11 @@ void DeclareCareer(GameplayPackWriter &pack)
             pack.Template(kind, "trigger");
 }
 } // namespace
+
+std::string CareerBossStem(int bin)
+{
+    return Stem(CareerBossEventID(bin).c_str());
+}
 
 std::vector<uint8_t> CareerFinishCameraChunk()
 {
@@ -726,7 +731,7 @@ std::vector<std::pair<uint32_t, std::string>> CareerRecordLabels()
         const std::string bin = std::to_string(r.bin);
         for (int i = 0; i < r.numEvents; ++i)
             track(bin + "_1_" + std::to_string(i + 1), r.eventNames[i]);
-        track(Stem(CareerBossEventID(r.bin).c_str()), r.bossName);
+        track(CareerBossStem(r.bin), r.bossName);
     }
     track(Stem(C::kFinalChaseID), "FINAL CHASE");
     // The car lot's question on the career's first car, and on any later one: to drive it now or

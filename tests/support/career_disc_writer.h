@@ -46,6 +46,7 @@
 //
 //   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
 //   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
+#include "support/city_race_kinds.h"
 #include "support/quick_race_pack.h"
 
 #include <cstdint>
@@ -159,21 +160,15 @@ enum class CareerEventKind
     kSpeedTrap,
 };
 
-struct CareerEventRules
-{
-    static constexpr float kTollboothTimeLimit = 8.0f; // s
-    static constexpr float kTollboothBonus = 4.0f;     // s; the career script's kBonusTime
-    static constexpr int kTollbooths = 2;
-    static constexpr float kTollboothZ[kTollbooths] = {150.0f, 250.0f};
-    static constexpr int kSpeedTraps = 2;
-    static constexpr float kSpeedTrapZ[kSpeedTraps] = {150.0f, 250.0f};
-    static constexpr float kOvertimePenaltyPerSec = 100.0f;
-    // The career script forgets at most this many once-counted triggers of a kind as a race sets
-    // up again (city_career.lua's kMostOnce).
-    static constexpr int kMostOnceCounted = 4;
-    static_assert(kTollbooths <= kMostOnceCounted && kSpeedTraps <= kMostOnceCounted,
-                  "city_career.lua's kMostOnce must cover every booth and trap of an event");
-};
+// The career's toll booths and speed traps keep the race kinds' own rules: the booths' clock and
+// places, the traps' places and the rivals' overtime penalty.
+using CareerEventRules = CityRaceKindsLayout;
+// The career script forgets at most this many once-counted triggers of a kind as a race sets up
+// again (city_career.lua's kMostOnce).
+constexpr int kCareerMostOnceCounted = 4;
+static_assert(CareerEventRules::kTollbooths <= kCareerMostOnceCounted &&
+                  CareerEventRules::kSpeedTraps <= kCareerMostOnceCounted,
+              "city_career.lua's kMostOnce must cover every booth and trap of an event");
 
 // One rung of the rival ladder: the rival's texts, its bin's events (one a street, each of its
 // kind: a sprint unless eventKinds says otherwise) and boss race names, what opens the boss race,
@@ -199,6 +194,8 @@ const std::vector<CareerRivalBin> &CareerLadder();
 
 // The event ID of the bin's rival race: "<bin>.3.1", the last rival's kLastRivalRaceID.
 std::string CareerBossEventID(int bin);
+// Its collection and label stem ("1.2.3" -> "1_2_3").
+std::string CareerBossStem(int bin);
 
 // The career's bins and races, added to the quick race's bin's pack; rivalCars names the cars
 // of the bins' racers and rivals (at least two). Without scripts the handlers carry no bytecode.

@@ -56,16 +56,6 @@ std::string Stem(int bin, const char *rest)
     return std::to_string(bin) + rest;
 }
 
-// "1.2.3" -> "1_2_3": the rival race's collection and label stem.
-std::string BossStem(int bin)
-{
-    std::string stem = CareerBossEventID(bin);
-    for (char &c : stem)
-        if (c == '.')
-            c = '_';
-    return stem;
-}
-
 // The career as the disc writes it, without scripts.
 struct CareerPack
 {
@@ -155,7 +145,7 @@ TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
             EXPECT_NE(FindIn(pack, "career", event + "_engage"), nullptr) << event;
         }
         EXPECT_EQ(FindIn(pack, "career", "race_" + Stem(r.bin, "_1_") + std::to_string(r.numEvents + 1)), nullptr);
-        const CollectionDesc *boss = FindIn(pack, "career", "race_" + BossStem(r.bin));
+        const CollectionDesc *boss = FindIn(pack, "career", "race_" + CareerBossStem(r.bin));
         ASSERT_NE(boss, nullptr);
         EXPECT_EQ(IntOf(*boss, "Reputation"), C::kBossReputation);
         EXPECT_NE(FindIn(pack, "gpcore", "rival_" + std::to_string(r.bin)), nullptr);
@@ -245,7 +235,7 @@ TEST(CareerLadder, LabelsNameEveryRivalAndRace)
             EXPECT_TRUE(has(rival + std::string(field))) << field;
         for (int e = 1; e <= r.numEvents; ++e)
             EXPECT_TRUE(has("TRACKNAME_" + Stem(r.bin, "_1_") + std::to_string(e)));
-        EXPECT_TRUE(has("TRACKNAME_" + BossStem(r.bin)));
+        EXPECT_TRUE(has("TRACKNAME_" + CareerBossStem(r.bin)));
     }
     EXPECT_TRUE(has("TRACKNAME_1_8_1"));
 }
@@ -272,7 +262,7 @@ TEST(CareerLadder, RivalRacesCarryWhatTheirBinAsks)
     {
         const CareerRivalBin &r = rungs[i];
         SCOPED_TRACE(r.bin);
-        const std::string name = "race_" + BossStem(r.bin);
+        const std::string name = "race_" + CareerBossStem(r.bin);
         EXPECT_EQ(children[i].bytes, CollectionKey(name.c_str()).bytes);
         EXPECT_EQ(bosses[i].bytes, CollectionKey(name.c_str()).bytes);
         const CollectionDesc *boss = FindIn(career.pack, "career", name);

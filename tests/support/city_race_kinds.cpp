@@ -20,8 +20,6 @@ using K = CityRaceKindsLayout;
 using Q = QuickRaceLayout;
 
 constexpr float kNorth = CityRaceLayout::kNorth;
-// The toll booth's trigger template, known by key alone.
-const char *const kTollboothTemplate = "#76720F56";
 const char *const kChunk = "city_race_kinds";
 
 // One race of the street: its collection name and event ID, its kind, the start in the inner lane
@@ -159,7 +157,7 @@ RaceDesc Tollbooth(GameplayPackWriter &pack)
     race.timeLimit = K::kTollboothTimeLimit;
     StreetLine(pack, race, K::kTollboothLineZ);
     for (int i = 0; i < K::kTollbooths; ++i)
-        StreetGate(pack, race, "tb_race/booth" + std::to_string(i + 1), kTollboothTemplate, K::kTollboothZ[i]);
+        StreetGate(pack, race, "tb_race/booth" + std::to_string(i + 1), K::kTollboothTemplate, K::kTollboothZ[i]);
     Handlers(pack, race, "tb", {{"time_expired", TimeExpiredKind()}});
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "tb");
     return race;
@@ -178,7 +176,7 @@ RaceDesc SpeedTrap(GameplayPackWriter &pack, const std::vector<std::string> &riv
                             {K::kLeftLaneX, K::kRivalFarLeftLaneX, K::kRivalOuterLaneX});
     StreetLine(pack, race, K::kSpeedTrapLineZ);
     for (int i = 0; i < K::kSpeedTraps; ++i)
-        StreetGate(pack, race, "st_race/trap" + std::to_string(i + 1), "speedtrap", K::kSpeedTrapZ[i]);
+        StreetGate(pack, race, "st_race/trap" + std::to_string(i + 1), K::kSpeedTrapTemplate, K::kSpeedTrapZ[i]);
     Handlers(pack, race, "st");
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "st");
     return race;
@@ -258,8 +256,8 @@ void DeclareKinds(GameplayPackWriter &pack)
     ClassDesc &cls = pack.Schema().Class("gameplay");
     if (cls.Find("ForceStartPosition") == nullptr)
         cls.Field("ForceStartPosition", "GCollectionKey");
-    pack.Template("speedtrap", "trigger");
-    pack.Template(kTollboothTemplate, "trigger");
+    pack.Template(K::kSpeedTrapTemplate, "trigger");
+    pack.Template(K::kTollboothTemplate, "trigger");
     pack.Template("moneybag", "trigger");
     pack.MilestoneType(K::kChallengeMilestone, 1);
 }

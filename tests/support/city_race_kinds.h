@@ -98,6 +98,9 @@ struct CityRaceKindsLayout
     static constexpr int kKnockoutOpponents = 3;
 
     static constexpr const char *kTollboothEventID = "tb.1.0";
+    // The toll booth's and the speed trap's trigger templates (the booth's known by key alone).
+    static constexpr const char *kTollboothTemplate = "#76720F56";
+    static constexpr const char *kSpeedTrapTemplate = "speedtrap";
     static constexpr float kTollboothTimeLimit = 8.0f; // s
     static constexpr float kTollboothBonus = 4.0f;     // s a booth adds
     static constexpr int kTollbooths = 2;

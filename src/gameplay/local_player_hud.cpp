@@ -308,6 +308,9 @@ void FeedRaceInformation(UTL::COM::Object *hud, GRaceStatus &race, const LocalPl
                                                                 : racer->mTollboothsCrossed);
         info->SetNumTollbooths(race.GetNumRaceTollbooths() + 1);
     }
+    const GRace::Type type = race.GetRaceType();
+    if (type == GRace::kRaceType_Checkpoint || type == GRace::kRaceType_CashGrab)
+        info->SetPlayerPointTotal(racer->mPointTotal);
 }
 
 // The first racer, by index, in that place; null when nobody holds it.

@@ -138,6 +138,8 @@ class IRaceInformation : public UTL::COM::IUnknown
     virtual void SetPlayerPercentComplete(float percent) = 0;
     virtual void SetPlayerTollboothsCrossed(int count) = 0;
     virtual void SetNumTollbooths(int count) = 0;
+    // What the player has collected in a checkpoint (points) or cash-grab (cash) race.
+    virtual void SetPlayerPointTotal(float points) = 0;
 };
 
 class ILeaderBoard : public UTL::COM::IUnknown

@@ -332,6 +332,7 @@ RaceInformation::RaceInformation(UTL::COM::Object *owner, const char *package, i
     mpDataRacePosNum = FindObject(0x9C183BF8);
     mpDataRacerCount = FindObject(0x3BBD6268);
     mpDataPercentComplete = FindObject(0x9CB5C95D);
+    mpDataPointTotal = FindObject(FEHashUpper("POINT_TOTAL"));
 }
 
 void RaceInformation::Update(IPlayer *)
@@ -354,7 +355,19 @@ void RaceInformation::Update(IPlayer *)
     FEString *complete = mDataCompleteText != nullptr && mDataCompleteText->Type == FE_String
                              ? static_cast<FEString *>(mDataCompleteText)
                              : nullptr;
-    if (type == GRace::kRaceType_P2P || type == GRace::kRaceType_Tollbooth || type == GRace::kRaceType_SpeedTrap)
+    // Checkpoint and cash-grab races run against their clock and have no laps: their completion
+    // is the share of the clock gone (the feed's), and what the player collected shows below it.
+    const bool collecting = type == GRace::kRaceType_Checkpoint || type == GRace::kRaceType_CashGrab;
+    if (collecting)
+    {
+        FEngSetVisible(mpDataPointTotal);
+        FEPrintf(pPackageName, mpDataPointTotal, "%s %$0.0f",
+                 GetLocalizedString(type == GRace::kRaceType_CashGrab ? 0xB7F2B3C8 : 0x7540FB04), mPlayerPointTotal);
+    }
+    else
+        FEngSetInvisible(mpDataPointTotal);
+    if (type == GRace::kRaceType_P2P || type == GRace::kRaceType_Tollbooth || type == GRace::kRaceType_SpeedTrap ||
+        collecting)
     {
         FEngSetLanguageHash(complete, 0x59BB1918);
         FEPrintf(pPackageName, mpDataPercentComplete, "%d %%", static_cast<int>(mPlayerPercentComplete));

@@ -100,6 +100,7 @@ class RaceInformation : public HudElement, public IRaceInformation
     void SetPlayerPercentComplete(float percent) override { mPlayerPercentComplete = percent; }
     void SetPlayerTollboothsCrossed(int n) override { mPlayerTollboothNumber = n; }
     void SetNumTollbooths(int n) override { mNumTollbooths = n; }
+    void SetPlayerPointTotal(float points) override { mPlayerPointTotal = points; }
     void Update(IPlayer *player) override;
 
   private:
@@ -112,6 +113,7 @@ class RaceInformation : public HudElement, public IRaceInformation
     float mPlayerPercentComplete = 0.0f;
     int mPlayerTollboothNumber = 0;
     int mNumTollbooths = 0;
+    float mPlayerPointTotal = 0.0f;
     FEObject *mDataCurrentLapTime;
     FEObject *mDataCompleteText;
     FEObject *mDataPositionGroup;
@@ -121,6 +123,7 @@ class RaceInformation : public HudElement, public IRaceInformation
     FEObject *mpDataRacePosNum;
     FEObject *mpDataRacerCount;
     FEObject *mpDataPercentComplete;
+    FEObject *mpDataPointTotal; // "POINT_TOTAL": the points or the cash collected
 };
 
 class LeaderBoard : public HudElement, public ILeaderBoard

@@ -436,8 +436,14 @@ void PhotoFinishScreen::SetupRace(const char *unit)
         const bool rival = FEngIsScriptSet(package, FEHashUpper("RIVAL_GROUP"), kScriptAppear);
         const uint32_t result = rival ? kRivalResult : kSprintResult;
         cashString = rival ? kRivalCash : kSprintCash;
-        if (parms != nullptr && parms->GetRaceType() == GRace::kRaceType_SpeedTrap)
+        const GRace::Type type = parms != nullptr ? parms->GetRaceType() : GRace::kRaceType_None;
+        if (type == GRace::kRaceType_SpeedTrap)
             FEPrintf(package, static_cast<int>(result), "%s: %$0.0f %s", Localized(kLabelTrapScore), points, unit);
+        // A checkpoint race scores its gates' points and a cash grab the cash grabbed: that is the
+        // result, as the trap speeds are a speed trap's. A racer out of the race shows how instead.
+        else if (ended == 0 && (type == GRace::kRaceType_Checkpoint || type == GRace::kRaceType_CashGrab))
+            FEPrintf(package, static_cast<int>(result), "%s: %$0.0f",
+                     Localized(type == GRace::kRaceType_CashGrab ? kLabelCash : kLabelTrapScore), racer.mPointTotal);
         else
             FEPrintf(package, static_cast<int>(result), "%s", summary);
     }

@@ -48,6 +48,7 @@ constexpr uint32_t kLabelMph = 0x8569AB44;
 constexpr uint32_t kLabelKmh = 0x8569A25F;
 constexpr uint32_t kLabelPounds = 0xC173E1BB;
 constexpr uint32_t kLabelKilograms = 0xC173DE1F;
+constexpr uint32_t kLabelCash = 0xB7F2B3C8;
 constexpr uint32_t kLabelQuitBossRace = 0x9887EB98;
 constexpr uint32_t kLabelRestart = 0x4D3399A8;
 
@@ -466,8 +467,10 @@ void PostRaceResultsScreen::SetupResults()
     const char *package = GetPackageName();
     if (mRaceType >= GRace::kRaceType_P2P && mRaceType <= GRace::kRaceType_Knockout)
         ShowHeaders(0x96B05F47, 0xCE678AD3, 0xB67DA102);
-    else if (mRaceType == GRace::kRaceType_SpeedTrap)
+    else if (mRaceType == GRace::kRaceType_SpeedTrap || mRaceType == GRace::kRaceType_Checkpoint)
         ShowHeaders(0x96B05F47, 0xCE678AD3, 0x7540FB04);
+    else if (mRaceType == GRace::kRaceType_CashGrab)
+        ShowHeaders(0x96B05F47, 0xCE678AD3, kLabelCash);
     else
         for (uint32_t header : kHeaders)
             if (FEObject *object = FEngFindObject(package, header))
@@ -480,7 +483,11 @@ void PostRaceResultsScreen::SetupResults()
         return;
     const bool timed = mRaceType >= GRace::kRaceType_P2P && mRaceType <= GRace::kRaceType_Tollbooth;
     const bool speedTrap = mRaceType == GRace::kRaceType_SpeedTrap;
-    if (!timed && !speedTrap)
+    // Checkpoint and cash-grab racers are scored by what they collected, not by a time: their rows
+    // give the points or the cash, as the score table keeps them, rather than leave the table of
+    // a finished race empty.
+    const bool collected = mRaceType == GRace::kRaceType_Checkpoint || mRaceType == GRace::kRaceType_CashGrab;
+    if (!timed && !speedTrap && !collected)
         return;
     for (int place = 1; place <= mNumberOfRacers; ++place)
     {
@@ -497,6 +504,8 @@ void PostRaceResultsScreen::SetupResults()
         FEString *position = RaceResults.LineString(1, line);
         if (timed)
             RaceResults.AddStat(new RaceResultStat(title, data, position, racer));
+        else if (collected)
+            RaceResults.AddStat(new GenericResult(title, data, position, racer, racer->mPointTotal, 0, kWholeNumber));
         else
             RaceResults.AddStat(new GenericResult(title, data, position, racer, ShownPoints(racer->mPointTotal),
                                                   SpeedUnit(), kWholeNumber));
@@ -523,6 +532,10 @@ void PostRaceResultsScreen::SetupRacerStats(int racer, GRacerInfo *record)
             break;
         case GRace::kRaceType_Tollbooth:
             caption = 0xAC23368C;
+            break;
+        case GRace::kRaceType_Checkpoint:
+        case GRace::kRaceType_CashGrab:
+            caption = 0x8159A0B2; // back to the results: these races keep no lap rows
             break;
         default:
             break;
@@ -565,6 +578,8 @@ void PostRaceResultsScreen::SetupRacerStats(int racer, GRacerInfo *record)
             }
             break;
         case GRace::kRaceType_Tollbooth:
+        case GRace::kRaceType_Checkpoint:
+        case GRace::kRaceType_CashGrab:
             SetupStat_TopSpeed(panel, r);
             SetupStat_AverageSpeed(panel, r);
             SetupStat_TrafficCollisions(panel, r);
@@ -807,6 +822,10 @@ void PostRaceResultsScreen::NotificationMessage(uint32_t msg, FEObject *, uint32
             if (mRaceType == GRace::kRaceType_Tollbooth)
                 mPostRaceScreenMode = mPostRaceScreenMode == POSTRACESCREENMODE_LAPSTATS ? POSTRACESCREENMODE_STATS
                                                                                          : POSTRACESCREENMODE_LAPSTATS;
+            else if (mRaceType == GRace::kRaceType_Checkpoint || mRaceType == GRace::kRaceType_CashGrab)
+                // No lap view to step through: it would be an empty page.
+                mPostRaceScreenMode = mPostRaceScreenMode == POSTRACESCREENMODE_RESULTS ? POSTRACESCREENMODE_STATS
+                                                                                        : POSTRACESCREENMODE_RESULTS;
             else
                 mPostRaceScreenMode =
                     static_cast<PostRaceScreenMode>((mPostRaceScreenMode + 1) % POSTRACESCREENMODE_NUMMODES);

@@ -1056,12 +1056,12 @@ TEST_F(LocalPlayerTimedRaceTest, ProgressIsTheTimeUsedInCheckpointAndCashGrabRac
     {
         const char *kind;
         const char *percent;
-        bool booths;
+        bool booths, collects;
     } rows[] = {
-        {"checkpointrace", "25", false},
-        {"cashgrab", "25", false},
-        {"tollbooth", "40", true},
-        {"circuit", "40", false},
+        {"checkpointrace", "25", false, true},
+        {"cashgrab", "25", false, true},
+        {"tollbooth", "40", true, false},
+        {"circuit", "40", false, false},
     };
     for (const auto &row : rows)
     {
@@ -1069,8 +1069,11 @@ TEST_F(LocalPlayerTimedRaceTest, ProgressIsTheTimeUsedInCheckpointAndCashGrabRac
         GRacerInfo &racer = Race(row.kind);
         ASSERT_EQ(race->GetRaceParameters()->GetRaceType() == GRace::kRaceType_Tollbooth, row.booths);
         ASSERT_FLOAT_EQ(race->GetRaceTimeRemaining(), 75.0f);
+        racer.mPointTotal = 300.0f;
         rig->Tick();
         EXPECT_EQ(Line("race", "SetPlayerPercentComplete"), std::string("race.SetPlayerPercentComplete ") + row.percent);
+        EXPECT_EQ(Line("race", "SetPlayerPointTotal"), row.collects ? "race.SetPlayerPointTotal 300" : "")
+            << "the points or cash collected";
         EXPECT_EQ(Line("race", "SetPlayerLapTime"), "race.SetPlayerLapTime 75");
         EXPECT_EQ(Line("race", "SetPlayerTollboothsCrossed"), row.booths ? "race.SetPlayerTollboothsCrossed 2" : "");
         EXPECT_EQ(Line("race", "SetNumTollbooths"), row.booths ? "race.SetNumTollbooths 1" : "");

@@ -264,6 +264,47 @@ TEST_F(RaceElements, GapsCarrySignsOnlyWhenTheyPrintAboveZero)
     EXPECT_EQ(Text("LBData_2"), "-----") << "the player's own row";
 }
 
+// Checkpoint and cash-grab races have no laps: the completion is the share of the clock gone and
+// the points or the cash collected show below the time; every other race hides that line.
+TEST_F(RaceElements, CheckpointAndCashGrabRacesShowTheirCompletionAndWhatThePlayerCollected)
+{
+    testsupport::LanguageChunkWriter writer;
+    writer.Add(0x7540FB04, "POINTS").Add(0xB7F2B3C8, "CASH");
+    std::vector<uint8_t> bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
+    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
+    ASSERT_EQ(LoaderLanguage(chunk), 1);
+    const std::unique_ptr<bChunk, int (*)(bChunk *)> unload(chunk, UnloaderLanguage);
+    const struct
+    {
+        GRace::Type type;
+        uint32_t completion;
+        const char *figure, *collected;
+    } cases[] = {
+        {GRace::kRaceType_Checkpoint, 0x59BB1918, "38 %", "POINTS 1,200"},
+        {GRace::kRaceType_CashGrab, 0x59BB1918, "38 %", "CASH 1,200"},
+        {GRace::kRaceType_P2P, 0x59BB1918, "38 %", nullptr},
+        {GRace::kRaceType_Circuit, 0xBF9C, "1/2", nullptr},
+    };
+    auto *info = static_cast<RaceInformation *>(Element<IRaceInformation>());
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        Race(c.type, true);
+        info->SetNumLaps(2);
+        info->SetPlayerLapNumber(1);
+        info->SetPlayerPercentComplete(38.6f);
+        info->SetPlayerPointTotal(1200.0f);
+        info->Update(&player);
+        const auto *complete = static_cast<const FEString *>(Object("Complete_Text"));
+        ASSERT_NE(complete, nullptr);
+        EXPECT_EQ(complete->GetLabelHash(), c.completion);
+        EXPECT_EQ(Text("PERCENTAGE"), c.figure);
+        EXPECT_EQ(Shown(Object("POINT_TOTAL")), c.collected != nullptr);
+        if (c.collected != nullptr)
+            EXPECT_EQ(Text("POINT_TOTAL"), c.collected);
+    }
+}
+
 TEST_F(RaceElements, TheTollBoothWarningSwitchesItsAnimationAtFiveSeconds)
 {
     Race(GRace::kRaceType_Tollbooth, true);

@@ -141,6 +141,45 @@ TEST_F(PhotoFinishTest, TheRaceSummaryReadsThePlayersRecordAndShowsCashOutsideQu
     EXPECT_NE(cash->Flags & FEOBJ_HIDDEN, 0u) << "a quick race never shows cash";
 }
 
+// A checkpoint race's card gives the points its gates scored and a cash grab's the cash grabbed,
+// in any speed unit, where another race gives its time and speed; out of time, the player is
+// shown that instead. The race's own cash stays apart, on the cash line outside quick races.
+TEST_F(PhotoFinishTest, ACheckpointCardGivesThePointsAndACashGrabCardTheCashGrabbed)
+{
+    HeldLanguage texts({{0x7F54569D, "SCORE"}, {0xB7F2B3C8, "CASH"}, {0x556ED1B2, "OUT OF TIME"}});
+    mIndex.mCash = GRacePacking::PackDecimal(1000.0f);
+    const struct
+    {
+        GRace::Type type;
+        bool outOfTime;
+        const char *shown;
+    } cases[] = {
+        {GRace::kRaceType_Checkpoint, false, "SCORE: 1,200"},
+        {GRace::kRaceType_CashGrab, false, "CASH: 1,200"},
+        {GRace::kRaceType_Checkpoint, true, "OUT OF TIME"},
+    };
+    for (const bool metric : {false, true})
+        for (const auto &c : cases)
+        {
+            SCOPED_TRACE(c.shown);
+            Metric(metric);
+            Race(c.type, GRace::kRaceContext_Career, {"ME"}, 0);
+            Racer(0).mPointTotal = 1200.0f;
+            Racer(0).mFinishedRacing = !c.outOfTime;
+            Racer(0).mOutOfTime = c.outOfTime;
+            MakePhoto(FERESULTTYPE_RACE);
+            photo->Setup();
+            EXPECT_EQ(Text(kPhoto, 0xAB6AAFDD), c.shown);
+            const FEObject *cash = FEngFindObject(kPhoto, 0x3D1773DD);
+            ASSERT_NE(cash, nullptr);
+            EXPECT_EQ((cash->Flags & FEOBJ_HIDDEN) != 0, c.outOfTime);
+            if (!c.outOfTime)
+                EXPECT_EQ(Text(kPhoto, 0x3D1773DD), "CASH: " + Printed("%$0.0f", 1000)) << "the race's prize";
+            photo.reset();
+            mFE.Clear();
+        }
+}
+
 // A player whose race did not end on a finish of its own is shown how it went out: not the clock
 // where it stopped (a knock-out at the winner's finish stops it on the winner's time), not a
 // finishing speed it never had, and not the race's cash; on the toll-booth card in the speed's

@@ -64,7 +64,8 @@ TEST_F(ResultsTest, TheTableListsTheRacersByPlaceWithTheRaceTypesRows)
     results.reset();
     mFE.Clear();
 
-    // A speed-trap race lists the point totals in the speed unit; other types list no rows.
+    // A speed-trap race lists the point totals in the speed unit; a race kind without a score of
+    // its own lists no rows.
     Metric(false);
     Race(GRace::kRaceType_SpeedTrap, GRace::kRaceContext_QuickRace, {"ME", "RIVAL"}, 0);
     Racer(0).mPointTotal = 180.0f; // km/h
@@ -73,9 +74,62 @@ TEST_F(ResultsTest, TheTableListsTheRacersByPlaceWithTheRaceTypesRows)
     EXPECT_EQ(Header(3), 0x7540FB04u);
     results.reset();
     mFE.Clear();
-    Race(GRace::kRaceType_Checkpoint, GRace::kRaceContext_QuickRace, {"ME", "RIVAL"}, 0);
+    Race(GRace::kRaceType_Challenge, GRace::kRaceContext_QuickRace, {"ME"}, 0);
     MakeResults();
     EXPECT_EQ(results->RaceResults.GetNumStats(), 0);
+}
+
+// Checkpoint and cash-grab racers are listed by place with what they collected, points or cash,
+// as plain numbers in any speed unit; a racer that did not finish has none to show. The view
+// button goes between the table and the racer's statistics, these races having no lap rows.
+TEST_F(ResultsTest, CheckpointAndCashGrabRacesListWhatEachRacerCollected)
+{
+    const struct
+    {
+        GRace::Type type;
+        uint32_t header;
+        float collected;
+        const char *shown;
+    } kinds[] = {
+        {GRace::kRaceType_Checkpoint, 0x7540FB04, 300.0f, "300"},    // "POINTS"
+        {GRace::kRaceType_CashGrab, 0xB7F2B3C8, 12500.0f, "12,500"}, // "CASH"
+    };
+    for (const auto &kind : kinds)
+    {
+        SCOPED_TRACE(kind.shown);
+        Metric(true);
+        Race(kind.type, GRace::kRaceContext_QuickRace, {"OUT", "ME"}, 1);
+        Racer(0).SetRanking(2);
+        Racer(0).mFinishedRacing = false;
+        Racer(0).mPointTotal = 100.0f;
+        Racer(1).SetRanking(1);
+        Racer(1).mPointTotal = kind.collected;
+        Racer(1).mTopSpeed = 50.0f;
+        MakeResults();
+        EXPECT_EQ(results->RaceResults.GetNumStats(), 2);
+        EXPECT_EQ(Header(1), 0x96B05F47u);
+        EXPECT_EQ(Header(3), kind.header);
+        EXPECT_EQ(Cell(1, 1), "1");
+        EXPECT_EQ(Cell(2, 1), "ME");
+        EXPECT_EQ(Cell(3, 1), kind.shown) << "no speed unit";
+        EXPECT_EQ(Cell(2, 2), "OUT");
+        EXPECT_EQ(CellLabel(3, 2), kNotAvailable) << "not finished";
+
+        Send(kPadButton4);
+        ASSERT_EQ(results->mPostRaceScreenMode, POSTRACESCREENMODE_STATS);
+        EXPECT_EQ(results->RacerStats[1].GetNumStats(), 3) << "top, average, traffic";
+        EXPECT_EQ(CellLabel(1, 1), 0x0EF34382u);
+        EXPECT_EQ(Cell(3, 1), "180" + Unit(kKmh));
+        const FEString *button = FEngFindString(kResults, PostRaceResultsScreen::kViewButton);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetLabelHash(), 0x8159A0B2u)
+            << "the button leads back to the table";
+        Send(kPadButton4);
+        EXPECT_EQ(results->mPostRaceScreenMode, POSTRACESCREENMODE_RESULTS) << "no empty lap view";
+        EXPECT_EQ(Cell(3, 1), kind.shown);
+        results.reset();
+        mFE.Clear();
+    }
 }
 
 TEST_F(ResultsTest, StatisticsFollowTheSpeedUnitAndTheOnlineSet)

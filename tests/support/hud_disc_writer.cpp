@@ -228,6 +228,8 @@ void AddRaceInformation(Builder &b)
     b.Text("Complete_Text", L::kRaceTimeX + 20.0f, completion, info);
     b.Text("PERCENTAGE", L::kRaceTimeX + 105.0f, completion, info);
     b.Text("CurrentLapTime", L::kRaceTimeX, top + 2.0f * L::LineStep(), info);
+    // Below the time, in a checkpoint or cash-grab race only: the points or the cash collected.
+    b.Text("POINT_TOTAL", L::kRaceTimeX + 30.0f, top + 3.0f * L::LineStep(), info);
 }
 
 // The milestone board of a pursuit race (a challenge) in the race information's place, up at the

@@ -182,6 +182,7 @@ HUD_NOTE1(SetSuddenDeathMode, bool)
 HUD_NOTE1(SetPlayerPercentComplete, float)
 HUD_NOTE1(SetPlayerTollboothsCrossed, int)
 HUD_NOTE1(SetNumTollbooths, int)
+HUD_NOTE1(SetPlayerPointTotal, float)
 }
 ;
 HUD_FAKE(LeaderBoardFake, ILeaderBoard, "leaders")

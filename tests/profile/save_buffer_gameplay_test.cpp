@@ -44,8 +44,8 @@ class SaveGameplayOwnProcessTest : public testsupport::GameplayTest
         GameplayTest::TearDown();
     }
     // Bin 1 holds count races "1.<i>.0": races 0 to 2 are its world races, race 3 its boss race,
-    // race 4 a challenge-series race, and "19.8.31" a challenge race the figures leave out; then
-    // `milestones` milestones, "ms_<i>".
+    // race 4 a challenge-series race, and "19.8.31" a challenge race the figures leave out; with
+    // `milestones` above 0, that many milestones "ms_<i>" and bin 17.
     void Build(int count)
     {
         testsupport::GameplayPackWriter pack;
@@ -68,42 +68,41 @@ class SaveGameplayOwnProcessTest : public testsupport::GameplayTest
         bin.worldRaces = {"r0", "r1", "r2"};
         bin.bossRaces = {"r3"};
         testsupport::AddRaceBin(pack, bin);
-        // With milestones, a bin numbered past the career's too: its races are no part of it.
         if (milestones > 0)
-        {
-            testsupport::RaceBinDesc outside;
-            outside.name = "bin_17";
-            outside.vault = "bin17";
-            outside.binIndex = 17;
-            outside.races = {testsupport::RaceDesc("r_outside", "17.1.0")};
-            outside.races[0].hasFinish = false;
-            outside.worldRaces = {"r_outside"};
-            testsupport::AddRaceBin(pack, outside);
-        }
+            AddMilestonesAndAnOutsideBin(pack);
+        PutPack(pack);
+        StartUp();
+    }
+    // The milestones, and a bin numbered past the career's, whose races are no part of it.
+    void AddMilestonesAndAnOutsideBin(testsupport::GameplayPackWriter &pack)
+    {
+        testsupport::RaceBinDesc outside;
+        outside.name = "bin_17";
+        outside.vault = "bin17";
+        outside.binIndex = 17;
+        outside.races = {testsupport::RaceDesc("r_outside", "17.1.0")};
+        outside.races[0].hasFinish = false;
+        outside.worldRaces = {"r_outside"};
+        testsupport::AddRaceBin(pack, outside);
+        testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
+        if (cls.Find("GoalEasy") == nullptr)
+            cls.Field("GoalEasy", "float");
+        if (cls.Find("BinIndex") == nullptr)
+            cls.Field("BinIndex", "int");
+        pack.MilestoneType("cops_damaged", 1);
+        pack.Template("milestone");
+        std::vector<testsupport::AttribValue> keys;
         for (int i = 0; i < milestones; ++i)
         {
-            testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
-            for (const char *field : {"GoalEasy", "BinIndex"})
-                if (cls.Find(field) == nullptr)
-                    cls.Field(field, std::string(field) == "BinIndex" ? "int" : "float");
-            if (i == 0)
-            {
-                pack.MilestoneType("cops_damaged", 1);
-                pack.Template("milestone");
-            }
             const std::string name = "ms_" + std::to_string(i);
             pack.Collection("gpcore", name.c_str(), "milestone")
                 .Set("MilestoneName", testsupport::AttribValue::String("cops_damaged"))
                 .Set("BinIndex", 1)
                 .Set("GoalEasy", 5.0f);
-            milestoneKeys.push_back(testsupport::CollectionKey(name.c_str()));
+            keys.push_back(testsupport::CollectionKey(name.c_str()));
         }
-        if (milestones > 0)
-            pack.Collection("gpcore", "milestones").SetArray("Children", milestoneKeys);
-        PutPack(pack);
-        StartUp();
+        pack.Collection("gpcore", "milestones").SetArray("Children", keys);
     }
-    std::vector<testsupport::AttribValue> milestoneKeys;
     int milestones = 0;
     GRaceDatabase &Races() { return *GRaceDatabase::mObj; }
     void Flag(const char *eventId, uint32_t flags)
@@ -217,9 +216,10 @@ TEST_F(SaveGameplayOwnProcessTest, CompletionCountsMilestonesWithTheBinsRaces)
         Flag(id, GRaceDatabase::kCompleted_ContextCareer);
     EXPECT_EQ(mDatabase.GetGameCompletionStats().m_nCareer, 50) << "4 races of 8";
     GManager::Get()->FindMilestone(Attrib::StringToKey("ms_1"))->mState = GMilestone::kState_Awarded;
-    GManager::Get()->FindMilestone(Attrib::StringToKey("ms_2"))->mState = GMilestone::kState_Available;
+    for (const char *open : {"ms_2", "ms_3"})
+        GManager::Get()->FindMilestone(Attrib::StringToKey(open))->mState = GMilestone::kState_Available;
     const GameCompletionStats stats = mDatabase.GetGameCompletionStats();
-    EXPECT_EQ(stats.m_nCareer, 62) << "5 of 8, truncated";
+    EXPECT_EQ(stats.m_nCareer, 62) << "5 of 8, truncated: the open milestones are not done";
     EXPECT_EQ(stats.m_nOverall, 43) << "62 x 0.7 and no challenge or rap sheet";
 }
 } // namespace

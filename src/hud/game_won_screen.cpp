@@ -3,6 +3,8 @@
 #include "hud/in_game_screen_creators.h"
 #include "profile/fe_career_record.h"
 #include "profile/fe_database_entry.h"
+#include "profile/memcard_screens.h"
+#include "profile/memory_card.h"
 #include "ui/fe_checked_format.h"
 #include "ui/fe_screen_hashes.h"
 #include "ui/feng.h"
@@ -64,9 +66,17 @@ const char *FEGameWonScreen::NextPackage(int step)
 
 void FEGameWonScreen::QueuePackageSwitchForNextScreen()
 {
+    const bool last = mCurrentScreen == kNumSteps - 1;
     const char *next = NextPackage(mCurrentScreen);
     ++mCurrentScreen;
-    if (next != nullptr && cFEng::Get() != nullptr)
+    if (next == nullptr || cFEng::Get() == nullptr)
+        return;
+    // The career is marked beaten as the chase is left, and nothing saves it after that: unsaved,
+    // a resume finds the last rival beaten and the game not, and runs the chase again. The card's
+    // autosave goes on to the career menu.
+    if (MemoryCard *card = MemoryCard::s_pThis; last && card != nullptr && card->ShouldDoAutoSave(false))
+        MemcardEnter(nullptr, next, MCO_AutoSave | MCF_Switch, nullptr, nullptr, 0, 0);
+    else
         cFEng::Get()->QueuePackageSwitch(next, 0, 0xFF, false);
 }
 

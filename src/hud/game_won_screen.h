@@ -17,7 +17,8 @@ class FEGameWonScreen : public MenuScreen
     void NotificationMessage(uint32_t msg, FEObject *object, uint32_t param1, uintptr_t param2) override;
 
     // Switches to the package of the current step and moves to the next; past the last step
-    // only the counter moves.
+    // only the counter moves. The last step, to the career menu, goes through the card's autosave
+    // when one is due.
     static void QueuePackageSwitchForNextScreen();
     // Starts the sequence over, at the credits.
     static void Initialize() { mCurrentScreen = 0; }

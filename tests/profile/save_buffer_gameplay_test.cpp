@@ -6,6 +6,7 @@
 #include "attrib/attrib_key.h"
 #include "gameplay/gameplay_fixture.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/gmilestone.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_saves.h"
 #include "profile/fe_database_entry.h"
@@ -43,7 +44,8 @@ class SaveGameplayOwnProcessTest : public testsupport::GameplayTest
         GameplayTest::TearDown();
     }
     // Bin 1 holds count races "1.<i>.0": races 0 to 2 are its world races, race 3 its boss race,
-    // race 4 a challenge-series race, and "19.8.31" a challenge race the figures leave out.
+    // race 4 a challenge-series race, and "19.8.31" a challenge race the figures leave out; with
+    // `milestones` above 0, that many milestones "ms_<i>" and bin 17.
     void Build(int count)
     {
         testsupport::GameplayPackWriter pack;
@@ -66,9 +68,42 @@ class SaveGameplayOwnProcessTest : public testsupport::GameplayTest
         bin.worldRaces = {"r0", "r1", "r2"};
         bin.bossRaces = {"r3"};
         testsupport::AddRaceBin(pack, bin);
+        if (milestones > 0)
+            AddMilestonesAndAnOutsideBin(pack);
         PutPack(pack);
         StartUp();
     }
+    // The milestones, and a bin numbered past the career's, whose races are no part of it.
+    void AddMilestonesAndAnOutsideBin(testsupport::GameplayPackWriter &pack)
+    {
+        testsupport::RaceBinDesc outside;
+        outside.name = "bin_17";
+        outside.vault = "bin17";
+        outside.binIndex = 17;
+        outside.races = {testsupport::RaceDesc("r_outside", "17.1.0")};
+        outside.races[0].hasFinish = false;
+        outside.worldRaces = {"r_outside"};
+        testsupport::AddRaceBin(pack, outside);
+        testsupport::ClassDesc &cls = pack.Schema().Class("gameplay");
+        if (cls.Find("GoalEasy") == nullptr)
+            cls.Field("GoalEasy", "float");
+        if (cls.Find("BinIndex") == nullptr)
+            cls.Field("BinIndex", "int");
+        pack.MilestoneType("cops_damaged", 1);
+        pack.Template("milestone");
+        std::vector<testsupport::AttribValue> keys;
+        for (int i = 0; i < milestones; ++i)
+        {
+            const std::string name = "ms_" + std::to_string(i);
+            pack.Collection("gpcore", name.c_str(), "milestone")
+                .Set("MilestoneName", testsupport::AttribValue::String("cops_damaged"))
+                .Set("BinIndex", 1)
+                .Set("GoalEasy", 5.0f);
+            keys.push_back(testsupport::CollectionKey(name.c_str()));
+        }
+        pack.Collection("gpcore", "milestones").SetArray("Children", keys);
+    }
+    int milestones = 0;
     GRaceDatabase &Races() { return *GRaceDatabase::mObj; }
     void Flag(const char *eventId, uint32_t flags)
     {
@@ -168,5 +203,23 @@ TEST_F(SaveGameplayOwnProcessTest, CompletionCountsBinRacesAndChallengeRaces)
     EXPECT_EQ(stats.m_nCompletedChallengeRaces, 1);
     EXPECT_EQ(stats.m_nChallenge, 100);
     EXPECT_EQ(stats.m_nOverall, 55);
+}
+
+// The career's figure is its bins' races and every milestone together, a milestone counting done
+// once awarded: a career that has won every race of its bins is not complete while its milestones
+// are not. Bins past 16 count nothing.
+TEST_F(SaveGameplayOwnProcessTest, CompletionCountsMilestonesWithTheBinsRaces)
+{
+    milestones = 4;
+    Build(5);
+    for (const char *id : {"1.0.0", "1.1.0", "1.2.0", "1.3.0", "17.1.0"})
+        Flag(id, GRaceDatabase::kCompleted_ContextCareer);
+    EXPECT_EQ(mDatabase.GetGameCompletionStats().m_nCareer, 50) << "4 races of 8";
+    GManager::Get()->FindMilestone(Attrib::StringToKey("ms_1"))->mState = GMilestone::kState_Awarded;
+    for (const char *open : {"ms_2", "ms_3"})
+        GManager::Get()->FindMilestone(Attrib::StringToKey(open))->mState = GMilestone::kState_Available;
+    const GameCompletionStats stats = mDatabase.GetGameCompletionStats();
+    EXPECT_EQ(stats.m_nCareer, 62) << "5 of 8, truncated: the open milestones are not done";
+    EXPECT_EQ(stats.m_nOverall, 43) << "62 x 0.7 and no challenge or rap sheet";
 }
 } // namespace

@@ -72,7 +72,8 @@
 #                          cars only with -DCARD_CARS=<n>, its bin's rival race open or won with
 #                          -DCARD_RIVAL=open|won); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
-#                          image in its place
+#                          image in its place; with -DCARD_SAVED=1 the first run saves over it and
+#                          the second must leave what the first saved
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
@@ -240,7 +241,7 @@ if(SECOND_ARGS)
         set(SECOND_EXPECT "${EXPECT}")
     endif()
     run_once(first "${ARGS}" "${OUT}/1" "${EXPECT}")
-    if(CARD AND NOT CARD_IMAGE)
+    if(CARD AND (NOT CARD_IMAGE OR CARD_SAVED))
         if(NOT EXISTS "${CARD}/slot-a.card")
             message(FATAL_ERROR "the first run left no slot-a.card in ${CARD}")
         endif()
@@ -249,7 +250,11 @@ if(SECOND_ARGS)
         if(NOT card_magic STREQUAL "6369747964726976652063617264")
             message(FATAL_ERROR "${CARD}/slot-a.card is not a card image")
         endif()
+        set(card_image "${card_before}")
         file(SHA256 "${CARD}/slot-a.card" card_before)
+        if(CARD_SAVED AND card_before STREQUAL card_image)
+            message(FATAL_ERROR "the first run saved nothing over ${CARD}/slot-a.card")
+        endif()
         check_card_holds()
     endif()
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")

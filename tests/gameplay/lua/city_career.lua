@@ -265,7 +265,9 @@ local kFinalChaseHeat = 6
 
 -- The chase is set up at its heat before the countdown as well: the cop car the police fetch for
 -- it is still loading then, and ready to be sent up the street when the launch forces it again.
+-- Its setup gives the player the chase's reward car, once a career (the game refuses it after).
 function career_chase_setup_enter(activity, message, vars)
+    Game.DoSpecialSetup(activity)
     SetUp(activity, vars)
     Game.ForcePursuitStart(kFinalChaseHeat)
 end

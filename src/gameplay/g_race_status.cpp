@@ -470,7 +470,9 @@ bool GRaceStatus::IsRacerOutOfTime(const GRacerInfo &racer) const
     // challenge lost by an escape with time in hand did not run out of it.
     if (IsChallengeRace())
         return GetRaceTimeRemaining() <= 0.0f;
-    return racer.GetRaceTime() > mRaceParms->GetTimeLimit();
+    // The booths' bonus time belongs to the limit: a finisher inside it is in time. A human run
+    // out of time has its clock stopped at that limit.
+    return racer.GetIsOutOfTime() || racer.GetRaceTime() > mRaceParms->GetTimeLimit() + mBonusTime;
 }
 
 void GRaceStatus::AwardBonusTime(float seconds)

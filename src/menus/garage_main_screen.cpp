@@ -361,10 +361,11 @@ bool GarageMainScreen::CarNameCovered() const
         for (FEObject *object = screen->GetFirstObject(); object; object = object->GetNext())
         {
             const FEObjData *data = object->GetObjData();
-            if (data == nullptr || (object->Type != FE_Image && object->Type != FE_MultiImage) ||
-                (object->Flags & FEOBJ_HIDDEN) || data->Col.a < 255)
+            // A movie covers its place as an opaque image does: the tutorial's fills the screen.
+            const bool covers = object->Type == FE_Image || object->Type == FE_MultiImage || object->Type == FE_Movie;
+            if (data == nullptr || !covers || (object->Flags & FEOBJ_HIDDEN) || data->Col.a < 255)
                 continue;
-            // Top-level images are placed by their centre, in the same picture units as the name.
+            // Top-level images and movies are placed by their centre, in the same picture units as the name.
             if (fabsf(name->Pos.x - data->Pos.x) <= data->Size.x * 0.5f &&
                 fabsf(name->Pos.y - data->Pos.y) <= data->Size.y * 0.5f)
                 return true;

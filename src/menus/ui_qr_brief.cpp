@@ -294,7 +294,9 @@ void UIQRBrief::RefreshDisplay()
 void UIQRBrief::ShowSettings(const char *package, int raceType, const RaceSettings &settings)
 {
     FEPrintf(package, static_cast<int>(0xB515499C), "%d", settings.NumOpponents);
-    const bool noTraffic = raceType == GRace::kRaceType_P2P || raceType == GRace::kRaceType_Drag;
+    // Only a drag races without traffic (its race drops the density); a sprint races the drawn
+    // level, as its track options offer it, so the brief names that level.
+    const bool noTraffic = raceType == GRace::kRaceType_Drag;
     FEngSetLanguageHash(package, 0xB515499D, noTraffic ? kNoTraffic : QRTrafficLabel(settings.TrafficDensity));
     // Each setting in a string of its own, so that the catch-up does not hide the AI skill.
     FEngSetLanguageHash(package, kAISkillString, QRAISkillLabel(settings.AISkill));

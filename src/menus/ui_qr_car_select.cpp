@@ -333,6 +333,9 @@ void UIQRCarSelect::RefreshCarList()
         unlockFilter = 7;
     FEPlayerCarDB *stable = StableOf(iPlayerNum);
     const int flag = GetTobrinBuild();
+    // The safehouse lists the career's own cars: the player holds each, so none waits behind a
+    // rival, even one whose record opens it only in a later bin than the career's.
+    const bool owned = IsSafehouse() && (filter & kListCareer) != 0;
     for (int i = 0; stable != nullptr && i < FEPlayerCarDB::kNumCars; ++i)
     {
         FECarRecord *car = stable->GetCarByIndex(i);
@@ -340,7 +343,7 @@ void UIQRCarSelect::RefreshCarList()
             continue;
         if (flag != 0 && !IsValidTobrinCar(car, filter, flag))
             continue;
-        const bool locked = !UnlockSystem::IsCarUnlocked(unlockFilter, car->Handle, iPlayerNum);
+        const bool locked = !owned && !UnlockSystem::IsCarUnlocked(unlockFilter, car->Handle, iPlayerNum);
         FilteredCarsList.AddTail(new SelectableCar(car->Handle, locked));
     }
     if (filter & (kListStock | kListCareer | kListPreset))

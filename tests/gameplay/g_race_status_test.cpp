@@ -322,6 +322,30 @@ TEST_F(RaceStatusTest, TollBoothBonusesAddUpAndEachBoothNotesTheTimeLeftBeforeIt
     EXPECT_FLOAT_EQ(race.GetRaceTimeRemaining(), 90.0f + 15.0f - 60.0f);
 }
 
+// A toll-booth racer is out of time past the limit with the booths' bonus, not past the bare limit.
+TEST_F(RaceStatusTest, ATollBoothRacerIsOutOfTimeOnlyPastTheLimitWithTheBonus)
+{
+    RaceDesc booths("race_t", "1.2.0");
+    booths.type = "tollbooth";
+    booths.timeLimit = 90.0f;
+    Build({booths});
+    GRaceStatus &race = Run("1.2.0");
+    GRacerInfo &player = Human();
+    race.SetRacing();
+    At(0.0f);
+    race.StartMasterTimer();
+    player.StartRace();
+    Tick(20.0f, 1.0f);
+    race.AwardBonusTime(10.0f);
+    Tick(95.0f, 1.0f);
+    EXPECT_FLOAT_EQ(player.GetRaceTime(), 95.0f);
+    EXPECT_FALSE(race.IsRacerOutOfTime(player)) << "inside the bonus time";
+    Tick(100.0f, 1.0f);
+    Tick(101.0f, 1.0f);
+    ASSERT_TRUE(player.GetIsOutOfTime());
+    EXPECT_TRUE(race.IsRacerOutOfTime(player)) << "run out of time, its clock stopped at the limit";
+}
+
 // The race's end projects every racer still driving to its finish, but not online, where each
 // machine keeps its own racers' results.
 TEST_F(RaceStatusTest, TheEndProjectsTheRacersStillDrivingExceptOnline)

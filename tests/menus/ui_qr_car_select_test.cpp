@@ -188,6 +188,32 @@ TEST_F(CarSelect, LockedCarsAndTheStockListOrder)
     EXPECT_EQ(screen.filter, 0xF0008u);
 }
 
+// The safehouse lists the career's own cars, none behind a rival whatever bin its record opens it
+// in; the car lot still locks a car of a later bin.
+TEST_F(CarSelect, TheSafehouseLocksNoneOfTheCareersOwnCars)
+{
+    UnlockAllThings = 0;
+    Career().SetCurrentBin(16);
+    Put(10, 1, kCareer, "fe_late");
+    Put(11, 2, kStock, "fe_late");
+    Career().SetCurrentCar(1);
+    const struct
+    {
+        unsigned int mode;
+        uint32_t car;
+        bool locked;
+    } rows[] = {{eFE_GAME_MODE_CAREER, 1, false}, {eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAR_LOT, 2, true}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.mode);
+        Db().FEGameMode = row.mode;
+        UIQRCarSelect screen(&mData);
+        ASSERT_NE(screen.pSelectedCar, nullptr);
+        EXPECT_EQ(screen.pSelectedCar->mHandle, row.car);
+        EXPECT_EQ(screen.pSelectedCar->bLocked, row.locked);
+    }
+}
+
 TEST_F(CarSelect, TheDealershipRefusesAPurchaseWithoutCashOrPastNineCars)
 {
     Db().FEGameMode = eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAR_LOT;

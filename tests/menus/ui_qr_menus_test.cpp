@@ -554,6 +554,9 @@ TEST_F(BriefStrings, AISkillAndCatchUpEachKeepAStringOfTheirOwn)
     EXPECT_EQ(mFE.Text(kPkg, 0xB515499C), "2");
     UIQRBrief::ShowSettings(kPkg, GRace::kRaceType_Drag, s);
     EXPECT_EQ(Label(0xB515499D), 0x7F2F7AD6u) << "no traffic shown for a drag";
+    s.TrafficDensity = 1;
+    UIQRBrief::ShowSettings(kPkg, GRace::kRaceType_P2P, s);
+    EXPECT_EQ(Label(0xB515499D), 0x73C615A3u) << "a sprint races the drawn traffic, light here";
 }
 } // namespace ui_qr_menus_display_test
 

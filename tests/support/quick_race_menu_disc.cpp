@@ -634,7 +634,7 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0xB94FD70E, "SPRINT"},
             {0x6F547E4C, "DRAG"},
             {0x4930F5FC, "KNOCKOUT"},
-            {0xEE1EDC76, "SPEEDTRAP"},
+            {0xEE1EDC76, "SPEED TRAP"},
             {kChallengeTitleLabel, kChallengeTitleText},
             // The track select's title by race mode: sprint, circuit, drag, knockout, toll booth,
             // speed trap.
@@ -659,7 +659,7 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x48494E83, "LAPS"},
             {0xEB9DFC09, "TRAFFIC"},
             {0x8CDC3937, "NONE"},
-            {0x7F2F7AD6, "N/A"}, // the brief's traffic in a sprint or a drag, which have none
+            {0x7F2F7AD6, "N/A"}, // the brief's traffic in a drag, which has none
             {0xA2CCA838, "MEDIUM"},
             {0x3384A679, "OPPONENTS"},
             {0x4D156786, "AI SKILL"},

@@ -268,6 +268,10 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     career.SetCurrentBin(card.bin);
     if (!CompleteOpening(error) || !CompleteBeatenRivals(card.bin, error))
         return false;
+    // The bin the career stands in has its milestones open, as stepping into it in play leaves
+    // them: without them its chase milestone could never be met on the card's career.
+    if (GManager *manager = GManager::Get())
+        manager->EnableBinMilestones(card.bin);
     career.SetHasDoneCareerIntro();
     if (card.rivalRace != CareerCard::kRivalClosed &&
         !OpenRivalRace(card.bin, card.rivalRace == CareerCard::kRivalWon, error))

@@ -436,8 +436,10 @@ void AddMilestones(GameplayPackWriter &pack)
         cls.Field("Bounty", "int");
     pack.Template("milestone");
     pack.MilestoneType(C::kMilestoneType, kCounterMilestone, true).Set("LocalizationTag", C::kMilestoneTag);
-    // The chase's length is tracked afresh through each pursuit; the challenge series counts it too.
-    pack.MilestoneType(C::kChaseMilestoneType, kCounterMilestone).Set("LocalizationTag", C::kChaseMilestoneTag);
+    // The chase's length starts again with each pursuit, so a bin's chase milestone is met by the
+    // chase that lasts long enough, not only by one longer than every chase before it; the
+    // challenge series counts it too.
+    pack.MilestoneType(C::kChaseMilestoneType, kCounterMilestone, true).Set("LocalizationTag", C::kChaseMilestoneTag);
     std::vector<AttribValue> children;
     for (const CareerRivalBin &m : CareerLadder())
     {

@@ -1,6 +1,7 @@
 #include "support/career_disc_writer.h"
 
 #include "base/string_hash.h"
+#include "support/city_race_kinds.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/race_writer.h"
 
@@ -157,6 +158,32 @@ TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
     }
     EXPECT_EQ(FindIn(pack, "gpcore", "career_bin_0"), nullptr);
     EXPECT_EQ(FindIn(pack, "career", "race_0_3_1"), nullptr);
+}
+
+// A bin's chase milestone is met by a chase long enough of its own: the chase's length starts again
+// with each pursuit, whichever of the race kinds and the career declares its type first (the disc
+// writes the race kinds first), as the cops destroyed in one pursuit do. Kept over the pursuits, it
+// would count only a chase longer than every chase of the career before it.
+TEST(CareerLadder, ChaseMilestonesCountEachPursuitAfresh)
+{
+    CareerPack careerOnly;
+    GameplayPackWriter kindsFirst;
+    DeclareRaceFields(kindsFirst);
+    RaceBinDesc quickRace;
+    CityRaceKinds({"car_a", "car_b"})(kindsFirst, quickRace);
+    CityCareer({"car_a", "car_b"}, false)(kindsFirst, quickRace);
+    for (const GameplayPackWriter *pack : {&careerOnly.pack, &kindsFirst})
+        for (const char *type : {C::kChaseMilestoneType, C::kMilestoneType})
+        {
+            SCOPED_TRACE(type);
+            const CollectionDesc *declared = nullptr;
+            for (const VaultDesc &v : pack->Vaults())
+                for (const CollectionDesc &c : v.Collections())
+                    if (c.ClassName() == "milestonetypes" && c.Name() == type)
+                        declared = &c;
+            ASSERT_NE(declared, nullptr);
+            EXPECT_EQ(IntOf(*declared, "ResetWhenPursuitStarts"), 1);
+        }
 }
 
 // The quick race's bin, in the same pack, has a number no career bin has: a career in a bin of its

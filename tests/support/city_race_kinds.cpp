@@ -259,7 +259,8 @@ void DeclareKinds(GameplayPackWriter &pack)
     pack.Template(K::kSpeedTrapTemplate, "trigger");
     pack.Template(K::kTollboothTemplate, "trigger");
     pack.Template("moneybag", "trigger");
-    pack.MilestoneType(K::kChallengeMilestone, 1);
+    // Each pursuit is judged on its own length, as the career's chase milestones are.
+    pack.MilestoneType(K::kChallengeMilestone, 1, true);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ai/ai_action_race.h"
 
+#include "ai/ai_action_traffic.h"
 #include "ai/ai_tables.h"
 #include "ai/ai_target.h"
 #include "ai/ai_vehicle.h"
@@ -9,6 +10,7 @@
 #include "attrib/attrib_classes.h"
 #include "base/umath.h"
 #include "gameplay/g_race_status.h"
+#include "gameplay/g_racer_info.h"
 #include "gameplay/gcharacter.h"
 #include "gameplay/gtrigger.h"
 #include "gameplay/iplayer.h"
@@ -45,6 +47,9 @@ constexpr float kFleeDistance = 500.0f;         // m behind the chaser
 constexpr float kFleeMoved = 60.0f;             // m
 constexpr float kFleeChaserReached = 450.0f;    // m
 constexpr float kMinOutOfBounds = 2.0f;         // m off its band before the off-path check looks
+constexpr float kFinishedEase = 3.0f;           // m/s^2 a finished racer eases off by
+// m/s a finished racer drives on at, the speed ordinary traffic keeps.
+constexpr float kFinishedCruise = AIActionTraffic::kDefaultSpeedMph * AIActionTraffic::kMphToMps;
 const UMath::Vector3 kZero = {0.0f, 0.0f, 0.0f};
 // The gameplay character's float that holds the racer's skill for the performance bias.
 constexpr uint32_t kCharacterSkillKey = 0xB1ECE070u;
@@ -585,6 +590,27 @@ void AIActionRace::FindRacePath(bool &stop)
 
 // ---- Speed limit, turn-around and nitrous ----
 
+// Over the line itself: a racer still on its way when the race ended has its finish projected, and
+// it stops where the race left it.
+bool AIActionRace::HasFinishedRace() const
+{
+    const GRacerInfo *racer = mPerpetrator != nullptr ? mPerpetrator->GetRacerInfo() : nullptr;
+    const GRaceStatus *status = RaceStatus();
+    return racer != nullptr && racer->IsFinishedRacing() && !racer->GetIsFinishProjected() && status != nullptr &&
+           !status->bRaceRouteError;
+}
+
+// A racer past its line does not stand on its brakes there: it would stop dead in the racing line
+// a few metres on, where the racers behind it still arrive at full speed and pile into it. It eases
+// off to the speed traffic keeps and drives on along the road, slowing for the bends and for a
+// car in its way as traffic does.
+void AIActionRace::EaseOffAfterFinish(float v, float dT)
+{
+    const float eased = std::max(fSpeedLimit - kFinishedEase * dT, kFinishedCruise);
+    fSpeedLimit = std::min(eased, std::max(fPotentialSpeed, 0.0f));
+    fSpeedLimit = AIActionTraffic::SpeedBehindOccluder(*mAI->GetDriveToNav(), *mIRigidBody, v, fSpeedLimit, false);
+}
+
 void AIActionRace::UpdateSpeedLimit(float v, float A, float measured, float skill, float dT)
 {
     if (measured < 0.0f && v < fSpeedLimit && fSpeedLimit < fPotentialSpeed)
@@ -737,6 +763,7 @@ void AIActionRace::Update(float dT)
         nav->SetLaneType(drag ? WRoadNav::kLaneDrag : WRoadNav::kLaneRacing);
         FindRacePath(stop);
     }
+    const bool finished = stop && !mVehicle->IsDestroyed() && !bIsPursuitMode && HasFinishedRace();
 
     const float lookAhead = (drag ? AiDragNavLookAheadTable : AiNavLookAheadTable).GetValue(fSpeedLimit);
     UpdateNavPos(lookAhead, seek);
@@ -769,14 +796,17 @@ void AIActionRace::Update(float dT)
     // A think without time measures no acceleration rather than dividing by zero.
     const float measured = dT > 0.0f ? (v - mLastSpeed) / dT : 0.0f;
     mLastSpeed = v;
-    UpdateSpeedLimit(v, A, measured, skill, dT);
+    if (finished)
+        EaseOffAfterFinish(v, dT);
+    else
+        UpdateSpeedLimit(v, A, measured, skill, dT);
     if (staging)
     {
         fSpeedLimit = (2.5f + 0.5f * skill) * kMph;
         driveTarget = nav->GetPosition();
     }
 
-    float driveSpeed = stop ? 0.0f : fSpeedLimit;
+    float driveSpeed = stop && !finished ? 0.0f : fSpeedLimit;
     mTurnAroundActive = CheckTurnAround(driveTarget, driveSpeed);
     mAI->SetDriveTarget(driveTarget);
     mAI->SetDriveSpeed(driveSpeed);

@@ -93,6 +93,8 @@ class AIActionRace : public AIAction
     void FindPursuitPath();
     void FindRacePath(bool &stop);
     void UpdateSpeedLimit(float v, float A, float measured, float skill, float dT);
+    bool HasFinishedRace() const;
+    void EaseOffAfterFinish(float v, float dT);
     bool CheckTurnAround(UMath::Vector3 &driveTarget, float &driveSpeed);
     bool DecideNOS(float v, float A, float measured, float skill, bool nitrousOn, bool blocked);
     void UpdateNOSTimer(bool on, float dT);

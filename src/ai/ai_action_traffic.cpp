@@ -135,6 +135,19 @@ float AIActionTraffic::StoppingDistance(float speed, float mass, bool tractor)
     return aAIStoppingDistTable.GetValue(speed * std::max(m * kStopMassScale, 1.0f));
 }
 
+float AIActionTraffic::SpeedBehindOccluder(const WRoadNav &nav, const IRigidBody &body, float speed, float limit,
+                                           bool tractor)
+{
+    if (!nav.HasCookieTrail() || nav.IsOccludedByAvoidable() == 0 || nav.IsOccludedFromBehind())
+        return limit;
+    const float apart = VU0_sqrt(VU0_v3distancesquare(nav.GetApexPosition(), body.GetPosition()));
+    const float gap = std::max(apart - 2.0f * body.GetRadius(), 0.0f);
+    const float stop = StoppingDistance(speed, body.GetMass(), tractor);
+    if (!(gap < stop))
+        return limit;
+    return std::min({limit, std::max(nav.GetOccludingTrailSpeed() * gap / stop, 0.0f), speed});
+}
+
 float AIActionTraffic::ComputeSpeed(float speed, float dT)
 {
     if (mAI == nullptr || mRigidBody == nullptr)
@@ -151,14 +164,7 @@ float AIActionTraffic::ComputeSpeed(float speed, float dT)
     {
         const float curvature = nav->CookieTrailCurvature(mRigidBody->GetPosition(), mRigidBody->GetLinearVelocity());
         s = std::min(posted, GetSpeedLimitForCurvature(IsCop() ? kCopGrip : kTrafficGrip, curvature, posted));
-        if (nav->HasCookieTrail() && nav->IsOccludedByAvoidable() != 0 && !nav->IsOccludedFromBehind())
-        {
-            const float apart = VU0_sqrt(VU0_v3distancesquare(nav->GetApexPosition(), mRigidBody->GetPosition()));
-            const float gap = std::max(apart - 2.0f * mRigidBody->GetRadius(), 0.0f);
-            const float stop = StoppingDistance(speed, mRigidBody->GetMass(), mIsTractor);
-            if (gap < stop)
-                s = std::min({s, std::max(nav->GetOccludingTrailSpeed() * gap / stop, 0.0f), speed});
-        }
+        s = SpeedBehindOccluder(*nav, *mRigidBody, speed, s, mIsTractor);
     }
     // The gain ramps on from the last drive speed, kept within one think's gain above the car.
     // From the car's speed alone a traffic car (one think in ten) could never ask for the pedals'

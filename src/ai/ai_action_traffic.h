@@ -14,6 +14,7 @@
 class IInput;
 class IRigidBody;
 class MSetTrafficSpeed;
+class WRoadNav;
 struct HSIMABLE__;
 
 namespace Vexil
@@ -66,6 +67,11 @@ class AIActionTraffic : public AIAction, public Sim::Collision::IListener
     float ComputeSpeed(float speed, float dT);
     // Metres a car of mass kg (a tractor counting double) needs to stop from speed m/s.
     static float StoppingDistance(float speed, float mass, bool tractor);
+    // The drive speed (m/s), at most limit, that lets a car moving at speed stop short of what
+    // occludes its navigator's trail ahead: it closes on it no faster than that thing moves once
+    // the gap is within the car's stopping distance.
+    static float SpeedBehindOccluder(const WRoadNav &nav, const IRigidBody &body, float speed, float limit,
+                                     bool tractor);
     // Keeps the navigator lookAhead metres ahead and rebuilds the drive-point frame.
     void UpdateNavPos(float lookAhead);
 

@@ -50,6 +50,7 @@
 #include "ui/feng.h"
 #include "ui/language.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -495,6 +496,34 @@ void ReportAttitudes(const ISimable *car)
     }
     OSReport("citydrive: cops on their wheels %d of %d, %d on their sides, %d on their roofs\n", lying[0], cops,
              lying[1], lying[2]);
+    // The race's rivals the same way, with the least of their up vectors' heights and the highest
+    // of their bodies: a car driven onto another stands tilted and raised on it.
+    if (!GRaceStatus::Exists())
+        return;
+    const GRaceStatus &race = *GRaceStatus::Get();
+    int rivals = 0;
+    int rivalsLying[3] = {}; // by MainCarLie
+    float leastUp = 1.0f;
+    float highest = 0.0f;
+    for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
+    {
+        const GRacerInfo *racer = race.GetRacerInfo(i);
+        const ISimable *simable = racer->GetIsHuman() ? nullptr : racer->GetSimable();
+        const IRigidBody *rivalBody = simable != nullptr ? simable->GetRigidBody() : nullptr;
+        if (rivalBody == nullptr)
+            continue;
+        UMath::Vector3 up;
+        rivalBody->GetUpVector(up);
+        leastUp = rivals == 0 ? up.y : std::min(leastUp, up.y);
+        highest = rivals == 0 ? rivalBody->GetPosition().y : std::max(highest, rivalBody->GetPosition().y);
+        ++rivals;
+        ++rivalsLying[MainCarAttitude(up.y)];
+    }
+    if (rivals > 0)
+        OSReport("citydrive: rivals on their wheels %d of %d, %d on their sides, %d on their roofs, up at least "
+                 "%.2f, the highest at %.1f m\n",
+                 rivalsLying[0], rivals, rivalsLying[1], rivalsLying[2], static_cast<double>(leastUp),
+                 static_cast<double>(highest));
 }
 
 // Where a run stopped: the game flow and, in a world, how far the simulation got.

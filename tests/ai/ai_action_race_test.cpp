@@ -1082,6 +1082,52 @@ TEST_F(RaceActionTest, ARaceWithoutAValidTargetOrRouteStops)
     EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "route error";
 }
 
+// A racer over its line has no target, and it does not stand on its brakes in the racing line: it
+// eases off at 3 m/s^2 to the speed traffic keeps (35 mph) and drives on at it, nitrous off. One
+// wrecked or in a race without a route stands, and one without a target that has not finished
+// stops as before, as does one whose finish the race's end projected, still on its way.
+TEST_F(RaceActionTest, AFinishedRacerEasesOffToTrafficsSpeedAndDrivesOn)
+{
+    GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);
+    GRaceStatus status(&race);
+    status.mPlayMode = GRaceStatus::kPlayMode_Racing;
+    GRacerInfo racer;
+    Perpetrator perpetrator(&own.car);
+    perpetrator.racer = &racer;
+    own.ai.topSpeed = 60.0f;
+    AIActionRace &a = Make(own);
+    Drive(own, 0.0f, 30.0f);
+    a.BeginAction(kDt);
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "not finished";
+
+    racer.mFinishedRacing = true;
+    a.BeginAction(kDt);
+    for (int i = 1; i <= 10; ++i)
+    {
+        a.Update(kDt);
+        EXPECT_NEAR(own.ai.driveSpeed, 30.0f - 3.0f * kDt * static_cast<float>(i), 1e-3f) << i;
+    }
+    for (int i = 0; i < 100; ++i)
+        a.Update(kDt);
+    EXPECT_FLOAT_EQ(own.ai.driveSpeed, 35.0f * 0.44703f);
+    EXPECT_FALSE(own.input.GetControls().fNOS);
+
+    own.vehicle.destroyed = true;
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "wrecked";
+    own.vehicle.destroyed = false;
+    status.bRaceRouteError = true;
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "route error";
+    status.bRaceRouteError = false;
+    a.Update(kDt);
+    ASSERT_GT(own.ai.driveSpeed, 0.0f);
+    racer.mFinishProjected = true;
+    a.Update(kDt);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "projected";
+}
+
 // The player's car under AI control takes the race action on the loop: it speeds up along the
 // east straight, slows for the north turn to what its grip allows there and follows the road round
 // it and down the west straight. Whole laps are the racer's steering and braking to show.

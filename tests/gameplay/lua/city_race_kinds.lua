@@ -148,7 +148,7 @@ end
 
 -- Knockout: the circuit's gates in their order round the block, kKnockoutLaps laps; the line ends
 -- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
--- knocked out counts nothing more; the results follow once every racer is done, or once the
+-- knocked out, or through its last lap, counts nothing more; the results follow once every racer is done, or once the
 -- player is out: the race is over for the player, lost, so after the race-over message the
 -- results come without a photo.
 function ko_setup_enter(activity, message, vars)
@@ -197,7 +197,7 @@ end
 
 function ko_racing_trigger(activity, message, vars)
     local racer, n = RacerOf(message)
-    if racer == nil or vars["out" .. n] then
+    if racer == nil or vars["out" .. n] or (vars["laps" .. n] or 0) >= kKnockoutLaps then
         return
     end
     local i = IndexIn(activity.Checkpoint, message.Sender)

@@ -4,7 +4,7 @@
 -- line. The start line ends the lap once every gate of it was passed, and after the last lap it
 -- is the racer's finish. At the first gate the player's car goes to its AI. The results follow
 -- once every racer is done, so the rivals still driving when the player finishes race on to the
--- line.
+-- line. A racer that has done its laps drives on past the gates uncounted.
 --
 -- The race's two laps are written here: its NumLaps is an int attribute, which scripts read only
 -- through the game's own reflection types.
@@ -22,6 +22,9 @@ function cr_racing_trigger(activity, message, vars)
     local gates = activity.Checkpoint
     local hit = vars["gates" .. n] or 0
     local laps = vars["laps" .. n] or 0
+    if laps >= kLaps then
+        return
+    end
     for i = 1, gates.Count do
         if gates[i] == message.Sender then
             if i == hit + 1 then

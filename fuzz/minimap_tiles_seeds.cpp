@@ -3,7 +3,6 @@
 #include "seeds.h"
 #include "support/hud_disc_writer.h"
 #include "support/minimap_tile_writer.h"
-#include "support/track_map_writer.h"
 
 namespace minimap_tiles_seeds
 {
@@ -36,8 +35,7 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
         MiniMapTileSpec tile;
         tile.texture = MiniMapChopTexture("MINI_MAP", chop);
         tile.compressed = chop != 49;
-        tile.picture = CityMapPicture(0.125f * static_cast<float>(chop % 8), 0.125f * static_cast<float>(chop / 8),
-                                      0.125f, QuickRaceMiniMap::kTileTexels);
+        tile.picture = CityMiniMapTile(chop);
         const std::vector<uint8_t> chunk = MiniMapTileChunk(tile);
         streets.insert(streets.end(), chunk.begin(), chunk.end());
     }

@@ -478,17 +478,17 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
     return labels;
 }
 
+GXRgbaImage CityMiniMapTile(int chop)
+{
+    constexpr int kPerRow = ChoppedMiniMapManager::kChopsPerRow;
+    constexpr float kEighth = 1.0f / static_cast<float>(kPerRow);
+    return CityMapPicture(kEighth * static_cast<float>(chop % kPerRow), kEighth * static_cast<float>(chop / kPerRow),
+                          kEighth, QuickRaceMiniMap::kTileTexels);
+}
+
 std::vector<uint8_t> CityMiniMapFile(const std::string &name)
 {
-    return MiniMapFile(name,
-                       [](int chop)
-                       {
-                           constexpr int kPerRow = ChoppedMiniMapManager::kChopsPerRow;
-                           constexpr float kEighth = 1.0f / static_cast<float>(kPerRow);
-                           return CityMapPicture(kEighth * static_cast<float>(chop % kPerRow),
-                                                 kEighth * static_cast<float>(chop / kPerRow), kEighth,
-                                                 QuickRaceMiniMap::kTileTexels);
-                       });
+    return MiniMapFile(name, CityMiniMapTile);
 }
 
 std::vector<uint8_t> QuickRaceMiniMapFile()

@@ -147,6 +147,8 @@ struct QuickRaceMiniMap
     static constexpr int kStartChop = 42;
     static constexpr uint16_t kTileTexels = 64;
 };
+// The picture of one tile of the city's map: chop n's eighth of the map square.
+GXRgbaImage CityMiniMapTile(int chop);
 // The quick race's minimap file: its 64 tiles.
 std::vector<uint8_t> QuickRaceMiniMapFile();
 // The city's one map, the quick race's tiles on its calibration, under another map's name: the

@@ -25,8 +25,9 @@ TextureDesc PictureTile(const std::string &name, const GXRgbaImage &picture)
         return ImageTexture(name, picture, GX_TF_RGB5A3);
     t.image = indexed.image;
     t.palette = indexed.palette;
-    // The palette is loaded whole, as many entries as the format indexes.
-    t.palette.resize(16 * 2, 0);
+    // The palette is loaded whole, as many entries as the format indexes (2 bytes each).
+    constexpr size_t kC4Entries = 16;
+    t.palette.resize(kC4Entries * 2, 0);
     return t;
 }
 } // namespace

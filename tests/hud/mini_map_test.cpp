@@ -3,21 +3,21 @@
 // tile block and offset, icon rim and fade, police colours and limits, turning by mode, the
 // widescreen shift).
 #include "ai/gps.h"
+#include "base/chunk.h"
+#include "events/event_dynamic_data.h"
 #include "gameplay/gicon.h"
+#include "host/gx_tex_decode.h"
+#include "host/gx_texture.h"
 #include "hud/mini_map.h"
 #include "hud_fixture.h"
 #include "police/ipursuit_ai.h"
 #include "render/texture.h"
-#include "host/gx_tex_decode.h"
-#include "host/gx_texture.h"
 #include "support/city_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/minimap_tile_writer.h"
-#include "support/track_map_writer.h"
-#include "events/event_dynamic_data.h"
-#include "base/chunk.h"
 #include "support/nis_car_fake.h"
 #include "support/render_writer.h"
+#include "support/track_map_writer.h"
 #include "track/track_info.h"
 #include "track/world_service.h"
 
@@ -232,14 +232,14 @@ TEST_F(MiniMapTiles, TheCitysTilesShowItsStreetsWhereTheCalibrationPutsThem)
         float x, z; // simulation metres
         bool street;
     } points[] = {
-        {0.0f, 40.0f, true},           // the avenue at the quick race's start
-        {inside, 40.0f, true},         // its east side
-        {outside, 40.0f, false},       // past its kerb
-        {-outside, 60.0f, false},      // past its west kerb
-        {-100.0f, 250.0f, true},       // the next street west
-        {-150.0f, 200.0f - inside, true}, // a street across
-        {-150.0f, 250.0f, false},      // a block's middle
-        {230.0f, 350.0f, false},       // east of the city's last street
+        {0.0f, 40.0f, true},                                   // the avenue at the quick race's start
+        {inside, 40.0f, true},                                 // its east side
+        {outside, 40.0f, false},                               // past its kerb
+        {-outside, 60.0f, false},                              // past its west kerb
+        {-100.0f, 250.0f, true},                               // the next street west
+        {-150.0f, 200.0f - inside, true},                      // a street across
+        {-150.0f, 250.0f, false},                              // a block's middle
+        {230.0f, 350.0f, false},                               // east of the city's last street
         {0.0f, C::kMinZ + C::kRows * C::kTile + 20.0f, false}, // the avenue's end, north of the city
     };
     for (const auto &point : points)

@@ -17,8 +17,8 @@ namespace testsupport
 struct MiniMapTileSpec
 {
     std::string texture;             // "MINI_MAP_CHOP27"
-    uint8_t rgb[3] = {128, 128, 128}; // the texture's one colour, without a picture
-    uint16_t size = 32;              // texels across, without a picture
+    uint8_t rgb[3] = {128, 128, 128};   // the texture's one colour, without a picture
+    uint16_t size = 32;                 // texels across, without a picture
     std::optional<GXRgbaImage> picture; // the tile's picture, square
     bool compressed = true;          // false: a stored ("RAWW") container
     // Written over the container's header as it stands.

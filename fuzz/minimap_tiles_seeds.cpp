@@ -1,5 +1,7 @@
-// Seeds: a stored and a compressed tile, and a map file's first four tiles back to back.
+// Seeds: a stored and a compressed tile, a map file's first four tiles back to back, and the
+// city's street tiles about the quick race's start as the disc writes them.
 #include "seeds.h"
+#include "support/hud_disc_writer.h"
 #include "support/minimap_tile_writer.h"
 
 namespace minimap_tiles_seeds
@@ -27,6 +29,17 @@ void WriteSeeds(std::vector<std::vector<uint8_t>> &seeds)
         file.insert(file.end(), chunk.begin(), chunk.end());
     }
     seeds.push_back(file);
+    std::vector<uint8_t> streets;
+    for (int chop : {41, 42, 49, 50})
+    {
+        MiniMapTileSpec tile;
+        tile.texture = MiniMapChopTexture("MINI_MAP", chop);
+        tile.compressed = chop != 49;
+        tile.picture = CityMiniMapTile(chop);
+        const std::vector<uint8_t> chunk = MiniMapTileChunk(tile);
+        streets.insert(streets.end(), chunk.begin(), chunk.end());
+    }
+    seeds.push_back(streets);
 }
 
 fuzz::SeedRegistration reg("minimap_tiles", &WriteSeeds);

@@ -3,16 +3,21 @@
 // tile block and offset, icon rim and fade, police colours and limits, turning by mode, the
 // widescreen shift).
 #include "ai/gps.h"
+#include "base/chunk.h"
+#include "events/event_dynamic_data.h"
 #include "gameplay/gicon.h"
+#include "host/gx_tex_decode.h"
+#include "host/gx_texture.h"
 #include "hud/mini_map.h"
 #include "hud_fixture.h"
 #include "police/ipursuit_ai.h"
 #include "render/texture.h"
+#include "support/city_writer.h"
+#include "support/hud_disc_writer.h"
 #include "support/minimap_tile_writer.h"
-#include "events/event_dynamic_data.h"
-#include "base/chunk.h"
 #include "support/nis_car_fake.h"
 #include "support/render_writer.h"
+#include "support/track_map_writer.h"
 #include "track/track_info.h"
 #include "track/world_service.h"
 
@@ -207,6 +212,63 @@ TEST_F(MiniMapTiles, ASixtyFifthTileIsRefusedAndATileThatDoesNotDecompressIsNotK
     EXPECT_FALSE(tiles.IsChopDecompressed(0));
     EXPECT_FALSE(TextureLoaded("MM_TEST_CHOP0"));
     lying.Unload(tiles);
+}
+
+// The disc's city map as its file holds it: at the tile and texel where the quick race's
+// calibration puts a world point, the tile shows a street exactly where the city has one.
+TEST_F(MiniMapTiles, TheCitysTilesShowItsStreetsWhereTheCalibrationPutsThem)
+{
+    using C = CityLayout;
+    using Q = QuickRaceMiniMap;
+    TileFile file(CityMiniMapFile("MM_CITY"));
+    file.Load(tiles);
+    TrackInfo track{};
+    track.TrackMapCalibrationUpperLeft = bVector2(Q::kUpperLeftX, Q::kUpperLeftY);
+    track.TrackMapCalibrationMapWidthMetres = Q::kWidth;
+    // Two texels (1.6 m each) clear of a street's edge either way.
+    const float inside = C::kStreetHalf - 4.0f, outside = C::kStreetHalf + 4.0f;
+    const struct
+    {
+        float x, z; // simulation metres
+        bool street;
+    } points[] = {
+        {0.0f, 40.0f, true},                                   // the avenue at the quick race's start
+        {inside, 40.0f, true},                                 // its east side
+        {outside, 40.0f, false},                               // past its kerb
+        {-outside, 60.0f, false},                              // past its west kerb
+        {-100.0f, 250.0f, true},                               // the next street west
+        {-150.0f, 200.0f - inside, true},                      // a street across
+        {-150.0f, 250.0f, false},                              // a block's middle
+        {230.0f, 350.0f, false},                               // east of the city's last street
+        {0.0f, C::kMinZ + C::kRows * C::kTile + 20.0f, false}, // the avenue's end, north of the city
+    };
+    for (const auto &point : points)
+    {
+        bVector2 uv;
+        Minimap::ConvertPos(bVector2(point.z, -point.x), uv, &track);
+        const int column = static_cast<int>(uv.x * 8.0f), row = static_cast<int>(uv.y * 8.0f);
+        ASSERT_TRUE(column >= 0 && column < 8 && row >= 0 && row < 8) << point.x << "," << point.z;
+        const short chop = static_cast<short>(row * 8 + column);
+        tiles.UncompressMaps(&chop, 1);
+        TextureInfo *info = GetTextureInfo(bStringHash(MiniMapChopTexture("MM_CITY", chop).c_str()), 0, 0);
+        ASSERT_NE(info, nullptr) << chop;
+        ASSERT_EQ(info->Width, Q::kTileTexels);
+        ASSERT_EQ(info->Height, Q::kTileTexels);
+        std::vector<u8> rgba(size_t(Q::kTileTexels) * Q::kTileTexels * 4);
+        const HostGXPalette palette{info->PaletteData, u32(info->PaletteSize), GX_TL_RGB5A3,
+                                    u32(info->NumPaletteEntries)};
+        ASSERT_EQ(HostGXDecodeTexture(info->ImageData, u32(info->ImageSize), GX_TF_C4, Q::kTileTexels, Q::kTileTexels,
+                                      1, &palette, rgba.data(), u32(rgba.size())),
+                  HOSTGX_DECODE_OK);
+        const int tx = static_cast<int>((uv.x * 8.0f - column) * Q::kTileTexels);
+        const int ty = static_cast<int>((uv.y * 8.0f - row) * Q::kTileTexels);
+        const u8 *texel = &rgba[(size_t(ty) * Q::kTileTexels + tx) * 4];
+        const uint8_t *want = point.street ? TrackMapLayout::kStreetRGB : TrackMapLayout::kGroundRGB;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(texel[c], want[c], 8) << point.x << "," << point.z << " chop " << chop << " channel " << c;
+    }
+    tiles.UncompressMaps(nullptr, 0);
+    file.Unload(tiles);
 }
 
 TEST(MiniMapHeader, NamesTheChopTexturesAndKeepsAtMost63Characters)

@@ -18,6 +18,7 @@
 #include "support/options_disc_writer.h"
 #include "support/post_race_disc_writer.h"
 #include "support/pursuit_screens_disc_writer.h"
+#include "support/track_map_writer.h"
 #include "support/typeface_writer.h"
 #include "support/world_map_disc_writer.h"
 #include "events/pursuit_events.h"
@@ -479,17 +480,17 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
     return labels;
 }
 
+GXRgbaImage CityMiniMapTile(int chop)
+{
+    constexpr int kPerRow = ChoppedMiniMapManager::kChopsPerRow;
+    constexpr float kEighth = 1.0f / static_cast<float>(kPerRow);
+    return CityMapPicture(kEighth * static_cast<float>(chop % kPerRow), kEighth * static_cast<float>(chop / kPerRow),
+                          kEighth, QuickRaceMiniMap::kTileTexels);
+}
+
 std::vector<uint8_t> CityMiniMapFile(const std::string &name)
 {
-    return MiniMapFile(name,
-                       [](int chop, uint8_t rgb[3])
-                       {
-                           const uint8_t *c = QuickRaceMiniMap::IsStartTile(chop) ? QuickRaceMiniMap::kStartRGB
-                                                                                  : QuickRaceMiniMap::kOtherRGB;
-                           rgb[0] = c[0];
-                           rgb[1] = c[1];
-                           rgb[2] = c[2];
-                       });
+    return MiniMapFile(name, CityMiniMapTile);
 }
 
 std::vector<uint8_t> QuickRaceMiniMapFile()

@@ -134,20 +134,21 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // infractions, radar detector, engage prompts), each with the scripts it sets; the pursuit board,
 // cool-down meter, backup timer and heat meter are the disc's own (HudSingleRacePackage).
 FngPackage HudPursuitPackage();
-// The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles' colours. Its map
-// square's upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across,
-// so the race's start (z = 40, x = 0) lies at (0.30, 0.70) on chop 42; the 4 x 3 chops about it
-// (rows 4 to 6, columns 1 to 4) are kStartRGB and the rest kOtherRGB.
+// The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles. Its map square's
+// upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across, so the
+// race's start (z = 40, x = 0) lies at (0.30, 0.70) on chop 42. Each of the 8 x 8 tiles is its
+// eighth of the city's map (support/track_map_writer.h: the ground and the streets, one 100 m
+// block a tile), kTileTexels a side.
 struct QuickRaceMiniMap
 {
     static constexpr const char *kName = "MINI_MAP_QR_1_0";
     static constexpr const char *kFile = "TRACKS\\L2RA\\MINI_MAP_QR_1_0.BIN";
     static constexpr float kUpperLeftX = -200.0f, kUpperLeftY = -240.0f, kWidth = 800.0f;
     static constexpr int kStartChop = 42;
-    static constexpr uint8_t kStartRGB[3] = {230, 120, 20};
-    static constexpr uint8_t kOtherRGB[3] = {40, 90, 160};
-    static bool IsStartTile(int chop) { return chop / 8 >= 4 && chop / 8 <= 6 && chop % 8 >= 1 && chop % 8 <= 4; }
+    static constexpr uint16_t kTileTexels = 64;
 };
+// The picture of one tile of the city's map: chop n's eighth of the map square.
+GXRgbaImage CityMiniMapTile(int chop);
 // The quick race's minimap file: its 64 tiles.
 std::vector<uint8_t> QuickRaceMiniMapFile();
 // The city's one map, the quick race's tiles on its calibration, under another map's name: the

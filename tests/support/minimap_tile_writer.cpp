@@ -1,6 +1,7 @@
 #include "support/minimap_tile_writer.h"
 
 #include "data/compressed_container.h"
+#include "host/gx_texture.h"
 #include "hud/mini_map.h"
 #include "support/chunk_writer.h"
 #include "support/lz_writer.h"
@@ -8,12 +9,36 @@
 
 namespace testsupport
 {
+namespace
+{
+// A map's few colours index a 16-colour palette: a quarter of the bytes of a direct format, which
+// keeps the disc's sixty maps quick to compress.
+TextureDesc PictureTile(const std::string &name, const GXRgbaImage &picture)
+{
+    TextureDesc t;
+    t.name = name;
+    t.format = GX_TF_C4;
+    t.width = static_cast<uint16_t>(picture.width);
+    t.height = static_cast<uint16_t>(picture.height);
+    GXIndexedImage indexed;
+    if (!GXEncodeIndexedImage(t.format, GX_TL_RGB5A3, picture, &indexed))
+        return ImageTexture(name, picture, GX_TF_RGB5A3);
+    t.image = indexed.image;
+    t.palette = indexed.palette;
+    // The palette is loaded whole, as many entries as the format indexes (2 bytes each).
+    constexpr size_t kC4Entries = 16;
+    t.palette.resize(kC4Entries * 2, 0);
+    return t;
+}
+} // namespace
+
 std::vector<uint8_t> MiniMapTileStream(const MiniMapTileSpec &tile)
 {
     TexturePackDesc pack;
     pack.name = tile.texture;
     pack.filename = "MINIMAP\\" + tile.texture + ".BIN";
-    pack.textures = {SolidTexture(tile.texture, tile.size, tile.rgb[0], tile.rgb[1], tile.rgb[2])};
+    pack.textures = {tile.picture ? PictureTile(tile.texture, *tile.picture)
+                                  : SolidTexture(tile.texture, tile.size, tile.rgb[0], tile.rgb[1], tile.rgb[2])};
     return TexturePackChunk(pack);
 }
 
@@ -47,7 +72,7 @@ std::string MiniMapChopTexture(const std::string &header, int chop)
     return header + "_CHOP" + std::to_string(chop);
 }
 
-std::vector<uint8_t> MiniMapFile(const std::string &header, void (*colour)(int chop, uint8_t rgb[3]), bool compressed)
+std::vector<uint8_t> MiniMapFile(const std::string &header, GXRgbaImage (*picture)(int chop), bool compressed)
 {
     std::vector<uint8_t> file;
     for (int chop = 0; chop < ChoppedMiniMapManager::kNumChops; ++chop)
@@ -55,7 +80,7 @@ std::vector<uint8_t> MiniMapFile(const std::string &header, void (*colour)(int c
         MiniMapTileSpec tile;
         tile.texture = MiniMapChopTexture(header, chop);
         tile.compressed = compressed;
-        colour(chop, tile.rgb);
+        tile.picture = picture(chop);
         const std::vector<uint8_t> chunk = MiniMapTileChunk(tile);
         file.insert(file.end(), chunk.begin(), chunk.end());
     }

@@ -18,12 +18,21 @@ namespace
 {
 using L = TrackMapLayout;
 
+// The part of the map square a picture covers: from normalised (u0, v0), span across, in size
+// texels a side.
+struct MapWindow
+{
+    float u0 = 0.0f, v0 = 0.0f, span = 1.0f;
+    uint16_t size = L::kSize;
+};
+
 // The world point at a texel's centre, by the track's map calibration (Minimap::ConvertPos).
-TrackMapPoint TexelPoint(int column, int row)
+TrackMapPoint TexelPoint(const MapWindow &window, int column, int row)
 {
     using Q = QuickRaceMiniMap;
-    const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(L::kSize);
-    const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(L::kSize);
+    const float texels = static_cast<float>(window.size);
+    const float u = window.u0 + (static_cast<float>(column) + 0.5f) / texels * window.span;
+    const float v = window.v0 + (static_cast<float>(row) + 0.5f) / texels * window.span;
     // Map plane (z, -x): u = (z - upper left x) / width, v = (upper left y + x) / width + 1.
     return {(v - 1.0f) * Q::kWidth - Q::kUpperLeftY, u * Q::kWidth + Q::kUpperLeftX};
 }
@@ -62,15 +71,15 @@ bool OnRoute(const TrackMapPoint &p, const TrackMapRoute &route)
 }
 
 // The map's picture: the ground, the streets and, with a route, its way and its start.
-GXRgbaImage MapPicture(const TrackMapRoute *route)
+GXRgbaImage MapPicture(const TrackMapRoute *route, const MapWindow &window = {})
 {
     GXRgbaImage picture;
-    picture.width = picture.height = L::kSize;
-    picture.pixels.reserve(size_t(L::kSize) * L::kSize * 4);
-    for (int row = 0; row < L::kSize; ++row)
-        for (int column = 0; column < L::kSize; ++column)
+    picture.width = picture.height = window.size;
+    picture.pixels.reserve(size_t(window.size) * window.size * 4);
+    for (int row = 0; row < window.size; ++row)
+        for (int column = 0; column < window.size; ++column)
         {
-            const TrackMapPoint p = TexelPoint(column, row);
+            const TrackMapPoint p = TexelPoint(window, column, row);
             const uint8_t *rgb = OnStreet(p) ? L::kStreetRGB : L::kGroundRGB;
             if (route && OnRoute(p, *route))
                 rgb = L::kRouteRGB;
@@ -125,6 +134,11 @@ std::vector<TrackMapRoute> CityTrackMapRoutes()
 TextureDesc CityMapTexture(const std::string &name)
 {
     return ImageTexture(name, MapPicture(nullptr));
+}
+
+GXRgbaImage CityMapPicture(float u0, float v0, float span, uint16_t size)
+{
+    return MapPicture(nullptr, {u0, v0, span, size});
 }
 
 TextureDesc RaceMapTexture(const TrackMapRoute &route)

@@ -5,7 +5,8 @@
 // left, the map's u along the simulation's z, north, and its v along x, east), the ground and
 // every street of the city's grid (support/city_writer.h) within its edges. A race's map adds
 // the race's way along the streets, from its start (a disc) through its gates to its line, a lap
-// closed back to the start; the streamer zooms it to the race's bounds.
+// closed back to the start; the streamer zooms it to the race's bounds. The minimap's tiles
+// (support/minimap_tile_writer.h) are the same streets cut into the map square's 8 x 8 eighths.
 //
 //   CityMapTexture("TRACK_MAP")            the whole city
 //   for (const TrackMapRoute &route : CityTrackMapRoutes()) textures.push_back(RaceMapTexture(route));
@@ -16,6 +17,7 @@
 namespace testsupport
 {
 struct TextureDesc;
+struct GXRgbaImage;
 
 struct TrackMapLayout
 {
@@ -48,6 +50,9 @@ std::string TrackMapTextureName(const std::string &eventID);
 std::vector<TrackMapRoute> CityTrackMapRoutes();
 // The city's streets on the ground.
 TextureDesc CityMapTexture(const std::string &name);
+// The city's streets on a part of the map square: size x size texels from normalised (u0, v0)
+// (Minimap::ConvertPos), span across; the minimap's tiles are its eighths.
+GXRgbaImage CityMapPicture(float u0, float v0, float span, uint16_t size);
 // The city's map with the race's way drawn on it, named by its event ID.
 TextureDesc RaceMapTexture(const TrackMapRoute &route);
 } // namespace testsupport

@@ -62,3 +62,5 @@ local R = RestartCareerRace
 career_opening_restart_countdown, career_opening_restart_racing, career_opening_restart_finished = R, R, R
 career_event_restart_countdown, career_event_restart_racing, career_event_restart_finished = R, R, R
 career_boss_restart_countdown, career_boss_restart_racing, career_boss_restart_finished = R, R, R
+-- The final chase too: its countdown's end sets the cops on the car again.
+career_chase_restart_countdown, career_chase_restart_racing, career_chase_restart_finished = R, R, R

@@ -643,7 +643,7 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0x136C5C90, "DRAG TRACKS"},
             {0xD6D65640, "KNOCKOUT TRACKS"},
             {0xE3AFADC9, "TOLLBOOTH TRACKS"},
-            {0x3070453A, "SPEEDTRAP TRACKS"},
+            {0x3070453A, "SPEED TRAP TRACKS"},
             // The track select's record titles and the track options' header, rows and values.
             {0xC5B5A177, "BEST TIME"},
             {0x0512E823, "TOP SPEED"},
@@ -652,7 +652,7 @@ std::vector<std::pair<uint32_t, std::string>> QuickRaceMenuLabels()
             {0xEC86E188, "DRAG OPTIONS"},
             {0x0CC959B8, "KNOCKOUT OPTIONS"},
             {0x141EDFE1, "TOLLBOOTH OPTIONS"},
-            {0xF2745852, "SPEEDTRAP OPTIONS"},
+            {0xF2745852, "SPEED TRAP OPTIONS"},
             {0xA88FFEB4, "DIRECTION"},
             {FEHashUpper("FORWARD"), "FORWARD"},
             {FEHashUpper("BACKWARD"), "BACKWARD"},

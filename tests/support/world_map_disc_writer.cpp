@@ -311,7 +311,7 @@ std::vector<std::pair<uint32_t, std::string>> WorldMapLabels()
         {0x8C3C2171, "DELETE THIS MESSAGE?"}};
     // The legend's kinds of gameplay location (the races' first four are the quick race's names).
     const std::pair<int, const char *> kinds[] = {
-        {GIcon::kType_RaceTollbooth, "TOLLBOOTH"},   {GIcon::kType_RaceSpeedtrap, "SPEEDTRAP"},
+        {GIcon::kType_RaceTollbooth, "TOLLBOOTH"},   {GIcon::kType_RaceSpeedtrap, "SPEED TRAP"},
         {GIcon::kType_RaceRival, "RIVAL"},           {GIcon::kType_GateSafehouse, "SAFEHOUSE"},
         {GIcon::kType_GateCarLot, "CAR LOT"},        {GIcon::kType_GateCustomShop, "SHOP"},
         {GIcon::kType_HidingSpot, "HIDING SPOT"},    {GIcon::kType_PursuitBreaker, "PURSUIT BREAKER"},

@@ -46,6 +46,8 @@ constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971
 constexpr size_t kDepthWord = 9;
 constexpr size_t kSizeWord = 14;
 constexpr float kPanelDepth = 2.0f;
+// A rating's bars: the base behind the previewed rating, the stable's rating (depth 1) in front.
+constexpr float kPerfBaseDepth = 1.2f, kPerfPreviewDepth = 1.1f;
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
 {
     std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
@@ -118,12 +120,16 @@ class Package
         mPackage.objects.push_back(image);
         return *this;
     }
+    // The last object's depth: deeper is drawn behind.
+    Package &Depth(float depth)
+    {
+        mPackage.objects.back().data[kDepthWord] = FngFloatBits(depth);
+        return *this;
+    }
     // An opaque panel in the white texture by its top-left corner, behind every other object.
     Package &Panel(const uint8_t (&rgb)[3], int left, int top, int w, int h)
     {
-        Image(0u, rgb, left, top, w, h, false, true, true, false);
-        mPackage.objects.back().data[kDepthWord] = FngFloatBits(kPanelDepth);
-        return *this;
+        return Image(0u, rgb, left, top, w, h, false, true, true, false).Depth(kPanelDepth);
     }
     // The highlighted part's career status (locked or new) in the texture the screen gives it:
     // hidden until shown, its "APPEAR" script shows it, "HIDE" clears it.
@@ -307,8 +313,10 @@ std::vector<uint8_t> Performance(const char *name)
         p.Text(ratings[i].label, ratings[i].text, kPerfLabelX, top - 6, false, kFromLeft)
             .Image(FEHashUpper(("BASE_" + slider).c_str()), kPerfBaseRGB, kPerfBarX, top, kPerfBarW, kPerfBarH, false,
                    true, true, false)
+            .Depth(kPerfBaseDepth)
             .Image(FEHashUpper(("PREVIEWBAR_" + slider).c_str()), kPerfPreviewRGB, kPerfBarX, top, kPerfBarW, kPerfBarH,
                    false, true, true, false)
+            .Depth(kPerfPreviewDepth)
             .Image(FEHashUpper(("FILLBAR_" + slider).c_str()), kPerfFillRGB, kPerfBarX, top, kPerfBarW, kPerfBarH,
                    false, true, true, false);
     }
@@ -800,6 +808,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
+    for (const CityDecal &decal : kCityWindshieldDecals)
+        labels.emplace_back(bStringHash(decal.label), decal.text);
     return labels;
 }
 

@@ -432,6 +432,13 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                    PartAttr("NAME", bStringHash(NumberName(digit).c_str()))};
                 pack.parts.push_back(part);
             }
+        for (int index = 0; index < kCityHudLooks; ++index)
+        {
+            CarPartDesc hud(type, kCityHuds[index].name, GetCarPartFromSlot(CARSLOTID_CUSTOM_HUD));
+            hud.attributes = {PartAttr("HUDINDEX", static_cast<uint32_t>(index)),
+                              PartAttr("LANGUAGEHASH", bStringHash(kCityHuds[index].label))};
+            pack.parts.push_back(hud);
+        }
         CarPartDesc hood(type, kCityStockHood, GetCarPartFromSlot(CARSLOTID_HOOD));
         hood.attributes = {PartAttr("LANGUAGEHASH", bStringHash(kCityStockHoodLabel))};
         pack.parts.push_back(hood);

@@ -136,6 +136,18 @@ constexpr const char *kCityStockHoodLabel = "PART_QR_PLAYER_HOOD_STOCK", *kCityS
 constexpr float kCityNumberRear = -0.9f, kCityNumberFront = 0.5f;
 constexpr float kCityNumberBottom = -0.32f, kCityNumberTop = 0.17f;
 
+// The custom HUD looks the player's car may be given (slot CARSLOTID_CUSTOM_HUD), in list order:
+// the "HUDINDEX" of each is its place, its texture pack "GLOBAL\HUDS_Custom_%2.2d.bin" (the HUD
+// writer's HudCustomTexturePack); the first is the stock look. Part names and their words.
+struct CityHud
+{
+    const char *name, *label, *text;
+};
+constexpr CityHud kCityHuds[] = {{"qr_player_HUD_STOCK", "PART_QR_PLAYER_HUD_STOCK", "STOCK GAUGES"},
+                                 {"qr_player_HUD_NEON", "PART_QR_PLAYER_HUD_NEON", "NEON GAUGES"},
+                                 {"qr_player_HUD_CHROME", "PART_QR_PLAYER_HUD_CHROME", "CHROME GAUGES"}};
+constexpr int kCityHudLooks = 3;
+
 // The performance levels the player's car may be fitted with, of every kind (their parts keep the
 // stock figures).
 constexpr int kCityPlayerUpgradeLevels = 3;

@@ -810,6 +810,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
     for (const CityDecal &decal : kCityWindshieldDecals)
         labels.emplace_back(bStringHash(decal.label), decal.text);
+    for (const CityHud &hud : kCityHuds)
+        labels.emplace_back(bStringHash(hud.label), hud.text);
     return labels;
 }
 

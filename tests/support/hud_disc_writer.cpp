@@ -927,10 +927,14 @@ TexturePackDesc HudCustomTexturePack(int index)
         dial.alphaBlend = 1;
         pack.textures.push_back(dial);
     }
+    // The stock look's fill is white; every other look's fill is a colour of its own.
+    static const uint8_t kFills[][3] = {{255, 255, 255}, {40, 220, 255}, {200, 200, 215}};
+    const uint8_t *fill = kFills[static_cast<size_t>(index) % std::size(kFills)];
     for (const char *base : {"TACH_FILL", "TURBO_LINES", "TACH_NEEDLE", "TURBO_NEEDLE"})
     {
         std::snprintf(name, sizeof(name), "%s_%02d", base, index);
-        pack.textures.push_back(SolidTexture(name, 32, 255, 255, 255));
+        const bool isFill = std::string(base) == "TACH_FILL";
+        pack.textures.push_back(SolidTexture(name, 32, isFill ? fill[0] : 255, isFill ? fill[1] : 255, isFill ? fill[2] : 255));
     }
     // The quick race's whole map, which the HUD's resources ask for by name.
     pack.textures.push_back(SolidTexture(QuickRaceMiniMap::kName, 32, 255, 255, 255));
@@ -989,6 +993,12 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     };
     for (const char *map : kCityRoamingMiniMaps)
         files.emplace_back(root / MiniMapFilePath(map), CityMiniMapFile(map));
+    // The other custom looks' packs: the customisation's HUD list streams all eleven.
+    for (int look = 1; look < kHudCustomLooks; ++look)
+    {
+        const TexturePackDesc pack = HudCustomTexturePack(look);
+        files.emplace_back(root / "GLOBAL" / std::filesystem::path(pack.filename.substr(7)), StreamingTexturePackFile(pack));
+    }
     for (const auto &file : files)
     {
         std::error_code ec;

@@ -48,6 +48,9 @@ constexpr size_t kSizeWord = 14;
 constexpr float kPanelDepth = 2.0f;
 // A rating's bars: the base behind the previewed rating, the stable's rating (depth 1) in front.
 constexpr float kPerfBaseDepth = 1.2f, kPerfPreviewDepth = 1.1f;
+// The HUD preview's layers: the needles (depth 1) over the lines over the fill.
+constexpr float kHudFillDepth = 1.2f, kHudLinesDepth = 1.1f;
+constexpr int kHudNeedleWidth = 6;
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
 {
     std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
@@ -118,6 +121,20 @@ class Package
         if (textured && hidden)
             image.flags |= static_cast<uint32_t>(FEOBJ_HIDDEN);
         mPackage.objects.push_back(image);
+        return *this;
+    }
+    // A group at the screen's centre: the objects added until EndGroup lie inside it (their places
+    // as given), shown and hidden with it. Groups nest.
+    Package &Group(uint32_t hash)
+    {
+        FngObject group = Object(FE_Group, hash, Words(kWhite, 0.0f, 0.0f, 1.0f, 1.0f, false));
+        mPackage.objects.push_back(group);
+        mParents.push_back(group.guid);
+        return *this;
+    }
+    Package &EndGroup()
+    {
+        mParents.pop_back();
         return *this;
     }
     // The last object's depth: deeper is drawn behind.
@@ -215,11 +232,14 @@ class Package
         object.nameHash = nameHash;
         object.data = std::move(data);
         object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
+        if (!mParents.empty())
+            object.parent = mParents.back();
         return object;
     }
 
     FngPackage mPackage;
     uint32_t mButtons = 0;
+    std::vector<uint32_t> mParents;
 };
 
 std::vector<uint8_t> MyCarsManager()
@@ -332,19 +352,29 @@ std::vector<uint8_t> Performance(const char *name)
     return p.Chunk();
 }
 
-// The custom HUD's preview: the tachometer's fill, lines and needle, the other lines, and the
-// turbo dial's image with its lines and needle, each in the texture the screen gives it.
+// The custom HUD's preview, one group that the screens show and hide: the tachometer's backing
+// fill behind its scale's lines and its needle (a bar from the dial's centre to the right), and
+// the turbo dial's group with its lines and needle; each in the texture the screen gives it and
+// tinted with its layer's colour. The other lines' object takes only the characters' colour: no
+// texture of its own, it stays hidden outside the preview's group.
 void HudPreview(Package &p)
 {
-    // The preview's own object only shows and hides it: it draws nothing of its own.
-    p.Image(kHudPreviewGroup, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize);
-    for (uint32_t layer : {kHudTachFill, kHudTachLines, kHudOtherLines, kHudTachNeedle})
-        p.Image(layer, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize, false, true, true);
-    p.Image(kHudTurboGroup, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2,
-            kHudPreviewSize / 2, false, true, true);
-    for (uint32_t layer : {kHudTurboLines, kHudTurboNeedle})
-        p.Image(layer, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2, kHudPreviewSize / 2,
-                false, true, true);
+    constexpr int kX = kHudPreviewX, kY = kHudPreviewY, kS = kHudPreviewSize, kT = kHudPreviewSize / 2;
+    p.Image(kHudOtherLines, kWhite, kX, kY, kS, kS, false, true, true)
+        .Group(kHudPreviewGroup)
+        .Image(kHudTachFill, kWhite, kX, kY, kS, kS, false, true, true, false)
+        .Depth(kHudFillDepth)
+        .Image(kHudTachLines, kWhite, kX, kY, kS, kS, false, true, true, false)
+        .Depth(kHudLinesDepth)
+        .Image(kHudTachNeedle, kWhite, kX + kS / 2, kY + kS / 2 - kHudNeedleWidth / 2, kS / 2 - 10, kHudNeedleWidth,
+               false, true, true, false)
+        .Group(kHudTurboGroup)
+        .Image(kHudTurboLines, kWhite, kX + kS, kY, kT, kT, false, true, true, false)
+        .Depth(kHudLinesDepth)
+        .Image(kHudTurboNeedle, kWhite, kX + kS + kT / 2, kY + kT / 2 - kHudNeedleWidth / 2, kT / 2 - 4,
+               kHudNeedleWidth, false, true, true, false)
+        .EndGroup()
+        .EndGroup();
 }
 
 // The custom HUDs: the parts row and the highlighted HUD's preview.

@@ -906,6 +906,9 @@ TexturePackDesc HudRaceTexturePack()
 
 TexturePackDesc HudCustomTexturePack(int index)
 {
+    // The stock look 0 is plain; every other look's dial and fill take a tint of its own.
+    static const uint8_t kTints[][3] = {{255, 255, 255}, {40, 220, 255}, {200, 200, 215}};
+    const uint8_t *tint = kTints[static_cast<size_t>(index) % std::size(kTints)];
     char name[32];
     TexturePackDesc pack;
     std::snprintf(name, sizeof(name), "HUDS_CUSTOM_%02d", index);
@@ -920,21 +923,20 @@ TexturePackDesc HudCustomTexturePack(int index)
         for (int y = 0; y < kDialTexels; ++y)
             for (int x = 0; x < kDialTexels; ++x)
             {
-                const std::vector<uint8_t> texel = TachDial(x, y);
+                std::vector<uint8_t> texel = TachDial(x, y);
+                for (int c = 0; c < 3; ++c)
+                    texel[size_t(c)] = static_cast<uint8_t>(texel[size_t(c)] * tint[c] / 255);
                 picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.end());
             }
         TextureDesc dial = ImageTexture(name, picture, kRGB5A3);
         dial.alphaBlend = 1;
         pack.textures.push_back(dial);
     }
-    // The stock look's fill is white; every other look's fill is a colour of its own.
-    static const uint8_t kFills[][3] = {{255, 255, 255}, {40, 220, 255}, {200, 200, 215}};
-    const uint8_t *fill = kFills[static_cast<size_t>(index) % std::size(kFills)];
     for (const char *base : {"TACH_FILL", "TURBO_LINES", "TACH_NEEDLE", "TURBO_NEEDLE"})
     {
         std::snprintf(name, sizeof(name), "%s_%02d", base, index);
-        const bool isFill = std::string(base) == "TACH_FILL";
-        pack.textures.push_back(SolidTexture(name, 32, isFill ? fill[0] : 255, isFill ? fill[1] : 255, isFill ? fill[2] : 255));
+        const uint8_t *rgb = std::string(base) == "TACH_FILL" ? tint : kTints[0];
+        pack.textures.push_back(SolidTexture(name, 32, rgb[0], rgb[1], rgb[2]));
     }
     // The quick race's whole map, which the HUD's resources ask for by name.
     pack.textures.push_back(SolidTexture(QuickRaceMiniMap::kName, 32, 255, 255, 255));

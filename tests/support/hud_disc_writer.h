@@ -168,8 +168,9 @@ std::vector<uint8_t> HudFontChunk();
 // The race HUD's pack: the font's texture.
 TexturePackDesc HudRaceTexturePack();
 // The custom look index's streaming textures: "%d_LINES_%2.2d" of each scale, "TACH_FILL_%2.2d",
-// "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d", white but for the fill of a look
-// other than the stock look 0 (look 1 sky blue, 2 silver).
+// "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d": the stock look 0's fill and
+// needles white; every other look's scales and fill tinted its own colour (look 1 sky blue, 2
+// silver, and so on in turn).
 TexturePackDesc HudCustomTexturePack(int index);
 constexpr int kHudCustomLooks = 11; // "GLOBAL\HUDS_Custom_00.bin" to "..._10.bin"
 // "Pause_Main.fng": the pause menu's icon row about the screen's centre (the master, the scroll

@@ -782,8 +782,8 @@ void CustomizeHUDColor::Setup()
 
 void CustomizeHUDColor::AddLayerOption(int slot, uint32_t icon, uint32_t name)
 {
-    HUDLayerOption *option = new HUDLayerOption(slot, icon, name);
-    AddOption(option);
+    // The layer's own icon, not the row image's texture.
+    AddOptionWithIcon(new HUDLayerOption(slot, icon, name));
 }
 
 HUDLayerOption *CustomizeHUDColor::GetCurrentLayer()

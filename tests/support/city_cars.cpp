@@ -440,14 +440,12 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
             pack.parts.push_back(hud);
         }
         for (const CityHudColour &colour : kCityHudColours)
-            for (const auto &[slot, rgb] : {std::pair{CARSLOTID_HUD_BACKING_COLOUR, colour.backing},
-                                            std::pair{CARSLOTID_HUD_NEEDLE_COLOUR, colour.needle},
-                                            std::pair{CARSLOTID_HUD_CHARACTER_COLOUR, colour.characters}})
-            {
-                CarPartDesc part(type, colour.name, GetCarPartFromSlot(slot));
-                part.attributes = {PartAttr("RED", rgb[0]), PartAttr("GREEN", rgb[1]), PartAttr("BLUE", rgb[2])};
-                pack.parts.push_back(part);
-            }
+        {
+            CarPartDesc part(type, colour.name, GetCarPartFromSlot(CARSLOTID_HUD_BACKING_COLOUR));
+            part.attributes = {PartAttr("RED", colour.rgb[0]), PartAttr("GREEN", colour.rgb[1]),
+                               PartAttr("BLUE", colour.rgb[2])};
+            pack.parts.push_back(part);
+        }
         CarPartDesc hood(type, kCityStockHood, GetCarPartFromSlot(CARSLOTID_HOOD));
         hood.attributes = {PartAttr("LANGUAGEHASH", bStringHash(kCityStockHoodLabel))};
         pack.parts.push_back(hood);

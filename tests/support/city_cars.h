@@ -147,18 +147,16 @@ constexpr CityHud kCityHuds[] = {{"qr_player_HUD_STOCK", "PART_QR_PLAYER_HUD_STO
                                  {"qr_player_HUD_NEON", "PART_QR_PLAYER_HUD_NEON", "NEON GAUGES"},
                                  {"qr_player_HUD_CHROME", "PART_QR_PLAYER_HUD_CHROME", "CHROME GAUGES"}};
 constexpr int kCityHudLooks = 3;
-// The colours of a custom HUD's three layers (backing, needle, characters and lines), each layer's
-// list in this order; the stock colours are the backing's and the needle's ORANGE (the screens'
-// default fill and needle colours) and the characters' WHITE.
+// The custom HUD's colours, one list that every layer (backing, needle, characters and lines) draws
+// on, in this order; the stock colours are ORANGE for the backing and the needle and WHITE for the
+// characters.
 struct CityHudColour
 {
     const char *name;
-    uint8_t backing[3], needle[3], characters[3];
+    uint8_t rgb[3];
 };
-constexpr CityHudColour kCityHudColours[] = {{"ORANGE", {255, 195, 115}, {255, 174, 64}, {255, 160, 40}},
-                                             {"WHITE", {255, 255, 255}, {255, 255, 255}, {255, 255, 255}},
-                                             {"RED", {230, 40, 40}, {230, 40, 40}, {230, 40, 40}},
-                                             {"GREEN", {60, 210, 80}, {60, 210, 80}, {60, 210, 80}}};
+constexpr CityHudColour kCityHudColours[] = {
+    {"ORANGE", {255, 174, 64}}, {"WHITE", {255, 255, 255}}, {"RED", {230, 40, 40}}, {"GREEN", {60, 210, 80}}};
 
 // The performance levels the player's car may be fitted with, of every kind (their parts keep the
 // stock figures).

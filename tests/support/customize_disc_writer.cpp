@@ -391,9 +391,10 @@ std::vector<uint8_t> CustomHudColor(const char *name)
 {
     Package p = IconRow(name, false);
     HudPreview(p);
+    // A swatch for each of a layer's colours on this disc, tinted by the screen; the rest stay hidden.
     for (int n = 1; n <= kHudColorSwatches; ++n)
         p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1),
-                kHudColorSize, kHudColorSize, false, true, true);
+                kHudColorSize, kHudColorSize, false, true, true, n > static_cast<int>(std::size(kCityHudColours)));
     p.Image(kHudColorCursor, kWhite, kHudColorX - 12, kHudColorTop, 8, 8, false, true, true, false);
     return p.Chunk();
 }
@@ -525,6 +526,8 @@ const std::pair<uint32_t, const char *> kVisualNames[] = {
     {0x055DA70C, "PAINT"},   {0xBFA52C55, "VINYLS"},   {0xE126FF53, "RIM PAINT"}, {0xD32729A6, "WINDOW TINT"},
     {0x955980BC, "DECALS"},  {0x6857E5AC, "NUMBERS"},  {0x78980A6B, "CUSTOM HUD"}, {0xB6763CDE, "GLOSS"},
     {0x452B5481, "METALLIC"}, {0xB715070A, "PEARL"},   {0xB3100A3E, "RIM FINISH"},
+    // The custom HUD's colour screen: its title and its layers (needle, characters and lines, backing).
+    {0xB1B0E8AF, "HUD COLORS"}, {0xE18DDCE1, "NEEDLE"}, {0xE18DDCE0, "LINES"}, {0xE18DDCDF, "BACKING"},
 };
 // The item screens' titles and filters: the rim brands and rims, the spoilers' styles, the decals'
 // locations, door positions and variants, the junkman's level.
@@ -713,6 +716,10 @@ const struct
     {0xda1dae54, {200, 60, 200}, &DecalsGlyph},
     {0x45a1c644, {40, 160, 220}, &NumbersGlyph},
     {0x028f88bc, {40, 200, 90}, &CustomHudGlyph},
+    // The custom HUD's colour layers: needle, characters and lines, backing.
+    {0x70f56628, {240, 150, 40}, &CustomHudGlyph},
+    {0xbf6682c9, {230, 230, 235}, &CustomHudGlyph},
+    {0xcc9e1ce4, {60, 60, 80}, &CustomHudGlyph},
 };
 
 // The rim brands' icons (a wheel in each brand's colour), the decal locations' (a sticker) and the

@@ -329,7 +329,8 @@ TextureDesc WindshieldDecalTexture(const CityDecal &decal, bool black)
 {
     constexpr int kWidth = 32, kHeight = 8, kCell = 8;
     const bool flame = std::string(decal.brand) == "FLAME";
-    auto lit = [&](int x, int y) {
+    auto lit = [&](int x, int y)
+    {
         const int cx = x % kCell;
         if (flame)
             return y < 3 || std::abs(2 * cx - (kCell - 1)) <= 2 * (kHeight - 1 - y);
@@ -342,7 +343,8 @@ TextureDesc WindshieldDecalTexture(const CityDecal &decal, bool black)
     picture.height = kHeight;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            picture.pixels.insert(picture.pixels.end(), {rgb[0], rgb[1], rgb[2], static_cast<uint8_t>(lit(x, y) ? 255 : 0)});
+            picture.pixels.insert(picture.pixels.end(),
+                                  {rgb[0], rgb[1], rgb[2], static_cast<uint8_t>(lit(x, y) ? 255 : 0)});
     TextureDesc texture = ImageTexture(std::string(black ? decal.black : decal.white) + "_WIDE", picture);
     texture.alphaBlend = 1; // the glass shows through round the shape
     return texture;
@@ -420,7 +422,8 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
         }
         pack.parts.push_back(
             ModelPart(type, kCityWindshieldDecalArea, CARSLOTID_DECAL_FRONT_WINDOW, kCityWindshieldDecalArea));
-        pack.parts.back().attributes = {PartAttr("SIZE", bStringHash("MEDIUM")), PartAttr("SHAPE", bStringHash("WIDE"))};
+        pack.parts.back().attributes = {PartAttr("SIZE", bStringHash("MEDIUM")),
+                                        PartAttr("SHAPE", bStringHash("WIDE"))};
         // The digits in database order: the list's index is the digit, its name the digit (the
         // cart names a pair by its two digits' names).
         for (const auto &[slot, side] : {std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, "NUMBER_LEFT"},

@@ -393,8 +393,8 @@ std::vector<uint8_t> CustomHudColor(const char *name)
     HudPreview(p);
     // A swatch for each of a layer's colours on this disc, tinted by the screen; the rest stay hidden.
     for (int n = 1; n <= kHudColorSwatches; ++n)
-        p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1),
-                kHudColorSize, kHudColorSize, false, true, true, n > static_cast<int>(std::size(kCityHudColours)));
+        p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1), kHudColorSize,
+                kHudColorSize, false, true, true, n > static_cast<int>(std::size(kCityHudColours)));
     p.Image(kHudColorCursor, kWhite, kHudColorX - 12, kHudColorTop, 8, 8, false, true, true, false);
     return p.Chunk();
 }
@@ -526,9 +526,10 @@ const std::pair<uint32_t, const char *> kVisualNames[] = {
     {0x055DA70C, "PAINT"},   {0xBFA52C55, "VINYLS"},   {0xE126FF53, "RIM PAINT"}, {0xD32729A6, "WINDOW TINT"},
     {0x955980BC, "DECALS"},  {0x6857E5AC, "NUMBERS"},  {0x78980A6B, "CUSTOM HUD"}, {0xB6763CDE, "GLOSS"},
     {0x452B5481, "METALLIC"}, {0xB715070A, "PEARL"},   {0xB3100A3E, "RIM FINISH"},
-    // The custom HUD's colour screen: its title and its layers (needle, characters and lines, backing).
-    {0xB1B0E8AF, "HUD COLORS"}, {0xE18DDCE1, "NEEDLE"}, {0xE18DDCE0, "LINES"}, {0xE18DDCDF, "BACKING"},
 };
+// The custom HUD's colour screen: its title and its layers (needle, characters and lines, backing).
+const std::pair<uint32_t, const char *> kHudColorNames[] = {
+    {0xB1B0E8AF, "HUD COLORS"}, {0xE18DDCE1, "NEEDLE"}, {0xE18DDCE0, "LINES"}, {0xE18DDCDF, "BACKING"}};
 // The item screens' titles and filters: the rim brands and rims, the spoilers' styles, the decals'
 // locations, door positions and variants, the junkman's level.
 const std::pair<uint32_t, const char *> kItemScreenNames[] = {
@@ -805,6 +806,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x892CB612, "PUT THE BEST PERFORMANCE PARTS ON THIS CAR?");
     // The visual branch's options, the paint screen's finishes and rim paint refused on stock rims.
     for (const auto &[label, text] : kVisualNames)
+        labels.emplace_back(label, text);
+    for (const auto &[label, text] : kHudColorNames)
         labels.emplace_back(label, text);
     labels.emplace_back(kStockRimsAlertLabel, kStockRimsAlertText);
     // The paints' colour names, under the hash of the name a paint's "SPEECHCOLOUR" holds (the

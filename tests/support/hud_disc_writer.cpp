@@ -989,17 +989,17 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
         {root / "GLOBAL" / "HUDTEXDRAG.BIN", TexturePackChunk(HudDragTexturePack())},
-        {root / "GLOBAL" / "HUDS_Custom_00.bin", StreamingTexturePackFile(HudCustomTexturePack(0))},
         {root / "GLOBAL" / "HUDTEXTURESPHOTOFINISH.BIN", StreamingTexturePackFile(PhotoFinishTexturePack())},
         {root / MiniMapFilePath(QuickRaceMiniMap::kName), QuickRaceMiniMapFile()},
     };
     for (const char *map : kCityRoamingMiniMaps)
         files.emplace_back(root / MiniMapFilePath(map), CityMiniMapFile(map));
-    // The other custom looks' packs: the customisation's HUD list streams all eleven.
-    for (int look = 1; look < kHudCustomLooks; ++look)
+    // Every custom look's pack: the customisation's HUD list streams all eleven.
+    for (int look = 0; look < kHudCustomLooks; ++look)
     {
-        const TexturePackDesc pack = HudCustomTexturePack(look);
-        files.emplace_back(root / "GLOBAL" / std::filesystem::path(pack.filename.substr(7)), StreamingTexturePackFile(pack));
+        char file[32];
+        std::snprintf(file, sizeof(file), "HUDS_Custom_%02d.bin", look);
+        files.emplace_back(root / "GLOBAL" / file, StreamingTexturePackFile(HudCustomTexturePack(look)));
     }
     for (const auto &file : files)
     {

@@ -124,18 +124,6 @@ void SetShown(const char *package, uint32_t object, bool shown)
         shown ? FEngSetVisible(o) : FEngSetInvisible(o);
 }
 
-// The part's display name into "ICON_TITLE": its text label when it has one, else its name.
-void ShowPartName(const char *package, const SelectablePart *part)
-{
-    const CarPart *carPart = part != nullptr ? part->GetPart() : nullptr;
-    if (carPart == nullptr)
-        return;
-    if (const uint32_t label = GetPartLanguageHash(carPart))
-        FEngSetLanguageHash(package, CustomizeParts::kPartName, label);
-    else
-        FEPrintf(package, static_cast<int>(CustomizeParts::kPartName), "%s", carPart->GetName());
-}
-
 // Applies the three layer colours to the preview's images.
 void ApplyHudColors(const char *package, uint32_t backing, uint32_t needle, uint32_t characters)
 {
@@ -244,6 +232,17 @@ bool IsCarbonFibrePart(const CarPart *part)
 uint32_t GetPartLanguageHash(const CarPart *part)
 {
     return part != nullptr ? part->GetAppliedAttributeUParam(AttributeHash("LANGUAGEHASH"), 0) : 0u;
+}
+
+void ShowPartName(const char *package, const SelectablePart *part)
+{
+    const CarPart *carPart = part != nullptr ? part->GetPart() : nullptr;
+    if (carPart == nullptr)
+        return;
+    if (const uint32_t label = GetPartLanguageHash(carPart))
+        FEngSetLanguageHash(package, CustomizeParts::kPartName, label);
+    else
+        FEPrintf(package, static_cast<int>(CustomizeParts::kPartName), "%s", carPart->GetName());
 }
 
 // ---- CustomizeParts ----
@@ -783,8 +782,8 @@ void CustomizeHUDColor::Setup()
 
 void CustomizeHUDColor::AddLayerOption(int slot, uint32_t icon, uint32_t name)
 {
-    HUDLayerOption *option = new HUDLayerOption(slot, icon, name);
-    AddOption(option);
+    // The layer's own icon, not the row image's texture.
+    AddOptionWithIcon(new HUDLayerOption(slot, icon, name));
 }
 
 HUDLayerOption *CustomizeHUDColor::GetCurrentLayer()

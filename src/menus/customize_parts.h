@@ -23,6 +23,9 @@ uint32_t GetCustomizePartColor(const CarPart *part);
 bool IsCarbonFibrePart(const CarPart *part);
 // The label of the part's "LANGUAGEHASH", 0 without one.
 uint32_t GetPartLanguageHash(const CarPart *part);
+// The part's display name into the item screen's part name ("ICON_TITLE"): its text label when it
+// has one, else its name; nothing for an option without a car part.
+void ShowPartName(const char *package, const SelectablePart *part);
 
 class CustomizeParts : public CustomizationScreen
 {

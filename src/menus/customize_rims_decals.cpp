@@ -277,8 +277,9 @@ void CustomizeDecals::RefreshHeader()
 {
     CustomizationScreen::RefreshHeader();
     SelectablePart *part = GetSelectedPart();
+    // Both variants of a decal share its words: the variant has a label of its own.
     if (part != nullptr && part->GetPart() != nullptr)
-        FEPrintf(GetPackageName(), static_cast<int>(CustomizeParts::kPartName), "%s", part->GetPart()->GetName());
+        ShowPartName(GetPackageName(), part);
     else
         FEngSetLanguageHash(GetPackageName(), CustomizeParts::kPartName, kNoDecalName);
     FEngSetLanguageHash(GetPackageName(), kVariantText, bIsBlack ? kBlackLabel : kWhiteLabel);

@@ -296,6 +296,39 @@ TEST_F(CityCarsDrawnOwnProcessTest, ThePlayersNumberIsDrawnOnBothDoors)
         }
 }
 
+// The player's car wears its windshield decal on the sun strip: the stock parts give it the
+// windshield's decal area, and its one place takes the decal's "<NAME>_WIDE" texture, which loads
+// with the car, in either variant; without a decal it stays on the clear default.
+TEST_F(CityCarsDrawnOwnProcessTest, ThePlayersWindshieldDecalIsDrawnOnItsStrip)
+{
+    const int area = CARSLOTID_DECAL_FRONT_WINDOW - CARSLOTID_DECAL_MODEL_FIRST;
+    for (const char *decal : {"", "FLAME", "FLAME_WHITE", "STAR_WHITE"})
+    {
+        RideInfo ride = CityRide(0);
+        ASSERT_EQ(ride.GetPart(CARSLOTID_DECAL_FRONT_WINDOW), Part(kCityWindshieldDecalArea));
+        ASSERT_NE(ride.GetPart(CARSLOTID_DECAL_FRONT_WINDOW), nullptr);
+        if (*decal != '\0')
+        {
+            CarPart *part = Part(decal);
+            ASSERT_NE(part, nullptr) << decal;
+            ride.SetPart(CARSLOTID_DECAL_FRONT_WINDOW_TEX0, part, true);
+        }
+        const int handle = TheCarLoader.Load(&ride);
+        ASSERT_TRUE(LoadAll());
+        ASSERT_TRUE(TheCarLoader.IsLoaded(handle)) << decal;
+        std::unique_ptr<CarRenderInfo> car = std::make_unique<CarRenderInfo>(&ride);
+        EXPECT_NE(car->mCarPartModels[CARSLOTID_DECAL_FRONT_WINDOW][ride.mMinLodLevel].GetModel(), nullptr);
+        const eReplacementTextureTable &e = car->DecalReplacementTextureTable[8 * area];
+        const std::string texture = std::string(decal) + "_WIDE";
+        EXPECT_EQ(e.hNewNameHash, *decal != '\0' ? bStringHash(texture.c_str()) : bStringHash("DEFAULTALPHA")) << decal;
+        if (*decal != '\0')
+            EXPECT_NE(GetTextureInfo(e.hNewNameHash, 0, 0), nullptr) << texture << " is loaded";
+        car.reset();
+        TheCarLoader.Unload(handle);
+        TheCarLoader.UnloadUnallocatedRideInfos(0);
+    }
+}
+
 // A car drawn from the pool keeps its parts and skin when the pool defragments under it: the
 // player's car goes, the rival loaded after it slides down, and the rival's models and replacement
 // table follow their solids and textures to the new places.

@@ -446,6 +446,19 @@ TEST_F(CustomizePartsTest, TheInstalledHudStartsOnItsOwnColours)
     EXPECT_EQ(needle->GetBuyingPart()->GetPart(), Find(CARSLOTID_HUD_NEEDLE_COLOUR, "NEEDLE_BLUE"));
 }
 
+// The colour screen's layers show their own icons (needle, characters and lines, backing), not the
+// row images' texture.
+TEST_F(CustomizePartsTest, TheHudColourLayersShowTheirOwnIcons)
+{
+    M().SetTempColoredPart(new SelectablePart(Item(CARSLOTID_CUSTOM_HUD, "HUD_A")));
+    CustomizeHUDColor &colours = Open<CustomizeHUDColor>(CC_CUSTOM_HUD, CC_VISUAL);
+    std::vector<uint32_t> icons;
+    for (IconOption *o = ListFirst(colours.Options.Options); o != nullptr; o = ListNext(colours.Options.Options, o))
+        if (dynamic_cast<HUDLayerOption *>(o) != nullptr)
+            icons.push_back(o->Item);
+    EXPECT_EQ(icons, (std::vector<uint32_t>{0x70f56628, 0xbf6682c9, 0xcc9e1ce4}));
+}
+
 TEST(CustomizeRimSizes, StepsWrapInsideTheCarsRange)
 {
     const struct

@@ -304,6 +304,52 @@ TextureDesc NumberTexture(int digit)
     return texture;
 }
 
+// --- Windshield decals ---
+
+// The sun strip across the top of the windshield, just off its pane, facing forward: its texture's
+// rows run down the strip, its columns from the car's right to its left (left to right as one
+// faces the car). Decal areas are drawn at the first level of detail only.
+SolidDesc WindshieldDecalArea()
+{
+    const float x = kCabinFront + 0.02f, y = kCabinHalfWidth - 0.1f, top = kCabinTop - 0.05f;
+    const UMath::Vector3 c[4] = {
+        {x, -y, top}, {x, y, top}, {x, y, kCityDecalStripBottom}, {x, -y, kCityDecalStripBottom}};
+    QuadMesh mesh(true);
+    mesh.Quad(c, 0);
+    SolidDesc solid;
+    solid.name = Lod(kCityWindshieldDecalArea, 0);
+    solid.textures = {"DUMMY_DECAL1"};
+    solid.geometry = mesh.Desc();
+    return solid;
+}
+
+// A decal's 32 x 8 texels, lit in its variant's colour and clear elsewhere: the flames a solid top
+// band with four tongues hanging from it, the stars four stars side by side.
+TextureDesc WindshieldDecalTexture(const CityDecal &decal, bool black)
+{
+    constexpr int kWidth = 32, kHeight = 8, kCell = 8;
+    const bool flame = std::string(decal.brand) == "FLAME";
+    auto lit = [&](int x, int y)
+    {
+        const int cx = x % kCell;
+        if (flame)
+            return y < 3 || std::abs(2 * cx - (kCell - 1)) <= 2 * (kHeight - 1 - y);
+        const int dx = std::abs(2 * cx - (kCell - 1)), dy = std::abs(2 * y - (kHeight - 1));
+        return dx <= 1 || dy <= 1 || dx + dy <= 5;
+    };
+    const uint8_t *rgb = black ? kCityDecalBlack : kCityDecalWhite;
+    GXRgbaImage picture;
+    picture.width = kWidth;
+    picture.height = kHeight;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            picture.pixels.insert(picture.pixels.end(),
+                                  {rgb[0], rgb[1], rgb[2], static_cast<uint8_t>(lit(x, y) ? 255 : 0)});
+    TextureDesc texture = ImageTexture(std::string(black ? decal.black : decal.white) + "_WIDE", picture);
+    texture.alphaBlend = 1; // the glass shows through round the shape
+    return texture;
+}
+
 // --- Parts ---
 
 CarPartDesc ModelPart(const std::string &type, const std::string &name, CAR_SLOT_ID slot, const std::string &model)
@@ -369,10 +415,15 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                 CarPartDesc part(type, black ? decal.black : decal.white,
                                  GetCarPartFromSlot(CARSLOTID_DECAL_FRONT_WINDOW_TEX0));
                 part.attributes = {{kCarPartAttribBrandName, brand, {}},
-                                   PartAttr("NAME", black ? brand : bStringHash("_WHITE", static_cast<int>(brand)))};
+                                   PartAttr("NAME", black ? brand : bStringHash("_WHITE", static_cast<int>(brand))),
+                                   PartAttr("LANGUAGEHASH", bStringHash(decal.label))};
                 pack.parts.push_back(part);
             }
         }
+        pack.parts.push_back(
+            ModelPart(type, kCityWindshieldDecalArea, CARSLOTID_DECAL_FRONT_WINDOW, kCityWindshieldDecalArea));
+        pack.parts.back().attributes = {PartAttr("SIZE", bStringHash("MEDIUM")),
+                                        PartAttr("SHAPE", bStringHash("WIDE"))};
         // The digits in database order: the list's index is the digit, its name the digit (the
         // cart names a pair by its two digits' names).
         for (const auto &[slot, side] : {std::pair{CARSLOTID_DECAL_RIGHT_DOOR_LNUMBER, "NUMBER_LEFT"},
@@ -384,6 +435,20 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                    PartAttr("NAME", bStringHash(NumberName(digit).c_str()))};
                 pack.parts.push_back(part);
             }
+        for (int index = 0; index < kCityHudLooks; ++index)
+        {
+            CarPartDesc hud(type, kCityHuds[index].name, GetCarPartFromSlot(CARSLOTID_CUSTOM_HUD));
+            hud.attributes = {PartAttr("HUDINDEX", static_cast<uint32_t>(index)),
+                              PartAttr("LANGUAGEHASH", bStringHash(kCityHuds[index].label))};
+            pack.parts.push_back(hud);
+        }
+        for (const CityHudColour &colour : kCityHudColours)
+        {
+            CarPartDesc part(type, colour.name, GetCarPartFromSlot(CARSLOTID_HUD_BACKING_COLOUR));
+            part.attributes = {PartAttr("RED", colour.rgb[0]), PartAttr("GREEN", colour.rgb[1]),
+                               PartAttr("BLUE", colour.rgb[2])};
+            pack.parts.push_back(part);
+        }
         CarPartDesc hood(type, kCityStockHood, GetCarPartFromSlot(CARSLOTID_HOOD));
         hood.attributes = {PartAttr("LANGUAGEHASH", bStringHash(kCityStockHoodLabel))};
         pack.parts.push_back(hood);
@@ -472,6 +537,9 @@ std::vector<uint8_t> SharedTextures()
     textures.push_back(Solid("AUDIO_SKIN", grey));
     for (int digit = 0; digit < kCityNumberDigits; ++digit)
         textures.push_back(NumberTexture(digit));
+    for (const CityDecal &decal : kCityWindshieldDecals)
+        for (bool black : {true, false})
+            textures.push_back(WindshieldDecalTexture(decal, black));
     return Pack("CARS", "CARS\\TEXTURES.BIN", textures);
 }
 
@@ -766,8 +834,11 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
         solids.push_back(Glass(spec, false, lod));
     }
     if (std::string(spec.name) == kCityPlayerCar)
+    {
         for (const char *door : kNumberDoors)
             solids.push_back(NumberDoor(door));
+        solids.push_back(WindshieldDecalArea());
+    }
     if (spec.usage == CAR_USAGE_TYPE_TRAFFIC)
     {
         // Traffic geometry is loaded whole, not streamed by model.

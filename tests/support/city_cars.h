@@ -100,12 +100,21 @@ constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches
 constexpr const char *kCityRimBrand = "RIMBRAND01";
 // The windshield decals the player's car may be given, each in a black variant (its "NAME" its
-// brand) and a white one (its "NAME" the brand continued over "_WHITE"): part names and brands.
+// brand) and a white one (its "NAME" the brand continued over "_WHITE"): part names, brands and
+// the words both variants are shown by ("LANGUAGEHASH" label and text). The player's car wears
+// them on a sun strip across the top of its windshield, kCityWindshieldDecalArea ("SIZE"
+// "MEDIUM", "SHAPE" "WIDE"), its one place "DUMMY_DECAL1" drawn from the texture "<NAME>_WIDE"
+// of the shared car textures: the decal's shape in its variant's colour on a clear ground.
 struct CityDecal
 {
-    const char *black, *white, *brand;
+    const char *black, *white, *brand, *label, *text;
 };
-constexpr CityDecal kCityWindshieldDecals[] = {{"FLAME", "FLAME_WHITE", "FLAME"}, {"STAR", "STAR_WHITE", "STAR"}};
+constexpr CityDecal kCityWindshieldDecals[] = {{"FLAME", "FLAME_WHITE", "FLAME", "DECAL_FLAME", "FLAMES"},
+                                               {"STAR", "STAR_WHITE", "STAR", "DECAL_STAR", "STARS"}};
+constexpr const char *kCityWindshieldDecalArea = "qr_player_DECAL_FRONT_WINDOW_WIDE_MEDIUM";
+constexpr uint8_t kCityDecalBlack[3] = {16, 16, 16}, kCityDecalWhite[3] = {250, 250, 250};
+// The strip in car space: the windshield's width, from kCityDecalStripBottom up to the pane's top.
+constexpr float kCityDecalStripBottom = 0.42f;
 // The racing numbers' digits 0 to 9 of the player's car, for the right door's left and right
 // places (brands "NUMBER_LEFT" and "NUMBER_RIGHT"; the left door's copies take the same parts),
 // each named by its digit; a digit's "NAME" is "NUMBER_<digit>", drawn from the texture
@@ -126,6 +135,28 @@ constexpr const char *kCityStockHoodLabel = "PART_QR_PLAYER_HOOD_STOCK", *kCityS
 // from kCityNumberRear to kCityNumberFront along the door, kCityNumberBottom to kCityNumberTop up.
 constexpr float kCityNumberRear = -0.9f, kCityNumberFront = 0.5f;
 constexpr float kCityNumberBottom = -0.32f, kCityNumberTop = 0.17f;
+
+// The custom HUD looks the player's car may be given (slot CARSLOTID_CUSTOM_HUD), in list order:
+// the "HUDINDEX" of each is its place, its texture pack "GLOBAL\HUDS_Custom_%2.2d.bin" (the HUD
+// writer's HudCustomTexturePack); the first is the stock look. Part names and their words.
+struct CityHud
+{
+    const char *name, *label, *text;
+};
+constexpr CityHud kCityHuds[] = {{"qr_player_HUD_STOCK", "PART_QR_PLAYER_HUD_STOCK", "STOCK GAUGES"},
+                                 {"qr_player_HUD_NEON", "PART_QR_PLAYER_HUD_NEON", "NEON GAUGES"},
+                                 {"qr_player_HUD_CHROME", "PART_QR_PLAYER_HUD_CHROME", "CHROME GAUGES"}};
+constexpr int kCityHudLooks = 3;
+// The custom HUD's colours, one list that every layer (backing, needle, characters and lines) draws
+// on, in this order; the stock colours are ORANGE for the backing and the needle and WHITE for the
+// characters.
+struct CityHudColour
+{
+    const char *name;
+    uint8_t rgb[3];
+};
+constexpr CityHudColour kCityHudColours[] = {
+    {"ORANGE", {255, 174, 64}}, {"WHITE", {255, 255, 255}}, {"RED", {230, 40, 40}}, {"GREEN", {60, 210, 80}}};
 
 // The performance levels the player's car may be fitted with, of every kind (their parts keep the
 // stock figures).

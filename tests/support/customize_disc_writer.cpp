@@ -46,6 +46,11 @@ constexpr uint32_t kPadMessages[] = {0x72619778, 0x911C0A4B, 0x9120409E, 0xB5971
 constexpr size_t kDepthWord = 9;
 constexpr size_t kSizeWord = 14;
 constexpr float kPanelDepth = 2.0f;
+// A rating's bars: the base behind the previewed rating, the stable's rating (depth 1) in front.
+constexpr float kPerfBaseDepth = 1.2f, kPerfPreviewDepth = 1.1f;
+// The HUD preview's layers: the needles (depth 1) over the lines over the fill.
+constexpr float kHudFillDepth = 1.2f, kHudLinesDepth = 1.1f;
+constexpr int kHudNeedleWidth = 6;
 std::vector<uint32_t> Words(const uint8_t (&rgb)[3], float x, float y, float w, float h, bool image)
 {
     std::vector<uint32_t> words = {rgb[2], rgb[1], rgb[0], 255};
@@ -118,12 +123,30 @@ class Package
         mPackage.objects.push_back(image);
         return *this;
     }
+    // A group at the screen's centre: the objects added until EndGroup lie inside it (their places
+    // as given), shown and hidden with it. Groups nest.
+    Package &Group(uint32_t hash)
+    {
+        FngObject group = Object(FE_Group, hash, Words(kWhite, 0.0f, 0.0f, 1.0f, 1.0f, false));
+        mPackage.objects.push_back(group);
+        mParents.push_back(group.guid);
+        return *this;
+    }
+    Package &EndGroup()
+    {
+        mParents.pop_back();
+        return *this;
+    }
+    // The last object's depth: deeper is drawn behind.
+    Package &Depth(float depth)
+    {
+        mPackage.objects.back().data[kDepthWord] = FngFloatBits(depth);
+        return *this;
+    }
     // An opaque panel in the white texture by its top-left corner, behind every other object.
     Package &Panel(const uint8_t (&rgb)[3], int left, int top, int w, int h)
     {
-        Image(0u, rgb, left, top, w, h, false, true, true, false);
-        mPackage.objects.back().data[kDepthWord] = FngFloatBits(kPanelDepth);
-        return *this;
+        return Image(0u, rgb, left, top, w, h, false, true, true, false).Depth(kPanelDepth);
     }
     // The highlighted part's career status (locked or new) in the texture the screen gives it:
     // hidden until shown, its "APPEAR" script shows it, "HIDE" clears it.
@@ -209,11 +232,14 @@ class Package
         object.nameHash = nameHash;
         object.data = std::move(data);
         object.scripts.push_back(FngScript().Name("INIT").Header(kInit, 0, 0, 0));
+        if (!mParents.empty())
+            object.parent = mParents.back();
         return object;
     }
 
     FngPackage mPackage;
     uint32_t mButtons = 0;
+    std::vector<uint32_t> mParents;
 };
 
 std::vector<uint8_t> MyCarsManager()
@@ -307,8 +333,10 @@ std::vector<uint8_t> Performance(const char *name)
         p.Text(ratings[i].label, ratings[i].text, kPerfLabelX, top - 6, false, kFromLeft)
             .Image(FEHashUpper(("BASE_" + slider).c_str()), kPerfBaseRGB, kPerfBarX, top, kPerfBarW, kPerfBarH, false,
                    true, true, false)
+            .Depth(kPerfBaseDepth)
             .Image(FEHashUpper(("PREVIEWBAR_" + slider).c_str()), kPerfPreviewRGB, kPerfBarX, top, kPerfBarW, kPerfBarH,
                    false, true, true, false)
+            .Depth(kPerfPreviewDepth)
             .Image(FEHashUpper(("FILLBAR_" + slider).c_str()), kPerfFillRGB, kPerfBarX, top, kPerfBarW, kPerfBarH,
                    false, true, true, false);
     }
@@ -324,19 +352,29 @@ std::vector<uint8_t> Performance(const char *name)
     return p.Chunk();
 }
 
-// The custom HUD's preview: the tachometer's fill, lines and needle, the other lines, and the
-// turbo dial's image with its lines and needle, each in the texture the screen gives it.
+// The custom HUD's preview, one group that the screens show and hide: the tachometer's backing
+// fill behind its scale's lines and its needle (a bar from the dial's centre to the right), and
+// the turbo dial's group with its lines and needle; each in the texture the screen gives it and
+// tinted with its layer's colour. The other lines' object takes only the characters' colour: no
+// texture of its own, it stays hidden outside the preview's group.
 void HudPreview(Package &p)
 {
-    // The preview's own object only shows and hides it: it draws nothing of its own.
-    p.Image(kHudPreviewGroup, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize);
-    for (uint32_t layer : {kHudTachFill, kHudTachLines, kHudOtherLines, kHudTachNeedle})
-        p.Image(layer, kWhite, kHudPreviewX, kHudPreviewY, kHudPreviewSize, kHudPreviewSize, false, true, true);
-    p.Image(kHudTurboGroup, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2,
-            kHudPreviewSize / 2, false, true, true);
-    for (uint32_t layer : {kHudTurboLines, kHudTurboNeedle})
-        p.Image(layer, kWhite, kHudPreviewX + kHudPreviewSize, kHudPreviewY, kHudPreviewSize / 2, kHudPreviewSize / 2,
-                false, true, true);
+    constexpr int kX = kHudPreviewX, kY = kHudPreviewY, kS = kHudPreviewSize, kT = kHudPreviewSize / 2;
+    p.Image(kHudOtherLines, kWhite, kX, kY, kS, kS, false, true, true)
+        .Group(kHudPreviewGroup)
+        .Image(kHudTachFill, kWhite, kX, kY, kS, kS, false, true, true, false)
+        .Depth(kHudFillDepth)
+        .Image(kHudTachLines, kWhite, kX, kY, kS, kS, false, true, true, false)
+        .Depth(kHudLinesDepth)
+        .Image(kHudTachNeedle, kWhite, kX + kS / 2, kY + kS / 2 - kHudNeedleWidth / 2, kS / 2 - 10, kHudNeedleWidth,
+               false, true, true, false)
+        .Group(kHudTurboGroup)
+        .Image(kHudTurboLines, kWhite, kX + kS, kY, kT, kT, false, true, true, false)
+        .Depth(kHudLinesDepth)
+        .Image(kHudTurboNeedle, kWhite, kX + kS + kT / 2, kY + kT / 2 - kHudNeedleWidth / 2, kT / 2 - 4,
+               kHudNeedleWidth, false, true, true, false)
+        .EndGroup()
+        .EndGroup();
 }
 
 // The custom HUDs: the parts row and the highlighted HUD's preview.
@@ -353,9 +391,10 @@ std::vector<uint8_t> CustomHudColor(const char *name)
 {
     Package p = IconRow(name, false);
     HudPreview(p);
+    // A swatch for each of a layer's colours on this disc, tinted by the screen; the rest stay hidden.
     for (int n = 1; n <= kHudColorSwatches; ++n)
-        p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1),
-                kHudColorSize, kHudColorSize, false, true, true);
+        p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1), kHudColorSize,
+                kHudColorSize, false, true, true, n > static_cast<int>(std::size(kCityHudColours)));
     p.Image(kHudColorCursor, kWhite, kHudColorX - 12, kHudColorTop, 8, 8, false, true, true, false);
     return p.Chunk();
 }
@@ -488,6 +527,9 @@ const std::pair<uint32_t, const char *> kVisualNames[] = {
     {0x955980BC, "DECALS"},  {0x6857E5AC, "NUMBERS"},  {0x78980A6B, "CUSTOM HUD"}, {0xB6763CDE, "GLOSS"},
     {0x452B5481, "METALLIC"}, {0xB715070A, "PEARL"},   {0xB3100A3E, "RIM FINISH"},
 };
+// The custom HUD's colour screen: its title and its layers (needle, characters and lines, backing).
+const std::pair<uint32_t, const char *> kHudColorNames[] = {
+    {0xB1B0E8AF, "HUD COLORS"}, {0xE18DDCE1, "NEEDLE"}, {0xE18DDCE0, "LINES"}, {0xE18DDCDF, "BACKING"}};
 // The item screens' titles and filters: the rim brands and rims, the spoilers' styles, the decals'
 // locations, door positions and variants, the junkman's level.
 const std::pair<uint32_t, const char *> kItemScreenNames[] = {
@@ -675,6 +717,10 @@ const struct
     {0xda1dae54, {200, 60, 200}, &DecalsGlyph},
     {0x45a1c644, {40, 160, 220}, &NumbersGlyph},
     {0x028f88bc, {40, 200, 90}, &CustomHudGlyph},
+    // The custom HUD's colour layers: needle, characters and lines, backing.
+    {0x70f56628, {240, 150, 40}, &CustomHudGlyph},
+    {0xbf6682c9, {230, 230, 235}, &CustomHudGlyph},
+    {0xcc9e1ce4, {60, 60, 80}, &CustomHudGlyph},
 };
 
 // The rim brands' icons (a wheel in each brand's colour), the decal locations' (a sticker) and the
@@ -761,6 +807,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     // The visual branch's options, the paint screen's finishes and rim paint refused on stock rims.
     for (const auto &[label, text] : kVisualNames)
         labels.emplace_back(label, text);
+    for (const auto &[label, text] : kHudColorNames)
+        labels.emplace_back(label, text);
     labels.emplace_back(kStockRimsAlertLabel, kStockRimsAlertText);
     // The paints' colour names, under the hash of the name a paint's "SPEECHCOLOUR" holds (the
     // cart's paint row ends with it): the player's car's own red and its other paints.
@@ -800,6 +848,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
+    for (const CityDecal &decal : kCityWindshieldDecals)
+        labels.emplace_back(bStringHash(decal.label), decal.text);
+    for (const CityHud &hud : kCityHuds)
+        labels.emplace_back(bStringHash(hud.label), hud.text);
     return labels;
 }
 

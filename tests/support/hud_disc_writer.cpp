@@ -909,6 +909,9 @@ TexturePackDesc HudRaceTexturePack()
 
 TexturePackDesc HudCustomTexturePack(int index)
 {
+    // The stock look 0 is plain; every other look's dial and fill take a tint of its own.
+    static const uint8_t kTints[][3] = {{255, 255, 255}, {40, 220, 255}, {200, 200, 215}};
+    const uint8_t *tint = kTints[static_cast<size_t>(index) % std::size(kTints)];
     char name[32];
     TexturePackDesc pack;
     std::snprintf(name, sizeof(name), "HUDS_CUSTOM_%02d", index);
@@ -923,7 +926,9 @@ TexturePackDesc HudCustomTexturePack(int index)
         for (int y = 0; y < kDialTexels; ++y)
             for (int x = 0; x < kDialTexels; ++x)
             {
-                const std::vector<uint8_t> texel = TachDial(x, y);
+                std::vector<uint8_t> texel = TachDial(x, y);
+                for (int c = 0; c < 3; ++c)
+                    texel[size_t(c)] = static_cast<uint8_t>(texel[size_t(c)] * tint[c] / 255);
                 picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.end());
             }
         TextureDesc dial = ImageTexture(name, picture, kRGB5A3);
@@ -933,7 +938,8 @@ TexturePackDesc HudCustomTexturePack(int index)
     for (const char *base : {"TACH_FILL", "TURBO_LINES", "TACH_NEEDLE", "TURBO_NEEDLE"})
     {
         std::snprintf(name, sizeof(name), "%s_%02d", base, index);
-        pack.textures.push_back(SolidTexture(name, 32, 255, 255, 255));
+        const uint8_t *rgb = std::string(base) == "TACH_FILL" ? tint : kTints[0];
+        pack.textures.push_back(SolidTexture(name, 32, rgb[0], rgb[1], rgb[2]));
     }
     // The quick race's whole map, which the HUD's resources ask for by name.
     pack.textures.push_back(SolidTexture(QuickRaceMiniMap::kName, 32, 255, 255, 255));
@@ -986,12 +992,18 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
         {root / "GLOBAL" / "HUDTEXDRAG.BIN", TexturePackChunk(HudDragTexturePack())},
-        {root / "GLOBAL" / "HUDS_Custom_00.bin", StreamingTexturePackFile(HudCustomTexturePack(0))},
         {root / "GLOBAL" / "HUDTEXTURESPHOTOFINISH.BIN", StreamingTexturePackFile(PhotoFinishTexturePack())},
         {root / MiniMapFilePath(QuickRaceMiniMap::kName), QuickRaceMiniMapFile()},
     };
     for (const char *map : kCityRoamingMiniMaps)
         files.emplace_back(root / MiniMapFilePath(map), CityMiniMapFile(map));
+    // Every custom look's pack: the customisation's HUD list streams all eleven.
+    for (int look = 0; look < kHudCustomLooks; ++look)
+    {
+        char file[32];
+        std::snprintf(file, sizeof(file), "HUDS_Custom_%02d.bin", look);
+        files.emplace_back(root / "GLOBAL" / file, StreamingTexturePackFile(HudCustomTexturePack(look)));
+    }
     for (const auto &file : files)
     {
         std::error_code ec;

@@ -169,8 +169,11 @@ std::vector<uint8_t> HudFontChunk();
 // The race HUD's pack: the font's texture.
 TexturePackDesc HudRaceTexturePack();
 // The custom look index's streaming textures: "%d_LINES_%2.2d" of each scale, "TACH_FILL_%2.2d",
-// "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d", all white.
+// "TURBO_LINES_%2.2d", "TACH_NEEDLE_%2.2d", "TURBO_NEEDLE_%2.2d": the stock look 0's fill and
+// needles white; every other look's scales and fill tinted its own colour (look 1 sky blue, 2
+// silver, and so on in turn).
 TexturePackDesc HudCustomTexturePack(int index);
+constexpr int kHudCustomLooks = 11; // "GLOBAL\HUDS_Custom_00.bin" to "..._10.bin"
 // "Pause_Main.fng": the pause menu's icon row about the screen's centre (the master, the scroll
 // region kPauseRegionWidth wide, ten numbered images kPauseIconSize square of the HUD pack's white
 // "PAUSE_ICON", each a button whose press goes on to the menu, hidden until the menu places it and
@@ -231,7 +234,8 @@ ControllerCollections HudControls();
 // and the card screen over the game, the end-of-race
 // screens, the screens a pursuit leaves, the arrest cut-scenes' directory and cameras), the arrest
 // scenes' files, "GLOBAL\HUDTEXRACE.BIN",
-// "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0") and the minimap files of
+// "GLOBAL\HUDS_Custom_00.bin" (with the map texture "MINI_MAP_QR_1_0"), the other looks' packs to
+// "..._10.bin" and the minimap files of
 // the quick race and of kCityRoamingMiniMaps under root.
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error);
 } // namespace testsupport

@@ -1031,3 +1031,63 @@ TEST_F(CardScreens, AnAutoSaveAsksToOverwriteOnlyUntilTheOverwriteIsConfirmed)
     }
 }
 } // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// Once the card screens' autosave has closed, the HUD's autosave is silent again: the autosave icon
+// shows, nothing is asked, and a card that cannot take the save opens the card screens to say so
+// rather than leaving the autosave waiting on an answer nobody is shown.
+TEST_F(CardScreens, AnAutoSaveAfterTheCardScreensOnesIsSilentAgain)
+{
+    testsupport::LocaleTableWriter writer;
+    writer.languages.resize(1);
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string text = "M" + std::to_string(i);
+        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+    }
+    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    pressFully = true;
+    Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = true;
+    const std::vector<uint8_t> blank = folder.ReadImage(0);
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "the card full" : "room on the card");
+        screens.clear();
+        fe.Clear();
+        Stop();
+        HostCardSetFaults(0, HostCardFaults{});
+        folder.WriteImage(0, blank);
+        CARDInit();
+        Start();
+        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
+        Opener();
+        db.Db().bProfileLoaded = true;
+        card->Save("Rei");
+        ASSERT_TRUE(Run());
+        db.Db().bAutoSaveOverwriteConfirmed = true;
+        MemcardEnter(nullptr, "MainMenu.fng", MCO_AutoSave | MCF_Switch, nullptr, nullptr, 0, 0);
+        Pump();
+        ASSERT_TRUE(Run(40000));
+        Pump();
+        ASSERT_EQ(Card(), nullptr);
+
+        HostCardFaults faults;
+        faults.fullBlocks = faults.fullEntries = full;
+        HostCardSetFaults(0, faults);
+        shownMessages.clear();
+        answerButton = 1; // go on without saving
+        card->StartAutoSave(false);
+        EXPECT_TRUE(card->IsAutoSaveIconVisible()) << "the autosave icon";
+        EXPECT_TRUE(Run(40000)) << "the autosave ends";
+        Pump();
+        EXPECT_FALSE(card->m_bInAutoSave);
+        EXPECT_EQ(Card(), nullptr);
+        EXPECT_EQ(fe.Top(), "MainMenu.fng");
+        if (!full)
+            EXPECT_EQ(shownMessages, std::vector<std::string>{}) << "nothing asked";
+        else
+            EXPECT_EQ(shownMessages, std::vector<std::string>{"M22"}) << "the card screens tell of the full card";
+    }
+}
+} // namespace memcard_screens_test

@@ -255,6 +255,18 @@ class CardScreens : public testsupport::FileLayerTest
         }
         return false;
     }
+    // Every card text is "M" and its number, so that a shown message is known.
+    void NumberedCardTexts()
+    {
+        testsupport::LocaleTableWriter writer;
+        writer.languages.resize(1);
+        for (int i = 0; i < 300; ++i)
+        {
+            const std::string text = "M" + std::to_string(i);
+            writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+        }
+        mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    }
     UIMemcardBase *Card() { return GetMemcardScreen(); }
     template <typename T>
     T *Screen(const std::string &name)
@@ -534,15 +546,7 @@ namespace memcard_screens_test
 // the earlier save or the new one.
 TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
 {
-    // Every card text is "M" and its number, so that a shown message is known.
-    testsupport::LocaleTableWriter writer;
-    writer.languages.resize(1);
-    for (int i = 0; i < 300; ++i)
-    {
-        const std::string text = "M" + std::to_string(i);
-        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
-    }
-    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    NumberedCardTexts();
     answerButton = 1; // yes to the overwrite; continue after a failure
     pressFully = true;
     auto begin = [&]
@@ -954,14 +958,7 @@ namespace memcard_screens_test
 // to save (every message shown), and confirms the overwrite for the next.
 TEST_F(CardScreens, AnAutoSaveAsksToOverwriteOnlyUntilTheOverwriteIsConfirmed)
 {
-    testsupport::LocaleTableWriter writer;
-    writer.languages.resize(1);
-    for (int i = 0; i < 300; ++i)
-    {
-        const std::string text = "M" + std::to_string(i);
-        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
-    }
-    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    NumberedCardTexts();
     answerButton = 1; // yes to the overwrite
     pressFully = true;
     Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = true;
@@ -1039,14 +1036,7 @@ namespace memcard_screens_test
 // rather than leaving the autosave waiting on an answer nobody is shown.
 TEST_F(CardScreens, AnAutoSaveAfterTheCardScreensOnesIsSilentAgain)
 {
-    testsupport::LocaleTableWriter writer;
-    writer.languages.resize(1);
-    for (int i = 0; i < 300; ++i)
-    {
-        const std::string text = "M" + std::to_string(i);
-        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
-    }
-    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    NumberedCardTexts();
     pressFully = true;
     Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = true;
     const std::vector<uint8_t> blank = folder.ReadImage(0);

@@ -942,6 +942,9 @@ void UIMemcardBase::ExitComplete()
     const bool bootFlow = gMemcardSetup.mInBootFlow || (card && card->InBootSequence());
     gMemcardSetup.Clear();
     gMemcardSetup.mLastMessage = last;
+    // The card screens no longer run a flow: an autosave after this one is the HUD's silent one.
+    if (card)
+        card->m_FlowCommand = MemoryCard::MCO_None;
     // 7. The boot sequence ends with its card visit, and the boot flow goes on.
     if (bootFlow)
     {

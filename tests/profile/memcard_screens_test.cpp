@@ -255,6 +255,18 @@ class CardScreens : public testsupport::FileLayerTest
         }
         return false;
     }
+    // Every card text is "M" and its number, so that a shown message is known.
+    void NumberedCardTexts()
+    {
+        testsupport::LocaleTableWriter writer;
+        writer.languages.resize(1);
+        for (int i = 0; i < 300; ++i)
+        {
+            const std::string text = "M" + std::to_string(i);
+            writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
+        }
+        mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    }
     UIMemcardBase *Card() { return GetMemcardScreen(); }
     template <typename T>
     T *Screen(const std::string &name)
@@ -534,15 +546,7 @@ namespace memcard_screens_test
 // the earlier save or the new one.
 TEST_F(CardScreens, AFailedSaveShowsTheFailureAndKeepsTheEarlierSave)
 {
-    // Every card text is "M" and its number, so that a shown message is known.
-    testsupport::LocaleTableWriter writer;
-    writer.languages.resize(1);
-    for (int i = 0; i < 300; ++i)
-    {
-        const std::string text = "M" + std::to_string(i);
-        writer.languages[0].push_back(std::u16string(text.begin(), text.end()));
-    }
-    mem.Put("memcard/LOCALE_ENGLISH.loc", writer.Write());
+    NumberedCardTexts();
     answerButton = 1; // yes to the overwrite; continue after a failure
     pressFully = true;
     auto begin = [&]
@@ -943,5 +947,137 @@ TEST_F(CardScreens, TheDeleteMenusRowTakesThePadAgainAfterADelete)
     menu->BaseNotify(FE_MSG_BUTTON_PRESSED, image, 1, 0);
     menu->BaseNotify(FE_MSG_EXIT_COMPLETE, nullptr, 0, 0);
     EXPECT_EQ(gMemcardSetup.mOp, 0x61u) << "accept enters the card screens to create";
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// An autosave over the profile's own save, in the card screens (the rival flow, the game won) and
+// silent (the HUD's): once the overwrite is confirmed neither asks anything, "ready to save"
+// included; before that, the first one turns into a save that asks to overwrite and is then ready
+// to save (every message shown), and confirms the overwrite for the next.
+TEST_F(CardScreens, AnAutoSaveAsksToOverwriteOnlyUntilTheOverwriteIsConfirmed)
+{
+    NumberedCardTexts();
+    answerButton = 1; // yes to the overwrite
+    pressFully = true;
+    Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = true;
+    auto held = [&]
+    {
+        Ternmc::GCDriver driver(testsupport::CardTestSystem());
+        const Ternmc::CardID slotA{0, Ternmc::NGCSD_LIBRARY};
+        Bytes bytes;
+        const std::string fileName = std::string(MemoryCard::GetPrefix()) + "Rei";
+        EXPECT_EQ(driver.Mount(slotA), Ternmc::CR_SUCCESS);
+        EXPECT_EQ(testsupport::ReadCardSave(driver, slotA, fileName.c_str(), &bytes), Ternmc::CR_SUCCESS);
+        driver.Unmount(slotA);
+        return bytes;
+    };
+    const std::vector<std::string> none, overwriteThenReady = {"M25", "M26"};
+    struct Case
+    {
+        const char *what;
+        bool inCardScreens, confirmed;
+        const std::vector<std::string> &shown;
+    };
+    const Case cases[] = {{"card screens, overwrite confirmed", true, true, none},
+                          {"card screens, first autosave", true, false, overwriteThenReady},
+                          {"silent, overwrite confirmed", false, true, none},
+                          {"silent, first autosave", false, false, overwriteThenReady}};
+    const std::vector<uint8_t> blank = folder.ReadImage(0);
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        screens.clear();
+        fe.Clear();
+        Stop();
+        folder.WriteImage(0, blank);
+        CARDInit();
+        Start();
+        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
+        Opener();
+        db.Db().bProfileLoaded = true;
+        Profile().TheCareerSettings.CurrentCash = 1000;
+        card->Save("Rei");
+        ASSERT_TRUE(Run());
+        db.Db().bAutoSaveOverwriteConfirmed = c.confirmed;
+
+        for (const int cash : {2000, 3000})
+        {
+            SCOPED_TRACE(cash == 2000 ? "first" : "the next");
+            Profile().TheCareerSettings.CurrentCash = cash;
+            const Bytes live = ProfileBytes();
+            log.clear();
+            shownMessages.clear();
+            if (c.inCardScreens)
+            {
+                MemcardEnter(nullptr, "MainMenu.fng", MCO_AutoSave | MCF_Switch, nullptr, nullptr, 0, 0);
+                Pump();
+            }
+            else
+                card->StartAutoSave(false);
+            ASSERT_TRUE(Run(40000));
+            Pump();
+            EXPECT_EQ(shownMessages, cash == 2000 ? c.shown : none);
+            EXPECT_TRUE(db.Db().bAutoSaveOverwriteConfirmed);
+            EXPECT_EQ(Card(), nullptr) << "the card screens are left";
+            EXPECT_EQ(fe.Top(), "MainMenu.fng");
+            EXPECT_FALSE(card->m_bInAutoSave);
+            EXPECT_EQ(held(), live) << "the card holds the autosave";
+        }
+    }
+}
+} // namespace memcard_screens_test
+
+namespace memcard_screens_test
+{
+// Once the card screens' autosave has closed, the HUD's autosave is silent again: the autosave icon
+// shows, nothing is asked, and a card that cannot take the save opens the card screens to say so
+// rather than leaving the autosave waiting on an answer nobody is shown.
+TEST_F(CardScreens, AnAutoSaveAfterTheCardScreensOnesIsSilentAgain)
+{
+    NumberedCardTexts();
+    pressFully = true;
+    Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = true;
+    const std::vector<uint8_t> blank = folder.ReadImage(0);
+    for (const bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "the card full" : "room on the card");
+        screens.clear();
+        fe.Clear();
+        Stop();
+        HostCardSetFaults(0, HostCardFaults{});
+        folder.WriteImage(0, blank);
+        CARDInit();
+        Start();
+        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
+        Opener();
+        db.Db().bProfileLoaded = true;
+        card->Save("Rei");
+        ASSERT_TRUE(Run());
+        db.Db().bAutoSaveOverwriteConfirmed = true;
+        MemcardEnter(nullptr, "MainMenu.fng", MCO_AutoSave | MCF_Switch, nullptr, nullptr, 0, 0);
+        Pump();
+        ASSERT_TRUE(Run(40000));
+        Pump();
+        ASSERT_EQ(Card(), nullptr);
+
+        HostCardFaults faults;
+        faults.fullBlocks = faults.fullEntries = full;
+        HostCardSetFaults(0, faults);
+        shownMessages.clear();
+        answerButton = 1; // go on without saving
+        card->StartAutoSave(false);
+        EXPECT_TRUE(card->IsAutoSaveIconVisible()) << "the autosave icon";
+        EXPECT_TRUE(Run(40000)) << "the autosave ends";
+        Pump();
+        EXPECT_FALSE(card->m_bInAutoSave);
+        EXPECT_EQ(Card(), nullptr);
+        EXPECT_EQ(fe.Top(), "MainMenu.fng");
+        if (!full)
+            EXPECT_EQ(shownMessages, std::vector<std::string>{}) << "nothing asked";
+        else
+            EXPECT_EQ(shownMessages, std::vector<std::string>{"M22"}) << "the card screens tell of the full card";
+    }
 }
 } // namespace memcard_screens_test

@@ -266,12 +266,12 @@ TEST_P(MelvixExitTest, TheExitKeepsTheProfileAndMarksAChange)
     EXPECT_TRUE(mDatabase.IsOptionsDirty()) << "an earlier page's change stays marked";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, MelvixExitTest,
-    ::testing::Values(ExitCase{"Playability", {FE_MSG_PAD_LEFT}, true}, ExitCase{"PlayOrder", {kPadLTrigger}, true},
-                      ExitCase{"SongOrder", {FE_MSG_PAD_DOWN, kPadButton5, FE_MSG_PAD_UP}, true},
-                      ExitCase{"ChangedAndPutBack", {FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT}, false}),
-    [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Changes, MelvixExitTest,
+                         ::testing::Values(ExitCase{"Playability", {FE_MSG_PAD_LEFT}, true},
+                                           ExitCase{"PlayOrder", {kPadLTrigger}, true},
+                                           ExitCase{"SongOrder", {FE_MSG_PAD_DOWN, kPadButton5, FE_MSG_PAD_UP}, true},
+                                           ExitCase{"ChangedAndPutBack", {FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT}, false}),
+                         [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MelvixTest, ASongThePlaylistNoLongerHoldsChangesNothing)
 {

@@ -4,7 +4,9 @@
 // song may play (off, menus, races, everywhere) and the play order (in order or shuffled), and
 // previews a song. Every change is written into the profile at once and the music system is told
 // to re-read the playlist; backing out with changes offers to restore the playlist as it was when
-// the screen opened. The screen owns its list rows, entries and the copy. Main thread only.
+// the screen opened, and leaving any other way (the package's accept) keeps it and marks the
+// options changed, for the save question on leaving the options. The screen owns its list rows,
+// entries and the copy. Main thread only.
 #include "profile/jukebox.h"
 #include "ui/menu_screen.h"
 #include "ui/scrollerina.h"

@@ -233,6 +233,46 @@ TEST_F(MelvixTest, BackUnchangedLeavesAtOnceAndTheExitTellsTheMusicSystem)
     EXPECT_EQ(mFE.Top(), "MainMenu_Sub.fng");
 }
 
+// Leaving any way but the discard keeps a change in the profile and marks the options changed, so
+// that leaving the options menu asks to save them; a change put back by hand counts as none.
+struct ExitCase
+{
+    const char *name;
+    std::vector<uint32_t> presses;
+    bool dirty;
+};
+
+class MelvixExitTest : public MelvixTest, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+TEST_P(MelvixExitTest, TheExitKeepsTheProfileAndMarksAChange)
+{
+    Audio().PlayState = 0;
+    Make();
+    for (uint32_t msg : GetParam().presses)
+        Send(msg);
+    const std::vector<uint32_t> order = Order(5);
+    const uint8_t plays = Playlist()[0].PlayabilityField;
+    const int playState = Audio().PlayState;
+    mDatabase.SetOptionsDirty(false);
+    Send(FE_MSG_EXIT_COMPLETE);
+    EXPECT_EQ(mDatabase.IsOptionsDirty(), GetParam().dirty);
+    EXPECT_EQ(Order(5), order);
+    EXPECT_EQ(Playlist()[0].PlayabilityField, plays);
+    EXPECT_EQ(Audio().PlayState, playState);
+    mDatabase.SetOptionsDirty(true);
+    Send(FE_MSG_EXIT_COMPLETE);
+    EXPECT_TRUE(mDatabase.IsOptionsDirty()) << "an earlier page's change stays marked";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MelvixExitTest,
+                         ::testing::Values(ExitCase{"Playability", {FE_MSG_PAD_LEFT}, true},
+                                           ExitCase{"PlayOrder", {kPadLTrigger}, true},
+                                           ExitCase{"SongOrder", {FE_MSG_PAD_DOWN, kPadButton5, FE_MSG_PAD_UP}, true},
+                                           ExitCase{"ChangedAndPutBack", {FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT}, false}),
+                         [](const ::testing::TestParamInfo<ExitCase> &info) { return std::string(info.param.name); });
+
 TEST_F(MelvixTest, ASongThePlaylistNoLongerHoldsChangesNothing)
 {
     Make();

@@ -135,6 +135,13 @@ class Builder
         leave.Command(MR_PostMessageToGame).Param(kExitComplete);
         package.packageResponses.push_back(leave);
     }
+    // Accept leaves the page at once with its changes kept (back asks to throw them away).
+    void AcceptKeeps()
+    {
+        FngMessage accept{kPadAccept, {}, {}};
+        accept.Command(MR_PostMessageToGame).Param(kExitComplete);
+        package.packageResponses.push_back(accept);
+    }
     // One more texture of the pack's for the package's images; its resource index.
     uint16_t Texture(const char *name)
     {
@@ -375,10 +382,7 @@ std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char 
     b.Text(0x42ADB44C, 60, 40);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton5, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
-    // Accept leaves the page with its changes kept (back asks to throw them away).
-    FngMessage accept{kPadAccept, {}, {}};
-    accept.Command(MR_PostMessageToGame).Param(kExitComplete);
-    b.package.packageResponses.push_back(accept);
+    b.AcceptKeeps();
     return b.Chunk();
 }
 
@@ -413,10 +417,7 @@ std::vector<uint8_t> ControllerPage(const char *name, const char *font, const ch
     PagePanel(b);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger, kPadStart});
     b.LeaveAtOnce();
-    // Accept leaves the page with its changes kept, as the settings pages' does.
-    FngMessage accept{kPadAccept, {}, {}};
-    accept.Command(MR_PostMessageToGame).Param(kExitComplete);
-    b.package.packageResponses.push_back(accept);
+    b.AcceptKeeps();
     return b.Chunk();
 }
 
@@ -476,6 +477,7 @@ std::vector<uint8_t> Jukebox(const char *font)
     JukeboxPanel(b);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadButton4, kPadButton5, kPadLTrigger, kPadRTrigger});
     b.LeaveAtOnce();
+    b.AcceptKeeps();
     return b.Chunk();
 }
 // The safehouse's reputation overview: the sheet's four icons across the middle, the title and

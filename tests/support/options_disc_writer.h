@@ -3,10 +3,11 @@
 // "MainMenu_Sub.fng" (the options menu's icon carousel, its exit "FORWARD" answering
 // "EXIT_COMPLETE", and the career screens' objects below), "Options.fng" (nine rows of a settings
 // page: a name and a value string each; accept leaves it keeping the changes),
-// "UI_OptionsController.fng" (both with the cursor that marks the current row), "Credits.fng" (the model line "CreditsArea", a cue every half
-// second, each line shown at the model's place for its roll and then deleted),
-// "Mel_vix_Jukebox.fng" (four rows) and the career menu's "SafehouseReputationOverview.fng", all in
-// the title font; the labels the gameplay page and the career screens show; and the credits file
+// "UI_OptionsController.fng" (both with the cursor that marks the current row), "Credits.fng"
+// (the model line "CreditsArea", a cue every half second, each line shown at the model's place for
+// its roll and then deleted), "Mel_vix_Jukebox.fng" (four rows; accept leaves it keeping the
+// playlist) and the career menu's "SafehouseReputationOverview.fng", all in the title font; the
+// labels the gameplay page and the career screens show; and the credits file
 // ("CREDITS\UK_ENGLISH.TXT"). The places are below, for the program tests that read the frames.
 #include <cstddef>
 #include <cstdint>

@@ -24,6 +24,7 @@
 #include "ui/fe_types.h"
 #include "ui/fengine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -587,9 +588,11 @@ std::vector<uint8_t> RivalChallenge(const char *name, const char *font, const ch
     return b.Chunk();
 }
 
-// The race sheet: its title, the bin's races as icons three by three (the highlighted one's name
-// and cash below them), the place in the list and the bounty and cash lines, over the sheet's
-// panel. A race's press and the pad's moves go on to the screen; "LEAVE_SCREEN" ends at once.
+// The race sheet: its title, the bin's races as icons three by three (dimmed but for the
+// highlighted one, as on the milestone sheet, whose name and cash are below them), the place in the
+// list and the bounty and cash lines, over the sheet's panel. A race's press and the pad's moves go
+// on to the screen; "LEAVE_SCREEN" ends at once.
+constexpr uint8_t kRaceIconDimmed[3] = {150, 150, 150};
 std::vector<uint8_t> RaceSheet(const char *name, const char *font, const char *white = "FE_WHITE")
 {
     using namespace careerdisc;
@@ -603,6 +606,8 @@ std::vector<uint8_t> RaceSheet(const char *name, const char *font, const char *w
         const float y = kRaceIconsY + kRaceIconStep * static_cast<float>((k - 1) / 3);
         FngObject &icon = b.Image(Numbered("EVENT_ICON_", k), x, y, 40, 40, static_cast<uint32_t>(FF_IsButton));
         icon.responses = {FngMessage::ToGameWithSound(kButtonPressed)};
+        icon.scripts = {ColourScript(FE_SCRIPT_INIT, kRaceIconDimmed), ColourScript(FE_SCRIPT_HIGHLIGHT, kWhite),
+                        ColourScript(FE_SCRIPT_UNHIGHLIGHT, kRaceIconDimmed)};
     }
     b.package.buttonCount = 9;
     b.Text(0xBDE82FCC, kHeaderX, kHeaderY);                  // the title
@@ -673,13 +678,18 @@ std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, c
 
 std::vector<TextureDesc> InGameRaceSheetIconTextures()
 {
-    // The front end's race icons, so that a race reads the same on both sheets.
+    // The front end's icon of every race type that has one, so that a race reads the same on
+    // both sheets (types that share an icon take it once).
+    const std::vector<TextureDesc> menu = QuickRaceMenuIconTextures();
     std::vector<TextureDesc> icons;
-    for (int type : {GRace::kRaceType_P2P, GRace::kRaceType_Circuit, GRace::kRaceType_Drag,
-                     GRace::kRaceType_Knockout, GRace::kRaceType_SpeedTrap})
-        for (const TextureDesc &texture : QuickRaceMenuIconTextures())
-            if (texture.nameHash == cFrontendDatabase::GetRaceIconHash(type))
-                icons.push_back(texture);
+    for (int type = GRace::kRaceType_P2P; type <= GRace::kRaceType_JumpToMilestone; ++type)
+    {
+        const uint32_t hash = cFrontendDatabase::GetRaceIconHash(type);
+        const auto taken = [hash](const TextureDesc &texture) { return texture.nameHash == hash; };
+        const auto texture = std::find_if(menu.begin(), menu.end(), taken);
+        if (hash != 0 && texture != menu.end() && std::none_of(icons.begin(), icons.end(), taken))
+            icons.push_back(*texture);
+    }
     return icons;
 }
 

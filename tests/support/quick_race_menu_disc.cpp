@@ -541,6 +541,10 @@ bool SpeedTrapGlyph(float x, float y) // a speedometer's arc and its needle
     const float r = std::hypot(x, y - 0.2f);
     return (r > 0.42f && r < 0.56f && y < 0.25f) || GlyphSegment(x, y, 0.0f, 0.2f, 0.3f, -0.2f, 0.08f);
 }
+bool TollboothGlyph(float x, float y) // a booth and its barrier across the road
+{
+    return GlyphBox(x, y, -0.55f, -0.35f, -0.25f, 0.45f) || GlyphSegment(x, y, -0.25f, -0.05f, 0.6f, -0.05f, 0.09f);
+}
 
 // The English impound stamp: its word in light ink across a red plate with a dark rim, a width
 // the stamp's own shape (the screen draws it 180 x 44).
@@ -719,7 +723,8 @@ std::vector<TextureDesc> QuickRaceMenuIconTextures()
     } icons[] = {{0xE6313967, {220, 60, 60}, &QuickPlayGlyph},    {0x2A49B5E2, {60, 200, 220}, &CustomRaceGlyph},
                  {0xF365B5F5, {220, 220, 60}, &SplitScreenGlyph}, {0xE9638D3E, {30, 30, 30}, &CircuitGlyph},
                  {0x2521E5EB, {60, 220, 60}, &SprintGlyph},       {0xAAAB31E9, {160, 60, 220}, &DragGlyph},
-                 {0x3A015595, {220, 60, 160}, &KnockoutGlyph},    {0x66C9A7B6, {60, 60, 220}, &SpeedTrapGlyph}};
+                 {0x3A015595, {220, 60, 160}, &KnockoutGlyph},    {0x66C9A7B6, {60, 60, 220}, &SpeedTrapGlyph},
+                 {0x1A091045, {230, 140, 30}, &TollboothGlyph}}; // "Milestone_TollBooth"
     std::vector<TextureDesc> textures;
     for (const auto &icon : icons)
     {

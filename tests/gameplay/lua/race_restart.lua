@@ -2,8 +2,8 @@
 -- race, or on the screens after it. The racers keep their cars: cars made anew would keep the race
 -- waiting on their loading. Every car goes back to the place its set-up kept
 -- (SaveStartPositions), every racer's statistics start over, the scripts' own counts are dropped,
--- and the race starts again from its countdown, whose end each race's own handler answers as it
--- did the first time.
+-- a win before no longer keeps the winner from the race's cash, and the race starts again from its
+-- countdown, whose end each race's own handler answers as it did the first time.
 --
 -- The counts the disc's race scripts keep in vars, per racer n: name .. n, and for each trigger i
 -- that counts once, kind .. n .. "_" .. i (at most kMostOnce of a kind in a race).
@@ -32,6 +32,9 @@ local function RestartOnGrid(activity, message, vars)
     -- rest on the grid: the hand-back matches the engine and wheels to the car's speed.
     Game.ClearAIControl(0)
     RaceStatus:SetActivelyRacing(false)
+    -- The race run again is a race of its own: its winner is paid, as the card after it says,
+    -- though the run before was won.
+    RaceStatus:SetHasBeenWon(false)
     Game.StartRace(activity)
     Game.SetAllStaging(true)
     EShowRaceCountdown()

@@ -9,6 +9,8 @@
 #include "ui/dialog_interface.h"
 #include "ui/fe_joy_pad.h"
 
+#include "support/quick_race_menu_disc.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -88,9 +90,9 @@ class ChallengeSeriesScreen : public ScreenTest
         theChallengeRace = nullptr;
     }
     // Eight races, the sixth locked, the second completed; the last two slots hold one race.
-    void Make()
+    void Make(std::vector<uint8_t> bytes = SeriesPackage())
     {
-        FEPackage *package = PushOver(kPkg, SeriesPackage());
+        FEPackage *package = PushOver(kPkg, std::move(bytes));
         ASSERT_NE(package, nullptr);
         data = ScreenConstructorData{kPkg, package, 0};
         series = std::make_unique<UIQRChallengeSeries>(&data);
@@ -204,5 +206,28 @@ TEST_F(ChallengeSeriesScreen, TheLengthIsShownInTheUnitItIsLabelledWith)
         Select(row.race); // a race not shown yet prints its figures
         EXPECT_EQ(mFE.Text(kPkg, 0x080C9DAA), row.text) << row.units << " " << row.laps;
     }
+}
+
+// The disc's package shows the length and laps for a plain race and hides them for a challenge of
+// a kind, which its goal meets whatever the road's length.
+TEST_F(ChallengeSeriesScreen, TheDiscsPackageShowsTheLengthOnlyForAPlainRace)
+{
+    std::vector<uint8_t> disc;
+    for (const auto &[name, chunk] : testsupport::QuickRaceMenuPackages())
+        if (name == kPkg)
+            disc.assign(chunk.begin() + 8, chunk.end()); // the package inside its chunk
+    ASSERT_FALSE(disc.empty());
+    Make(std::move(disc));
+    index[2].mChallengeType = 0x12345678;
+    const uint32_t kLength = 0x080C9DAA;
+    Select(2);
+    mFE.Service();
+    EXPECT_EQ(Playing(kPkg, kLength), FEHashUpper("HIDE"));
+    Select(3);
+    mFE.Service();
+    EXPECT_EQ(Playing(kPkg, kLength), FEHashUpper("SHOW"));
+    Select(2);
+    mFE.Service();
+    EXPECT_EQ(Playing(kPkg, kLength), FEHashUpper("HIDE"));
 }
 } // namespace ui_qr_challenge_series_test

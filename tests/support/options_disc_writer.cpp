@@ -449,7 +449,15 @@ std::vector<uint8_t> Credits(const char *font)
                                    .Keys({{0, at}, {0, still}, {kCreditRollTicks, risen}})
                                    .Events({{kCreditFinished, kToGame, kCreditRollTicks}}));
     b.Image(0x0BF41045, 1, 1, 1, 1, FEOBJ_HIDDEN);
-    b.Image(0xEB4CF244, 1, 1, 1, 1, FEOBJ_HIDDEN);
+    // After the beaten game the credits roll over a backdrop of their own across the screen, the
+    // garage and its car's name out of sight; from the options menu the screen hides it and they
+    // roll over the garage. Behind the lines (at depth 1), past the picture's edges.
+    FngObject &backdrop = b.Image(kCreditsBackdrop, 320, 240, 700, 560);
+    backdrop.data[0] = kCreditsBackdropColour[2];
+    backdrop.data[1] = kCreditsBackdropColour[1];
+    backdrop.data[2] = kCreditsBackdropColour[0];
+    constexpr size_t kPositionZ = 9;
+    backdrop.data[kPositionZ] = FngFloatBits(4.0f);
     b.Pads({kPadBack, kPadAccept});
     b.LeaveAtOnce();
     return b.Chunk();

@@ -67,6 +67,9 @@ constexpr int kCreditY = 420;
 constexpr int kCreditRise = 360;
 constexpr int kCreditRollTicks = 2400;
 constexpr int kCreditCueTicks = 300;
+// The beaten game's credits backdrop (the screen hides it for the options menu's credits).
+constexpr uint32_t kCreditsBackdrop = 0xEB4CF244;
+constexpr uint8_t kCreditsBackdropColour[3] = {16, 12, 40};
 // The sub-menu's carousel ("MainMenu_Sub.fng": the options, quick-race and career menus) and the
 // reputation overview's: the highlighted icon's centre, on the main menu's row below the garage
 // car, and its size.

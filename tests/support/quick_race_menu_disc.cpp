@@ -238,13 +238,16 @@ class MenuPackage
         return *this;
     }
     // The last object runs its "SHOW" when one of these messages comes to the package.
-    MenuPackage &ShownBy(std::initializer_list<uint32_t> messages)
+    MenuPackage &ShownBy(std::initializer_list<uint32_t> messages) { return RunsOn("SHOW", messages); }
+    // ... its "HIDE".
+    MenuPackage &HiddenBy(std::initializer_list<uint32_t> messages) { return RunsOn("HIDE", messages); }
+    MenuPackage &RunsOn(const char *script, std::initializer_list<uint32_t> messages)
     {
         FngObject &object = mPackage.objects.back();
         for (uint32_t msg : messages)
         {
             FngMessage shown{msg, {}, {}};
-            shown.Command(MR_SetScript).Param(FEHashUpper("SHOW"));
+            shown.Command(MR_SetScript).Param(FEHashUpper(script));
             object.responses.push_back(shown);
             // One target list a message: the package hands it to the first list of its id only.
             auto list = std::find_if(mPackage.targets.begin(), mPackage.targets.end(),
@@ -490,7 +493,10 @@ std::vector<uint8_t> ChallengeSeries()
     }
     p.Text(kChallengeNameString, 420, 70); // the highlighted race's challenge
     p.Text(0x5A856A34, 420, 100).Caption("OF", 440, 100).Text(0x2D4D22C8, 465, 100); // the position and the count
-    p.Caption("CASH", 420, 130).Text(0x0013C45E, 480, 130).Text(0x080C9DAA, 420, 160); // the length and laps
+    p.Caption("CASH", 420, 130).Text(0x0013C45E, 480, 130);
+    // The length and laps, only for a race run over them: a challenge of a kind (a pursuit's
+    // length, its time) is met by its goal, whatever the road's length.
+    p.Text(0x080C9DAA, 420, 160).ShowHide().ShownBy({kChallengeUntypedMsg}).HiddenBy({kChallengeTypedMsg});
     // The goal and the lock's reason break onto further lines short of the screen's edge.
     p.Text(0x7B230D64, 420, 190).Wrap(kChallengeTextWidth).Text(0x68215623, 420, 240).Wrap(kChallengeTextWidth);
     p.Image(0xA018DE49, kWhite, 560, 100, 40, 40).Untextured();

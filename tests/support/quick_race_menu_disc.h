@@ -105,6 +105,9 @@ constexpr uint8_t kChallengeIconDim[3] = {110, 110, 110}; // the icons' tint but
 constexpr int kGridX = 90, kGridY = 140, kGridStep = 64;
 constexpr int kChallengeTextWidth = 200; // the goal's lines, from x 420
 constexpr uint32_t kChallengeNameString = 0x0790CE49; // the grid's description: the challenge's name
+// The screen tells the package whether the highlighted race has a challenge of a kind or is a plain race.
+constexpr uint32_t kChallengeTypedMsg = 0x0F7B54C7;
+constexpr uint32_t kChallengeUntypedMsg = 0xB295482E;
 } // namespace qrmenus
 
 // Each package's chunk, as the front end's bundle stores it.

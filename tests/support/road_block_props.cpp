@@ -105,7 +105,7 @@ void AddRoadBlockProps(VaultSchema &schema, VaultDesc &vault)
     SmackableDesc sawhorse;
     sawhorse.name = "sawhorse";
     sawhorse.mass = 15.0f;
-    sawhorse.simplePhysics = true;
+    // A full body: a simple one skips rigid bodies, so a car would drive through it untouched.
     AddSmackableCollection(vault, sawhorse);
     SmackableDesc spikes;
     spikes.name = "spikestrip";

@@ -1,9 +1,9 @@
 #pragma once
 // The props a police road block lays, for tests: the "smackable" collections "sawhorse" and
-// "spikestrip" (both simple bodies; the strip carries the "SpikeStrip" behaviour) as a
-// simulation's extra vault content, the collision bounds of their models, loaded while a
-// RoadBlockPropBounds lives, and the models drawn for them with their textures (the city's shared
-// section holds them). Half sizes in metres.
+// "spikestrip" (the sawhorse a full body, which a car knocks aside; the strip a simple one carrying
+// the "SpikeStrip" behaviour) as a simulation's extra vault content, the collision bounds of their
+// models, loaded while a RoadBlockPropBounds lives, and the models drawn for them with their
+// textures (the city's shared section holds them). Half sizes in metres.
 #include "base/umath.h"
 #include "support/render_writer.h"
 #include "support/udata_writer.h"

@@ -25,6 +25,7 @@
 #include "support/event_seq_writer.h"
 #include "support/physics_fixture.h"
 #include "support/render_writer.h"
+#include "support/road_block_props.h"
 #include "support/sim_fixture.h"
 #include "support/string_pool_hold.h"
 #include "support/udata_writer.h"
@@ -734,6 +735,56 @@ TEST_F(SceneryModels, PlaceableDrawsItsOwnMeshWhenTheRendererHasIt)
         ASSERT_NE(prop, nullptr);
         EXPECT_EQ(prop->GetRenderMesh(), bStringHashUpper("cone"));
         EXPECT_EQ(waiting(), before); // the look-up leaves no model behind
+    }
+    strings.Close();
+}
+
+// The disc's road-block props: each placed prop finds its own model (not the fallback), the model
+// fills the prop's collision box and its textures are its own, so what a car meets is what is seen.
+TEST_F(SceneryModels, RoadBlockPropsDrawTheirOwnTexturedModelsFillingTheirBounds)
+{
+    eInitTextures();
+    eInitModels();
+    testsupport::SharedStringPoolHold strings;
+    strings.Open();
+    {
+        testsupport::RoadBlockPropBounds bounds;
+        ASSERT_TRUE(bounds.IsLoaded());
+        testsupport::TexturePackDesc pack;
+        pack.textures = testsupport::RoadBlockPropTextures();
+        testsupport::LoadedChunks textures(testsupport::TexturePackChunk(pack));
+        testsupport::SolidListDesc list;
+        list.solids = testsupport::RoadBlockPropSolids();
+        testsupport::LoadedChunks solids(testsupport::SolidListChunk(list));
+        const struct
+        {
+            const char *model;
+            UMath::Vector3 half; // simulation axes
+        } props[] = {{testsupport::kSawhorseModel, testsupport::kSawhorseHalf},
+                     {testsupport::kSpikeBeltModel, testsupport::kSpikeBeltHalf}};
+        for (const auto &p : props)
+        {
+            SCOPED_TRACE(p.model);
+            std::unique_ptr<PlaceableScenery> prop(PlaceableScenery::Construct(p.model, 0));
+            ASSERT_NE(prop, nullptr);
+            EXPECT_EQ(prop->GetRenderMesh(), bStringHashUpper(p.model));
+            const eSolid *solid = eFindSolid(prop->GetRenderMesh());
+            ASSERT_NE(solid, nullptr);
+            // The model's axes: x along the prop's facing (simulation z), y across (x), z up (y).
+            EXPECT_NEAR(solid->AABBMinX, -p.half.z, 1e-4f);
+            EXPECT_NEAR(solid->AABBMaxX, p.half.z, 1e-4f);
+            EXPECT_NEAR(solid->AABBMinY, -p.half.x, 1e-4f);
+            EXPECT_NEAR(solid->AABBMaxY, p.half.x, 1e-4f);
+            EXPECT_NEAR(solid->AABBMinZ, -p.half.y, 1e-4f);
+            EXPECT_NEAR(solid->AABBMaxZ, p.half.y, 1e-4f);
+            ASSERT_GT(solid->NumTextureTableEntries, 0);
+            for (int i = 0; i < solid->NumTextureTableEntries; ++i)
+            {
+                const TextureInfo *texture = solid->pTextureTable[i].pTextureInfo.Get();
+                EXPECT_NE(texture, nullptr);
+                EXPECT_NE(texture, DefaultTextureInfo) << "texture " << i;
+            }
+        }
     }
     strings.Close();
 }

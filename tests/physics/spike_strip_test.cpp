@@ -95,8 +95,11 @@ class SpikeStripTest : public ::testing::Test
     }
     PlaceableScenery *PlaceStrip(const UMath::Vector3 &at)
     {
-        IPlaceableScenery *prop =
-            IPlaceableScenery::CreateInstance(testsupport::kSpikeBeltModel, Attrib::StringToKey("spikestrip"));
+        return PlaceProp(testsupport::kSpikeBeltModel, "spikestrip", at);
+    }
+    PlaceableScenery *PlaceProp(const char *model, const char *collection, const UMath::Vector3 &at)
+    {
+        IPlaceableScenery *prop = IPlaceableScenery::CreateInstance(model, Attrib::StringToKey(collection));
         if (prop == nullptr)
             return nullptr;
         props.push_back(prop);
@@ -171,5 +174,24 @@ TEST_F(SpikeStripTest, FastCarIsCaughtAndEveryTyreOnTheGroundPunctured)
     std::vector<int> punctured = Tyres(car)->punctures;
     std::sort(punctured.begin(), punctured.end());
     EXPECT_EQ(punctured, (std::vector<int>{0, 1, 2, 3}));
+}
+
+// A road block's sawhorse stands in the car's way as a prop, not a wall: a car driven into it at
+// 12 m/s knocks it aside and drives on.
+TEST_F(SpikeStripTest, SawhorseHitByACarIsKnockedAside)
+{
+    const int car = AddCar(100.0f);
+    const UMath::Vector3 at = {0.0f, 0.5f, 110.0f};
+    PlaceableScenery *sawhorse = PlaceProp(testsupport::kSawhorseModel, "sawhorse", at);
+    ASSERT_NE(sawhorse, nullptr);
+    scenario->Step(1);
+    Body(car)->SetLinearVelocity({0.0f, 0.0f, 12.0f});
+    for (int i = 0; i < 180 && Body(car)->GetPosition().z < 118.0f; ++i)
+        scenario->Step(1);
+    EXPECT_GT(Body(car)->GetPosition().z, 118.0f) << "the car drives on past it, at " << Body(car)->GetPosition().z;
+    UMath::Matrix4 now;
+    sawhorse->GetTransform(now);
+    const float dx = now.v3.x - at.x, dz = now.v3.z - at.z;
+    EXPECT_GT(dx * dx + dz * dz, 1.0f) << "still at (" << now.v3.x << ", " << now.v3.z << ")";
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/mesh_writer.h"
 #include "support/quad_mesh.h"
 #include "support/render_writer.h"
+#include "support/road_block_props.h"
 #include "support/road_writer.h"
 #include "support/scenery_writer.h"
 #include "support/sun_writer.h"
@@ -542,6 +543,9 @@ std::vector<uint8_t> SharedGeometry()
     SolidListDesc list;
     list.filename = "TRACKS\\STREAMQR_X00.BIN";
     list.solids = {solid, dome, specular, GpsArrow()};
+    // The road blocks' props are laid anywhere on the city's streets.
+    for (SolidDesc &prop : RoadBlockPropSolids())
+        list.solids.push_back(std::move(prop));
     std::vector<uint8_t> bytes;
     Place(bytes, SolidListChunk(list), 128);
     Place(bytes, SkyScenery(), 128);
@@ -558,6 +562,8 @@ std::vector<uint8_t> SharedTextures()
     const uint8_t green[3] = {40, 220, 60}, pale[3] = {150, 255, 160};
     pack.textures = {PatternTexture("SHARED_LAMP", 16, grey, light, 8),
                      PatternTexture(kGpsArrowTexture, 16, green, pale, 8)};
+    for (TextureDesc &prop : RoadBlockPropTextures())
+        pack.textures.push_back(std::move(prop));
     std::vector<uint8_t> bytes;
     Place(bytes, TexturePackChunk(pack), 128);
     Pad(bytes, 128);

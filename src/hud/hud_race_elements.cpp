@@ -113,8 +113,8 @@ void Countdown::TollBoothArms(int pause)
 
 void Countdown::Update(IPlayer *)
 {
-    if (pMessageGroup == nullptr || pMessage == nullptr || pMessageShadow == nullptr)
-        return;
+    // A package without the countdown's objects shows none of it, but the race still waits for
+    // its GO: the count runs all the same (every call below takes a missing object).
     if (!HudTimeValid(WorldTimer))
     {
         HudSetScript(pMessageGroup, HIDE);

@@ -257,13 +257,15 @@ void cFrontendDatabase::Default()
     FEGameMode = eFE_GAME_MODE_NONE;
     iCurPauseSubOptionType = 0;
     iCurPauseOptionType = 0;
+    PlayerJoyports[0] = 0;
+    PlayerJoyports[1] = -1;
     if (SkipFE && SkipFESplitScreen)
     {
         FEGameMode = eFE_GAME_MODE_QUICK_RACE;
         iNumPlayers = 2;
+        // No front end asks the second player to press start: the second pad drives the second car.
+        PlayerJoyports[1] = 1;
     }
-    PlayerJoyports[0] = 0;
-    PlayerJoyports[1] = -1;
     RaceMode = 1; // kRaceType_Circuit
     DefaultRaceSettings();
     CurrentUserProfiles[0].TheCareerSettings.CurrentCar = GetDefaultCar();

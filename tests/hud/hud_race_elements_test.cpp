@@ -91,6 +91,31 @@ TEST_F(RaceElements, TheCountdownShowsThreeTwoOneGoASecondApartAndPostsItsEnd)
     Vexil::Handler::Destroy(handler);
 }
 
+// A HUD whose package lacks the countdown's objects (here one that is not loaded at all) shows
+// no count, but the race it holds at the start still gets its GO.
+TEST_F(RaceElements, ACountdownWithoutItsObjectsStillPostsItsEnd)
+{
+    gCountdownsDone = 0;
+    Vexil::_h_HHANDLER__ *handler = Vexil::Handler(&HearCountdownDone)._AddToPort(UCrc32("Gameplay"));
+    FEngHud *bare = new FEngHud(PHT_SPLIT2, "HUD_NotOnThisDisc.fng", &player, 1);
+    bare->SetHudFeatures(FEngHud::kAlwaysOn);
+    auto *countdown = static_cast<Countdown *>(bare->GetCOMObject()->Find<ICountdown>());
+    ASSERT_NE(countdown, nullptr);
+    countdown->BeginCountdown();
+    countdown->Update(&player);
+    EXPECT_EQ(countdown->GetCountdownNumber(), 3);
+    for (int second = 0; second < 3; ++second)
+    {
+        Advance(1.0f);
+        countdown->Update(&player);
+    }
+    EXPECT_EQ(countdown->GetCountdownNumber(), 0);
+    EventManager::RunEvents();
+    EXPECT_EQ(gCountdownsDone, 1);
+    bare->Release();
+    Vexil::Handler::Destroy(handler);
+}
+
 TEST_F(RaceElements, TheMessageSlotTakesEqualOrHigherPrioritiesAndOneFrameMessagesLastAFrame)
 {
     auto *message = static_cast<GenericMessage *>(Element<IGenericMessage>());

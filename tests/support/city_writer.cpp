@@ -477,7 +477,7 @@ std::shared_ptr<const MeshSolidDesc> SkyDome()
 
 // The sky objects as scenery of the shared geometry section, which the sky takes over once the
 // streamer has loaded them.
-std::vector<uint8_t> SkyScenery()
+std::vector<uint8_t> SkyScenery(int section)
 {
     std::vector<SceneryInfoDesc> kinds;
     std::vector<SceneryInstanceDesc> instances;
@@ -495,7 +495,7 @@ std::vector<uint8_t> SkyScenery()
         instances.push_back(instance);
     }
     ScenerySectionDesc d = BalancedScenerySection(instances, kinds);
-    d.sectionNumber = C::kSharedGeometry;
+    d.sectionNumber = section;
     return ScenerySectionChunk(d);
 }
 
@@ -519,7 +519,14 @@ SolidDesc GpsArrow()
     return solid;
 }
 
-std::vector<uint8_t> SharedGeometry()
+// The shared geometry and textures: section (X00 or Y00, or their split-screen twins U00 and W00,
+// which two players' views stream in their place) named as its number.
+std::string StreamName(int section)
+{
+    return std::string(1, static_cast<char>('A' + section / 100 - 1)) + "00";
+}
+
+std::vector<uint8_t> SharedGeometry(int section)
 {
     // The lamp post: a thin box, drawn from the shared textures.
     QuadSolid lamp;
@@ -541,23 +548,23 @@ std::vector<uint8_t> SharedGeometry()
     specular.textures = {kSkyReflection};
     specular.geometry = glint.Desc();
     SolidListDesc list;
-    list.filename = "TRACKS\\STREAMQR_X00.BIN";
+    list.filename = "TRACKS\\STREAMQR_" + StreamName(section) + ".BIN";
     list.solids = {solid, dome, specular, GpsArrow()};
     // The road blocks' props are laid anywhere on the city's streets.
     for (SolidDesc &prop : RoadBlockPropSolids())
         list.solids.push_back(std::move(prop));
     std::vector<uint8_t> bytes;
     Place(bytes, SolidListChunk(list), 128);
-    Place(bytes, SkyScenery(), 128);
+    Place(bytes, SkyScenery(section), 128);
     Pad(bytes, 128);
     return bytes;
 }
 
-std::vector<uint8_t> SharedTextures()
+std::vector<uint8_t> SharedTextures(int section)
 {
     TexturePackDesc pack;
-    pack.name = "Y00";
-    pack.filename = "TRACKS\\STREAMQR_Y00.BIN";
+    pack.name = StreamName(section);
+    pack.filename = "TRACKS\\STREAMQR_" + pack.name + ".BIN";
     const uint8_t grey[3] = {90, 90, 96}, light[3] = {230, 220, 160};
     const uint8_t green[3] = {40, 220, 60}, pale[3] = {150, 255, 160};
     pack.textures = {PatternTexture("SHARED_LAMP", 16, grey, light, 8),
@@ -653,11 +660,13 @@ CityFiles WriteCity(const std::vector<ZoneSpec> &zones)
     WorldDesc world(C::kMinX - edge, C::kMinZ - edge, edge, static_cast<uint32_t>(C::kRows * C::kTile / edge) + 2,
                     static_cast<uint32_t>(C::kColumns * C::kTile / edge) + 2);
     std::vector<TrackSectionSpec> sections;
-    for (int shared : {C::kSharedTextures, C::kSharedGeometry})
+    for (int shared : {C::kSharedTextures, C::kSharedGeometry, C::kSplitScreenSharedTextures,
+                       C::kSplitScreenSharedGeometry})
     {
         TrackSectionSpec spec;
         spec.number = shared;
-        spec.bytes = shared == C::kSharedTextures ? SharedTextures() : SharedGeometry();
+        const bool textures = shared == C::kSharedTextures || shared == C::kSplitScreenSharedTextures;
+        spec.bytes = textures ? SharedTextures(shared) : SharedGeometry(shared);
         spec.radius = 0.0f;
         sections.push_back(spec);
     }

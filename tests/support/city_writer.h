@@ -44,6 +44,9 @@ struct CityLayout
     // The shared sections, always resident: geometry (the lamp post) and textures.
     static constexpr int kSharedGeometry = 2400;
     static constexpr int kSharedTextures = 2500;
+    // Their twins, which a split-screen race streams in their place (U00 and W00).
+    static constexpr int kSplitScreenSharedGeometry = 2100;
+    static constexpr int kSplitScreenSharedTextures = 2300;
     // The zone of the long view down the avenue: it lists every section of the city.
     static constexpr int kDenseZone = 203; // B3
 

@@ -201,11 +201,10 @@ void AddMiniMap(Builder &b)
 
 // The race information below the leaderboard: the player's place of the racers, the race's
 // completion (its label and the percentage or the lap) and the race time.
-void AddRaceInformation(Builder &b)
+void AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * HudLayout::LineStep() + 10.0f)
 {
     using L = HudLayout;
     const uint32_t info = b.Group("RaceInformationGroup");
-    const float top = L::kBoardY + 4.0f * L::LineStep() + 10.0f;
     const uint32_t position = b.ShownGroup("POSITION_GROUP", info, {});
     // "1/3": each centred string one half of its own and its neighbour's advance from the next.
     const float slash = L::kBoardPlaceX + 10.0f + (L::DigitAdvance() + L::Advance('/')) * 0.5f;
@@ -773,6 +772,65 @@ FngPackage HudSingleRacePackage()
     return b.package;
 }
 
+FngPackage HudSplitScreenPackage(int player)
+{
+    using L = HudLayout;
+    using S = SplitScreenHudLayout;
+    Builder b;
+    b.package.name = S::Package(player);
+    b.package.fileName = std::string("C:") + b.package.name;
+    // The images take the pack's plain white, tinted by their colours.
+    b.package.resources = {{1, L::kFontName, 2, 0}, {2, PauseLayout::kIconTexture, 1, 0}};
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    const float y = S::CentreY(player);
+    const uint32_t speedo = b.Group("SpeedometerGroup");
+    const float advance = L::DigitAdvance();
+    for (int digit = 0; digit < 3; ++digit)
+        b.Text("SPEED_DIGIT_" + std::to_string(digit + 1), L::kOnesX - static_cast<float>(digit) * advance,
+               y + S::kDigitsDY, speedo);
+    b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, y + S::kDigitsDY + L::LineStep(), speedo);
+    // The tachometer is a bar here: the code sizes the needle by the revs and keeps its left end.
+    const uint32_t cluster = b.Group("GaugeCluster");
+    b.Image("3rdPersonNeedle", 1, S::kBarRGB, S::kBarX + S::kBarW * 0.5f, y + S::kBarDY, S::kBarW, S::kBarH,
+            cluster);
+    b.Text("3rdPersonGear", S::kBarX + S::kBarW * 0.5f, y + S::kBarDY - L::LineStep(), cluster);
+    b.Countdown(0, y + S::kCountdownDY);
+    const uint32_t message = b.Group("GENERICMESSAGE");
+    b.ShowsBy({"ZOOMIN"}, {0xA19BB14C, 0x5230FAF6, 0x9D73BC15}, false, 3000);
+    b.Text("GENERICMESSAGE_TEXT", 0, y + S::kMessageDY, message);
+    // The two racers' rows at the top left of the view, the race information under them.
+    const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
+    const float boardY = y + S::kBoardDY;
+    for (int row = 1; row <= 2; ++row)
+    {
+        const float rowY = boardY + static_cast<float>(row - 1) * L::LineStep();
+        b.Text("LeaderText_" + std::to_string(row), L::kBoardPlaceX, rowY, board);
+        b.Text("LBData_" + std::to_string(row), L::kBoardNameX, rowY, board, {"LEAVE", "APPEAR"});
+        b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+    }
+    AddRaceInformation(b, boardY + 2.0f * L::LineStep() + 4.0f);
+    b.Image("WRONGWAYIMAGE", 1, kWhite, 0, y + S::kMessageDY - 30.0f, 40, 20, 0);
+    b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
+    return b.package;
+}
+
+const char *SplitScreenHudLayout::Package(int player)
+{
+    return player == 0 ? "HUD_Player1.fng" : "HUD_Player2.fng";
+}
+
+TexturePackDesc HudSplitScreenTexturePack()
+{
+    // The pause menu, the results and the other in-game screens draw from the HUD's pack: the
+    // split-screen pack carries what the race's does, and the plain scales the split HUD asks for.
+    TexturePackDesc pack = HudRaceTexturePack();
+    pack.name = "HUDTEXSPLIT";
+    pack.filename = "GLOBAL\\HUDTEXSPLIT.BIN";
+    for (int scale : {7000, 8000, 9000, 10000})
+        pack.textures.push_back(SolidTexture(std::to_string(scale) + "_LINES_00", 8, 255, 255, 255));
+    return pack;
+}
+
 FngPackage HudDragPackage()
 {
     using L = HudLayout;
@@ -951,7 +1009,8 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     std::vector<uint8_t> bundle = HudFontChunk();
     std::vector<FngPackage> packages = {
         HudSingleRacePackage(), InGameBackgroundPackage(), PauseMainPackage(),  PausePerformanceTuningPackage(),
-        PhotoFinishPackage(),   PostRaceResultsPackage(),  HudDragRacePackage()};
+        PhotoFinishPackage(),   PostRaceResultsPackage(),  HudDragRacePackage(), HudSplitScreenPackage(0),
+        HudSplitScreenPackage(1)};
     for (FngPackage &fng : InGameMoviePackages())
         packages.push_back(fng);
     for (FngPackage fng : {BustedOverlayPackage(), MilestoneRewardsPackage(), PursuitResultsPackage()})
@@ -992,6 +1051,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         {root / "GLOBAL" / "INGAMEB.LZC", std::vector<uint8_t>(ingame.begin(), ingame.end())},
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
         {root / "GLOBAL" / "HUDTEXDRAG.BIN", TexturePackChunk(HudDragTexturePack())},
+        {root / "GLOBAL" / "HUDTEXSPLIT.BIN", TexturePackChunk(HudSplitScreenTexturePack())},
         {root / "GLOBAL" / "HUDTEXTURESPHOTOFINISH.BIN", StreamingTexturePackFile(PhotoFinishTexturePack())},
         {root / MiniMapFilePath(QuickRaceMiniMap::kName), QuickRaceMiniMapFile()},
     };

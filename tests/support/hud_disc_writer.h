@@ -161,6 +161,24 @@ std::vector<uint8_t> CityMiniMapFile(const std::string &name);
 std::string RaceMiniMapName(const std::string &eventID);
 // A map's file below the disc's root: "TRACKS/L2RA/<name>.BIN".
 std::filesystem::path MiniMapFilePath(const std::string &name);
+// The two-player HUDs "HUD_Player1.fng" (the upper view) and "HUD_Player2.fng" (the lower), each in
+// its half of the screen, about the view's centre (CentreY): the speedometer's digits and units at
+// the left, the tachometer's bar (kBarRGB, kBarW long at full revs, from kBarX) with the gear above it
+// at the right, the countdown and the message in the middle, the two racers' rows and the race
+// information at the top left. Their texture pack "GLOBAL\HUDTEXSPLIT.BIN" holds the race HUD
+// pack's textures.
+struct SplitScreenHudLayout
+{
+    static float CentreY(int player) { return player == 0 ? -120.0f : 120.0f; }
+    static constexpr float kDigitsDY = 50.0f;
+    static constexpr float kBarX = 140.0f, kBarW = 140.0f, kBarH = 10.0f, kBarDY = 80.0f;
+    static constexpr uint8_t kBarRGB[3] = {250, 200, 40};
+    static constexpr float kCountdownDY = -20.0f, kMessageDY = 20.0f;
+    static constexpr float kBoardDY = -112.0f;
+    static const char *Package(int player);
+};
+FngPackage HudSplitScreenPackage(int player);
+TexturePackDesc HudSplitScreenTexturePack();
 // "HUD_Drag.fng" for the drag gauges' tests: the shift light, overheat group and shift message,
 // the engine-heat light and bar, the nitrous icon (0x27DDF583), each with its scripts.
 FngPackage HudDragPackage();

@@ -92,7 +92,7 @@ struct AutosaveOverlayLayout
     };
     static constexpr Place kPlaces[] = {{"RIGHT_NORM", 270, 0},   {"RIGHT_WIDE", 245, 0},
                                         {"LEFT_NORM", -270, 0},   {"LEFT_WIDE", -245, 0},
-                                        {"SMS_MAILBOX", 260, -190}};
+                                        {"SMS_MAILBOX", 260, -215}};
 };
 struct FngPackage;
 FngPackage AutosaveOverlayPackage();

@@ -16,6 +16,8 @@
 #include "profile/save_buffer.h"
 #include "profile/ternmc_gc_interface.h"
 #include "profile/ternmc_iface_impl.h"
+#include "ui/fe_object.h"
+#include "ui/fengine.h"
 #include "ui/menu_screen.h"
 
 #include "data/file_fixture.h"
@@ -23,6 +25,7 @@
 #include "support/feng_queue_rig.h"
 #include "support/joylog_writer.h"
 #include "support/locale_writer.h"
+#include "support/memcard_disc_writer.h"
 #include "support/profile_fixture.h"
 
 #include <gtest/gtest.h>
@@ -858,6 +861,68 @@ TEST_F(MemoryCardReplay, OverLongRecordedTextIsBounded)
     EXPECT_TRUE(Joylog::ReplayBrokeOff) << "the replay ends at the text that does not fit";
     if (const MemoryCardMessage *message = card->GetPendingMessage())
         EXPECT_LT(std::u16string(message->mText).size(), size_t(MemoryCardMessage::kTextUnits));
+}
+} // namespace
+
+namespace
+{
+// The disc's autosave icon: it fades in where the card places it, counts as visible (and the card
+// as busy) until it has faded out again, and stays loaded for the next autosave.
+TEST_F(MemoryCardService, TheAutoSaveIconComesGoesAndKeepsTheCardBusyMeanwhile)
+{
+    using L = testsupport::AutosaveOverlayLayout;
+    fe.rig.packageMaker = [](const std::string &name)
+    {
+        return name == L::kPackage ? testsupport::AutosaveOverlayPackage().Write()
+                                   : testsupport::ScreenPackage(name).Write();
+    };
+    Start();
+    const auto advance = [&](long ticks)
+    {
+        fe.Service();
+        fe.feng.mFEng->Update(ticks, 0);
+    };
+    const auto alpha = [&]
+    {
+        FEObject *group = FEngFindObject(L::kPackage, FEHashUpper("AUTOSAVE_ICON_GROUP"));
+        return group != nullptr ? static_cast<int>(FEngGetObjectColor(group).a) : -1;
+    };
+    const auto centre = [&]
+    {
+        float x = -1, y = -1;
+        FEngGetCenter(FEngFindObject(L::kPackage, FEHashUpper("AUTOSAVE_ICON")), x, y);
+        return std::pair<float, float>{x, y};
+    };
+    for (const bool wide : {false, true})
+    {
+        SCOPED_TRACE(wide ? "wide-screen" : "4:3");
+        Profile().GetOptions()->TheVideoSettings.WideScreen = wide;
+        card->ShowAutoSaveIcon();
+        advance(0);
+        EXPECT_EQ(fe.Count(L::kPackage), 1) << "pushed once";
+        EXPECT_TRUE(card->IsAutoSaveIconVisible());
+        advance(L::kAppearTicks / 2);
+        EXPECT_NEAR(alpha(), 128, 4) << "fading in";
+        advance(L::kAppearTicks);
+        EXPECT_EQ(alpha(), 255);
+        const L::Place &place = L::kPlaces[wide ? 1 : 0];
+        const auto [x, y] = centre();
+        EXPECT_FLOAT_EQ(x, place.x);
+        EXPECT_FLOAT_EQ(y, place.y);
+
+        card->HideAutoSaveIcon();
+        advance(0);
+        advance(L::kLeaveTicks / 2);
+        EXPECT_NEAR(alpha(), 128, 4) << "fading out";
+        EXPECT_TRUE(card->IsAutoSaveIconVisible()) << "still leaving";
+        EXPECT_TRUE(MemoryCard::IsCardBusy());
+        advance(L::kLeaveTicks);
+        advance(5000);
+        EXPECT_EQ(alpha(), 0);
+        EXPECT_FALSE(card->IsAutoSaveIconVisible()) << "gone";
+        EXPECT_FALSE(MemoryCard::IsCardBusy());
+    }
+    EXPECT_EQ(fe.Count(L::kPackage), 1) << "not pushed again";
 }
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "support/gx_writer.h"
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
+#include "support/memcard_disc_writer.h"
 #include "support/render_writer.h"
 #include "support/typeface_writer.h"
 #include "ui/fe_message_queue.h"
@@ -422,6 +423,7 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
                      TypefaceTexture(kLoadingFontTexture, BodyTypeface()),
                      SolidTexture(FadeScreenLayout::kTexture, 8, 255, 255, 255)};
     pack.textures.back().alphaBlend = 1; // the fade's black blends by its alpha
+    pack.textures.push_back(AutosaveIconTexture());
     for (TextureDesc &picture : ControllerLayoutTextures())
         pack.textures.push_back(std::move(picture));
     for (TextureDesc &picture : TipTextures())
@@ -441,11 +443,11 @@ void WriteLoadingScreenChunks(ChunkWriter &w)
     w.Align(16);
     const std::vector<uint8_t> font = TypefaceFontChunk(kLoadingFont, kLoadingFontTexture, BodyTypeface()).Chunk();
     w.Bytes(font.data(), font.size());
-    // The missing pad's screen and the fade stay loaded with these, in the front end and in a
-    // race, on the loading font and white, which are resident in both.
+    // The missing pad's screen, the fade and the autosave icon stay loaded with these, in the front
+    // end and in a race, on the loading font and textures, which are resident in both.
     for (const std::vector<uint8_t> &package :
          {LoadingTipsPackage(), LoadingController(), ControllerUnpluggedPackageChunk(kLoadingFont, kLoadingWhite),
-          FEPlainPackageChunk(FadeScreenPackage().Write())})
+          FEPlainPackageChunk(FadeScreenPackage().Write()), FEPlainPackageChunk(AutosaveOverlayPackage().Write())})
     {
         w.Align(4);
         w.Bytes(package.data(), package.size());

@@ -6,7 +6,8 @@
 // panel, yellow, with the layout's picture on it, moved off the screen by its "HIDE" and back by
 // its "SHOW" once the picture has come), with their plain texture, the controller layouts'
 // pictures (the pad and the wheel) and their font (the front end's typeface under a name of its
-// own, so that a tip loading the game from the front end is read). Appended to the front
+// own, so that a tip loading the game from the front end is read); beside them the fade below and
+// the autosave icon (memcard_disc_writer.h), with its texture in their pack. Appended to the front
 // end's "FRONTEND\FRONTA.BUN": the movie screens "FEAnyMovie.fng" and "FEAnyTutorial.fng", with
 // the tutorial movies they play (boot_disc_writer.h). For the
 // in-game bundle: "InGameAnyMovie.fng" and "InGameAnyTutorial.fng".

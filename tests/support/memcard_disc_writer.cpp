@@ -6,6 +6,7 @@
 #include "support/fe_package_chunk_writer.h"
 #include "support/fng_writer.h"
 #include "support/glyph_icon_writer.h"
+#include "support/hud_package_builder.h"
 #include "support/language_writer.h"
 #include "support/locale_writer.h"
 #include "support/render_writer.h"
@@ -587,6 +588,71 @@ std::vector<uint8_t> MemcardScreenBundle()
 std::vector<uint8_t> InGameCardScreenChunk(const char *fontName, const char *whiteTexture)
 {
     return CardMessageScreen("InGame_MC_Main_GC.fng", fontName, whiteTexture);
+}
+
+namespace
+{
+// A memory card standing in the disc, its top right corner cut, with an arrow down into it in the
+// disc's colour: the game is writing to the card.
+bool CardGlyph(float x, float y)
+{
+    if (!GlyphBox(x, y, -0.38f, -0.55f, 0.38f, 0.55f) || x - y > 0.68f)
+        return false;
+    return !(GlyphSegment(x, y, 0.0f, -0.32f, 0.0f, 0.2f, 0.09f) || GlyphSegment(x, y, 0.0f, 0.3f, -0.2f, 0.08f, 0.09f) ||
+             GlyphSegment(x, y, 0.0f, 0.3f, 0.2f, 0.08f, 0.09f));
+}
+} // namespace
+
+TextureDesc AutosaveIconTexture()
+{
+    using L = AutosaveOverlayLayout;
+    return GlyphIconTexture(L::kTexture, L::kDisc, &CardGlyph, 32, 0x5);
+}
+
+FngPackage AutosaveOverlayPackage()
+{
+    using L = AutosaveOverlayLayout;
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    hudpkg::Builder b;
+    b.package.name = L::kPackage;
+    b.package.fileName = L::kPackage;
+    b.package.resources = {{1, L::kTexture, 1, 0}};
+    const uint32_t group = b.Group("AUTOSAVE_ICON_GROUP");
+    // The group's white and alpha over its length, from base (the first record's) plus each key.
+    const auto fade = [](const char *name, uint32_t ticks, uint32_t from, int32_t by, const char *then)
+    {
+        return FngScript()
+            .Name(name)
+            .Header(FEHashUpper(name), ticks, 0, 1)
+            .Chain(FEHashUpper(then))
+            .TrackInfo(6, 16, 1, 0, ticks)
+            .Keys({{0, {255, 255, 255, from}},
+                   {0, {0, 0, 0, 0}},
+                   {static_cast<int32_t>(ticks), {0, 0, 0, static_cast<uint32_t>(by)}}});
+    };
+    FngObject &icons = b.package.objects.back();
+    icons.data[3] = 0;
+    icons.scripts = {hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 0),
+                     fade("APPEAR", L::kAppearTicks, 0, 255, "SHOWN"),
+                     hudpkg::Builder::Alpha(FngScript().Name("SHOWN"), FEHashUpper("SHOWN"), 255),
+                     fade("LEAVE", L::kLeaveTicks, 255, -255, "GONE"),
+                     hudpkg::Builder::Alpha(FngScript().Name("GONE"), FEHashUpper("GONE"), 0)};
+    b.AnswerBySetting(FEHashUpper("SAVE"), FEHashUpper("APPEAR"));
+    b.AnswerBySetting(FEHashUpper("SAVE_DONE"), FEHashUpper("LEAVE"));
+
+    const L::Place &first = L::kPlaces[0];
+    b.Image("AUTOSAVE_ICON", 0, kWhite, first.x, first.y, L::kSize, L::kSize, group);
+    for (const L::Place &place : L::kPlaces)
+    {
+        const std::vector<uint32_t> at = {FngFloatBits(place.x), FngFloatBits(place.y), FngFloatBits(1.0f)};
+        b.package.objects.back().scripts.push_back(FngScript()
+                                                       .Name(place.message)
+                                                       .Header(FEHashUpper(place.message), 1, 0, 0)
+                                                       .TrackIndex(FETrack_Position)
+                                                       .Keys({{0, at}, {0, {0, 0, 0}}, {1, {0, 0, 0}}}));
+        b.AnswerBySetting(FEHashUpper(place.message), FEHashUpper(place.message));
+    }
+    return b.package;
 }
 
 std::vector<uint8_t> MemcardImageTexels(int width, int height)

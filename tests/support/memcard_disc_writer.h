@@ -69,6 +69,35 @@ const char *MemcardText(int id);
 class LanguageChunkWriter;
 void AddMemcardLabels(LanguageChunkWriter &labels);
 constexpr uint32_t kMemcardCreatePrompt = 0xBE97590F;
+// "Autosave_Overlay.fng", the icon that shows while the game saves on its own (in the global
+// bundle with its texture, as the fade is, so that it shows over the front end and over a race,
+// above every screen). The group "AUTOSAVE_ICON_GROUP" starts clear; "SAVE" fades it in
+// ("APPEAR", kAppearTicks, then "SHOWN" holds it) and "SAVE_DONE" out ("LEAVE", kLeaveTicks, then
+// "GONE" holds it clear), so that the card counts the icon visible while it comes and goes. In the
+// group the icon, kSize across (a memory card with an arrow into it, on an orange disc), stands
+// where the position messages put it: on the right, in the 4:3 picture or in from it for
+// wide-screen, on the left for the prologue race, whose HUD holds the right, or over the phone's
+// mailbox while that shows. Positions from the screen's centre (640 x 480, y down).
+struct AutosaveOverlayLayout
+{
+    static constexpr const char *kPackage = "Autosave_Overlay.fng";
+    static constexpr const char *kTexture = "AUTOSAVE_ICON";
+    static constexpr float kSize = 40.0f;
+    static constexpr uint32_t kAppearTicks = 300, kLeaveTicks = 300; // 1200 a second
+    static constexpr uint8_t kDisc[3] = {240, 130, 20};
+    struct Place
+    {
+        const char *message;
+        float x, y;
+    };
+    static constexpr Place kPlaces[] = {{"RIGHT_NORM", 270, 0},   {"RIGHT_WIDE", 245, 0},
+                                        {"LEFT_NORM", -270, 0},   {"LEFT_WIDE", -245, 0},
+                                        {"SMS_MAILBOX", 260, -215}};
+};
+struct FngPackage;
+FngPackage AutosaveOverlayPackage();
+TextureDesc AutosaveIconTexture();
+
 // Writes the four files under dir; false with error set when one cannot be written.
 bool WriteMemcardDiscFiles(const std::string &dir, std::string *error);
 } // namespace testsupport

@@ -260,6 +260,9 @@ void UIOptionsMain::NotificationMessage(uint32_t msg, FEObject *object, uint32_t
                 StartForward();
             return;
         case FE_MSG_EXIT_COMPLETE:
+            // An activate leaves twice, through the scroller's "LEAVE_SCREEN" and through
+            // "FORWARD": the stored choice is carried out once, on whichever ends first.
+            PrevButtonMessage = 0;
             if (stored == FE_MSG_PAD_START)
                 new EUnPause();
             else if (stored == FE_MSG_PAD_BACK)

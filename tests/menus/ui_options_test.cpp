@@ -615,6 +615,8 @@ TEST_F(OptionsMenuTest, ThePauseMenuOffersFiveCategoriesAndStartResumes)
     EXPECT_FALSE(mDatabase.IsOptionsMode());
     EXPECT_EQ(Playing("Pause_Main.fng", UIOptionsMain::kExitObject), UIOptionsMain::kForward);
     Send(FE_MSG_EXIT_COMPLETE);
+    // A second end of the leave (the package's own and "FORWARD") carries nothing out again.
+    Send(FE_MSG_EXIT_COMPLETE);
     EXPECT_EQ(testsupport::CountQueuedEvents("EUnPause"), 1);
 }
 

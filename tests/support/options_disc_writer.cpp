@@ -621,8 +621,9 @@ std::vector<uint8_t> RaceSheet(const char *name, const char *font, const char *w
     b.Text(0xBDE82FCC, kHeaderX, kHeaderY);                  // the title
     b.Text(0x0F2CD475, kHeaderX, kRaceNameY);                // the race's name
     b.Text(0x763F4B5B, kHeaderX, kRaceNameY + kOverviewRow); // its cash
-    b.Text(0x5A856A34, kPanelX, kHeaderY);                   // its place in the list
-    b.Text(0x2D4D22C8, kPanelX + 40, kHeaderY);              // of the list's length
+    b.Text(0x5A856A34, kPanelX, kHeaderY); // its place in the list, "OF", the list's length
+    b.Text(FEHashUpper("SHEET_PLACE_OF"), kPanelX + 24, kHeaderY).tags[1] = fng::StringText(u"OF");
+    b.Text(0x2D4D22C8, kPanelX + 56, kHeaderY);
     b.Text(0xB514E2D8, kHeaderX, kBountyLineY);
     b.Text(0xF91A59F6, kHeaderX, kBountyLineY + kOverviewRow);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadBack, kPadLTrigger, kPadRTrigger});

@@ -260,10 +260,10 @@ class RaceFlowTest : public testsupport::GameplayTest
     }
 
     // The player's car placed at z on the road's centre line, driving north at speed.
-    static void PlacePlayer(float z, float speed)
+    static void PlacePlayer(float z, float speed, IPlayer *who = Player())
     {
         IVehicle *vehicle = nullptr;
-        ISimable *car = Player() != nullptr ? Player()->GetSimable() : nullptr;
+        ISimable *car = who != nullptr ? who->GetSimable() : nullptr;
         if (car == nullptr || !car->QueryInterface(&vehicle))
             return;
         vehicle->SetVehicleOnGround({0.0f, 0.0f, z}, {0.0f, 0.0f, 1.0f});
@@ -279,12 +279,17 @@ class RaceFlowTest : public testsupport::GameplayTest
         MCountdownDone().Post(UCrc32("Gameplay"));
         mScenario->Step(1);
         ASSERT_EQ(RaceState(), "racing");
+        Drive(Player());
+    }
+    // Drives who from the start through the gates and over the line the same way.
+    void Drive(IPlayer *who)
+    {
         gHeard.raceTimes.clear();
         float lastTime = 0.0f;
         for (float z = QuickRaceLayout::kStartZ; z <= QuickRaceLayout::kFinishZ + 5.0f && RaceState() == "racing";
              z += kMetresPerStep)
         {
-            PlacePlayer(z, kMetresPerStep / testsupport::SimHarness::StepTime());
+            PlacePlayer(z, kMetresPerStep / testsupport::SimHarness::StepTime(), who);
             const size_t heard = gHeard.raceTimes.size();
             mScenario->Step(1);
             ASSERT_EQ(gHeard.raceTimes.size(), heard + 1) << "one MNotifyRaceTime at z " << z;
@@ -437,8 +442,9 @@ TEST_P(RaceFieldTest, OneRacerPerOpponentAskedFor)
 
 INSTANTIATE_TEST_SUITE_P(Asked, RaceFieldTest, ::testing::Values(0, 1, 3));
 
-// Two players share the screen: a split HUD each, no AI field, and the winner's end of the race
-// opens the results for both instead of the photo finish.
+// Two players share the screen: a split HUD each, no AI field; the first over the line is stopped
+// with its race-over message while the other races on, and the second's finish opens the results
+// for both instead of the photo finish.
 TEST_F(RaceFlowTest, SplitScreenRaceEndsOnTheResults)
 {
     Start(Sim::USER_SPLIT_SCREEN);
@@ -461,10 +467,25 @@ TEST_F(RaceFlowTest, SplitScreenRaceEndsOnTheResults)
 
     CountDownAndDrive();
 
-    EXPECT_EQ(RaceState(), "finished");
+    EXPECT_EQ(RaceState(), "racing") << "the second player is still on the road";
     GRacerInfo *player = race->GetRacerInfo(Player()->GetSimable());
     ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsFinishedRacing());
     EXPECT_EQ(player->GetRanking(), 1);
+    const IRaceOverMessage *over = FindHudElement<IRaceOverMessage>(static_cast<FEngHud *>(Player()->GetHud()));
+    ASSERT_NE(over, nullptr);
+    EXPECT_TRUE(over->ShouldShowRaceOverMessage());
+    mFE.Service();
+    EXPECT_FALSE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
+
+    IPlayer *second = IPlayer::GetList(PLAYER_LOCAL).back();
+    ASSERT_NE(second, Player());
+    Drive(second);
+    EXPECT_EQ(RaceState(), "finished");
+    const GRacerInfo *other = race->GetRacerInfo(second->GetSimable());
+    ASSERT_NE(other, nullptr);
+    EXPECT_TRUE(other->IsFinishedRacing());
+    EXPECT_EQ(other->GetRanking(), 2);
     mFE.Service(); // the front end's next update carries the queued push out
     EXPECT_TRUE(mFE.feng.IsPackagePushed("PostRace_Results.fng"));
     EXPECT_FALSE(mFE.feng.IsPackagePushed("InGamePhotoMaster.fng"));

@@ -772,32 +772,52 @@ FngPackage HudSingleRacePackage()
     return b.package;
 }
 
-FngPackage HudSplitScreenPackage(int player)
+namespace
+{
+// A two-player HUD package of the view about y: named, its font and the plain texture its images
+// take, and the speedometer's digits and units at the view's left.
+Builder SplitScreenHud(const char *name, const char *texture, float y)
 {
     using L = HudLayout;
     using S = SplitScreenHudLayout;
     Builder b;
-    b.package.name = S::Package(player);
+    b.package.name = name;
     b.package.fileName = std::string("C:") + b.package.name;
     // The images take the pack's plain white, tinted by their colours.
-    b.package.resources = {{1, L::kFontName, 2, 0}, {2, PauseLayout::kIconTexture, 1, 0}};
-    static const uint8_t kWhite[3] = {255, 255, 255};
-    const float y = S::CentreY(player);
+    b.package.resources = {{1, L::kFontName, 2, 0}, {2, texture, 1, 0}};
     const uint32_t speedo = b.Group("SpeedometerGroup");
     const float advance = L::DigitAdvance();
     for (int digit = 0; digit < 3; ++digit)
         b.Text("SPEED_DIGIT_" + std::to_string(digit + 1), L::kOnesX - static_cast<float>(digit) * advance,
                y + S::kDigitsDY, speedo);
     b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, y + S::kDigitsDY + L::LineStep(), speedo);
+    return b;
+}
+
+// The countdown and the message slot in the middle of the view about y.
+void AddSplitScreenMessages(Builder &b, float y)
+{
+    using S = SplitScreenHudLayout;
+    b.Countdown(0, y + S::kCountdownDY);
+    const uint32_t message = b.Group("GENERICMESSAGE");
+    b.ShowsBy({"ZOOMIN"}, {0xA19BB14C, 0x5230FAF6, 0x9D73BC15}, false, 3000);
+    b.Text("GENERICMESSAGE_TEXT", 0, y + S::kMessageDY, message);
+}
+} // namespace
+
+FngPackage HudSplitScreenPackage(int player)
+{
+    using L = HudLayout;
+    using S = SplitScreenHudLayout;
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    const float y = S::CentreY(player);
+    Builder b = SplitScreenHud(S::Package(player), PauseLayout::kIconTexture, y);
     // The tachometer is a bar here: the code sizes the needle by the revs and keeps its left end.
     const uint32_t cluster = b.Group("GaugeCluster");
     b.Image("3rdPersonNeedle", 1, S::kBarRGB, S::kBarX + S::kBarW * 0.5f, y + S::kBarDY, S::kBarW, S::kBarH,
             cluster);
     b.Text("3rdPersonGear", S::kBarX + S::kBarW * 0.5f, y + S::kBarDY - L::LineStep(), cluster);
-    b.Countdown(0, y + S::kCountdownDY);
-    const uint32_t message = b.Group("GENERICMESSAGE");
-    b.ShowsBy({"ZOOMIN"}, {0xA19BB14C, 0x5230FAF6, 0x9D73BC15}, false, 3000);
-    b.Text("GENERICMESSAGE_TEXT", 0, y + S::kMessageDY, message);
+    AddSplitScreenMessages(b, y);
     // The two racers' rows at the top left of the view, the race information under them.
     const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
     const float boardY = y + S::kBoardDY;
@@ -828,6 +848,43 @@ TexturePackDesc HudSplitScreenTexturePack()
     pack.filename = "GLOBAL\\HUDTEXSPLIT.BIN";
     for (int scale : {7000, 8000, 9000, 10000})
         pack.textures.push_back(SolidTexture(std::to_string(scale) + "_LINES_00", 8, 255, 255, 255));
+    return pack;
+}
+
+const char *SplitScreenDragHudLayout::Package(int player)
+{
+    return player == 0 ? "HUD_Drag_Player1.fng" : "HUD_Drag_Player2.fng";
+}
+
+FngPackage HudDragSplitScreenPackage(int player)
+{
+    using D = SplitScreenDragHudLayout;
+    using L = HudLayout;
+    using S = SplitScreenHudLayout;
+    const float y = S::CentreY(player);
+    Builder b = SplitScreenHud(D::Package(player), HudDragLayout::kGaugeTexture, y);
+    // The drag tachometer is a bar here: the code sizes the needle by the revs and keeps its left
+    // end; the track under it (after it, so drawn first) is the scale the HUD's resources pick.
+    const uint32_t rpm = b.Group("RPM");
+    const float barY = y + S::kBarDY;
+    b.Image("3rdPersonNeedle", 1, S::kBarRGB, S::kBarX + S::kBarW * 0.5f, barY, S::kBarW, S::kBarH, rpm);
+    b.Image("TAC_Lines_7500", 1, D::kTrackRGB, S::kBarX + S::kBarW * 0.5f, barY, S::kBarW, S::kBarH, rpm);
+    b.Text("3rdPersonGear", S::kBarX + S::kBarW * 0.5f, barY - L::LineStep(), rpm);
+    AddDragShiftGauges(b, {S::kBarX + S::kBarW - D::kShiftLightSize * 0.5f, barY - L::LineStep() + D::kShiftLightDY,
+                           D::kShiftLightSize, y + D::kShiftMessageDY, D::kHeatX, y + D::kHeatDY, D::kHeatW, D::kHeatH,
+                           1});
+    AddSplitScreenMessages(b, y);
+    return b.package;
+}
+
+TexturePackDesc HudDragSplitScreenTexturePack()
+{
+    // The split-screen pack's textures (the in-game screens draw from it as in the other
+    // two-player races, and the scales the HUD picks), and the drag gauges' plain texture.
+    TexturePackDesc pack = HudSplitScreenTexturePack();
+    pack.name = "HUDTEXDRAGSPLIT";
+    pack.filename = "GLOBAL\\HUDTEXDRAGSPLIT.BIN";
+    pack.textures.push_back(SolidTexture(HudDragLayout::kGaugeTexture, 32, 255, 255, 255));
     return pack;
 }
 
@@ -1010,7 +1067,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
     std::vector<FngPackage> packages = {
         HudSingleRacePackage(), InGameBackgroundPackage(), PauseMainPackage(),  PausePerformanceTuningPackage(),
         PhotoFinishPackage(),   PostRaceResultsPackage(),  HudDragRacePackage(), HudSplitScreenPackage(0),
-        HudSplitScreenPackage(1)};
+        HudSplitScreenPackage(1), HudDragSplitScreenPackage(0), HudDragSplitScreenPackage(1)};
     for (FngPackage &fng : InGameMoviePackages())
         packages.push_back(fng);
     for (FngPackage fng : {BustedOverlayPackage(), MilestoneRewardsPackage(), PursuitResultsPackage()})
@@ -1052,6 +1109,7 @@ bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)
         {root / "GLOBAL" / "HUDTEXRACE.BIN", TexturePackChunk(HudRaceTexturePack())},
         {root / "GLOBAL" / "HUDTEXDRAG.BIN", TexturePackChunk(HudDragTexturePack())},
         {root / "GLOBAL" / "HUDTEXSPLIT.BIN", TexturePackChunk(HudSplitScreenTexturePack())},
+        {root / "GLOBAL" / "HUDTEXDRAGSPLIT.BIN", TexturePackChunk(HudDragSplitScreenTexturePack())},
         {root / "GLOBAL" / "HUDTEXTURESPHOTOFINISH.BIN", StreamingTexturePackFile(PhotoFinishTexturePack())},
         {root / MiniMapFilePath(QuickRaceMiniMap::kName), QuickRaceMiniMapFile()},
     };

@@ -179,6 +179,23 @@ struct SplitScreenHudLayout
 };
 FngPackage HudSplitScreenPackage(int player);
 TexturePackDesc HudSplitScreenTexturePack();
+// The two-player drag HUDs "HUD_Drag_Player1.fng" and "HUD_Drag_Player2.fng", each in its view as
+// the split HUDs are: the speedometer, the countdown and the message where those have them; the
+// drag tachometer a bar (SplitScreenHudLayout's, over its track "TAC_Lines_7500" in kTrackRGB) with
+// the gear above its middle and the shift light (the one-player drag HUD's pulses) above its right
+// end; the shift's rating kShiftMessageDY below the view's centre; the engine-heat bar and its light
+// left of the tachometer. Their pack "GLOBAL\HUDTEXDRAGSPLIT.BIN" holds the split pack's textures
+// and the drag gauges' plain texture.
+struct SplitScreenDragHudLayout
+{
+    static constexpr uint8_t kTrackRGB[3] = {200, 60, 200};
+    static constexpr float kShiftLightSize = 14.0f, kShiftLightDY = 2.0f; // from the gear's line
+    static constexpr float kShiftMessageDY = 64.0f;
+    static constexpr float kHeatX = 124.0f, kHeatDY = 60.0f, kHeatW = 8.0f, kHeatH = 40.0f;
+    static const char *Package(int player);
+};
+FngPackage HudDragSplitScreenPackage(int player);
+TexturePackDesc HudDragSplitScreenTexturePack();
 // "HUD_Drag.fng" for the drag gauges' tests: the shift light, overheat group and shift message,
 // the engine-heat light and bar, the nitrous icon (0x27DDF583), each with its scripts.
 FngPackage HudDragPackage();

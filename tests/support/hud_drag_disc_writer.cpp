@@ -11,6 +11,35 @@
 
 namespace testsupport
 {
+void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at)
+{
+    using D = HudDragLayout;
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    // The shift light, its pulse in the colour it names: blue for a good shift, green for the
+    // perfect one, red once the engine is past it.
+    b.Image("Shift_light", 1, kWhite, at.lightX, at.lightY, at.lightSize, at.lightSize, 0);
+    b.package.objects.back().scripts = {
+        hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 255),
+        hudpkg::Builder::Alpha(FngScript().Name("PulseBlue"), FEHashUpper("PulseBlue"), 255, 1, D::kShiftGoodRGB),
+        hudpkg::Builder::Alpha(FngScript().Name("PulseGreen"), FEHashUpper("PulseGreen"), 255, 1,
+                               D::kShiftPerfectRGB),
+        hudpkg::Builder::Alpha(FngScript().Name("PulseRed"), FEHashUpper("PulseRed"), 255, 1, D::kShiftMissRGB)};
+    b.Group("ENGINE_HEAT_SHIFTLIGHT_GROUP", 0, {"OVERHEAT_PULSE"});
+    // The shift's rating shows for kShiftMessageTicks, then hides.
+    const uint32_t shift = b.Group("SHIFT_GROUP");
+    b.ShowsBy({"EARLY", "GOOD", "PERFECT", "OVERREV"}, {}, true, D::kShiftMessageTicks);
+    std::vector<FngScript> &ratings = b.package.objects.back().scripts;
+    for (size_t i = 2; i < ratings.size(); ++i) // after "INIT" and "HIDE"
+        ratings[i].Chain(FEHashUpper("HIDE"));
+    b.Text("ShiftMessage", 0, at.messageY, shift);
+    b.Text("ShiftMessage_Shadow", 2, at.messageY + 2.0f, shift);
+    const uint32_t heat = b.Group("Engine_Heat_Meter_Group");
+    b.Image("ENGINE_HEAT_ICON_GROUP", at.heatResource, D::kHeatRGB, at.heatX, at.heatY - at.heatH * 0.5f - 12.0f, 10, 10,
+            heat, 1, {"ACTIVATE", "OVERHEAT_PULSE"});
+    b.Image("ENGINE_METER", at.heatResource, D::kHeatRGB, at.heatX, at.heatY, at.heatW, at.heatH, heat, 12,
+            {"OVERHEAT_PULSE"});
+}
+
 FngPackage HudDragRacePackage()
 {
     using D = HudDragLayout;
@@ -36,28 +65,9 @@ FngPackage HudDragRacePackage()
     b.Image("TAC_Lines_7500", 1, D::kScaleRGB, D::kTachX, D::kTachY, D::kTachSize, D::kTachSize, rpm);
     b.Image("RPM_Redline", 1, kWhite, D::kTachX + D::kTachSize * 0.5f, D::kTachY - D::kTachSize * 0.5f, 4, 4, rpm, 12);
     b.Text("3rdPersonGear", D::kTachX, D::kTachY + D::kGearY, rpm);
-    // The shift light above the scale, its pulse in the colour it names: blue for a good shift,
-    // green for the perfect one, red once the engine is past it.
-    b.Image("Shift_light", 1, kWhite, D::kTachX, D::kShiftLightY, D::kShiftLightSize, D::kShiftLightSize, 0);
-    b.package.objects.back().scripts = {
-        hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 255),
-        hudpkg::Builder::Alpha(FngScript().Name("PulseBlue"), FEHashUpper("PulseBlue"), 255, 1, D::kShiftGoodRGB),
-        hudpkg::Builder::Alpha(FngScript().Name("PulseGreen"), FEHashUpper("PulseGreen"), 255, 1,
-                               D::kShiftPerfectRGB),
-        hudpkg::Builder::Alpha(FngScript().Name("PulseRed"), FEHashUpper("PulseRed"), 255, 1, D::kShiftMissRGB)};
-    b.Group("ENGINE_HEAT_SHIFTLIGHT_GROUP", 0, {"OVERHEAT_PULSE"});
-    // The shift's rating shows over the car for kShiftMessageTicks, then hides.
-    const uint32_t shift = b.Group("SHIFT_GROUP");
-    b.ShowsBy({"EARLY", "GOOD", "PERFECT", "OVERREV"}, {}, true, D::kShiftMessageTicks);
-    std::vector<FngScript> &ratings = b.package.objects.back().scripts;
-    for (size_t i = 2; i < ratings.size(); ++i) // after "INIT" and "HIDE"
-        ratings[i].Chain(FEHashUpper("HIDE"));
-    b.Text("ShiftMessage", 0, 60, shift);
-    b.Text("ShiftMessage_Shadow", 2, 62, shift);
-    const uint32_t heat = b.Group("Engine_Heat_Meter_Group");
-    b.Image("ENGINE_HEAT_ICON_GROUP", 2, D::kHeatRGB, D::kHeatX, D::kHeatY - D::kHeatH * 0.5f - 12.0f, 10, 10, heat, 1,
-            {"ACTIVATE", "OVERHEAT_PULSE"});
-    b.Image("ENGINE_METER", 2, D::kHeatRGB, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH, heat, 12, {"OVERHEAT_PULSE"});
+    // The shift light above the scale, the rating over the car, the heat bar left of the scale.
+    AddDragShiftGauges(b, {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW,
+                           D::kHeatH, 2});
     // The countdown as in the other races.
     b.Countdown(0, -60);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});

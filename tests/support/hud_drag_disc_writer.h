@@ -13,6 +13,10 @@
 
 namespace testsupport
 {
+namespace hudpkg
+{
+struct Builder;
+}
 struct HudDragLayout
 {
     static constexpr const char *kPackage = "HUD_Drag.fng";
@@ -33,6 +37,21 @@ struct HudDragLayout
     static constexpr float kHeatX = 110.0f, kHeatY = 110.0f, kHeatW = 12.0f, kHeatH = 120.0f;
     static constexpr uint8_t kHeatRGB[3] = {250, 140, 30};
 };
+
+// Where one view's drag gauges go (from the screen centre, y down): the shift light's square
+// centred at (lightX, lightY), the shift's rating centred at messageY, the engine-heat bar centred
+// at (heatX, heatY) with its warning light above it.
+struct DragGaugesAt
+{
+    float lightX, lightY, lightSize;
+    float messageY;
+    float heatX, heatY, heatW, heatH;
+    uint16_t heatResource; // the package resource the heat images take
+};
+// The drag HUD's shift updater and engine-heat objects into b: the shift light with its pulses,
+// its overheat group, the rating "SHIFT_GROUP" (shown for kShiftMessageTicks) and the heat meter.
+// The light takes b's resource 1 (the gauges' plain texture).
+void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at);
 
 FngPackage HudDragRacePackage();
 TexturePackDesc HudDragTexturePack();

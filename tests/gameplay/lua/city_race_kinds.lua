@@ -148,9 +148,9 @@ end
 
 -- Knockout: the circuit's gates in their order round the block, kKnockoutLaps laps; the line ends
 -- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
--- knocked out, or through its last lap, counts nothing more; the results follow once every racer is done, or once the
--- player is out: the race is over for the player, lost, so after the race-over message the
--- results come without a photo.
+-- knocked out, or through its last lap, counts nothing more; the results follow once every racer
+-- is done, or once the player is out: the race is over for the player, lost, so after the
+-- race-over message the results come without a photo.
 function ko_setup_enter(activity, message, vars)
     SetUp(activity)
 end

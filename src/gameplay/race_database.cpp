@@ -328,8 +328,15 @@ void GRaceDatabase::BuildBinList()
     for (uint32_t key = mGameplayClass->GetFirstCollection(); key && mBinCount < count;
          key = mGameplayClass->GetNextCollection(key))
     {
-        if (const Attrib::Collection *c = mGameplayClass->GetCollection(key); c && CollectionIsRaceBin(c))
-            new (&mBins[mBinCount++]) GRaceBin(key);
+        const Attrib::Collection *c = mGameplayClass->GetCollection(key);
+        if (c == nullptr || !CollectionIsRaceBin(c))
+            continue;
+        // A bin is kept as long as the database: one in a vault that is only measured at start-up
+        // (a damaged pack's) would hold that vault's record past the vault.
+        if (GManager::Exists())
+            if (const GVault *vault = GManager::Get()->FindVaultContaining(key); vault && vault->IsTransient())
+                continue;
+        new (&mBins[mBinCount++]) GRaceBin(key);
     }
 }
 

@@ -167,6 +167,19 @@ class RaceStatusTest : public testsupport::GameplayTest
         mStatus->SetRaceContext(context);
         return *mStatus;
     }
+    // A 90 s toll-booth race "1.2.0", racing, its master clock started at 0.
+    GRaceStatus &RunTollBooth()
+    {
+        RaceDesc booths("race_t", "1.2.0");
+        booths.type = "tollbooth";
+        booths.timeLimit = 90.0f;
+        Build({booths});
+        GRaceStatus &race = Run("1.2.0");
+        race.SetRacing();
+        At(0.0f);
+        race.StartMasterTimer();
+        return race;
+    }
     // A car the test moves, with its vehicle.
     aitest::TestCar &Car()
     {
@@ -298,16 +311,9 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
 // the booth's own bonus.
 TEST_F(RaceStatusTest, TollBoothBonusesAddUpAndEachBoothNotesTheTimeLeftBeforeIt)
 {
-    RaceDesc booths("race_t", "1.2.0");
-    booths.type = "tollbooth";
-    booths.timeLimit = 90.0f;
-    Build({booths});
-    GRaceStatus &race = Run("1.2.0");
+    GRaceStatus &race = RunTollBooth();
     GRacerInfo &player = Human();
     GRacerInfo &rival = AI();
-    race.SetRacing();
-    At(0.0f);
-    race.StartMasterTimer();
     At(20.0f);
     race.AwardBonusTime(10.0f);
     At(50.0f);
@@ -325,15 +331,8 @@ TEST_F(RaceStatusTest, TollBoothBonusesAddUpAndEachBoothNotesTheTimeLeftBeforeIt
 // A toll-booth racer is out of time past the limit with the booths' bonus, not past the bare limit.
 TEST_F(RaceStatusTest, ATollBoothRacerIsOutOfTimeOnlyPastTheLimitWithTheBonus)
 {
-    RaceDesc booths("race_t", "1.2.0");
-    booths.type = "tollbooth";
-    booths.timeLimit = 90.0f;
-    Build({booths});
-    GRaceStatus &race = Run("1.2.0");
+    GRaceStatus &race = RunTollBooth();
     GRacerInfo &player = Human();
-    race.SetRacing();
-    At(0.0f);
-    race.StartMasterTimer();
     player.StartRace();
     Tick(20.0f, 1.0f);
     race.AwardBonusTime(10.0f);

@@ -871,8 +871,7 @@ FngPackage HudDragSplitScreenPackage(int player)
     b.Image("TAC_Lines_7500", 1, D::kTrackRGB, S::kBarX + S::kBarW * 0.5f, barY, S::kBarW, S::kBarH, rpm);
     b.Text("3rdPersonGear", S::kBarX + S::kBarW * 0.5f, barY - L::LineStep(), rpm);
     AddDragShiftGauges(b, {S::kBarX + S::kBarW - D::kShiftLightSize * 0.5f, barY - L::LineStep() + D::kShiftLightDY,
-                           D::kShiftLightSize, y + D::kShiftMessageDY, D::kHeatX, y + D::kHeatDY, D::kHeatW, D::kHeatH,
-                           1});
+                           D::kShiftLightSize, y + D::kShiftMessageDY, D::kHeatX, y + D::kHeatDY, D::kHeatW, D::kHeatH});
     AddSplitScreenMessages(b, y);
     return b.package;
 }

@@ -33,11 +33,21 @@ void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at)
         ratings[i].Chain(FEHashUpper("HIDE"));
     b.Text("ShiftMessage", 0, at.messageY, shift);
     b.Text("ShiftMessage_Shadow", 2, at.messageY + 2.0f, shift);
+    // The heat meter: the bar in its colour while the engine is cool, its warning light above it
+    // hidden until the engine warms; both turn to the hot colour once it overheats.
     const uint32_t heat = b.Group("Engine_Heat_Meter_Group");
-    b.Image("ENGINE_HEAT_ICON_GROUP", at.heatResource, D::kHeatRGB, at.heatX, at.heatY - at.heatH * 0.5f - 12.0f, 10, 10,
-            heat, 1, {"ACTIVATE", "OVERHEAT_PULSE"});
-    b.Image("ENGINE_METER", at.heatResource, D::kHeatRGB, at.heatX, at.heatY, at.heatW, at.heatH, heat, 12,
-            {"OVERHEAT_PULSE"});
+    b.Image("ENGINE_HEAT_ICON_GROUP", 1, D::kHeatRGB, at.heatX, at.heatY - at.heatH * 0.5f - 12.0f, 10, 10, heat);
+    b.package.objects.back().data[3] = 0;
+    b.package.objects.back().scripts = {
+        hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 0),
+        hudpkg::Builder::Alpha(FngScript().Name("ACTIVATE"), FEHashUpper("ACTIVATE"), 255, 1, D::kHeatRGB),
+        hudpkg::Builder::Alpha(FngScript().Name("OVERHEAT_PULSE"), FEHashUpper("OVERHEAT_PULSE"), 255, 1,
+                               D::kHeatHotRGB)};
+    b.Image("ENGINE_METER", 1, D::kHeatRGB, at.heatX, at.heatY, at.heatW, at.heatH, heat, 12);
+    b.package.objects.back().scripts = {
+        hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 255, 1, D::kHeatRGB),
+        hudpkg::Builder::Alpha(FngScript().Name("OVERHEAT_PULSE"), FEHashUpper("OVERHEAT_PULSE"), 255, 1,
+                               D::kHeatHotRGB)};
 }
 
 FngPackage HudDragRacePackage()
@@ -66,8 +76,8 @@ FngPackage HudDragRacePackage()
     b.Image("RPM_Redline", 1, kWhite, D::kTachX + D::kTachSize * 0.5f, D::kTachY - D::kTachSize * 0.5f, 4, 4, rpm, 12);
     b.Text("3rdPersonGear", D::kTachX, D::kTachY + D::kGearY, rpm);
     // The shift light above the scale, the rating over the car, the heat bar left of the scale.
-    AddDragShiftGauges(b, {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW,
-                           D::kHeatH, 2});
+    AddDragShiftGauges(b,
+                       {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH});
     // The countdown as in the other races.
     b.Countdown(0, -60);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});

@@ -33,9 +33,11 @@ struct HudDragLayout
     static constexpr uint8_t kShiftMissRGB[3] = {255, 30, 30};
     // How long a shift's rating stays up (ticks, 1200 a second).
     static constexpr uint32_t kShiftMessageTicks = 1800;
-    // The engine-heat bar, left of the scale.
+    // The engine-heat bar, left of the scale, in kHeatRGB (its light too, once the engine warms),
+    // both in kHeatHotRGB once it overheats.
     static constexpr float kHeatX = 110.0f, kHeatY = 110.0f, kHeatW = 12.0f, kHeatH = 120.0f;
     static constexpr uint8_t kHeatRGB[3] = {250, 140, 30};
+    static constexpr uint8_t kHeatHotRGB[3] = {230, 20, 20};
 };
 
 // Where one view's drag gauges go (from the screen centre, y down): the shift light's square
@@ -46,11 +48,10 @@ struct DragGaugesAt
     float lightX, lightY, lightSize;
     float messageY;
     float heatX, heatY, heatW, heatH;
-    uint16_t heatResource; // the package resource the heat images take
 };
 // The drag HUD's shift updater and engine-heat objects into b: the shift light with its pulses,
 // its overheat group, the rating "SHIFT_GROUP" (shown for kShiftMessageTicks) and the heat meter.
-// The light takes b's resource 1 (the gauges' plain texture).
+// The light and the heat images take b's resource 1 (the gauges' plain texture).
 void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at);
 
 FngPackage HudDragRacePackage();

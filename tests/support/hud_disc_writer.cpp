@@ -24,6 +24,7 @@
 #include "events/pursuit_events.h"
 #include "hud/mini_map.h"
 #include "base/string_hash.h"
+#include "render/video_mode.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
@@ -832,6 +833,14 @@ FngPackage HudSplitScreenPackage(int player)
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, y + S::kMessageDY - 30.0f, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     return b.package;
+}
+
+float SplitScreenHudLayout::CentreY(int player)
+{
+    // The front end's vertical scale, as its orthographic matrix has it (the frame 480 rows tall).
+    constexpr float kUnitsPerRow = 448.0f / (kOrthoScale * 480.0f);
+    constexpr float kViewCentre = 120.0f; // rows from the screen's centre
+    return (player == 0 ? -kViewCentre : kViewCentre) * kUnitsPerRow;
 }
 
 const char *SplitScreenHudLayout::Package(int player)

@@ -169,7 +169,9 @@ std::filesystem::path MiniMapFilePath(const std::string &name);
 // pack's textures.
 struct SplitScreenHudLayout
 {
-    static float CentreY(int player) { return player == 0 ? -120.0f : 120.0f; }
+    // The view's centre in the package's units: the front end draws its 480 rows 0.9 of the frame
+    // tall about the screen's centre, so a view's centre 120 pixels off it lies 133.3 units off.
+    static float CentreY(int player);
     static constexpr float kDigitsDY = 50.0f;
     static constexpr float kBarX = 140.0f, kBarW = 140.0f, kBarH = 10.0f, kBarDY = 80.0f;
     static constexpr uint8_t kBarRGB[3] = {250, 200, 40};

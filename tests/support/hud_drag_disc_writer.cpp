@@ -76,8 +76,8 @@ FngPackage HudDragRacePackage()
     b.Image("RPM_Redline", 1, kWhite, D::kTachX + D::kTachSize * 0.5f, D::kTachY - D::kTachSize * 0.5f, 4, 4, rpm, 12);
     b.Text("3rdPersonGear", D::kTachX, D::kTachY + D::kGearY, rpm);
     // The shift light above the scale, the rating over the car, the heat bar left of the scale.
-    AddDragShiftGauges(b,
-                       {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH});
+    AddDragShiftGauges(
+        b, {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH});
     // The countdown as in the other races.
     b.Countdown(0, -60);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});

@@ -21,11 +21,13 @@ struct HudOnDisc
 
 bool Holds(const std::vector<TexturePackDesc> &packs, const std::string &name)
 {
-    return std::any_of(packs.begin(), packs.end(), [&name](const TexturePackDesc &pack) {
-        return std::any_of(pack.textures.begin(), pack.textures.end(), [&name](const TextureDesc &t) {
-            return strcasecmp(t.name.c_str(), name.c_str()) == 0;
-        });
-    });
+    return std::any_of(packs.begin(), packs.end(),
+                       [&name](const TexturePackDesc &pack)
+                       {
+                           return std::any_of(pack.textures.begin(), pack.textures.end(),
+                                              [&name](const TextureDesc &t)
+                                              { return strcasecmp(t.name.c_str(), name.c_str()) == 0; });
+                       });
 }
 
 // Every image of each HUD package on the disc asks for one of its package's resources, and that

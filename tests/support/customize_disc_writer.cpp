@@ -125,9 +125,10 @@ class Package
     }
     // A group at the screen's centre: the objects added until EndGroup lie inside it (their places
     // as given), shown and hidden with it. Groups nest.
-    Package &Group(uint32_t hash)
+    // A group whose children are placed from (x, y), package units from the screen's centre.
+    Package &Group(uint32_t hash, float x = 0.0f, float y = 0.0f)
     {
-        FngObject group = Object(FE_Group, hash, Words(kWhite, 0.0f, 0.0f, 1.0f, 1.0f, false));
+        FngObject group = Object(FE_Group, hash, Words(kWhite, x, y, 1.0f, 1.0f, false));
         mPackage.objects.push_back(group);
         mParents.push_back(group.guid);
         return *this;
@@ -395,7 +396,14 @@ std::vector<uint8_t> CustomHudColor(const char *name)
     for (int n = 1; n <= kHudColorSwatches; ++n)
         p.Image("COLOR_" + std::to_string(n), kWhite, kHudColorX, kHudColorTop + kHudColorStep * (n - 1), kHudColorSize,
                 kHudColorSize, false, true, true, n > static_cast<int>(std::size(kCityHudColours)));
-    p.Image(kHudColorCursor, kWhite, kHudColorX - 12, kHudColorTop, 8, 8, false, true, true, false);
+    // The screen puts the cursor's top-left at the chosen swatch's plus (69, 56), in the cursor's
+    // parent's frame: its group takes that back and sets it kHudColorCursorGap left of the swatch,
+    // halfway down it.
+    constexpr int kDX = kHudColorCursorOffsetX, kDY = kHudColorCursorOffsetY;
+    p.Group(0, -kDX - kHudColorCursorGap, -kDY + (kHudColorSize - kHudColorCursorSize) / 2)
+        .Image(kHudColorCursor, kWhite, kHudColorX + kDX, kHudColorTop + kDY, kHudColorCursorSize, kHudColorCursorSize,
+               false, true, true, false)
+        .EndGroup();
     return p.Chunk();
 }
 

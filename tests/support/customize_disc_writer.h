@@ -120,6 +120,10 @@ constexpr uint32_t kHudPreviewGroup = 0xdee8632b, kHudTachFill = 0x05d19f25, kHu
                    kHudTurboNeedle = 0x8fe2a217, kHudTurboGroup = 0xc5d551b7, kHudColorCursor = 0xb893252a;
 constexpr int kHudPreviewX = 240, kHudPreviewY = 120, kHudPreviewSize = 120;
 constexpr int kHudColorSwatches = 12, kHudColorX = 600, kHudColorTop = 80, kHudColorStep = 22, kHudColorSize = 16;
+// The cursor, a square kHudColorCursorGap left of the chosen swatch; the screen offsets it from the
+// swatch by (kHudColorCursorOffsetX, kHudColorCursorOffsetY).
+constexpr int kHudColorCursorSize = 8, kHudColorCursorGap = 12;
+constexpr int kHudColorCursorOffsetX = 69, kHudColorCursorOffsetY = 56;
 // The racing numbers ("Numbers.fng"): the left and the right digit side by side in their group.
 constexpr uint32_t kNumbersLeftDigit = 0x2a08ba92, kNumbersRightDigit = 0x1a88dc05, kNumbersPair = 0x7a8355d9;
 constexpr int kNumbersX = 300, kNumbersY = 330, kNumbersStep = 40;

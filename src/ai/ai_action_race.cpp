@@ -763,7 +763,9 @@ void AIActionRace::Update(float dT)
         nav->SetLaneType(drag ? WRoadNav::kLaneDrag : WRoadNav::kLaneRacing);
         FindRacePath(stop);
     }
-    const bool finished = stop && !mVehicle->IsDestroyed() && !bIsPursuitMode && HasFinishedRace();
+    // Over its line a racer eases off whether it has a goal still (the race's script may send it on
+    // round its route) or none.
+    const bool finished = !mVehicle->IsDestroyed() && !bIsPursuitMode && HasFinishedRace();
 
     const float lookAhead = (drag ? AiDragNavLookAheadTable : AiNavLookAheadTable).GetValue(fSpeedLimit);
     UpdateNavPos(lookAhead, seek);

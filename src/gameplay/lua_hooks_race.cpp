@@ -7,6 +7,7 @@
 
 #include "ai/ai_target.h"
 #include "ai/gps.h"
+#include "ai/ihuman_ai.h"
 #include "ai/iperpetrator.h"
 #include "ai/iracer.h"
 #include "ai/itraffic_mgr.h"
@@ -759,6 +760,16 @@ void PayWinner(GRaceStatus &race, int k)
         db->UnlockRacesOf(*parms);
 }
 
+// The finish's stop of a player's car. A car its AI drives is not stood on its brakes at its line:
+// it would stop dead in the racing line, where the racers still on their way arrive at full speed
+// and pile into it. Its AI eases off and drives on past the line as a rival's does.
+void StopAtFinish(GRacerInfo &racer, ISimable &object)
+{
+    const IHumanAI *human = QueryOf<IHumanAI>(&object);
+    if (human == nullptr || !human->GetAiControl())
+        racer.ForceStop();
+}
+
 void FinishPlayer(GRaceStatus &race, GRacerInfo &racer, ISimable &object)
 {
     IPlayer *player = object.GetPlayer();
@@ -769,7 +780,7 @@ void FinishPlayer(GRaceStatus &race, GRacerInfo &racer, ISimable &object)
     const int k = player->GetSettingsIndex();
     if (racer.mRanking != 1)
     {
-        racer.ForceStop();
+        StopAtFinish(racer, object);
         return;
     }
     if (k == 0 || k == 1)
@@ -781,7 +792,7 @@ void FinishPlayer(GRaceStatus &race, GRacerInfo &racer, ISimable &object)
             GManager::Get()->RefreshEngageTriggerIcons();
     }
     if (IsSplitScreen())
-        racer.ForceStop();
+        StopAtFinish(racer, object);
 }
 
 void MarkChallenges(GRaceStatus &race)

@@ -1082,50 +1082,88 @@ TEST_F(RaceActionTest, ARaceWithoutAValidTargetOrRouteStops)
     EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "route error";
 }
 
-// A racer over its line has no target, and it does not stand on its brakes in the racing line: it
-// eases off at 3 m/s^2 to the speed traffic keeps (35 mph) and drives on at it, nitrous off. One
-// wrecked or in a race without a route stands, and one without a target that has not finished
-// stops as before, as does one whose finish the race's end projected, still on its way.
-TEST_F(RaceActionTest, AFinishedRacerEasesOffToTrafficsSpeedAndDrivesOn)
+// A race under way towards its finish line, the own car one of its racers.
+struct OwnCarRacing
 {
-    GRaceParameters race(Attrib::StringToKey("finish_race"), nullptr);
-    GRaceStatus status(&race);
-    status.mPlayMode = GRaceStatus::kPlayMode_Racing;
+    explicit OwnCarRacing(RaceCar &car) : perpetrator(&car.car)
+    {
+        status.mPlayMode = GRaceStatus::kPlayMode_Racing;
+        perpetrator.racer = &racer;
+    }
+    GRaceParameters race{Attrib::StringToKey("finish_race"), nullptr};
+    GRaceStatus status{&race};
     GRacerInfo racer;
-    Perpetrator perpetrator(&own.car);
-    perpetrator.racer = &racer;
-    own.ai.topSpeed = 60.0f;
-    AIActionRace &a = Make(own);
-    Drive(own, 0.0f, 30.0f);
+    Perpetrator perpetrator;
+};
+
+// The car's race action under way at 30 m/s (its AI's top speed 60 m/s), begun and updated once.
+void UnderWayAt30(RaceCar &car, AIActionRace &a)
+{
+    car.ai.topSpeed = 60.0f;
+    Drive(car, 0.0f, 30.0f);
     a.BeginAction(kDt);
     a.Update(kDt);
-    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "not finished";
+}
 
+// Over its line from 30 m/s: the racer eases off at 3 m/s^2 to the speed traffic keeps (35 mph)
+// and drives on at it.
+void ExpectEasesOffOverTheLine(AIActionRace &a, GRacerInfo &racer, const float &driveSpeed)
+{
     racer.mFinishedRacing = true;
     a.BeginAction(kDt);
     for (int i = 1; i <= 10; ++i)
     {
         a.Update(kDt);
-        EXPECT_NEAR(own.ai.driveSpeed, 30.0f - 3.0f * kDt * static_cast<float>(i), 1e-3f) << i;
+        EXPECT_NEAR(driveSpeed, 30.0f - 3.0f * kDt * static_cast<float>(i), 1e-3f) << i;
     }
     for (int i = 0; i < 100; ++i)
         a.Update(kDt);
-    EXPECT_FLOAT_EQ(own.ai.driveSpeed, 35.0f * 0.44703f);
+    EXPECT_FLOAT_EQ(driveSpeed, 35.0f * 0.44703f);
+}
+
+// A racer over its line has no target, and it does not stand on its brakes in the racing line: it
+// eases off to the speed traffic keeps and drives on at it, nitrous off. One wrecked or in a race
+// without a route stands, and one without a target that has not finished stops as before, as does
+// one whose finish the race's end projected, still on its way.
+TEST_F(RaceActionTest, AFinishedRacerEasesOffToTrafficsSpeedAndDrivesOn)
+{
+    OwnCarRacing race(own);
+    AIActionRace &a = Make(own);
+    UnderWayAt30(own, a);
+    EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "not finished";
+
+    ExpectEasesOffOverTheLine(a, race.racer, own.ai.driveSpeed);
     EXPECT_FALSE(own.input.GetControls().fNOS);
 
     own.vehicle.destroyed = true;
     a.Update(kDt);
     EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "wrecked";
     own.vehicle.destroyed = false;
-    status.bRaceRouteError = true;
+    race.status.bRaceRouteError = true;
     a.Update(kDt);
     EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "route error";
-    status.bRaceRouteError = false;
+    race.status.bRaceRouteError = false;
     a.Update(kDt);
     ASSERT_GT(own.ai.driveSpeed, 0.0f);
-    racer.mFinishProjected = true;
+    race.racer.mFinishProjected = true;
     a.Update(kDt);
     EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "projected";
+}
+
+// A racer over its line that the race sends on to a goal (round its route) routes there, and it
+// eases off to traffic's speed as one without a goal does rather than racing on.
+TEST_F(RaceActionTest, AFinishedRacerSentOnToAGoalEasesOffToo)
+{
+    OwnCarRacing race(own);
+    AITarget goal(&own.car);
+    goal.Aquire(UMath::Vector3{0.0f, 0.0f, 800.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f});
+    own.ai.target = &goal;
+    AIActionRace &a = Make(own);
+    UnderWayAt30(own, a);
+    EXPECT_GT(own.ai.driveSpeed, 30.0f) << "racing";
+
+    ExpectEasesOffOverTheLine(a, race.racer, own.ai.driveSpeed);
+    EXPECT_EQ(a.GetLastFindPosition().z, 800.0f);
 }
 
 // The player's car under AI control takes the race action on the loop: it speeds up along the

@@ -4,6 +4,7 @@
 #include <lua.hpp>
 
 #include "ai/ai_target.h"
+#include "ai/ihuman_ai.h"
 #include "ai/iperpetrator.h"
 #include "ai/iracer.h"
 #include "attrib/attrib_key.h"
@@ -104,6 +105,23 @@ class TargetAI : public UTL::COM::Object, public testsupport::AbortingVehicleAI
     explicit TargetAI(ISimable *car) : UTL::COM::Object(1), testsupport::AbortingVehicleAI(this), target(car) {}
     AITarget *GetTarget() const override { return &target; }
     mutable AITarget target;
+};
+
+// The player's car's AI side: whether its AI drives the car.
+class HookHumanAI : public IHumanAI
+{
+  public:
+    HookHumanAI(UTL::COM::Object *owner, bool driving) : IHumanAI(owner), aiControl(driving) {}
+    bool GetAiControl() const override { return aiControl; }
+    bool ChangeDragLanes(bool) override { std::abort(); }
+    bool IsPlayerSteering() override { std::abort(); }
+    void SetAiControl(bool) override { std::abort(); }
+    void SetWorldMoment(const UMath::Vector3 &, float) override { std::abort(); }
+    const UMath::Vector3 &GetWorldMomentPosition() const override { std::abort(); }
+    float GetWorldMomentRadius() const override { std::abort(); }
+    void ClearWorldMoment() override { std::abort(); }
+    bool IsFacingWrongWay() const override { std::abort(); }
+    bool aiControl;
 };
 
 // The car's suspect side: its heat and racer record.
@@ -608,6 +626,30 @@ TEST_F(RaceHooksTest, ALoserIsStoppedAndANilFinishStandsForTheFirstLocalPlayer)
     EXPECT_EQ(Record(player).GetRanking(), 2);
     EXPECT_EQ(player.vehicle.stops, 1);
     EXPECT_EQ(Career().CurrentCash, 0);
+}
+
+// Behind the winner the player's own driving ends at the line: the car is stopped. A player's car
+// its AI drives is not stood on its brakes in the racing line there: its AI drives it on.
+TEST_F(RaceHooksTest, ALoserIsStoppedUnlessItsAIDrivesItsCar)
+{
+    struct Case
+    {
+        const char *name;
+        bool aiDrives;
+        char stops;
+    };
+    Build(CareerRaces());
+    for (const Case &c : {Case{"the player drives", false, 1}, Case{"its AI drives", true, 0}})
+    {
+        Run("2.1.0", GRace::kRaceContext_Career);
+        Car &ai = AI();
+        Car &player = Human();
+        HookHumanAI human(&player, c.aiDrives);
+        Game_NotifyRaceFinished(&ai);
+        Game_NotifyRaceFinished(&player);
+        EXPECT_EQ(Record(player).GetRanking(), 2) << c.name;
+        EXPECT_EQ(player.vehicle.stops, c.stops) << c.name;
+    }
 }
 
 TEST_F(RaceHooksTest, CalculateRankingRanksOnlyAPlayerInASpeedTrapRace)

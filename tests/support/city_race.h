@@ -15,8 +15,9 @@
 //               next gate past a corner (the first gate is only counted), and on its last lap after
 //               the last corner the start line; the start line ends a lap once every gate of it
 //               was passed ("NotifyLapFinished"), and after the last lap finishes the racer
-//               ("NotifyRaceFinished"); the results follow once every racer is done. At the first
-//               gate the player's car goes to its AI ("ForceAIControl").
+//               ("NotifyRaceFinished"), which then drives on round the block, sent gate to gate
+//               uncounted; the results follow once every racer is done. At the first gate the
+//               player's car goes to its AI ("ForceAIControl").
 //   "countdown", "racing", "finished"  MRestartRace cr_restart_...: the field back on the grid, the
 //               countdown again (QuickRaceGridRestartHandlers)
 //

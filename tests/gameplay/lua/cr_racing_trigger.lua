@@ -4,7 +4,8 @@
 -- line. The start line ends the lap once every gate of it was passed, and after the last lap it
 -- is the racer's finish. At the first gate the player's car goes to its AI. The results follow
 -- once every racer is done, so the rivals still driving when the player finishes race on to the
--- line. A racer that has done its laps drives on past the gates uncounted.
+-- line. A racer that has done its laps drives on round the block past the gates uncounted, its
+-- goal the next gate past a corner as before, so that it keeps to the race's streets.
 --
 -- The race's two laps are written here: its NumLaps is an int attribute, which scripts read only
 -- through the game's own reflection types.
@@ -23,6 +24,11 @@ function cr_racing_trigger(activity, message, vars)
     local hit = vars["gates" .. n] or 0
     local laps = vars["laps" .. n] or 0
     if laps >= kLaps then
+        for i = 2, gates.Count do
+            if gates[i] == message.Sender then
+                Game.SetRacerGoal(n, gates[i < gates.Count and i + 1 or 2])
+            end
+        end
         return
     end
     for i = 1, gates.Count do
@@ -58,6 +64,7 @@ function cr_racing_trigger(activity, message, vars)
         return
     end
     Game.NotifyRaceFinished(racer)
+    Game.SetRacerGoal(n, gates[2])
     if Game.AllRacersDone() then
         Game.EnterPostRaceFlow()
         ChangeState("finished")

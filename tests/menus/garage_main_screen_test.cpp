@@ -305,6 +305,41 @@ TEST_F(GarageScreen, ANewGarageFacesItsMenusViewAtOnceAndLaterMenusGlide)
     view->pCamera = savedCamera;
 }
 
+// The garage shown outside the quick race pushes in from its entry view and holds that course: the
+// menus' own views wait until a menu's camera cue takes the push (the main menu's does), and the
+// cue without a push pending leaves the camera where it is.
+TEST_F(GarageScreen, APushedCameraHoldsItsCourseUntilAMenusCue)
+{
+    Camera viewCamera;
+    eView *view = eGetView(EVIEW_PLAYER1);
+    Camera *savedCamera = view->pCamera;
+    view->pCamera = &viewCamera;
+    mDatabase.FEGameMode = 0;
+    Open("MainMenu.fng");
+    screen->NotificationMessage(GarageMainScreen::kMsgShow, nullptr, 0, 0);
+    SelectCarCameraMover *camera = screen->GetCameraMover();
+    EXPECT_FLOAT_EQ(camera->GetZoom(), fedisc::kGarageCameraRadius + 4.0f) << "at the entry view";
+    Tick(40);
+    EXPECT_FLOAT_EQ(camera->GetZoom(), fedisc::kGarageCameraRadius) << "pushed in to the final view";
+
+    mDatabase.FEGameMode = eFE_GAME_MODE_QUICK_RACE; // a menu with a view of its own
+    Tick(40);
+    EXPECT_FLOAT_EQ(camera->GetZoom(), fedisc::kGarageCameraRadius) << "the push still holds the camera";
+
+    mDatabase.FEGameMode = 0;
+    screen->UpdateCurrentCameraView(false); // the main menu's camera cue
+    EXPECT_FLOAT_EQ(camera->GetZoom(), fedisc::kGarageCameraRadius + 4.0f) << "the cue runs the push";
+    Tick(40);
+    mDatabase.FEGameMode = eFE_GAME_MODE_QUICK_RACE;
+    Tick(40);
+    EXPECT_FLOAT_EQ(camera->GetZoom(), 7.0f) << "the next menu's view is taken";
+    screen->UpdateCurrentCameraView(false);
+    Tick();
+    EXPECT_FLOAT_EQ(camera->GetZoom(), 7.0f) << "no push pending: the cue changes nothing";
+    screen.reset();
+    view->pCamera = savedCamera;
+}
+
 TEST_F(GarageScreen, AGarageChangeReloadsTheBackdrop)
 {
     const std::vector<uint8_t> backdrop = GarageBackdropFile();

@@ -208,7 +208,10 @@ const struct
 // highlighted option's name above the row, and the profile panel (name and completion figures in
 // their groups) on the left. "LEAVE_SCREEN" answers "EXIT_COMPLETE" at once. The master's start
 // also tells the menu its screen is up ("INIT_COMPLETE"), on which the menu loads the card's
-// profile once after start-up, and sounds the main menu's coming ("SOUND_MAIN_MENU").
+// profile once after start-up, cues the garage's camera (the push in from the garage's entry view,
+// after which the camera follows each screen's own view) and sounds the main menu's coming
+// ("SOUND_MAIN_MENU").
+constexpr uint32_t kGarageCameraCue = 0x1265ECE9;
 FngPackage MainMenu()
 {
     FngPackage package;
@@ -227,6 +230,7 @@ FngPackage MainMenu()
     const std::vector<std::vector<uint32_t>> started = {
         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
         {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
+        {kGarageCameraCue, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
         {FngSoundMessage("SOUND_MAIN_MENU"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}};
     master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(started);
     package.objects.push_back(master);
@@ -513,23 +517,33 @@ void AddGarageCameraAttributes(VaultSchema &schema, VaultDesc &db)
                              "cam_lookat_z", "cam_orbit_vertical", "cam_roll_angle", "cam_orbit_radius",
                              "cam_orbit_horizontal"})
         frontend.Field(name, "float");
-    const auto view = [&db](const char *name, float vertical, float horizontal, float radius)
+    const auto view = [&db](const char *name, float vertical, float horizontal, float radius, float lookAtX = 0.0f,
+                            float lookAtY = 0.0f, float lookAtZ = kGarageCameraLookAtZ)
     {
-        db.Collection("frontend", name)
-            .Set("cam_orbit_vertical", vertical)
-            .Set("cam_orbit_horizontal", horizontal)
-            .Set("cam_orbit_radius", radius)
-            .Set("cam_fov", kGarageCameraFov)
-            .Set("cam_lookat_z", kGarageCameraLookAtZ)
-            .Set("cam_anim_speed", 0.5f)
-            .Set("cam_damping", 0.0f)
-            .Set("cam_periods", 0);
+        auto &collection = db.Collection("frontend", name)
+                               .Set("cam_orbit_vertical", vertical)
+                               .Set("cam_orbit_horizontal", horizontal)
+                               .Set("cam_orbit_radius", radius)
+                               .Set("cam_fov", kGarageCameraFov)
+                               .Set("cam_lookat_z", lookAtZ)
+                               .Set("cam_anim_speed", 0.5f)
+                               .Set("cam_damping", 0.0f)
+                               .Set("cam_periods", 0);
+        if (lookAtX != 0.0f || lookAtY != 0.0f)
+            collection.Set("cam_lookat_x", lookAtX).Set("cam_lookat_y", lookAtY);
     };
     view("angle_entry_main_fe", kGarageCameraVertical, kGarageCameraHorizontal + 40.0f, kGarageCameraRadius + 4.0f);
     view("angle_final_main_fe", kGarageCameraVertical, kGarageCameraHorizontal, kGarageCameraRadius);
     view("cam_mainmenu", kGarageCameraVertical, kGarageCameraHorizontal, kGarageCameraRadius);
     db.Collection("frontend", "mainmenu")
         .Set("cam_angle", AttribValue::Ref("frontend", "cam_mainmenu"))
+        .Set("cam_user_rotate", 0);
+    // Quick play's brief lists its draw down the left: its car stands back, low on the right,
+    // so that a drawn spoiler stays clear of the list.
+    view("cam_qr_brief", kGarageCameraVertical, kGarageCameraHorizontal, kQuickPlayBriefCameraRadius,
+         kQuickPlayBriefLookAt[0], kQuickPlayBriefLookAt[1], kQuickPlayBriefLookAt[2]);
+    db.Collection("frontend", "quickracemain_quick_race_brief")
+        .Set("cam_angle", AttribValue::Ref("frontend", "cam_qr_brief"))
         .Set("cam_user_rotate", 0);
     // The views every screen without one of its own falls back to (menu 0x3B5AEA62, camera
     // 0xF907E767): the main menu's, so that such a screen keeps the garage in sight.

@@ -56,6 +56,10 @@ constexpr float kGarageCameraHorizontal = 30.0f;
 constexpr float kGarageCameraRadius = 9.0f;
 constexpr float kGarageCameraFov = 50.0f;
 constexpr float kGarageCameraLookAtZ = 0.8f;
+// Quick play's brief: its camera's orbit radius and the point it looks at (metres, the
+// turntable's frame), which put the car on the right of the picture, below the brief's list.
+constexpr float kQuickPlayBriefCameraRadius = 11.5f;
+constexpr float kQuickPlayBriefLookAt[3] = {-1.8f, 1.8f, 0.6f};
 constexpr uint32_t kTitleLabel = 0x5A1E0001;
 constexpr const char *kTitleText = "CITY DRIVE";
 } // namespace fedisc

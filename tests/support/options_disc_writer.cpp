@@ -435,19 +435,27 @@ std::vector<uint8_t> Credits(const char *font)
                          .Chain(kInit)
                          .Events({{kNextCreditCue, kToGame, 0}});
     FngObject &line = b.Text(FEHashUpper("CreditsArea"), kCreditX, kCreditY);
-    // The position track's first key is its base (the model's place, depth 1 as every object here
-    // stands), the others add to it.
-    const std::vector<uint32_t> at = {FngFloatBits(kCreditX - 320.0f), FngFloatBits(kCreditY - 240.0f),
-                                      FngFloatBits(1.0f)};
+    // The position track's first key is its base (depth 1 as every object here stands), the others
+    // add to it. After the beaten game a line starts at the model's place, low on its backdrop;
+    // from the options menu higher up, clear of the garage car's name below.
     const std::vector<uint32_t> still = {0, 0, 0};
     const std::vector<uint32_t> risen = {0, FngFloatBits(-static_cast<float>(kCreditRise)), 0};
-    for (const char *name : {"RollCredit", "RollCredit_ENDGAME"})
+    const struct
+    {
+        const char *name;
+        int y;
+    } rolls[] = {{"RollCredit", kMenuCreditY}, {"RollCredit_ENDGAME", kCreditY}};
+    for (const auto &roll : rolls)
+    {
+        const std::vector<uint32_t> at = {FngFloatBits(kCreditX - 320.0f), FngFloatBits(roll.y - 240.0f),
+                                          FngFloatBits(1.0f)};
         line.scripts.push_back(FngScript()
-                                   .Name(name)
-                                   .Header(FEHashUpper(name), kCreditRollTicks, 0, 0)
+                                   .Name(roll.name)
+                                   .Header(FEHashUpper(roll.name), kCreditRollTicks, 0, 0)
                                    .TrackIndex(FETrack_Position)
                                    .Keys({{0, at}, {0, still}, {kCreditRollTicks, risen}})
                                    .Events({{kCreditFinished, kToGame, kCreditRollTicks}}));
+    }
     b.Image(0x0BF41045, 1, 1, 1, 1, FEOBJ_HIDDEN);
     // After the beaten game the credits roll over a backdrop of their own across the screen, the
     // garage and its car's name out of sight; from the options menu the screen hides it and they

@@ -4,8 +4,8 @@
 // "EXIT_COMPLETE", and the career screens' objects below), "Options.fng" (nine rows of a settings
 // page: a name and a value string each; accept leaves it keeping the changes),
 // "UI_OptionsController.fng" (both with the cursor that marks the current row), "Credits.fng"
-// (the model line "CreditsArea", a cue every half second, each line shown at the model's place for
-// its roll and then deleted), "Mel_vix_Jukebox.fng" (four rows; accept leaves it keeping the
+// (the model line "CreditsArea", a cue every half second, each line rolled up the screen and then
+// deleted), "Mel_vix_Jukebox.fng" (four rows; accept leaves it keeping the
 // playlist) and the career menu's "SafehouseReputationOverview.fng", all in the title font; the
 // labels the gameplay page and the career screens show; and the credits file
 // ("CREDITS\UK_ENGLISH.TXT"). The places are below, for the program tests that read the frames.
@@ -60,10 +60,12 @@ constexpr float kControllerPictureW = 240.0f, kControllerPictureH = 120.0f;
 // The playlist's column heads above its rows and its panel, wider than a settings page's.
 constexpr int kJukeboxHeadsY = 74;
 constexpr float kJukeboxPanelLeft = 30.0f, kJukeboxPanelWidth = 590.0f;
-// A credit line starts at the model line's place and rolls up by kCreditRise over its roll; a new
-// line starts every cue. Times in script ticks (1200 a second).
+// A credit line starts at the model line's place (from the options menu at kMenuCreditY, above the
+// garage car's name) and rolls up by kCreditRise over its roll; a new line starts every cue. Times
+// in script ticks (1200 a second).
 constexpr int kCreditX = 60;
 constexpr int kCreditY = 420;
+constexpr int kMenuCreditY = 380;
 constexpr int kCreditRise = 360;
 constexpr int kCreditRollTicks = 2400;
 constexpr int kCreditCueTicks = 300;

@@ -310,7 +310,8 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0xF893AFA1, "RESTART RACE"},
         {0x6A3672A2, "PERFORMANCE TUNING"},
         {0x2B5A03A8, "OPTIONS"},
-        {0x690E9B7C, "QUIT TO SAFEHOUSE"},
+        // The career's opening and its final chase quit to the career manager, not the safehouse.
+        {0x690E9B7C, "QUIT TO CAREER MENU"},
         {0x3C14C420, "QUIT TO SAFEHOUSE"},
         {0x9DC599B0, "QUIT TO FREE ROAM"},
         {0xE950B7AF, "QUIT TO MAIN MENU"},
@@ -321,7 +322,7 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels()
         {0xCDE4CAE8, "QUIT THE RACE FOR THE SAFEHOUSE?"},
         {0x6925D0BE, "QUIT FREE ROAM FOR THE SAFEHOUSE?"},
         {0x15A1B5A9, "END THE PURSUIT AT THE SAFEHOUSE?"},
-        {0xECD92696, "QUIT TO THE SAFEHOUSE?"},
+        {0xECD92696, "QUIT TO THE CAREER MENU?"},
         {0xA2E9B449, "QUIT TO THE MAIN MENU?"},
         // Tuning needs a performance part fitted (chassis, brakes, nitrous, induction or aero).
         {0xA7EE8554, "THIS CAR HAS NO PARTS TO TUNE"},

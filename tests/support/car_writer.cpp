@@ -247,6 +247,14 @@ CarDesc &CarDesc::Top(const char *part, const char *attribute, std::initializer_
     return *this;
 }
 
+CarDesc &CarDesc::Top(const char *part, const char *attribute, const std::vector<AttribValue> &values)
+{
+    Setting &s = mTop[part][attribute];
+    s.array = true;
+    s.values = values;
+    return *this;
+}
+
 CarDesc &CarDesc::Junkman(const char *part, const std::vector<JunkmanModDesc> &mods)
 {
     mJunkman[part] = mods;

@@ -76,6 +76,7 @@ class CarDesc
     // A value of a part's top collection.
     CarDesc &Top(const char *part, const char *attribute, const AttribValue &value);
     CarDesc &Top(const char *part, const char *attribute, std::initializer_list<float> values);
+    CarDesc &Top(const char *part, const char *attribute, const std::vector<AttribValue> &values);
     // The junkman collection's package of a part (its "<part>_package" array).
     CarDesc &Junkman(const char *part, const std::vector<JunkmanModDesc> &mods);
     // The behaviour prototype name of a mechanic ("BEHAVIOR_MECHANIC_ENGINE"); empty: none.

@@ -654,19 +654,46 @@ const CityCarSpec *FindCityCarSpec(const std::string &name)
     return nullptr;
 }
 
+namespace
+{
+// RacerCar's torque curve at this scale, lb-ft from idle to the limiter.
+std::vector<AttribValue> CityTorque(float scale)
+{
+    std::vector<AttribValue> torque;
+    for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
+        torque.emplace_back(t * scale);
+    return torque;
+}
+} // namespace
+
 void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
 {
     car.Set("transmission", "FINAL_GEAR", spec.finalGear)
         .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
         .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
-    std::vector<AttribValue> torque;
-    for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
-        torque.emplace_back(t * spec.torqueScale);
-    car.SetArray("engine", "TORQUE", torque);
+    car.SetArray("engine", "TORQUE", CityTorque(spec.torqueScale));
     const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
     car.Set("tires", "STATIC_GRIP", Pair(grip, grip * spec.rearGrip))
         .Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * spec.rearGrip));
 }
+
+namespace
+{
+// The player's car takes every kind of upgrade, its top parts better than its own.
+void SetCityPlayerUpgrades(CarDesc &car, const CityCarSpec &spec)
+{
+    using U = CityPlayerUpgrade;
+    car.AllUpgrades(kCityPlayerUpgradeLevels);
+    const float grip = RacerSpec::kStaticGrip * spec.grip * U::kGrip,
+                dynamic = RacerSpec::kDynamicGrip * spec.grip * U::kGrip;
+    car.Top("engine", "TORQUE", CityTorque(spec.torqueScale * U::kTorque))
+        .Top("tires", "STATIC_GRIP", Pair(grip, grip * spec.rearGrip))
+        .Top("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * spec.rearGrip))
+        .Top("brakes", "BRAKES", Pair(1000.0f * U::kBrakes, 800.0f * U::kBrakes))
+        .Top("chassis", "DRAG_COEFFICIENT", spec.drag * U::kDrag)
+        .Top("nos", "TORQUE_BOOST", U::kNitrousBoost);
+}
+} // namespace
 
 void SetCityCarContacts(CarDesc &car)
 {
@@ -701,18 +728,14 @@ std::vector<CarDesc> CityCars()
         SetCityCarHandling(car, spec);
         SetCityCarContacts(car);
         if (std::string(spec.name) == kCityPlayerCar)
-            car.AllUpgrades(kCityPlayerUpgradeLevels);
+            SetCityPlayerUpgrades(car, spec);
         cars.push_back(car);
     }
     return cars;
 }
 
-void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more)
+void AddCityVehicleFields(VaultSchema &schema)
 {
-    AddEcarClass(schema);
-    ClassDesc &ecar = schema.Class("ecar");
-    if (ecar.Find("TireOffsets") == nullptr)
-        ecar.Array("TireOffsets", "UMath::Vector4");
     ClassDesc &vehicle = schema.Class("pvehicle");
     if (vehicle.Find("engineaudio") == nullptr)
         vehicle.Array("engineaudio", "Attrib::RefSpec");
@@ -722,6 +745,15 @@ void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
         schema.Type("EffectLinkageRecord", 32);
     if (vehicle.Find("OnHitWorld") == nullptr)
         vehicle.Array("OnHitWorld", "EffectLinkageRecord");
+}
+
+void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more)
+{
+    AddEcarClass(schema);
+    ClassDesc &ecar = schema.Class("ecar");
+    if (ecar.Find("TireOffsets") == nullptr)
+        ecar.Array("TireOffsets", "UMath::Vector4");
+    AddCityVehicleFields(schema);
     const float x[4] = {kAxle, kAxle, -kAxle, -kAxle}, y[4] = {kTrackHalf, -kTrackHalf, -kTrackHalf, kTrackHalf};
     std::vector<AttribValue> tires;
     for (int i = 0; i < 4; ++i)

@@ -158,9 +158,19 @@ struct CityHudColour
 constexpr CityHudColour kCityHudColours[] = {
     {"ORANGE", {255, 174, 64}}, {"WHITE", {255, 255, 255}}, {"RED", {230, 40, 40}}, {"GREEN", {60, 210, 80}}};
 
-// The performance levels the player's car may be fitted with, of every kind (their parts keep the
-// stock figures).
+// The performance levels the player's car may be fitted with, of every kind.
 constexpr int kCityPlayerUpgradeLevels = 3;
+// The top level's parts over the stock ones, as factors: more torque and nitrous, more grip and
+// braking, less drag. Fully upgraded the car comes close to the fastest rival, without passing it,
+// so the ratings of the other cars, measured against the best and worst of all, stay as they were.
+struct CityPlayerUpgrade
+{
+    static constexpr float kTorque = 1.05f;
+    static constexpr float kNitrousBoost = 0.22f; // the top nitrous's TORQUE_BOOST (stock 0.2)
+    static constexpr float kGrip = 1.1f;
+    static constexpr float kBrakes = 1.25f;
+    static constexpr float kDrag = 0.95f;
+};
 
 struct CityCarSpec
 {
@@ -224,6 +234,9 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec);
 // ground contacts turn the body with its own inertia; a wall turns it about its up axis only.
 // The cops keep contacts that only push the body.
 void SetCityCarContacts(CarDesc &car);
+// The vehicle fields the city's car records hold beyond the car writer's (their engine sound,
+// whether a race may draw them as an opponent, their effects on hitting the world).
+void AddCityVehicleFields(VaultSchema &schema);
 // Their "ecar" records, children of "ecar" "default" (which the city's attributes describe);
 // `more` adds the records of further city-built types (the traffic's).
 void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more = {});

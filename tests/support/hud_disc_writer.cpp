@@ -65,6 +65,9 @@ std::vector<uint8_t> RoundMask(int x, int y)
 }
 
 constexpr uint8_t kWhiteRGB[3] = {255, 255, 255};
+// The milestone details flip out for a quarter of a second (1200 ticks a second) before the next
+// milestone's flip in.
+constexpr uint32_t kMilestoneFlipTicks = 300;
 
 // Texels of a white shape in a square texture of `size`: opaque from radius `inner` to `outer`
 // (texels from the centre), transparent elsewhere.
@@ -246,7 +249,13 @@ void AddMilestoneBoard(Builder &b)
     // Behind the texts (theirs 1, and the group's 1 added to each): the larger depth draws first.
     constexpr size_t kDepth = 9; // word of the shared record
     b.package.objects.back().data[kDepth] = Bits(4.0f);
-    b.Text("MILESTONES_PERCENTAGE", L::kMilestoneX, L::kBoardY, info);
+    // The goal's progress in the details group, which the board hides once no milestone is open:
+    // a met milestone's line would otherwise stand at its last open value.
+    const uint32_t details = b.ShownGroup("MILESTONE_DETAILS_GROUP", info, {"SHOW", "FLIP_IN"});
+    b.Hash(0xF4405EC0);
+    b.package.objects.back().scripts.push_back(
+        Builder::Alpha(FngScript().Name("FLIP_OUT"), FEHashUpper("FLIP_OUT"), 0, kMilestoneFlipTicks));
+    b.Text("MILESTONES_PERCENTAGE", L::kMilestoneX, L::kBoardY, details);
     b.Hash(0xC3E48FBF);
     b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
     b.Text("MILESTONES_TOTAL", L::kMilestoneX + 5.0f, L::kBoardY + L::LineStep(), info);

@@ -2,6 +2,7 @@
 
 #include "attrib/attrib_classes.h"
 #include "support/car_writer.h"
+#include "support/city_cars.h"
 #include "vehicle/tunings.h"
 #include "vehicle/upgrades.h"
 
@@ -432,4 +433,51 @@ TEST(PerformanceInfo, AccelerationTableEndsWhereTheDragWins)
     EXPECT_FLOAT_EQ(top, v1 + (v2 - v1) * a1 / (a1 - a2));
     EXPECT_FLOAT_EQ(table[0], a1);
     EXPECT_FLOAT_EQ(table[4], 0.0f);
+}
+
+// The disc's cars: the player's upgrade levels each rate above the one below them, in acceleration
+// and top speed as well as handling, while the rivals' stock figures still set the limits every
+// car is rated between (so the rivals' own ratings stay as they were).
+TEST_F(PerformanceRatings, TheCitysPlayerCarGainsAtEveryLevelWithinTheRivalsLimits)
+{
+    CarVault vault(testsupport::CityCars(), [](testsupport::VaultSchema &schema, testsupport::VaultDesc &)
+                   { testsupport::AddCityVehicleFields(schema); });
+    ASSERT_TRUE(vault.IsLoaded());
+    Info::Init();
+    Gen::pvehicle player = vault.Vehicle(testsupport::kCityPlayerCar);
+    ASSERT_TRUE(player.IsValid());
+    Info::Performance stock, maximum;
+    ASSERT_TRUE(Info::GetStockPerformance(player, stock));
+    ASSERT_TRUE(Info::GetMaximumPerformance(player, maximum));
+    EXPECT_GT(maximum.Acceleration, stock.Acceleration + 0.3f);
+    EXPECT_GT(maximum.TopSpeed, stock.TopSpeed + 0.3f);
+    EXPECT_GT(maximum.Handling, stock.Handling + 0.3f);
+    EXPECT_LT(maximum.Acceleration, 1.0f);
+    EXPECT_LT(maximum.TopSpeed, 1.0f);
+
+    PerfStats fastest;
+    ASSERT_TRUE(fastest.Fetch(vault.Vehicle(testsupport::kCityRivalCars[0]), nullptr, nullptr));
+    EXPECT_EQ(Info::bottom_stats.Time0To100, fastest.Time0To100);
+    EXPECT_EQ(Info::top_stats.TopSpeed, fastest.TopSpeed);
+
+    using Physics::Upgrades::Type;
+    for (Type type : {Physics::Upgrades::PUT_ENGINE, Physics::Upgrades::PUT_TIRES})
+    {
+        Info::Performance below = stock;
+        for (int level = 1; level <= testsupport::kCityPlayerUpgradeLevels; ++level)
+        {
+            Gen::pvehicle upgraded = player;
+            ASSERT_TRUE(Physics::Upgrades::SetLevel(upgraded, type, level));
+            Info::Performance p;
+            ASSERT_TRUE(Info::EstimatePerformance(upgraded, p));
+            if (type == Physics::Upgrades::PUT_ENGINE)
+            {
+                EXPECT_GT(p.Acceleration, below.Acceleration) << level;
+                EXPECT_GT(p.TopSpeed, below.TopSpeed) << level;
+            }
+            else
+                EXPECT_GT(p.Handling, below.Handling) << level;
+            below = p;
+        }
+    }
 }

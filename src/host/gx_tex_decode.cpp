@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // Widening of an n-bit channel to 8 bits by repeating its top bits, as the texture unit does.
@@ -378,31 +382,61 @@ HostGXDecodeStatus HostGXDecodeTexture(const u8 *image, u32 imageSize, u32 forma
 
 u64 HostGXHashBytes(const void *data, u32 size)
 {
-    // 64-bit multiply-mix over 8-byte words in four independent lanes, so that the multiplies of
-    // one 32-byte block overlap; speed matters more than strength here (textures are hashed again
-    // after every invalidation of the texture cache, many times a frame).
+    // Eight lanes, each adding a 32 x 32-bit product of its word (its halves first mixed with a
+    // key that moves with the block, so that blocks swapped do not sum alike) and its neighbour's
+    // word as it stands (so that a word whose product is zero still counts): the multiplies hang
+    // off no lane's chain, so they overlap or go to vector code. Speed matters
+    // more than strength here: textures are hashed again after every invalidation of the texture
+    // cache, and every copy from the EFB, many times a frame.
     const u8 *p = static_cast<const u8 *>(data);
     constexpr u64 kMul = 0xFF51AFD7ED558CCDull;
     constexpr u64 kMix = 0xC4CEB9FE1A85EC53ull;
-    u64 lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull, 0x2545F4914F6CDD1Dull};
+    static constexpr u64 kKey[8] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
+                                    0x2545F4914F6CDD1Dull, 0xD6E8FEB86659FD93ull, 0xA0761D6478BD642Full,
+                                    0xE7037ED1A0B428DBull, 0x8EBC6AF09C88C6E3ull};
+    u64 lane[8] = {size, 0, 0, 0, 0, 0, 0, 0};
     auto mix = [](u64 h, u64 w)
     {
         h = (h ^ (w * kMul)) * kMix;
         return h ^ (h >> 29);
     };
-    for (; size >= 32; size -= 32, p += 32)
+    u64 block = 0;
+#if defined(__SSE2__)
+    // The same sums, two lanes a register.
+    __m128i sum[4], key[4];
+    const __m128i step = _mm_set1_epi64x(static_cast<long long>(kMul));
+    for (int j = 0; j < 4; ++j)
     {
-        // Word by word: under the address sanitizer a 32-byte copy becomes a checked library
-        // call, an 8-byte one stays a load; every capture of the frame is hashed.
-        for (int i = 0; i < 4; ++i)
+        sum[j] = _mm_set_epi64x(static_cast<long long>(lane[2 * j + 1]), static_cast<long long>(lane[2 * j]));
+        key[j] = _mm_set_epi64x(static_cast<long long>(kKey[2 * j + 1]), static_cast<long long>(kKey[2 * j]));
+    }
+    for (; size >= 64; size -= 64, p += 64, block += kMul)
+        for (int j = 0; j < 4; ++j)
         {
-            u64 w;
-            memcpy(&w, p + 8 * i, 8);
-            lane[i] = mix(lane[i], w);
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * j));
+            const __m128i x = _mm_xor_si128(w, key[j]);
+            const __m128i product = _mm_mul_epu32(x, _mm_srli_epi64(x, 32));
+            sum[j] = _mm_add_epi64(sum[j], _mm_add_epi64(product, _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 3, 2))));
+            key[j] = _mm_add_epi64(key[j], step);
+        }
+    for (int j = 0; j < 4; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(&lane[2 * j]), sum[j]);
+#endif
+    for (; size >= 64; size -= 64, p += 64, block += kMul)
+    {
+        // Word by word: under the address sanitizer a block copy becomes a checked library call,
+        // an 8-byte one stays a load; every capture of the frame is hashed.
+        u64 w[8];
+        for (int i = 0; i < 8; ++i)
+            memcpy(&w[i], p + 8 * i, 8);
+        for (int i = 0; i < 8; ++i)
+        {
+            const u64 x = w[i] ^ (kKey[i] + block);
+            lane[i] += (x & 0xFFFFFFFFull) * (x >> 32) + w[i ^ 1];
         }
     }
-    u64 h = lane[0];
-    for (int i = 1; i < 4; ++i)
+    u64 h = mix(lane[0], kKey[0]);
+    for (int i = 1; i < 8; ++i)
         h = mix(h, lane[i]);
     for (; size >= 8; size -= 8, p += 8)
     {

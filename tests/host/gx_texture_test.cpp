@@ -356,6 +356,28 @@ TEST(GXTexDecode, IndexedOddSizesComeBackThroughEveryPaletteFormat)
     }
 }
 
+// The hash that finds changed texture bytes: any one byte changed, two blocks of the image
+// swapped and a longer run of the same bytes each give another value.
+TEST(GXTexDecode, HashSeesEveryByteBlockOrderAndLength)
+{
+    std::vector<u8> bytes(300);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = u8(i * 37 + 11);
+    const u64 whole = HostGXHashBytes(bytes.data(), u32(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+    {
+        bytes[i] ^= 0x10;
+        EXPECT_NE(HostGXHashBytes(bytes.data(), u32(bytes.size())), whole) << "byte " << i;
+        bytes[i] ^= 0x10;
+    }
+    std::vector<u8> swapped(bytes);
+    std::swap_ranges(swapped.begin(), swapped.begin() + 64, swapped.begin() + 128);
+    EXPECT_NE(HostGXHashBytes(swapped.data(), u32(swapped.size())), whole);
+    std::vector<u8> zeros(256, 0);
+    EXPECT_NE(HostGXHashBytes(zeros.data(), 128), HostGXHashBytes(zeros.data(), 256));
+    EXPECT_EQ(HostGXHashBytes(bytes.data(), u32(bytes.size())), whole);
+}
+
 TEST(GXTexDecode, RefusesWhatDoesNotFitAndReadsNothingPast)
 {
     std::vector<uint8_t> entries(32, 0x55);

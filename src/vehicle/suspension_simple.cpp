@@ -261,6 +261,8 @@ float SuspensionSimple::Tire::LongitudinalForce(float vehicleSpeed, float f)
 
 void SuspensionSimple::Tire::LimitFriction(float &f)
 {
+    // Deliberate: the AI's brake assist, up to 3.5 times the grip at full brake (about 5 g on dry
+    // tarmac); the AI's corner braking and its giving way are tuned on it.
     const float m = mLoad * Axle(mSpecs->STATIC_GRIP()) * mTractionBoost * (1.0f + 2.5f * mBrake);
     const float total2 = mLateralForce * mLateralForce + mLongitudeForce * mLongitudeForce;
     if (!(total2 > m * m && total2 > 0.000001f))

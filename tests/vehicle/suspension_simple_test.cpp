@@ -195,6 +195,27 @@ TEST_F(SuspensionSimpleTest, CreepingBrakesActInProportionToTheRoadSpeed)
     EXPECT_NEAR(tire.GetAppliedTorque(), -kSimpleBrakeTorqueScale * 0.5f * 1000.0f, 0.1f);
 }
 
+// The brake torque at speed is far above any tyre's grip, so the friction limit sets the braking
+// force: the static grip, raised by the AI's brake assist to 1 + 2.5 times the pedal.
+TEST_F(SuspensionSimpleTest, TheFootBrakeRaisesTheGripLimitWithThePedal)
+{
+    SuspensionSimple *simple = Settled("simple");
+    ASSERT_NE(simple, nullptr);
+    SuspensionSimple::Tire &tire = simple->GetWheel(0);
+    const float load = 3000.0f, speed = 20.0f, boost = 1.1f;
+    for (float brake : {0.2f, 0.5f, 1.0f})
+    {
+        SCOPED_TRACE(brake);
+        tire.BeginFrame(0.5f, 1.0f, boost);
+        tire.SetBrake(brake);
+        tire.SetAngularVelocity(speed / tire.GetRadius());
+        tire.UpdateLoaded(0.0f, speed, speed, load, kDT, 0.0f);
+        const float limit = load * RacerSpec::kStaticGrip * boost * (1.0f + 2.5f * brake);
+        ASSERT_GT(-tire.GetAppliedTorque() / tire.GetRadius(), limit);
+        EXPECT_NEAR(tire.GetLongitudeForce(), -limit, 1.0f);
+    }
+}
+
 TEST_F(SuspensionSimpleTest, BrakingBelowOneMetrePerSecondStopsWithoutOscillating)
 {
     PVehicle *car = nullptr;

@@ -426,6 +426,67 @@ void AddPursuitHud(Builder &b)
                     Builder::Alpha(FngScript().Name("ACTIVATE"), FEHashUpper("ACTIVATE"), 255, 1, L::kHeatRGB),
                     Builder::Alpha(FngScript().Name("WARNING"), FEHashUpper("WARNING"), 255, 1, kWarningRGB)};
 }
+
+// A pop-up about x: its group hidden until "APPEAR" and gone by "LEAVE" (the code hides it
+// with "HIDE" as it is built), its title over its figure on a dark panel.
+void AddPopUp(Builder &b, const char *name, uint32_t hash, float x, float top, const char *value, uint32_t valueHash,
+              const char *title, uint32_t titleHash)
+{
+    using L = HudLayout;
+    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
+    const uint32_t group = b.Group(name);
+    b.Hash(hash);
+    HiddenUntil(b, {"APPEAR"});
+    b.Image(std::string(name) + "_PANEL", 1, L::kPursuitPanelRGB, x, top + L::LineStep(), L::kPopUpW,
+            2.0f * L::LineStep() + 4.0f, group);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.Text(title, x, top, group);
+    b.Hash(titleHash);
+    b.Text(value, x, top + L::LineStep(), group);
+    b.Hash(valueHash);
+}
+
+// The pursuit's pop-ups: the rising cost to the state and, after a career pursuit, the career's
+// total bounty.
+void AddPursuitPopUps(Builder &b)
+{
+    using L = HudLayout;
+    AddPopUp(b, "CTS_GROUP", FEHashUpper("CTS_GROUP"), L::kMapX, L::kCostToStateY, "COSTTOSTATE", 0x3FF5F33C,
+             "COSTTOSTATETEXT", 0x64247241);
+    AddPopUp(b, "REP_GROUP", 0xEA903012, L::kReputationX, L::kReputationY, "TOTALREP", 0x9B0AC8CA, "TOTALREPTEXT",
+             0x41A55ECF);
+}
+
+// The infractions down the left, under the bounty's pop-up: their mark with the count of the
+// pursuit's infractions ("GENERIC_ICONS", shown by "APPEAR" and "PULSE", gone by "LEAVE"), and four
+// lines below it. A line rests at "HIDE", which is how the code finds a free one; "APPEAR" shows
+// it for kInfractionShowTicks and then hands it back to "HIDE".
+void AddInfractions(Builder &b)
+{
+    using L = HudLayout;
+    const uint32_t kHide = FEHashUpper("HIDE");
+    const uint32_t header = b.Group("INFRACTIONS_HEADER_GROUP");
+    const uint32_t icons = b.Group("GENERIC_ICONS", header);
+    HiddenUntil(b, {"APPEAR", "PULSE"});
+    const float markY = L::kInfractionsY + L::LineStep() * 0.5f;
+    b.Image("INFRACTION_MARK", 1, L::kInfractionRGB, L::kInfractionsX + 4.0f, markY, 8, 8, icons);
+    b.Text("TOTAL_INFRACTIONS_TEXT", L::kInfractionsX + 14.0f, L::kInfractionsY, icons);
+    b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+    for (int i = 1; i <= 4; ++i)
+    {
+        const std::string n = std::to_string(i);
+        const uint32_t line = b.Group("INFRACTION_GROUP_" + n);
+        b.ShowsBy({}, {}, true);
+        FngObject &group = b.package.objects.back();
+        group.scripts[0].Chain(kHide);
+        group.scripts.push_back(
+            Builder::Alpha(FngScript().Name("APPEAR"), FEHashUpper("APPEAR"), 255, L::kInfractionShowTicks)
+                .Chain(kHide));
+        b.Text("INFRACTION_TEXT_" + n, L::kInfractionsX, L::kInfractionsY + static_cast<float>(i) * L::LineStep(),
+               line);
+        b.package.objects.back().tags[2] = fng::StringFormat(0);
+    }
+}
 } // namespace
 
 float HudLayout::LineStep()
@@ -471,6 +532,8 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
     labels.insert(labels.end(), {{0xB1E2E5C2, "PERFECT LAUNCH"},
                                  {PursuitEvents::kGPSLostLabel, "GPS LOST"},
                                  {PursuitEvents::kMilestoneAtStakeLabel, "MILESTONE AT STAKE"}});
+    // The pop-ups' titles: the pursuit's cost to the state, the career's total bounty.
+    labels.insert(labels.end(), {{0x3DD874C5, "COST TO STATE"}, {0x7D0171E4, "TOTAL BOUNTY"}});
     const char *const infractions[] = {
         "SPEEDING",           "RACING",           "RECKLESS DRIVING",   "ASSAULTING AN OFFICER", "HIT AND RUN",
         "DAMAGE TO PROPERTY", "RESISTING ARREST", "DRIVING OFF ROADWAY"};
@@ -562,24 +625,9 @@ FngPackage HudPursuitPackage()
     }
     image("MILESTONE_DETAILS_BACKING", 0x5C697702, 10, {"PULSE", "SHOW", "HIDE"});
     group("MILESTONE_DETAILS_GROUP", 0xF4405EC0, {"FLIP_IN", "FLIP_OUT", "SHOW", "HIDE"});
-    // The pop-ups.
-    const uint32_t cts = group("CTS_GROUP", FEHashUpper("CTS_GROUP"), {"HIDE", "APPEAR", "LEAVE"});
-    text("COSTTOSTATE", 0x3FF5F33C, cts);
-    text("COSTTOSTATETEXT", 0x64247241, cts);
-    const uint32_t rep = group("REP_GROUP", 0xEA903012, {"HIDE", "APPEAR", "LEAVE"});
-    text("TOTALREP", 0x9B0AC8CA, rep);
-    text("TOTALREPTEXT", 0x41A55ECF, rep);
-    // The infractions.
-    group("INFRACTIONS_HEADER_GROUP", FEHashUpper("INFRACTIONS_HEADER_GROUP"), {});
-    image("GENERIC_ICONS", FEHashUpper("GENERIC_ICONS"), 10, {"APPEAR", "PULSE", "LEAVE"});
-    text("TOTAL_INFRACTIONS_TEXT", FEHashUpper("TOTAL_INFRACTIONS_TEXT"), 0);
-    for (int i = 1; i <= 4; ++i)
-    {
-        const std::string n = std::to_string(i);
-        const uint32_t line =
-            group(("INFRACTION_GROUP_" + n).c_str(), FEHashUpper(("INFRACTION_GROUP_" + n).c_str()), {"HIDE", "APPEAR"});
-        text(("INFRACTION_TEXT_" + n).c_str(), FEHashUpper(("INFRACTION_TEXT_" + n).c_str()), line);
-    }
+    // The pop-ups and the infractions as the disc has them.
+    AddPursuitPopUps(b);
+    AddInfractions(b);
     // The radar detector.
     const uint32_t radar = group("RADAR_GROUP", 0x062743F5, {"APPEAR", "LEAVE", "HIDE"});
     image("RADAR_BACKING", 0x839E7D77, 10, {"APPEAR", "LEAVE", "HIDE"});
@@ -769,6 +817,8 @@ FngPackage HudSingleRacePackage()
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     AddEngagePrompt(b);
     AddPursuitHud(b);
+    AddPursuitPopUps(b);
+    AddInfractions(b);
     return b.package;
 }
 

@@ -36,6 +36,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace testsupport
 {
@@ -123,6 +124,23 @@ std::vector<uint8_t> HeatMaskRight(int x, int)
 std::vector<uint8_t> HeatMaskLeft(int x, int)
 {
     return {0, 0, 0, static_cast<uint8_t>(x < 16 ? 255 : 0)};
+}
+// The radar detector's lights: four white lamps along 32 texels; the mask over them is opaque
+// beyond the detector's starting amount (0.3 of the way), so the lamps light as the amount rises
+// past it (the code moves the mask's right edge with the amount).
+std::vector<uint8_t> RadarLamps(int x, int)
+{
+    return {255, 255, 255, static_cast<uint8_t>(x % 8 < 6 ? 255 : 0)};
+}
+std::vector<uint8_t> RadarLampMask(int x, int)
+{
+    return {0, 0, 0, static_cast<uint8_t>(x >= 10 ? 255 : 0)};
+}
+// The radar's arrow to its target: a white triangle pointing up.
+std::vector<uint8_t> RadarArrow(int x, int y)
+{
+    const float half = std::fabs(static_cast<float>(x) + 0.5f - 8.0f);
+    return {255, 255, 255, static_cast<uint8_t>(half <= (static_cast<float>(y) + 0.5f) * 0.5f ? 255 : 0)};
 }
 // The minimap's icon: a round dot filling its 16 texels.
 std::vector<uint8_t> MapIconDot(int x, int y)
@@ -487,6 +505,62 @@ void AddInfractions(Builder &b)
         b.package.objects.back().tags[2] = fng::StringFormat(0);
     }
 }
+
+// The radar detector at the bottom middle: the group and its backing shown out of a pursuit by
+// "APPEAR" (and the group at rest, as it is beside the mirror), gone by "LEAVE" and "HIDE"; the
+// backing the mirror's view asks for is the same panel in the same place, hidden until then. The
+// lights, arrow and mark take a speed trap's colour by "SPEEDTRAP".
+void AddRadarDetector(Builder &b)
+{
+    using L = HudLayout;
+    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
+    const auto resource = [&](const char *texture)
+    {
+        const auto index = static_cast<uint16_t>(b.package.resources.size());
+        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
+        return index;
+    };
+    const auto hidesBy = [&](std::vector<const char *> shows, const uint8_t *rgb = nullptr)
+    {
+        b.ShowsBy(std::move(shows), {}, false, 1, rgb);
+        b.package.objects.back().scripts.push_back(
+            Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0, 1, rgb));
+    };
+    const uint8_t *trap = L::kSpeedTrapIconRGB;
+    const auto trapScript = [&](uint32_t a)
+    { return Builder::Alpha(FngScript().Name("SPEEDTRAP"), FEHashUpper("SPEEDTRAP"), a, 1, trap); };
+    b.Image("RADAR_BACKING", 1, L::kPursuitPanelRGB, 0, L::kRadarY, L::kRadarW, L::kRadarH, 0);
+    b.Hash(0x839E7D77);
+    hidesBy({"APPEAR"}, L::kPursuitPanelRGB);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.Image("MIRROR_RADAR_BACKING", 1, L::kPursuitPanelRGB, 0, L::kRadarY, L::kRadarW, L::kRadarH, 0);
+    b.Hash(0x9EE06631);
+    b.ShowsBy({"APPEAR"}, {}, true, 1, L::kPursuitPanelRGB);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    const uint32_t radar = b.Group("RADAR_GROUP");
+    b.Hash(0x062743F5);
+    hidesBy({"APPEAR"});
+    const uint16_t lamps = resource("RADAR_LAMPS");
+    const float ledX = L::kRadarW * 0.5f - L::kRadarLedW * 0.5f - 6.0f;
+    // The right light is the left one turned about: both light from the middle out.
+    for (const auto &[name, hash, x, w] : {std::tuple{"RADAR_LED_LEFT", 0x69AA01E7u, -ledX, L::kRadarLedW},
+                                           std::tuple{"RADAR_LED_RIGHT", 0x9F59065Au, ledX, -L::kRadarLedW}})
+    {
+        b.Image(name, lamps, L::kRadarLedRGB, x, L::kRadarY, w, L::kRadarLedH, radar, 12);
+        b.Hash(hash);
+        FngObject &led = b.package.objects.back();
+        led.tags.push_back(fng::MultiTexture(1, bStringHash("RADAR_LAMP_MASK")));
+        led.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, L::kRadarLedRGB), trapScript(255)};
+    }
+    static const uint8_t kDimRGB[3] = {110, 110, 120};
+    b.Image("Radar_Icon", 1, kDimRGB, 0, L::kRadarY, 8, 8, radar);
+    b.package.objects.back().scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB),
+                                        trapScript(255)};
+    b.Image("Radar_DirectionArrow", resource("RADAR_ARROW"), kWhiteRGB, 0, L::kRadarY, 14, 14, radar);
+    b.ShowsBy({}, {}, true);
+    b.package.objects.back().scripts[0] = Builder::Alpha(FngScript().Name("INIT"), kInit, 255);
+    b.package.objects.back().scripts.push_back(trapScript(255));
+}
 } // namespace
 
 float HudLayout::LineStep()
@@ -628,14 +702,8 @@ FngPackage HudPursuitPackage()
     // The pop-ups and the infractions as the disc has them.
     AddPursuitPopUps(b);
     AddInfractions(b);
-    // The radar detector.
-    const uint32_t radar = group("RADAR_GROUP", 0x062743F5, {"APPEAR", "LEAVE", "HIDE"});
-    image("RADAR_BACKING", 0x839E7D77, 10, {"APPEAR", "LEAVE", "HIDE"});
-    image("MIRROR_RADAR_BACKING", 0x9EE06631, 10, {"APPEAR", "HIDE"});
-    image("RADAR_LED_LEFT", 0x69AA01E7, 10, {"SPEEDTRAP"}, radar, 12);
-    image("RADAR_LED_RIGHT", 0x9F59065A, 10, {"SPEEDTRAP"}, radar, 12);
-    image("Radar_DirectionArrow", FEHashUpper("Radar_DirectionArrow"), 10, {"HIDE", "SPEEDTRAP"}, radar);
-    image("Radar_Icon", FEHashUpper("Radar_Icon"), 10, {"SPEEDTRAP"}, radar);
+    // The radar detector as the disc has it.
+    AddRadarDetector(b);
     // The engage prompts.
     const uint32_t engage = group("Engage_Mechanic", FEHashUpper("Engage_Mechanic"), {"APPEAR", "LEAVE"});
     static const uint32_t kDirections[] = {0x0A729B1B, 0x717C82AE, 0x7180B901, 0xA206A0B4};
@@ -819,6 +887,7 @@ FngPackage HudSingleRacePackage()
     AddPursuitHud(b);
     AddPursuitPopUps(b);
     AddInfractions(b);
+    AddRadarDetector(b);
     return b.package;
 }
 
@@ -1059,6 +1128,14 @@ TexturePackDesc HudRaceTexturePack()
     // The heat meter's masks.
     pack.textures.push_back(PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight));
     pack.textures.push_back(PictureTexture("HEAT_MASK_LEFT", 32, 32, &HeatMaskLeft));
+    // The radar detector's lights, their mask and its arrow, blended by their texels' alpha.
+    for (TextureDesc shape :
+         {PictureTexture("RADAR_LAMPS", 32, 4, &RadarLamps), PictureTexture("RADAR_LAMP_MASK", 32, 4, &RadarLampMask),
+          PictureTexture("RADAR_ARROW", 16, 16, &RadarArrow)})
+    {
+        shape.alphaBlend = 1;
+        pack.textures.push_back(shape);
+    }
     for (TextureDesc &icon : PauseIconTextures())
         pack.textures.push_back(std::move(icon));
     // The in-game dialog box's panels by its kind.

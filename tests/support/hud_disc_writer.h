@@ -5,11 +5,12 @@
 // "321_GO_SHADOW", the generic message with its icon and the scripts of its messages, the
 // leaderboard, the race information with its toll booths, the milestone board of a pursuit race,
 // the pursuit board with its cool-down meter, the backup timer and the heat meter, the cost-to-state
-// and bounty pop-ups and the infractions list), the HUD font,
+// and bounty pop-ups, the infractions list and the radar detector), the HUD font,
 // the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the font's texture, the message's icons,
-// the heat meter's ring and masks) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
-// (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
-// where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.
+// the heat meter's ring and masks, the radar's lamps and arrow) and the custom look 0
+// "GLOBAL\HUDS_Custom_00.bin" (the scales of every rpm range, the needle and the fills, as
+// streaming textures). HudLayout says where things are drawn (screen pixels of the 640 x 480
+// frame) and in which colours.
 #include "support/fng_writer.h"
 #include "support/input_fixture.h"
 #include "support/render_writer.h"
@@ -103,6 +104,14 @@ struct HudLayout
     static constexpr float kInfractionsX = -300.0f, kInfractionsY = -10.0f;
     static constexpr uint8_t kInfractionRGB[3] = {240, 40, 40};
     static constexpr uint32_t kInfractionShowTicks = 6000;
+    // The radar detector at the bottom middle, out of a pursuit: its dark backing, kRadarW x kRadarH
+    // about (0, kRadarY), the target's mark in the middle (dim, kSpeedTrapIconRGB for a speed trap)
+    // with the arrow to it, and a light either side in kRadarLedRGB (a speed trap's colour for a
+    // trap), lit from the middle out as the detector's amount rises past its start and dark again
+    // at each beep.
+    static constexpr float kRadarY = 205.0f, kRadarW = 150.0f, kRadarH = 26.0f;
+    static constexpr float kRadarLedW = 56.0f, kRadarLedH = 8.0f;
+    static constexpr uint8_t kRadarLedRGB[3] = {250, 40, 40};
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
@@ -144,8 +153,8 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,
 // infractions, radar detector, engage prompts), each with the scripts it sets; the pursuit board,
-// cool-down meter, backup timer, heat meter, pop-ups and infractions are the disc's own
-// (HudSingleRacePackage).
+// cool-down meter, backup timer, heat meter, pop-ups, infractions and radar detector are the disc's
+// own (HudSingleRacePackage).
 FngPackage HudPursuitPackage();
 // The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles. Its map square's
 // upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across, so the

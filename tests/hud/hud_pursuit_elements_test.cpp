@@ -366,20 +366,22 @@ TEST_F(PursuitElements, PopUpsShowFor120UpdatesAndTheCostKeepsItsHighest)
     EXPECT_EQ(rep.GetFramesLeft(), 0) << "an unchanged value is no news";
 }
 
+// The disc's lines rest at "HIDE" once their "INIT" has run and go back to it when their time is up.
 TEST_F(PursuitElements, AFifthInfractionIsNotListed)
 {
     Infractions list(&recording, kPackage, 0);
-    for (int i = 1; i <= 4; ++i)
-        HudSetScript(Obj(("INFRACTION_GROUP_" + std::to_string(i)).c_str()), HIDE);
+    mFE.rig.Step(1, 2, false);
     for (const char *text : {"SPEEDING", "RACING", "RECKLESS", "ASSAULT", "HIT AND RUN"})
         list.RequestInfraction(text);
     EXPECT_EQ(mFE.Text(kPackage, FEHashUpper("INFRACTION_TEXT_1")), "SPEEDING");
     EXPECT_EQ(mFE.Text(kPackage, FEHashUpper("INFRACTION_TEXT_4")), "ASSAULT");
     EXPECT_TRUE(Script("GENERIC_ICONS", APPEAR));
+    mFE.rig.Step(1, testsupport::HudLayout::kInfractionShowTicks - 10, false);
     list.Update(&player);
     EXPECT_TRUE(Script("GENERIC_ICONS", APPEAR)) << "lines still shown";
+    mFE.rig.Step(1, 20, false);
     for (int i = 1; i <= 4; ++i)
-        HudSetScript(Obj(("INFRACTION_GROUP_" + std::to_string(i)).c_str()), HIDE);
+        EXPECT_TRUE(Script(("INFRACTION_GROUP_" + std::to_string(i)).c_str(), HIDE)) << i;
     list.Update(&player);
     EXPECT_TRUE(Script("GENERIC_ICONS", LEAVE));
 }

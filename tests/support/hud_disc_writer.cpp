@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace testsupport
 {
@@ -127,6 +128,23 @@ std::vector<uint8_t> HeatMaskRight(int x, int)
 std::vector<uint8_t> HeatMaskLeft(int x, int)
 {
     return {0, 0, 0, static_cast<uint8_t>(x < 16 ? 255 : 0)};
+}
+// The radar detector's lights: four white lamps along 32 texels; the mask over them is opaque
+// beyond the detector's starting amount (0.3 of the way), so the lamps light as the amount rises
+// past it (the code moves the mask's right edge with the amount).
+std::vector<uint8_t> RadarLamps(int x, int)
+{
+    return {255, 255, 255, static_cast<uint8_t>(x % 8 < 6 ? 255 : 0)};
+}
+std::vector<uint8_t> RadarLampMask(int x, int)
+{
+    return {0, 0, 0, static_cast<uint8_t>(x >= 10 ? 255 : 0)};
+}
+// The radar's arrow to its target: a white triangle pointing up.
+std::vector<uint8_t> RadarArrow(int x, int y)
+{
+    const float half = std::fabs(static_cast<float>(x) + 0.5f - 8.0f);
+    return {255, 255, 255, static_cast<uint8_t>(half <= (static_cast<float>(y) + 0.5f) * 0.5f ? 255 : 0)};
 }
 // The minimap's icon: a round dot filling its 16 texels.
 std::vector<uint8_t> MapIconDot(int x, int y)
@@ -436,6 +454,123 @@ void AddPursuitHud(Builder &b)
                     Builder::Alpha(FngScript().Name("ACTIVATE"), FEHashUpper("ACTIVATE"), 255, 1, L::kHeatRGB),
                     Builder::Alpha(FngScript().Name("WARNING"), FEHashUpper("WARNING"), 255, 1, kWarningRGB)};
 }
+
+// A pop-up about x: its group hidden until "APPEAR" and gone by "LEAVE" (the code hides it
+// with "HIDE" as it is built), its title over its figure on a dark panel.
+void AddPopUp(Builder &b, const char *name, uint32_t hash, float x, float top, const char *value, uint32_t valueHash,
+              const char *title, uint32_t titleHash)
+{
+    using L = HudLayout;
+    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
+    const uint32_t group = b.Group(name);
+    b.Hash(hash);
+    HiddenUntil(b, {"APPEAR"});
+    b.Image(std::string(name) + "_PANEL", 1, L::kPursuitPanelRGB, x, top + L::LineStep(), L::kPopUpW,
+            2.0f * L::LineStep() + 4.0f, group);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.Text(title, x, top, group);
+    b.Hash(titleHash);
+    b.Text(value, x, top + L::LineStep(), group);
+    b.Hash(valueHash);
+}
+
+// The pursuit's pop-ups: the rising cost to the state and, after a career pursuit, the career's
+// total bounty.
+void AddPursuitPopUps(Builder &b)
+{
+    using L = HudLayout;
+    AddPopUp(b, "CTS_GROUP", FEHashUpper("CTS_GROUP"), L::kMapX, L::kCostToStateY, "COSTTOSTATE", 0x3FF5F33C,
+             "COSTTOSTATETEXT", 0x64247241);
+    AddPopUp(b, "REP_GROUP", 0xEA903012, L::kReputationX, L::kReputationY, "TOTALREP", 0x9B0AC8CA, "TOTALREPTEXT",
+             0x41A55ECF);
+}
+
+// The infractions down the left, under the bounty's pop-up: their mark with the count of the
+// pursuit's infractions ("GENERIC_ICONS", shown by "APPEAR" and "PULSE", gone by "LEAVE"), and four
+// lines below it. A line rests at "HIDE", which is how the code finds a free one; "APPEAR" shows
+// it for kInfractionShowTicks and then hands it back to "HIDE".
+void AddInfractions(Builder &b)
+{
+    using L = HudLayout;
+    const uint32_t kHide = FEHashUpper("HIDE");
+    const uint32_t header = b.Group("INFRACTIONS_HEADER_GROUP");
+    const uint32_t icons = b.Group("GENERIC_ICONS", header);
+    HiddenUntil(b, {"APPEAR", "PULSE"});
+    const float markY = L::kInfractionsY + L::LineStep() * 0.5f;
+    b.Image("INFRACTION_MARK", 1, L::kInfractionRGB, L::kInfractionsX + 4.0f, markY, 8, 8, icons);
+    b.Text("TOTAL_INFRACTIONS_TEXT", L::kInfractionsX + 14.0f, L::kInfractionsY, icons);
+    b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+    for (int i = 1; i <= 4; ++i)
+    {
+        const std::string n = std::to_string(i);
+        const uint32_t line = b.Group("INFRACTION_GROUP_" + n);
+        b.ShowsBy({}, {}, true);
+        FngObject &group = b.package.objects.back();
+        group.scripts[0].Chain(kHide);
+        group.scripts.push_back(
+            Builder::Alpha(FngScript().Name("APPEAR"), FEHashUpper("APPEAR"), 255, L::kInfractionShowTicks)
+                .Chain(kHide));
+        b.Text("INFRACTION_TEXT_" + n, L::kInfractionsX, L::kInfractionsY + static_cast<float>(i) * L::LineStep(),
+               line);
+        b.package.objects.back().tags[2] = fng::StringFormat(0);
+    }
+}
+
+// The radar detector at the bottom middle: the group and its backing shown out of a pursuit by
+// "APPEAR" (and the group at rest, as it is beside the mirror), gone by "LEAVE" and "HIDE"; the
+// backing the mirror's view asks for is the same panel in the same place, hidden until then. The
+// lights, arrow and mark take a speed trap's colour by "SPEEDTRAP".
+void AddRadarDetector(Builder &b)
+{
+    using L = HudLayout;
+    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
+    const auto resource = [&](const char *texture)
+    {
+        const auto index = static_cast<uint16_t>(b.package.resources.size());
+        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
+        return index;
+    };
+    const auto hidesBy = [&](std::vector<const char *> shows, const uint8_t *rgb = nullptr)
+    {
+        b.ShowsBy(std::move(shows), {}, false, 1, rgb);
+        b.package.objects.back().scripts.push_back(
+            Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0, 1, rgb));
+    };
+    const uint8_t *trap = L::kSpeedTrapIconRGB;
+    const auto trapScript = [&](uint32_t a)
+    { return Builder::Alpha(FngScript().Name("SPEEDTRAP"), FEHashUpper("SPEEDTRAP"), a, 1, trap); };
+    b.Image("RADAR_BACKING", 1, L::kPursuitPanelRGB, 0, L::kRadarY, L::kRadarW, L::kRadarH, 0);
+    b.Hash(0x839E7D77);
+    hidesBy({"APPEAR"}, L::kPursuitPanelRGB);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.Image("MIRROR_RADAR_BACKING", 1, L::kPursuitPanelRGB, 0, L::kRadarY, L::kRadarW, L::kRadarH, 0);
+    b.Hash(0x9EE06631);
+    b.ShowsBy({"APPEAR"}, {}, true, 1, L::kPursuitPanelRGB);
+    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    const uint32_t radar = b.Group("RADAR_GROUP");
+    b.Hash(0x062743F5);
+    hidesBy({"APPEAR"});
+    const uint16_t lamps = resource("RADAR_LAMPS");
+    const float ledX = L::kRadarW * 0.5f - L::kRadarLedW * 0.5f - 6.0f;
+    // The right light is the left one turned about: both light from the middle out.
+    for (const auto &[name, hash, x, w] : {std::tuple{"RADAR_LED_LEFT", 0x69AA01E7u, -ledX, L::kRadarLedW},
+                                           std::tuple{"RADAR_LED_RIGHT", 0x9F59065Au, ledX, -L::kRadarLedW}})
+    {
+        b.Image(name, lamps, L::kRadarLedRGB, x, L::kRadarY, w, L::kRadarLedH, radar, 12);
+        b.Hash(hash);
+        FngObject &led = b.package.objects.back();
+        led.tags.push_back(fng::MultiTexture(1, bStringHash("RADAR_LAMP_MASK")));
+        led.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, L::kRadarLedRGB), trapScript(255)};
+    }
+    static const uint8_t kDimRGB[3] = {110, 110, 120};
+    b.Image("Radar_Icon", 1, kDimRGB, 0, L::kRadarY, 8, 8, radar);
+    b.package.objects.back().scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB),
+                                        trapScript(255)};
+    b.Image("Radar_DirectionArrow", resource("RADAR_ARROW"), kWhiteRGB, 0, L::kRadarY, 14, 14, radar);
+    b.ShowsBy({}, {}, true);
+    b.package.objects.back().scripts[0] = Builder::Alpha(FngScript().Name("INIT"), kInit, 255);
+    b.package.objects.back().scripts.push_back(trapScript(255));
+}
 } // namespace
 
 float HudLayout::LineStep()
@@ -481,6 +616,8 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
     labels.insert(labels.end(), {{0xB1E2E5C2, "PERFECT LAUNCH"},
                                  {PursuitEvents::kGPSLostLabel, "GPS LOST"},
                                  {PursuitEvents::kMilestoneAtStakeLabel, "MILESTONE AT STAKE"}});
+    // The pop-ups' titles: the pursuit's cost to the state, the career's total bounty.
+    labels.insert(labels.end(), {{0x3DD874C5, "COST TO STATE"}, {0x7D0171E4, "TOTAL BOUNTY"}});
     const char *const infractions[] = {
         "SPEEDING",           "RACING",           "RECKLESS DRIVING",   "ASSAULTING AN OFFICER", "HIT AND RUN",
         "DAMAGE TO PROPERTY", "RESISTING ARREST", "DRIVING OFF ROADWAY"};
@@ -572,32 +709,11 @@ FngPackage HudPursuitPackage()
     }
     image("MILESTONE_DETAILS_BACKING", 0x5C697702, 10, {"PULSE", "SHOW", "HIDE"});
     group("MILESTONE_DETAILS_GROUP", 0xF4405EC0, {"FLIP_IN", "FLIP_OUT", "SHOW", "HIDE"});
-    // The pop-ups.
-    const uint32_t cts = group("CTS_GROUP", FEHashUpper("CTS_GROUP"), {"HIDE", "APPEAR", "LEAVE"});
-    text("COSTTOSTATE", 0x3FF5F33C, cts);
-    text("COSTTOSTATETEXT", 0x64247241, cts);
-    const uint32_t rep = group("REP_GROUP", 0xEA903012, {"HIDE", "APPEAR", "LEAVE"});
-    text("TOTALREP", 0x9B0AC8CA, rep);
-    text("TOTALREPTEXT", 0x41A55ECF, rep);
-    // The infractions.
-    group("INFRACTIONS_HEADER_GROUP", FEHashUpper("INFRACTIONS_HEADER_GROUP"), {});
-    image("GENERIC_ICONS", FEHashUpper("GENERIC_ICONS"), 10, {"APPEAR", "PULSE", "LEAVE"});
-    text("TOTAL_INFRACTIONS_TEXT", FEHashUpper("TOTAL_INFRACTIONS_TEXT"), 0);
-    for (int i = 1; i <= 4; ++i)
-    {
-        const std::string n = std::to_string(i);
-        const uint32_t line =
-            group(("INFRACTION_GROUP_" + n).c_str(), FEHashUpper(("INFRACTION_GROUP_" + n).c_str()), {"HIDE", "APPEAR"});
-        text(("INFRACTION_TEXT_" + n).c_str(), FEHashUpper(("INFRACTION_TEXT_" + n).c_str()), line);
-    }
-    // The radar detector.
-    const uint32_t radar = group("RADAR_GROUP", 0x062743F5, {"APPEAR", "LEAVE", "HIDE"});
-    image("RADAR_BACKING", 0x839E7D77, 10, {"APPEAR", "LEAVE", "HIDE"});
-    image("MIRROR_RADAR_BACKING", 0x9EE06631, 10, {"APPEAR", "HIDE"});
-    image("RADAR_LED_LEFT", 0x69AA01E7, 10, {"SPEEDTRAP"}, radar, 12);
-    image("RADAR_LED_RIGHT", 0x9F59065A, 10, {"SPEEDTRAP"}, radar, 12);
-    image("Radar_DirectionArrow", FEHashUpper("Radar_DirectionArrow"), 10, {"HIDE", "SPEEDTRAP"}, radar);
-    image("Radar_Icon", FEHashUpper("Radar_Icon"), 10, {"SPEEDTRAP"}, radar);
+    // The pop-ups and the infractions as the disc has them.
+    AddPursuitPopUps(b);
+    AddInfractions(b);
+    // The radar detector as the disc has it.
+    AddRadarDetector(b);
     // The engage prompts.
     const uint32_t engage = group("Engage_Mechanic", FEHashUpper("Engage_Mechanic"), {"APPEAR", "LEAVE"});
     static const uint32_t kDirections[] = {0x0A729B1B, 0x717C82AE, 0x7180B901, 0xA206A0B4};
@@ -779,6 +895,9 @@ FngPackage HudSingleRacePackage()
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     AddEngagePrompt(b);
     AddPursuitHud(b);
+    AddPursuitPopUps(b);
+    AddInfractions(b);
+    AddRadarDetector(b);
     return b.package;
 }
 
@@ -1026,6 +1145,14 @@ TexturePackDesc HudRaceTexturePack()
     // The heat meter's masks.
     pack.textures.push_back(PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight));
     pack.textures.push_back(PictureTexture("HEAT_MASK_LEFT", 32, 32, &HeatMaskLeft));
+    // The radar detector's lights, their mask and its arrow, blended by their texels' alpha.
+    for (TextureDesc shape :
+         {PictureTexture("RADAR_LAMPS", 32, 4, &RadarLamps), PictureTexture("RADAR_LAMP_MASK", 32, 4, &RadarLampMask),
+          PictureTexture("RADAR_ARROW", 16, 16, &RadarArrow)})
+    {
+        shape.alphaBlend = 1;
+        pack.textures.push_back(shape);
+    }
     for (TextureDesc &icon : PauseIconTextures())
         pack.textures.push_back(std::move(icon));
     // The in-game dialog box's panels by its kind.

@@ -4,11 +4,13 @@
 // needle, red-line marker and gear letter, the countdown group "321_GO_GROUP" with "321_GO" and
 // "321_GO_SHADOW", the generic message with its icon and the scripts of its messages, the
 // leaderboard, the race information with its toll booths, the milestone board of a pursuit race,
-// the pursuit board with its cool-down meter, the backup timer and the heat meter), the HUD font,
+// the pursuit board with its cool-down meter, the backup timer and the heat meter, the cost-to-state
+// and bounty pop-ups, the infractions list and the radar detector), the HUD font,
 // the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the font's texture, the message's icons,
-// the heat meter's ring and masks) and the custom look 0 "GLOBAL\HUDS_Custom_00.bin"
-// (the scales of every rpm range, the needle and the fills, as streaming textures). HudLayout says
-// where things are drawn (screen pixels of the 640 x 480 frame) and in which colours.
+// the heat meter's ring and masks, the radar's lamps and arrow) and the custom look 0
+// "GLOBAL\HUDS_Custom_00.bin" (the scales of every rpm range, the needle and the fills, as
+// streaming textures). HudLayout says where things are drawn (screen pixels of the 640 x 480
+// frame) and in which colours.
 #include "support/fng_writer.h"
 #include "support/input_fixture.h"
 #include "support/render_writer.h"
@@ -91,6 +93,25 @@ struct HudLayout
     static constexpr uint8_t kCoolDownRGB[3] = {60, 150, 255};
     static constexpr float kHeatY = -36.0f, kHeatRingSize = 32.0f;
     static constexpr uint8_t kHeatRGB[3] = {250, 120, 20};
+    // The pop-ups, each its title over its figure on a kPopUpW-wide panel in kPursuitPanelRGB,
+    // clear of the pursuit and milestone boards: the cost to state under the heat meter, above the
+    // tachometer (from (kMapX, kCostToStateY)), where no race's board comes; the career's total
+    // bounty after a pursuit down the left (from (kReputationX, kReputationY)). Below that the
+    // infractions: their mark (kInfractionRGB) with the count beside it at kInfractionsY, and up to
+    // four lines from kInfractionsX under it, each shown for kInfractionShowTicks (1200 a second).
+    static constexpr float kPopUpW = 160.0f;
+    static constexpr float kCostToStateY = -14.0f, kReputationX = -220.0f, kReputationY = -70.0f;
+    static constexpr float kInfractionsX = -300.0f, kInfractionsY = -10.0f;
+    static constexpr uint8_t kInfractionRGB[3] = {240, 40, 40};
+    static constexpr uint32_t kInfractionShowTicks = 6000;
+    // The radar detector at the bottom middle, out of a pursuit: its dark backing, kRadarW x kRadarH
+    // about (0, kRadarY), the target's mark in the middle (dim, kSpeedTrapIconRGB for a speed trap)
+    // with the arrow to it, and a light either side in kRadarLedRGB (a speed trap's colour for a
+    // trap), lit from the middle out as the detector's amount rises past its start and dark again
+    // at each beep.
+    static constexpr float kRadarY = 205.0f, kRadarW = 150.0f, kRadarH = 26.0f;
+    static constexpr float kRadarLedW = 56.0f, kRadarLedH = 8.0f;
+    static constexpr uint8_t kRadarLedRGB[3] = {250, 40, 40};
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
@@ -126,13 +147,14 @@ struct HudLayout
 FngPackage HudSingleRacePackage();
 // The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
 // the race information's, the leaderboard's states and the race-over, lap, split, time and knock-out messages,
-// and the centre messages that events post (a perfect launch, a lost route, a milestone at stake, the
-// infractions).
+// the centre messages that events post (a perfect launch, a lost route, a milestone at stake, the
+// infractions) and the pop-ups' titles.
 std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,
 // infractions, radar detector, engage prompts), each with the scripts it sets; the pursuit board,
-// cool-down meter, backup timer and heat meter are the disc's own (HudSingleRacePackage).
+// cool-down meter, backup timer, heat meter, pop-ups, infractions and radar detector are the disc's
+// own (HudSingleRacePackage).
 FngPackage HudPursuitPackage();
 // The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles. Its map square's
 // upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across, so the

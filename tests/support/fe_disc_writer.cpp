@@ -431,7 +431,8 @@ std::vector<TextureDesc> TrackMapTextures()
     return textures;
 }
 
-// One texture-map pack and one rival portrait pack, streamed as the menus stream them.
+// The texture-map pack, the rival portrait pack and the language texture pack (the bill's stamp),
+// streamed as the screens stream them.
 std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vector<TextureDesc> textures)
 {
     TexturePackDesc pack;
@@ -634,6 +635,8 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
                StreamedPack("TRACKMAPS", "TRACKS\\L2RA\\TrackMaps.bin", TrackMapTextures()),
                error) &&
            Put(root / "Global" / "Rivals.bin",
-               StreamedPack("RIVALS", "Global\\Rivals.bin", RivalPortraits()), error);
+               StreamedPack("RIVALS", "Global\\Rivals.bin", RivalPortraits()), error) &&
+           Put(root / "LANGUAGES" / "LANGUAGETEXTURES.BIN",
+               StreamedPack("LANGUAGETEXTURES", "LANGUAGES\\LANGUAGETEXTURES.BIN", {BustedStampTexture()}), error);
 }
 } // namespace testsupport

@@ -958,7 +958,8 @@ void AddCareerLabels(LanguageChunkWriter &labels)
         {0x6005281E, careerdisc::kNewText},
         // The career's and the profile manager's load: both load a profile from the card.
         {0x0018ECFF, "LOAD PROFILE"},
-        {0x01BD185C, "CITY"},
+        // "PAUSE_RESUME_FREE_ROAM": the safehouse's return to the city and the pause menu's.
+        {0x01BD185C, "RESUME FREE ROAM"},
         {0x80B9FF9B, "TOP 15"},
         {0x00D5F627, "CAR SELECT"},
         {0xAC22F27E, "RAP SHEET"},

@@ -10,6 +10,7 @@
 #include "support/milestone_bounty_disc_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
+#include "support/typeface_writer.h"
 #include "ui/fe_joy_pad.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace testsupport
 {
@@ -28,6 +30,7 @@ namespace
 using hudpkg::Builder;
 using L = PursuitScreensLayout;
 constexpr uint8_t kWhite[3] = {255, 255, 255};
+constexpr uint8_t kStampRimRGB[3] = {30, 20, 20}; // the stamp's dark rim, as the car select's
 constexpr uint32_t kInputSwitch = static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH);
 constexpr uint32_t kToGame = static_cast<uint32_t>(FE_MSG_TARGET_GAME);
 constexpr uint32_t kPadButton4 = 0xC519BFC3; // "PAD_BUTTON4"
@@ -190,7 +193,7 @@ FngPackage InfractionsPackage(const char *fontName)
     b.Text("BILL_TITLE", 0, top + 10, 0);
     b.package.objects.back().tags = {fng::StringBufferLength(32), fng::StringLabelHash(FEHashUpper("BILL_TITLE")),
                                      fng::StringFormat(0x01)};
-    b.Image("BUSTED_STAMP", 1, kWhite, 150, top + 10, 50, 30, 0);
+    b.Image("BUSTED_STAMP", 1, kWhite, L::kBillStampX, top + L::kBillStampY, L::kBillStampW, L::kBillStampH, 0);
     // The rows' captions down the left and the columns' over the counts and the fines.
     for (const BillCaption &caption : kBillCaptions)
         BillLabel(b, caption.label, caption.x, top + caption.y, caption.format);
@@ -345,6 +348,16 @@ std::vector<TextureDesc> PursuitResultMarkTextures()
     // RGB5A3 at 16 texels: the race's memory holds them along with its HUD.
     return {GlyphIconTexture(L::kCheckTexture, L::kCheckRGB, &TickGlyph, 16, 0x5),
             GlyphIconTexture(L::kEmptyTexture, L::kEmptyRGB, &NoGlyph, 16, 0x5)};
+}
+
+TextureDesc BustedStampTexture()
+{
+    StampColours colours{};
+    std::copy(std::begin(L::kBustedStampRGB), std::end(L::kBustedStampRGB), colours.plate);
+    std::copy(std::begin(L::kBustedStampInk), std::end(L::kBustedStampInk), colours.ink);
+    std::copy(std::begin(kStampRimRGB), std::end(kStampRimRGB), colours.rim);
+    return StampTexture("BUSTED_ENG", HudTypeface(), L::kBustedStampText, static_cast<int>(L::kBillStampW),
+                        static_cast<int>(L::kBillStampH), colours);
 }
 
 std::vector<TextureDesc> MilestoneRewardsIconTextures()

@@ -48,6 +48,11 @@ struct PursuitScreensLayout
     static constexpr float kBillButtonW = 130.0f, kBillButtonH = 24.0f;
     static constexpr uint8_t kBillButtonRGB[3] = {60, 60, 80};
     static constexpr uint8_t kBillButtonFocusRGB[3] = {230, 183, 32};
+    // The bill's stamp by its centre (from the bill's middle and top) and size, right of the
+    // title: the English stamp's word in kBustedStampInk on a plate of kBustedStampRGB.
+    static constexpr float kBillStampX = 150.0f, kBillStampY = 19.0f, kBillStampW = 128.0f, kBillStampH = 32.0f;
+    static constexpr const char *kBustedStampText = "BUSTED";
+    static constexpr uint8_t kBustedStampRGB[3] = {200, 20, 20}, kBustedStampInk[3] = {255, 235, 235};
     // The rewards' big icon: "APPEAR" then the slot script (ticks, 1200 a second), a second an
     // entry; its centre at the panel's top left, and the pursuit bounty's colour.
     static constexpr uint32_t kIconAppearTicks = 300, kIconSlotTicks = 900;
@@ -67,4 +72,7 @@ std::vector<std::pair<uint32_t, std::string>> InGameScreenLabels();
 std::vector<TextureDesc> MilestoneRewardsIconTextures();
 // The results' tick and empty marks, for the race's HUD pack.
 std::vector<TextureDesc> PursuitResultMarkTextures();
+// The bill's English stamp "BUSTED_ENG" (every language without its own takes it), for the
+// language texture pack the bill streams it from.
+TextureDesc BustedStampTexture();
 } // namespace testsupport

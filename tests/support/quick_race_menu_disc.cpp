@@ -556,30 +556,11 @@ bool TollboothGlyph(float x, float y) // a booth and its barrier across the road
 // the stamp's own shape (the screen draws it 180 x 44).
 TextureDesc ImpoundStampTexture()
 {
-    constexpr int kWidth = 128, kHeight = 32, kRim = 2;
-    const TypefaceFont &face = BodyTypeface();
-    const std::vector<uint8_t> text = DrawWithGlyphFont(face, kImpoundStampText, kWidth, kHeight);
-    int inkWidth = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (text[size_t(y) * kWidth + x] != 0)
-                inkWidth = std::max(inkWidth, x + 1);
-    const int left = (kWidth - inkWidth) / 2, top = (kHeight - static_cast<int>(face.lineHeight)) / 2;
-    GXRgbaImage plate{kWidth, kHeight, {}};
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const bool rim = x < kRim || y < kRim || x >= kWidth - kRim || y >= kHeight - kRim;
-            const int tx = x - left, ty = y - top;
-            const int ink = tx >= 0 && tx < kWidth && ty >= 0 && ty < kHeight ? text[size_t(ty) * kWidth + tx] : 0;
-            uint8_t rgb[3];
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = rim ? kImpoundBacking[c]
-                             : static_cast<uint8_t>((kImpoundStampColour[c] * (255 - ink) + kImpoundStampInk[c] * ink) /
-                                                    255);
-            plate.pixels.insert(plate.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
-        }
-    return ImageTexture(kImpoundStampTextureName, plate);
+    StampColours colours{};
+    std::copy(std::begin(kImpoundStampColour), std::end(kImpoundStampColour), colours.plate);
+    std::copy(std::begin(kImpoundStampInk), std::end(kImpoundStampInk), colours.ink);
+    std::copy(std::begin(kImpoundBacking), std::end(kImpoundBacking), colours.rim);
+    return StampTexture(kImpoundStampTextureName, BodyTypeface(), kImpoundStampText, 128, 32, colours);
 }
 
 // Each car's badge, as the car select shows it ("SECONDARY_LOGO_" and the car's front-end record):

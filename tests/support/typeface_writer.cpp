@@ -198,4 +198,30 @@ std::vector<uint8_t> DrawWithGlyphFont(const TypefaceFont &face, const std::stri
     }
     return out;
 }
+TextureDesc StampTexture(const std::string &name, const TypefaceFont &face, const std::string &text, int width,
+                         int height, const StampColours &colours)
+{
+    constexpr int kRim = 2;
+    const std::vector<uint8_t> ink = DrawWithGlyphFont(face, text, width, height);
+    int inkWidth = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (ink[size_t(y) * width + x] != 0)
+                inkWidth = std::max(inkWidth, x + 1);
+    const int left = (width - inkWidth) / 2, top = (height - static_cast<int>(face.lineHeight)) / 2;
+    GXRgbaImage plate{static_cast<uint32_t>(width), static_cast<uint32_t>(height), {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const bool rim = x < kRim || y < kRim || x >= width - kRim || y >= height - kRim;
+            const int tx = x - left, ty = y - top;
+            const int cover = tx >= 0 && tx < width && ty >= 0 && ty < height ? ink[size_t(ty) * width + tx] : 0;
+            uint8_t rgb[3];
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = rim ? colours.rim[c]
+                             : static_cast<uint8_t>((colours.plate[c] * (255 - cover) + colours.ink[c] * cover) / 255);
+            plate.pixels.insert(plate.pixels.end(), {rgb[0], rgb[1], rgb[2], 255});
+        }
+    return ImageTexture(name, plate);
+}
 } // namespace testsupport

@@ -42,4 +42,13 @@ TextureDesc TypefaceTexture(const std::string &name, const TypefaceFont &face);
 // Coverage (0..255) of text laid out as the glyph font places it from the atlas (pen from x = 0,
 // the line's top at y = 0, kerning added), in a width x height image.
 std::vector<uint8_t> DrawWithGlyphFont(const TypefaceFont &face, const std::string &text, int width, int height);
+
+// A rubber stamp's picture: text in ink, centred on a plate of width x height texels in its colour,
+// framed by a rim two texels wide (RGBA8, opaque).
+struct StampColours
+{
+    uint8_t plate[3], ink[3], rim[3];
+};
+TextureDesc StampTexture(const std::string &name, const TypefaceFont &face, const std::string &text, int width,
+                         int height, const StampColours &colours);
 } // namespace testsupport

@@ -651,7 +651,7 @@ void ApplyRaster(const GXState &state, bool floatViewport)
 class GLBackend final : public HostGXBackend
 {
   public:
-    explicit GLBackend(HostGLPresent present) : m_present(std::move(present))
+    GLBackend(HostGLPresent present, bool displayTaken) : m_present(std::move(present)), m_displayTaken(displayTaken)
     {
         MakeTarget(&m_efb, kHostEFBWidth, kHostEFBHeight, true);
     }
@@ -962,18 +962,21 @@ class GLBackend final : public HostGXBackend
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width, job.rows);
         HostGLPlainWrites();
-        // A waiting copy goes in first unless this one covers all it would have written.
-        if (display && display->pending &&
-            !(host && width >= display->width && job.rows >= display->job.rows))
-            FinishDisplay(*display, texture);
-        if (plain)
-            CopyPlain(framebuffer, job, width);
-        else if (host && display)
-            ReadForDisplay(*display, job, setup, width);
-        else if (host)
-            CopyOnHost(texture, job, setup, width);
-        else
-            DrawCopy(*program, job);
+        if (!display || m_displayTaken)
+        {
+            // A waiting copy goes in first unless this one covers all it would have written.
+            if (display && display->pending &&
+                !(host && width >= display->width && job.rows >= display->job.rows))
+                FinishDisplay(*display, texture);
+            if (plain)
+                CopyPlain(framebuffer, job, width);
+            else if (host && display)
+                ReadForDisplay(*display, job, setup, width);
+            else if (host)
+                CopyOnHost(texture, job, setup, width);
+            else
+                DrawCopy(*program, job);
+        }
         if (job.clear)
         {
             glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
@@ -1244,6 +1247,8 @@ class GLBackend final : public HostGXBackend
     }
 
     HostGLPresent m_present;
+    // Whether a display buffer is ever read or shown: without, a display copy only clears its source.
+    bool m_displayTaken;
     HostGLTarget m_efb;
     std::map<const void *, HostGLTarget> m_displayBuffers;
     std::map<const void *, bool> m_undrawnDisplays; // last copied from a frame not drawn
@@ -1261,9 +1266,9 @@ class GLBackend final : public HostGXBackend
 };
 } // namespace
 
-HostGXBackend *HostGXMakeGLBackend(HostGLPresent present)
+HostGXBackend *HostGXMakeGLBackend(HostGLPresent present, bool displayTaken)
 {
-    GLBackend *backend = new GLBackend(std::move(present));
+    GLBackend *backend = new GLBackend(std::move(present), displayTaken);
     gInForce = backend;
     return backend;
 }

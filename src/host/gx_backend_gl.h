@@ -21,7 +21,9 @@ struct HostGLTarget
 using HostGLPresent = std::function<void(const HostGLTarget &target, bool black)>;
 
 // The GL back end on the context current on this thread; present is empty when there is no window.
-HostGXBackend *HostGXMakeGLBackend(HostGLPresent present);
+// displayTaken: whether display buffers are read or shown at all (a window, PNG frames, tests);
+// without, display copies cost nothing but the clear they ask of the EFB.
+HostGXBackend *HostGXMakeGLBackend(HostGLPresent present, bool displayTaken);
 
 // The GL objects of the back end in force (null when it is not the GL back end).
 const HostGLTarget *HostGLEFB();

@@ -313,7 +313,7 @@ bool HostGXOpenVideo(const HostGXVideoRequest &request, std::string *error)
         present = [sdlWindow](const HostGLTarget &target, bool black) { PresentInWindow(sdlWindow, target, black); };
     }
     state.kind = window ? HostGXContextKind::Window : HostGXContextKind::Headless;
-    state.backend = HostGXMakeGLBackend(std::move(present));
+    state.backend = HostGXMakeGLBackend(std::move(present), window || WritesPNG(request));
     HostGXSetBackend(state.backend);
     return true;
 }
@@ -357,7 +357,7 @@ HostGXBackend *HostGXTestBackend(std::string *why)
         if (MakeHeadless(&state.headless, &state.testWhy) && CheckGLVersion(&state.testWhy))
         {
             state.drawingThread = std::this_thread::get_id();
-            state.testBackend = HostGXMakeGLBackend(HostGLPresent());
+            state.testBackend = HostGXMakeGLBackend(HostGLPresent(), true);
         }
         else
         {

@@ -1,6 +1,7 @@
 #include "base/memory_pool.h"
 #include "host/gx_backend.h"
 #include "host/gx_context.h"
+#include "host/gx_copy.h"
 #include "host/gx_png.h"
 #include "host/gx_sync.h"
 #include "host/host_options.h"
@@ -256,6 +257,36 @@ TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
         CITYDRIVE_SKIP_WITHOUT_GL(error);
     EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
     EXPECT_TRUE(HostGXGetBackend().Draws());
+}
+
+// Headless with no PNG frames nothing reads a display buffer: a display copy is left out, and the
+// clear it asks of the EFB is still made.
+TEST(GXVideoUnseenDisplayOwnProcessTest, HeadlessWithoutPngLeavesDisplayCopiesOutButClearsTheEFB)
+{
+    SKIP_IN_A_SHARED_PROCESS();
+    HostGXVideoRequest request;
+    request.output = HostVideoOutput::Window;
+    request.headless = true;
+    std::string error;
+    if (!HostGXOpenVideo(request, &error))
+        CITYDRIVE_SKIP_WITHOUT_GL(error);
+    GXSetCopyClear(GXColor{200, 100, 50, 255}, kHostGXMaxZ);
+    HostGXClearEFB();
+    GXSetCopyClear(GXColor{10, 20, 30, 255}, kHostGXMaxZ);
+    GXSetDispCopySrc(0, 0, 64, 48);
+    GXSetDispCopyDst(64, 48);
+    GXSetDispCopyYScale(1.0f);
+    static u8 xfb[16];
+    GXCopyDisp(xfb, GX_TRUE);
+    std::vector<u8> efb(64 * 48 * 4);
+    ASSERT_TRUE(HostGXReadEFB(0, 0, 64, 48, efb.data()));
+    size_t uncleared = 0;
+    for (size_t i = 0; i < efb.size(); i += 4)
+        uncleared += efb[i] != 10 || efb[i + 1] != 20 || efb[i + 2] != 30;
+    EXPECT_EQ(uncleared, 0u);
+    std::vector<u8> shown(64 * 48 * 4, 1);
+    ASSERT_TRUE(HostGXGetBackend().ReadDisplayBuffer(xfb, 64, 48, shown.data()));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), u8(200)), 0) << "the copy was made";
 }
 
 TEST(GXVideoNoDisplayOwnProcessTest, WindowWithNoDisplayIsRefusedNamingTheCause)

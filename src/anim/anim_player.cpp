@@ -19,8 +19,8 @@
 #include "cars/car_loader_entry.h"
 #include "cars/car_render_info.h"
 #include "core/debug.h"
-#include "data/disc_report.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/resource_file.h"
 #include "track/track_streamer.h"
 
@@ -74,7 +74,7 @@ bool AddRunSizes(int start, int count, int &total)
         GetAnimFileName(static_cast<unsigned int>(i), name);
         const int size = IsPlainFileName(name) ? bFileSize(name) : -1;
         // A scene file on the disc that cannot be used is said; the scene is then left out.
-        if (size == 0 && bFileExists(name))
+        if (size == 0)
             DiscReportFileLeftOut(name, "the file is empty");
         else if (size > kAnimMaxNISSize)
             DiscReportFileLeftOut(name, "too large for a cut-scene");

@@ -1,7 +1,7 @@
 // Stream chunks ("SCHl" headers, "SCDl" data, others) as a memory request hands them to a sound
 // stream: the bytes in a block of exactly their size, queued on a stream of the running library
-// (frame clock stopped), served and pumped until the streaming layer and the player have nothing
-// left, then purged. Every chunk must be back with the streaming layer afterwards.
+// (frame clock stopped), held or not, served and pumped until the streaming layer and the player
+// have nothing left, then purged. Every chunk must be back with the streaming layer afterwards.
 #include "core/threads.h"
 #include "data/tern_stream.h"
 #include "fuzz_check.h"
@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(bytes, data, size);
     SNDSTREAMCHANNEL *s = SNDSTRMI_stream(gStream);
     int id = STREAM_queuemem(s->streamhandle, bytes, static_cast<int>(size), SNDSTRM_ENDTAG);
-    if (id != 0 && SNDSTRM_queuerequestid(gStream, 0, id) >= 0)
+    // Inputs of an odd size are held, as a cut-scene's piece is until its owner starts it.
+    const int hold = (size & 1) != 0 ? -1 : 0;
+    if (id != 0 && SNDSTRM_queuerequestid(gStream, hold, id) >= 0)
     {
         for (int step = 0; step < 200; ++step)
         {

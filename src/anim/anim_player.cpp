@@ -20,6 +20,7 @@
 #include "cars/car_render_info.h"
 #include "core/debug.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/resource_file.h"
 #include "track/track_streamer.h"
 
@@ -72,6 +73,11 @@ bool AddRunSizes(int start, int count, int &total)
         char name[AnimDirectory::kFileNameLength + 1];
         GetAnimFileName(static_cast<unsigned int>(i), name);
         const int size = IsPlainFileName(name) ? bFileSize(name) : -1;
+        // A scene file on the disc that cannot be used is said; the scene is then left out.
+        if (size == 0)
+            DiscReportFileLeftOut(name, "the file is empty");
+        else if (size > kAnimMaxNISSize)
+            DiscReportFileLeftOut(name, "too large for a cut-scene");
         if (size <= 0 || size > kAnimMaxNISSize || total > kAnimMaxNISSize)
             return false;
         total = AnimLoader_IncrementAndAlignUp(total, size);
@@ -288,6 +294,21 @@ int CAnimPlayer::IsLoaded(unsigned int sceneHash) const
         return 0;
     m_audioQueued = 0;
     return 1;
+}
+
+bool CAnimPlayer::IsLoadGivenUp(unsigned int sceneHash) const
+{
+    if (gAnimLoader_InProgress || CAnimSceneData::FindAnimSceneData(sceneHash) != nullptr)
+        return false;
+    // The scene's files were read (or one of them could not be) and none of it was found in them.
+    const AnimSceneLoadInfo *info = FindAnimSceneLoadInfo(sceneHash);
+    if (info != nullptr && TheAnimDirectory != nullptr && info->mSceneFileCount > 0)
+    {
+        char name[AnimDirectory::kFileNameLength + 1];
+        GetAnimFileName(static_cast<unsigned int>(info->mSceneFileStartIndex), name);
+        DiscReportFileLeftOut(name, "the cut-scene is not in it");
+    }
+    return true;
 }
 
 int CAnimPlayer::Unload(unsigned int sceneHash)

@@ -68,6 +68,9 @@ class CAnimPlayer
     int Load(unsigned int sceneHash, int cameraTrack, bool isArrest);
     // 1 when no load runs and the scene's data is registered.
     int IsLoaded(unsigned int sceneHash) const;
+    // After a Load that started: the loader is done and the scene is not there (its files damaged,
+    // or one could not be read), said once naming its file. It will not load.
+    bool IsLoadGivenUp(unsigned int sceneHash) const;
     // Releases the scene's files and block and lets the track streamer switch zones again; 0
     // (nothing changed) while a load runs or when the scene holds nothing.
     int Unload(unsigned int sceneHash);

@@ -101,6 +101,17 @@ int SndStrmWrapper::GetRequestStatus(int sndrequesthandle, SNDREQUESTSTATUS *psr
     return Locked([&] { return SNDSTRM_requeststatus(sndrequesthandle, psrs); });
 }
 
+bool SndStrmWrapper::IsRequestGone(int sndrequesthandle)
+{
+    SNDREQUESTSTATUS request = {};
+    return GetRequestStatus(sndrequesthandle, &request) < 0 || request.state == kRequestGone;
+}
+
+bool SndStrmWrapper::IsStarved()
+{
+    return Locked([&] { return SNDSTRM_isstarved(m_handle); }) == 1;
+}
+
 bool SndStrmWrapper::IsPlaying()
 {
     SNDSTREAMSTATUS status = {0, -1, 0};

@@ -51,6 +51,10 @@ class SndStrmWrapper
     int SetLowPass(int lowpass);
     int GetStatus(SNDSTREAMSTATUS *sss);
     int GetRequestStatus(int sndrequesthandle, SNDREQUESTSTATUS *psrs);
+    // The request is off the stream: played out, purged, or ended by a bad read or chunk.
+    bool IsRequestGone(int sndrequesthandle);
+    // Everything queued has been read and parsed: nothing more will be buffered.
+    bool IsStarved();
     // Playback frozen in place (pitch 0) and back to normal speed.
     int Pause();
     int Resume();

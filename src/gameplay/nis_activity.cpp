@@ -402,6 +402,12 @@ void NISActivity::SetSceneSoundState()
 
 void NISActivity::UpdateLoading()
 {
+    // A scene that never loads is left out: the game goes on without it.
+    if (TheAnimPlayer.IsLoadGivenUp(mSceneHash))
+    {
+        mState = NISACTIVITY_COMPLETE;
+        return;
+    }
     GetStartCameraLocation();
     ++mLoadAttemptCount;
     const bool sceneLoaded = TheAnimPlayer.IsLoaded(mSceneHash);

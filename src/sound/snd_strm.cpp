@@ -366,7 +366,15 @@ void ServeStream(SNDSTREAMCHANNEL *s)
         StartStream(s);
     }
     if (IsHeld(s))
+    {
+        // Held with its file read to the end and not a millisecond of it in hand: its owner waits
+        // for time buffered that will never come, so it ends as a bad chunk would end it.
+        SNDSTREAMREQUEST *r = s->parsingrequest;
+        if (STREAM_state(s->streamhandle) == STREAM_IDLE && r->outstandingframes == 0 &&
+            int64_t(STREAM_gettable(s->streamhandle)) * 1000 / r->avgdatarate == 0)
+            FailRequest(s, r);
         return;
+    }
     int budget = s->state == 1 ? SNDPKTPLAY_submitspace(p) : 8;
     while (budget > 0)
     {
@@ -952,6 +960,12 @@ int SNDSTRM_status(int s, SNDSTREAMSTATUS *out)
     }
     SNDSYS_leavecritical();
     return 0;
+}
+
+int SNDSTRM_isstarved(int s)
+{
+    SNDSTREAMCHANNEL *st = SNDSTRMI_stream(s);
+    return st != nullptr && STREAM_isendofstream(st->streamhandle) ? 1 : 0;
 }
 
 int SNDSTRM_requeststatus(int request, SNDREQUESTSTATUS *out)

@@ -155,6 +155,9 @@ int SNDSTRM_fxlevel(int s, int bus, int level);
 int SNDSTRM_getprogvol(int s);
 int SNDSTRM_status(int s, SNDSTREAMSTATUS *st);
 int SNDSTRM_requeststatus(int request, SNDREQUESTSTATUS *st);
+// 1 when the stream's source is read to its end and none of it is left to parse: a request
+// still waiting for its header then never gets one.
+int SNDSTRM_isstarved(int s);
 int SNDSTRM_setgreedylevel(int s, int level);
 SNDSTREAMCHANNEL *SNDSTRMI_stream(int s);
 // Bytes per second of a format.

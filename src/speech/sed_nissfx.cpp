@@ -8,6 +8,7 @@
 #include "audio/snd_stream_manager.h"
 #include "audio/sound_switches.h"
 #include "base/memory_pool.h"
+#include "data/disc_report.h"
 #include "sfx/sfxobj_moment_strm.h"
 #include "sfx/sfxobj_nisstream.h"
 #include "sound/spch.h"
@@ -306,8 +307,17 @@ void SED_NISSFX::UpdateHold()
     SyncAudioObject &sync = m_SyncObject;
     if (sync.holdtime == -1)
     {
-        if (sync.qsObject == nullptr || m_strm->GetTimeBuffered() <= 0)
+        if (sync.qsObject == nullptr)
             return;
+        if (m_strm->GetTimeBuffered() <= 0)
+        {
+            // A held piece that the stream dropped unbuffered, or that nothing more will be read
+            // for (its sound file empty, refused or cut short), never comes: its owner goes on
+            // without it, as for a refused stream.
+            if (!m_strm->IsRequestGone(sync.handle) && !m_strm->IsStarved())
+                return;
+            DiscReportFileLeftOut(GetFilename(), "a cut-scene's sound does not stream");
+        }
         m_bIsStreamQueued = true;
         void (*callback)() = sync.callback;
         sync.callback = nullptr;

@@ -15,6 +15,7 @@
 #include "base/string_hash.h"
 #include "cars/car_render_info.h"
 #include "data/bfile.h"
+#include "data/disc_report.h"
 #include "data/file_fixture.h"
 #include "data/resource_file.h"
 #include "support/anim_scene_writer.h"
@@ -186,6 +187,32 @@ TEST_F(AnimPlayerTest, RefusalsLeaveNothingBehind)
     EXPECT_EQ(TheAnimPlayer.IsLoaded(1), 1);
 }
 
+// A scene file on the disc that is empty is said, naming it, once; a scene whose file is missing
+// is not (the disc need not carry every listed scene), and a scene whose files were read but hold
+// none of it is said by its file as it is given up.
+TEST_F(AnimPlayerTest, AnUnusableSceneFileIsSaid)
+{
+    const std::vector<uint8_t> empty;
+    Scene(2, 0, 0, File("NIS_MISSING_A.BUN", nullptr), 1);
+    Scene(3, 0, 0, File("NIS_EMPTY_A.BUN", &empty), 1);
+    const std::vector<uint8_t> other = SceneFile(0x31, 200);
+    Scene(0x30, 0, 0, File("NIS_OTHER_A.BUN", &other), 1);
+    DiscReportForget();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(TheAnimPlayer.Load(2, 0, false), 0);
+    EXPECT_EQ(TheAnimPlayer.Load(3, 0, false), 0);
+    EXPECT_EQ(TheAnimPlayer.Load(3, 0, false), 0);
+    ASSERT_EQ(TheAnimPlayer.Load(0x30, 0, false), 1);
+    ASSERT_TRUE(Finish());
+    EXPECT_TRUE(TheAnimPlayer.IsLoadGivenUp(0x30));
+    EXPECT_TRUE(TheAnimPlayer.IsLoadGivenUp(0x30));
+    const std::string said = testing::internal::GetCapturedStderr();
+    DiscReportForget();
+    EXPECT_EQ(said, "disc: \"NIS_EMPTY_A.BUN\": the file is empty; the game goes on without it\n"
+                    "disc: \"NIS_OTHER_A.BUN\": the cut-scene is not in it; the game goes on without it\n");
+    EXPECT_EQ(TheAnimPlayer.Unload(0x30), 1);
+}
+
 TEST_F(AnimPlayerTest, TheBlockComesFromThePoolItsSizeAllows)
 {
     struct Case
@@ -237,6 +264,7 @@ TEST_F(AnimPlayerTest, FilesAreReadOneAfterAnotherIntoOneBlock)
     EXPECT_EQ(static_cast<char *>(second->mMemPointer) - static_cast<char *>(first->mMemPointer), 32);
     EXPECT_EQ(gAnimLoader_MovingPointer - static_cast<char *>(gAnimLoader_MemPointer), 64);
     EXPECT_EQ(TheAnimPlayer.IsLoaded(7), 0) << "neither file holds the scene's data";
+    EXPECT_TRUE(TheAnimPlayer.IsLoadGivenUp(7)) << "so it never loads";
     // Its block still goes with the scene.
     EXPECT_EQ(TheAnimPlayer.Unload(7), 1);
     EXPECT_EQ(CountNISFiles(), 0);
@@ -253,8 +281,10 @@ TEST_F(AnimPlayerTest, UnloadReleasesEveryFileBeforeTheBlock)
     EXPECT_EQ(TheAnimPlayer.Unload(0x20), 0) << "nothing held";
     EXPECT_TRUE(TheTrackStreamer.ZoneSwitchingDisabled) << "a refused unload changes nothing";
     ASSERT_EQ(TheAnimPlayer.Load(0x20, 0, false), 1);
+    EXPECT_FALSE(TheAnimPlayer.IsLoadGivenUp(0x20)) << "still loading";
     ASSERT_TRUE(Finish());
     ASSERT_EQ(TheAnimPlayer.IsLoaded(0x20), 1);
+    EXPECT_FALSE(TheAnimPlayer.IsLoadGivenUp(0x20));
     ASSERT_NE(CAnimSceneData::FindAnimSceneData(0x21), nullptr) << "the shared file's data";
     EXPECT_EQ(CountNISFiles(), 2);
     EXPECT_EQ(TheAnimPlayer.Unload(0x20), 1);

@@ -127,6 +127,40 @@ TEST_F(SndStream, HoldMinusOneWaitsForModifyHold)
     EXPECT_GE(RunOut(r), 0);
 }
 
+// A held request on a file that ends before a millisecond of it is in hand ends, as its owner
+// would wait for ever for time buffered to lift the hold; with nothing read at all it stays
+// queued and the stream says it is starved, which a held request with its data is not.
+TEST_F(SndStream, HeldRequestOnAFileCutShort)
+{
+    StreamFileWriter header;
+    header.PcmHeader(1, 32000, 4000);
+    const StreamFileWriter whole = Request(1, 32000, 4, 1000);
+    const std::vector<uint8_t> bytes = whole.Bytes();
+    mem.Put("whole.str", bytes);
+    mem.Put("cut.str", std::vector<uint8_t>(bytes.begin(), bytes.begin() + header.Bytes().size() + 40));
+    mem.Put("empty.str", std::vector<uint8_t>());
+    struct Case
+    {
+        const char *file;
+        int state;
+        int starved;
+    } cases[] = {{"mem:whole.str", 0, 0}, {"mem:cut.str", 3, 1}, {"mem:empty.str", 0, 1}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const int r = SNDSTRM_queuefile(mStream, -1, c.file, 0);
+        ASSERT_GE(r, 0);
+        for (int i = 0; i < 40; ++i)
+            Step();
+        EXPECT_EQ(State(r), c.state);
+        EXPECT_EQ(SNDSTRM_isstarved(mStream), c.starved);
+        EXPECT_EQ(SNDPKTPLAY_framesoutstanding(S()->packetinstancehandle), 0);
+        SNDSTRM_purge(mStream);
+        for (int i = 0; i < 4; ++i)
+            Step();
+    }
+}
+
 TEST_F(SndStream, NewRateWaitsUntilDrainedThenRestarts)
 {
     int a = QueueMem(Request(1, 32000, 3, 1000));

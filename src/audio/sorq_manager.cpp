@@ -80,8 +80,10 @@ const char *NameText(const Attrib::StringKey &key)
     return text != nullptr ? text : "";
 }
 
-// A bank or data file that the disc holds but that does not load is said once: its sounds stay
-// silent and the game goes on.
+// A bank or data file that does not load, or that the disc lacks, is said once: its sounds stay
+// silent and the game goes on. The disc holds every file the game asks for, so a missing one is
+// a fault of the disc; with no event system at all start-up has said the game runs silent, and
+// the files missing with them go unsaid.
 void SayAssetLeftOut(const stSndDataLoadParams &record, const char *why)
 {
     const eSNDDATAPATH path = record.AssetDescription.DataPath;
@@ -94,6 +96,8 @@ void SayAssetLeftOut(const stSndDataLoadParams &record, const char *why)
     bSNPrintf(name, sizeof(name), "%s%s", folder, text);
     if (bFileExists(name))
         DiscReportFileLeftOut(name, why);
+    else if (gSORQMgr.m_NumEvtSysLoaded > 0)
+        DiscReportFileLeftOut(name, "the sound file is not on the disc; its sounds stay silent");
 }
 
 // Element index of an array attribute of the sound manager's "audiosystem" collection; the empty

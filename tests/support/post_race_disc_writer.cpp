@@ -73,14 +73,20 @@ void ContinueButton(Builder &b, uint32_t script)
         FngScript().Header(script, 100, 0, 0).Events({{FE_MSG_EXIT_COMPLETE, kToGame, 100}}));
 }
 // One of the card's kinds: hidden until its "APPEAR", which the screen sets once the slow motion
-// and the camera have run, with the card's backing behind its texts (as the results table's).
-uint32_t CardGroup(Builder &b, const char *name)
+// and the camera have run, with the card's backing behind its texts (as the results table's) and,
+// on a strip of its own below it, the buttons the card answers.
+uint32_t CardGroup(Builder &b, const char *name, const char16_t *legend)
 {
     using L = PostRaceLayout;
+    constexpr size_t kDepth = 9; // word of the shared record
     const uint32_t group = b.ShownGroup(name, 0, {"APPEAR"}, true);
     b.Image(std::string(name) + "_BACKING", 1, L::kCardRGB, L::kCardX, L::kCardY, L::kCardW, L::kCardH, group);
-    constexpr size_t kDepth = 9; // word of the shared record
     b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    b.Image(std::string(name) + "_LEGEND_BACKING", 1, L::kLegendRGB, L::kLegendX, L::kLegendY, L::kLegendW, L::kLegendH,
+            group);
+    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    b.Text(std::string(name) + "_LEGEND", L::kLegendX, L::kLegendY - L::LineStep() / 2, group);
+    b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringText(legend), fng::StringFormat(0x01)};
     return group;
 }
 
@@ -147,10 +153,10 @@ FngPackage PhotoFinishPackage()
     b.Image("BADGE", 1, kWhite, 100, -170, 30, 30, 0);
     b.ShowsBy({"APPEAR"}, {}, true);
     b.Hash(0x857FB472);
-    const uint32_t trap = CardGroup(b, "SPEEDTRAP_GROUP");
+    const uint32_t trap = CardGroup(b, "SPEEDTRAP_GROUP", L::kTrapLegend);
     b.Text("SPEEDTRAP_SPEED", L::kCardX, L::CardLineY(0), trap);
     b.Text("BOUNTY_TEXT", L::kCardX, L::CardLineY(1), trap);
-    const uint32_t booth = CardGroup(b, "TOLL_BOOTH_GROUP");
+    const uint32_t booth = CardGroup(b, "TOLL_BOOTH_GROUP", L::kRaceLegend);
     const uint32_t boothStrings[] = {0x8BB39726, 0x424BB244, 0x8A7F929C, 0x42423E94};
     for (int i = 0; i < 4; ++i)
     {
@@ -164,7 +170,7 @@ FngPackage PhotoFinishPackage()
     } cards[] = {{"RIVAL_GROUP", 0x37BEA03B, 0x9F4DF5BB}, {"SPRINT_GROUP", 0xAB6AAFDD, 0x3D1773DD}};
     for (const auto &card : cards)
     {
-        const uint32_t group = CardGroup(b, card.group);
+        const uint32_t group = CardGroup(b, card.group, L::kRaceLegend);
         b.Text(std::string(card.group) + "_RESULT", L::kCardX, L::CardLineY(0), group);
         b.Hash(card.result);
         b.Text(std::string(card.group) + "_CASH", L::kCardX, L::CardLineY(1), group);

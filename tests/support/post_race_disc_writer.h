@@ -1,11 +1,12 @@
 #pragma once
 // The end-of-race screens' packages as the synthesised disc and their tests carry them:
 // "InGamePhotoMaster.fng" (the photo image, the continue button, the speed-trap badge, the four
-// card groups with their result and cash strings, each hidden until its "APPEAR") and
-// "PostRace_Results.fng" (11 numbered lines of three columns, the title, headers, racer name, view
-// caption, continue button, button bar and the input blocker). Each object has the scripts its
-// screen sets; the continue buttons' scripts end the screen with "EXIT_COMPLETE". PostRaceLayout
-// says what each draws where (screen pixels of the 640 x 480 frame): a backing of its own colour.
+// card groups with their result and cash strings and button legends, each hidden until its
+// "APPEAR") and "PostRace_Results.fng" (11 numbered lines of three columns, the title, headers,
+// racer name, view caption, continue button, button bar and the input blocker). Each object has
+// the scripts its screen sets; the continue buttons' scripts end the screen with "EXIT_COMPLETE".
+// PostRaceLayout says what each draws where (screen pixels of the 640 x 480 frame): a backing of
+// its own colour.
 #include "support/fng_writer.h"
 #include "support/render_writer.h"
 
@@ -25,6 +26,13 @@ struct PostRaceLayout
     static constexpr float kCardX = -150.0f, kCardY = -180.0f, kCardW = 300.0f, kCardH = 120.0f;
     static constexpr uint8_t kCardRGB[3] = {240, 150, 20};
     static float CardLineY(int line) { return kCardY - 12 + LineStep() * static_cast<float>(line); }
+    // The card's button legend on its strip, centred at (kLegendX, kLegendY) just below the card,
+    // above the results table: a race's card takes accept, the results and the restart, a speed
+    // trap's accept alone.
+    static constexpr float kLegendX = -40.0f, kLegendY = -106.0f, kLegendW = 540.0f, kLegendH = 24.0f;
+    static constexpr uint8_t kLegendRGB[3] = {20, 20, 20};
+    static constexpr const char16_t *kRaceLegend = u"A CONTINUE   Y RESULTS   C-STICK UP RESTART";
+    static constexpr const char16_t *kTrapLegend = u"A CONTINUE";
     // The results table's backing, centred at (kTableX, kTableY), kTableW x kTableH: its title and
     // column headers at the top, then its kLines lines LineStep apart (a line of the HUD font),
     // their three columns centred at kColumnX, and the view button's caption at the bottom. The

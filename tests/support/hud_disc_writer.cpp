@@ -608,15 +608,17 @@ void AddArcGauge(Builder &b, uint32_t group, float size, const uint8_t *rgb, uin
         ++arc;
     if (arc == b.package.resources.size())
         b.package.resources.push_back({static_cast<uint32_t>(arc + 1), "GAUGE_ARC", 1, 0});
+    // Both behind the pop-up over the tachometer (its panel at 4), the used part over the arc.
     b.Image("GAUGE_ARC", arc, rgb, L::kTachX, L::kTachY, size, size, group);
     b.Hash(trackHash);
-    b.package.objects.back().data[kDepth] = Bits(2.0f);
+    b.package.objects.back().data[kDepth] = Bits(6.0f);
     // The masked blend draws at half the colour it is given.
     const uint8_t *dim = L::kGaugeTrackRGB;
     const uint8_t used[3] = {static_cast<uint8_t>(dim[0] * 2), static_cast<uint8_t>(dim[1] * 2),
                              static_cast<uint8_t>(dim[2] * 2)};
     b.Image("GAUGE_USED", arc, used, L::kTachX, L::kTachY, size, -size, group, 12);
     b.Hash(barHash);
+    b.package.objects.back().data[kDepth] = Bits(5.0f);
     b.package.objects.back().tags.push_back(fng::MultiTexture(1, bStringHash("HEAT_MASK_RIGHT")));
     const float lampY = L::kTachY + size * 0.5f * (L::kGaugeBandInner + L::kGaugeBandOuter) * 0.5f;
     static const uint8_t kDimRGB[3] = {70, 70, 90};

@@ -5,9 +5,10 @@
 // "321_GO_SHADOW", the generic message with its icon and the scripts of its messages, the
 // leaderboard, the race information with its toll booths, the milestone board of a pursuit race,
 // the pursuit board with its cool-down meter, the backup timer and the heat meter, the cost-to-state
-// and bounty pop-ups, the infractions list and the radar detector), the HUD font,
-// the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the font's texture, the message's icons,
-// the heat meter's ring and masks, the radar's lamps and arrow) and the custom look 0
+// and bounty pop-ups, the infractions list, the radar detector, the nitrous gauge and the
+// speed-breaker meter), the HUD font, the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the
+// font's texture, the message's icons, the heat meter's ring and masks, the radar's lamps and
+// arrow, the gauges' arc) and the custom look 0
 // "GLOBAL\HUDS_Custom_00.bin" (the scales of every rpm range, the needle and the fills, as
 // streaming textures). HudLayout says where things are drawn (screen pixels of the 640 x 480
 // frame) and in which colours.
@@ -112,6 +113,17 @@ struct HudLayout
     static constexpr float kRadarY = 205.0f, kRadarW = 150.0f, kRadarH = 26.0f;
     static constexpr float kRadarLedW = 56.0f, kRadarLedH = 8.0f;
     static constexpr uint8_t kRadarLedRGB[3] = {250, 40, 40};
+    // The nitrous gauge and the speed-breaker meter round the tachometer's left side: each the
+    // left half of a ring about the dial's centre (kNosRingSize and kBreakerRingSize across, the
+    // band from kGaugeBandInner to kGaugeBandOuter of the half), lit in its colour over a dim track
+    // (kGaugeTrackRGB) for the amount left, the nitrous inside; its lamp at the arc's lower end, lit
+    // while the amount is there (white while the nitrous is used) and dim once it is gone.
+    static constexpr float kNosRingSize = 192.0f, kBreakerRingSize = 222.0f;
+    static constexpr float kGaugeBandInner = 0.88f, kGaugeBandOuter = 0.98f;
+    static constexpr uint8_t kNosRGB[3] = {40, 200, 250};
+    static constexpr uint8_t kBreakerRGB[3] = {250, 200, 40};
+    static constexpr uint8_t kGaugeTrackRGB[3] = {50, 50, 70};
+    static constexpr float kGaugeLampSize = 10.0f;
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";

@@ -267,6 +267,7 @@ int psFEMultiTexture()
     TexGen(0, 0);
     TexGen(1, 1);
     Order(0, 0, 0, GX_COLOR0A0);
+    // The half-range vertex colour taken undoubled: a masked image draws at half its colour.
     Colour(0, GX_CC_ZERO, GX_CC_RASC, GX_CC_TEXC, GX_CC_ZERO);
     Alpha(0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA);
     Order(1, 1, 1, GX_COLOR_NULL);

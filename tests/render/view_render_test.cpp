@@ -20,6 +20,7 @@
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
+#include "ui/feng_render_colour.h"
 
 #include <gtest/gtest.h>
 
@@ -409,10 +410,15 @@ class MeshPixels : public GXDrawPixels
         TexturePackDesc pack;
         pack.name = "PIXTEX";
         pack.filename = "TRACKS\\PIXTEX.BIN";
-        pack.textures = {SolidTexture("PIX_RED", 8, 31, 0, 0)};
+        pack.textures = {SolidTexture("PIX_RED", 8, 31, 0, 0), SolidTexture("PIX_WHITE", 8, 255, 255, 255),
+                         SolidTexture("PIX_BLACK", 8, 0, 0, 0)};
         textures = std::make_unique<LoadedChunks>(TexturePackChunk(pack));
         red = GetTextureInfo(bStringHash("PIX_RED"), 0, 0);
+        white = GetTextureInfo(bStringHash("PIX_WHITE"), 0, 0);
+        black = GetTextureInfo(bStringHash("PIX_BLACK"), 0, 0);
         ASSERT_NE(red, nullptr);
+        ASSERT_NE(white, nullptr);
+        ASSERT_NE(black, nullptr);
         vsVtxAttrFmt(0);
         vsReset(0);
         psReset(RESET_OPTION_DEFAULT);
@@ -494,6 +500,8 @@ class MeshPixels : public GXDrawPixels
     std::unique_ptr<LoadedChunks> textures;
     std::vector<std::unique_ptr<MeshSolid>> solids;
     TextureInfo *red = nullptr;
+    TextureInfo *white = nullptr;
+    TextureInfo *black = nullptr;
     testsupport::SharedStringPoolHold stringPool;
     bMatrix4 bones[2];
     int contextDummy = 0;
@@ -608,5 +616,40 @@ TEST_F(MeshPixels, LitAndUnlitSolidsTakeTheirModelShaders)
     EXPECT_GT(p[0], 16) << "drawn";
     EXPECT_GE(p[0], p[1]);
     EXPECT_GE(p[0], p[2]);
+}
+
+// A front-end quad of one colour over the white texture, plain and through an opaque black mask:
+// the masked set-up takes the half-range vertex colour as it comes, where the plain one doubles it.
+TEST_F(MeshPixels, MaskedFrontEndQuadDrawsAtHalfThePlainColour)
+{
+    const FEColor colour(0xFFC86432u); // r 200, g 100, b 50, opaque
+    ePoly poly;
+    const float corners[4][2] = {{20, 20}, {60, 20}, {60, 60}, {20, 60}};
+    for (int i = 0; i < 4; ++i)
+    {
+        poly.Vertices[i] = bVector3(corners[i][0], corners[i][1], -1.0f);
+        poly.UVsMask[i][0] = poly.UVs[i][0];
+        poly.UVsMask[i][1] = poly.UVs[i][1];
+        poly.Colours[i] = FEngColorToEpolyColor(colour);
+    }
+    struct Case
+    {
+        TextureInfo *mask;
+        int r, g, b;
+    } cases[] = {{nullptr, 200, 100, 50}, {black, 100, 50, 25}};
+    for (const Case &c : cases)
+    {
+        HostGXClearEFB();
+        if (c.mask)
+            view->FERender(&poly, white, c.mask, 0);
+        else
+            view->FERender(&poly, white, 0);
+        const std::vector<u8> efb = ReadEFB();
+        const u8 *p = At(efb, 40, 40);
+        EXPECT_NEAR(p[0], c.r, 3) << (c.mask ? "masked" : "plain");
+        EXPECT_NEAR(p[1], c.g, 3) << (c.mask ? "masked" : "plain");
+        EXPECT_NEAR(p[2], c.b, 3) << (c.mask ? "masked" : "plain");
+        ExpectClear(efb, 70, 40);
+    }
 }
 } // namespace

@@ -612,7 +612,7 @@ void AddArcGauge(Builder &b, uint32_t group, float size, const uint8_t *rgb, uin
     b.Image("GAUGE_ARC", arc, rgb, L::kTachX, L::kTachY, size, size, group);
     b.Hash(trackHash);
     b.package.objects.back().data[kDepth] = Bits(6.0f);
-    // The masked blend draws at half the colour it is given.
+    // The masked blend draws at half the colour it is given (it does not double the vertex colour).
     const uint8_t *dim = L::kGaugeTrackRGB;
     const uint8_t used[3] = {static_cast<uint8_t>(dim[0] * 2), static_cast<uint8_t>(dim[1] * 2),
                              static_cast<uint8_t>(dim[2] * 2)};

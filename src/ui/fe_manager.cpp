@@ -267,7 +267,7 @@ void FEManager::RestartFrontEnd()
         CarViewer::ShowCarScreen();
         if (FEDatabase)
             FEDatabase->BuildCurrentRideForPlayer(0, &ride);
-        CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_LOAD_CAR, CarViewer::eCARVIEWER_PLAYER1_CAR);
+        CarViewer::SetRideInfo(&ride, CarViewer::SET_RIDE_INFO_REASON_CATCHALL, CarViewer::eCARVIEWER_PLAYER1_CAR);
         CarViewer::haveLoadedOnce = true;
     }
     CarViewer::ShowAllCars();

@@ -431,7 +431,8 @@ std::vector<TextureDesc> TrackMapTextures()
     return textures;
 }
 
-// The texture-map pack, the rival portrait pack and the language texture pack (the bill's stamp),
+// The texture-map pack, the rival portrait pack and the language texture pack (the bill's and the
+// rival sheets' stamps),
 // streamed as the screens stream them.
 std::vector<uint8_t> StreamedPack(const char *name, const char *file, std::vector<TextureDesc> textures)
 {
@@ -637,6 +638,6 @@ bool WriteFrontEndDisc(const std::string &dir, std::string *error)
            Put(root / "Global" / "Rivals.bin",
                StreamedPack("RIVALS", "Global\\Rivals.bin", RivalPortraits()), error) &&
            Put(root / "LANGUAGES" / "LANGUAGETEXTURES.BIN",
-               StreamedPack("LANGUAGETEXTURES", "LANGUAGES\\LANGUAGETEXTURES.BIN", {BustedStampTexture()}), error);
+               StreamedPack("LANGUAGETEXTURES", "LANGUAGES\\LANGUAGETEXTURES.BIN", {BustedStampTexture(), DefeatedStampTexture()}), error);
 }
 } // namespace testsupport

@@ -9,7 +9,7 @@
 // "GAME STATS GROUP"), "Loading.fng" (stored), and the empty "GarageMain.fng" and
 // "MainMenu_Sub.fng"; "LANGUAGES\ENGLISH.BIN"
 // holding the title's and the options' labels; "LANGUAGES\LANGUAGETEXTURES.BIN", the streamed
-// pack of the language's pictures (the bill's busted stamp); and the garage: its backdrop file (two "BACKDROP"
+// pack of the language's pictures (the bill's busted stamp, the rival sheets' defeated stamp); and the garage: its backdrop file (two "BACKDROP"
 // solids, a floor and a wall, with their textures) and the "frontend" camera collections of the
 // main front end (the career safehouse's garage: support/safehouse_disc_writer.h; its car lot and its
 // customisation shop: support/garage_rooms_disc_writer.h). The colours and

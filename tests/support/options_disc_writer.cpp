@@ -2,6 +2,7 @@
 
 #include "base/string_hash.h"
 #include "gameplay/race_parameters.h"
+#include "menus/ui_rep_sheet.h"
 #include "profile/fe_database_entry.h"
 #include "support/career_disc_writer.h"
 #include "support/chunk_writer.h"
@@ -13,6 +14,7 @@
 #include "support/language_writer.h"
 #include "support/quick_race_menu_disc.h"
 #include "support/render_writer.h"
+#include "support/typeface_writer.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_message_queue.h"
 #include "ui/fe_message_response.h"
@@ -190,6 +192,22 @@ FngObject &ShownGroup(Builder &b, uint32_t hash)
     for (const auto &[name, alpha] : {std::pair<const char *, uint32_t>{"SHOW", 255u}, {"HIDE", 0u}})
         group.scripts.push_back(AlphaScript(FEHashUpper(name), alpha, name));
     return group;
+}
+
+// A defeated stamp image over the rival's portrait, hidden until its texture streams in and clear
+// until the sheet's beaten message, so that a rival still to race shows none.
+void DefeatedStamp(Builder &b, uint32_t hash, float x)
+{
+    using namespace careerdisc;
+    FngObject &stamp = b.Image(hash, x, kStampY, kDefeatedStampW, kDefeatedStampH, FEOBJ_HIDDEN);
+    constexpr size_t kPositionZ = 9;
+    stamp.data[3] = 0;
+    stamp.data[kPositionZ] = FngFloatBits(0.5f); // over the portrait
+    stamp.scripts.push_back(AlphaScript(uiRepSheetMain::kMsgBeaten, 255));
+    FngMessage beaten{uiRepSheetMain::kMsgBeaten, {}, {}};
+    beaten.Command(MR_SetScript).Param(uiRepSheetMain::kMsgBeaten);
+    stamp.responses.push_back(beaten);
+    b.package.targets.push_back({uiRepSheetMain::kMsgBeaten, {stamp.guid}});
 }
 
 // The career screens' share of the sub-menu: the header in its two strings, the manager's profile
@@ -544,7 +562,7 @@ std::vector<uint8_t> ReputationOverview(const char *name, const char *font, cons
         for (uint32_t script : {0xAF9D73F2u, 0x9E5E6B5Fu})
             image.scripts.push_back(FngScript().Header(script, 1, 0, 0));
     }
-    b.Image(0x7FE4020F, 100, 200, 64, 32, FEOBJ_HIDDEN);
+    DefeatedStamp(b, RepSheet::kStampImage, careerdisc::kOverviewStampX);
     for (uint32_t hidden : {0x47B22FCAu, 0x72AD598Cu, 0x34D4433Bu, 0x55F6AA1Au})
         b.Image(hidden, 1, 1, 1, 1, FEOBJ_HIDDEN);
     b.Pads({kPadUp, kPadDown, kPadLeft, kPadRight, kPadButton4});
@@ -591,8 +609,8 @@ std::vector<uint8_t> RivalChallenge(const char *name, const char *font, const ch
     b.Master();
     Panel(b, FEHashUpper("CHALLENGE_PANEL"), kChallengePanel, 320, 240, kChallengePanelW, kChallengePanelH);
     RivalPictures(b, 140, 200);
-    b.Image(0x26869897, 140, 200, 96, 48, FEOBJ_HIDDEN);
-    b.Image(0x7FE4020F, 140, 200, 96, 48, FEOBJ_HIDDEN);
+    for (uint32_t stamp : {RepSheet::kStampBackgroundImage, RepSheet::kStampImage})
+        DefeatedStamp(b, stamp, careerdisc::kChallengeStampX);
     b.Image(Numbered("EVENT_ICON_", 1), 260, kChallengeRaceY + 8, 16, 16);
     b.Text(Numbered("EVENT NAME_", 1), 280, kChallengeRaceY);
     b.Text(Numbered("DATA_", 1), 280, kChallengeRaceY + kOverviewRow);
@@ -691,6 +709,17 @@ std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, c
             RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture),
             RaceSheet("InGameRaceSheet.fng", fontName, whiteTexture),
             RivalBioPackage("InGameRivalBio.fng", fontName, whiteTexture)};
+}
+
+TextureDesc DefeatedStampTexture()
+{
+    using namespace careerdisc;
+    StampColours colours{};
+    std::copy(std::begin(kDefeatedStampRGB), std::end(kDefeatedStampRGB), colours.plate);
+    std::copy(std::begin(kDefeatedStampInk), std::end(kDefeatedStampInk), colours.ink);
+    std::copy(std::begin(kDefeatedStampRim), std::end(kDefeatedStampRim), colours.rim);
+    return StampTexture("DEFEATED_ENG", BodyTypeface(), kDefeatedStampText, static_cast<int>(kDefeatedStampW),
+                        static_cast<int>(kDefeatedStampH), colours);
 }
 
 std::vector<TextureDesc> InGameRaceSheetIconTextures()

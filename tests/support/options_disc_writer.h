@@ -129,6 +129,14 @@ constexpr int kInGameOverviewTitleY = 170;
 constexpr uint8_t kChallengePanel[3] = {110, 30, 40};
 constexpr float kChallengePanelW = 560.0f, kChallengePanelH = 360.0f;
 constexpr int kChallengeRaceY = 180;
+// The defeated stamp across a beaten rival's portrait (by its centre, on the overview and the rival
+// challenge alike), shown once the sheet says the rival is beaten: the English stamp's word in
+// kDefeatedStampInk on a plate of kDefeatedStampRGB.
+constexpr float kDefeatedStampW = 128.0f, kDefeatedStampH = 32.0f;
+constexpr float kOverviewStampX = 100.0f, kChallengeStampX = 140.0f, kStampY = 200.0f;
+constexpr const char *kDefeatedStampText = "DEFEATED";
+constexpr uint8_t kDefeatedStampRGB[3] = {30, 120, 40}, kDefeatedStampInk[3] = {235, 255, 235},
+                  kDefeatedStampRim[3] = {20, 30, 20};
 // The reward marker selection ("SafehouseMarkers.fng"): its cards in a row, 80 apart from x = 120,
 // the texts in rows below (prompt, card name, blurb, picks left, rival's line), over its panel.
 constexpr uint8_t kMarkersPanel[3] = {30, 90, 50};
@@ -167,6 +175,9 @@ void AppendOptionsPackages(ChunkWriter &bundle, const char *fontName);
 // ("InGameReputationOverview.fng", "InGameRivalChallenge.fng", "InGameRaceSheet.fng",
 // "InGameRivalBio.fng"), as the front end's, in the in-game bundle's font and white texture.
 std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, const char *whiteTexture);
+// The sheets' English defeated stamp "DEFEATED_ENG" (every language without its own takes it), for
+// the language texture pack the sheets stream it from.
+TextureDesc DefeatedStampTexture();
 // The race icons of the race sheet over the street, for the HUD's texture pack.
 std::vector<TextureDesc> InGameRaceSheetIconTextures();
 // The reputation overview's four icons, the front end's, for the HUD's texture pack.

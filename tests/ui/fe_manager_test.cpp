@@ -3,6 +3,7 @@
 #include "hud/fade_screen.h"
 #include "main/game_flow.h"
 #include "menus/boot_flow_manager.h"
+#include "menus/in_game_screens_entry.h"
 #include "menus/movie_player.h"
 #include "support/movie_player_rig.h"
 #include "host/os_time.h"
@@ -284,6 +285,26 @@ TEST_F(Manager, TheFirstStartRunsTheBootFlowAndPushesItsFirstScreen)
     EXPECT_EQ(BootFlowManager::Get(), nullptr);
     EXPECT_EQ(mFE.Top(), "Car_Select.fng");
     EXPECT_EQ(mFE.Arg(mFE.IndexOf("Car_Select.fng")), 4);
+}
+
+TEST_F(Manager, ALaterStartHandsTheGarageItsFirstCarOnce)
+{
+    const bool savedLoaded = CarViewer::haveLoadedOnce;
+    const CarViewer::eSetRideInfoReasons savedReason = TopOrFullScreenLoadingReason;
+    fe().StartFE();
+    fe().StopFE();
+    CarViewer::haveLoadedOnce = false;
+    TopOrFullScreenLoadingReason = CarViewer::SET_RIDE_INFO_REASON_VINYL;
+    fe().StartFE();
+    EXPECT_TRUE(CarViewer::haveLoadedOnce);
+    EXPECT_EQ(TopOrFullScreenLoadingReason, CarViewer::SET_RIDE_INFO_REASON_CATCHALL);
+    fe().StopFE();
+    TopOrFullScreenLoadingReason = CarViewer::SET_RIDE_INFO_REASON_VINYL;
+    fe().StartFE();
+    EXPECT_EQ(TopOrFullScreenLoadingReason, CarViewer::SET_RIDE_INFO_REASON_VINYL) << "loaded once already";
+    fe().StopFE();
+    CarViewer::haveLoadedOnce = savedLoaded;
+    TopOrFullScreenLoadingReason = savedReason;
 }
 } // namespace fe_manager_test
 

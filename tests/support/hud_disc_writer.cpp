@@ -146,10 +146,11 @@ std::vector<uint8_t> RadarArrow(int x, int y)
     const float half = std::fabs(static_cast<float>(x) + 0.5f - 8.0f);
     return {255, 255, 255, static_cast<uint8_t>(half <= (static_cast<float>(y) + 0.5f) * 0.5f ? 255 : 0)};
 }
-// The driving gauges' arc: the left half of a white ring in kGaugeArcTexels, the band from
-// kGaugeBandInner to kGaugeBandOuter of the half; the heat meter's left mask turns over it.
+// A driving gauge's arc in kGaugeArcTexels: the band from kGaugeBandInner to kGaugeBandOuter of
+// the half, over the sweep degrees anticlockwise from straight up (180, the left half, for the
+// race HUD's; the drag HUD's the 48 its code turns the mask through).
 constexpr int kGaugeArcTexels = 64;
-TextureDesc GaugeArcTexture()
+TextureDesc GaugeArcTexture(const char *name, float sweep)
 {
     using L = HudLayout;
     constexpr float half = kGaugeArcTexels * 0.5f;
@@ -159,10 +160,13 @@ TextureDesc GaugeArcTexture()
         {
             const std::vector<uint8_t> band =
                 WhiteBand(x, y, kGaugeArcTexels, L::kGaugeBandInner * half, L::kGaugeBandOuter * half);
-            picture.pixels.insert(picture.pixels.end(), {255, 255, 255, x < half ? band[3] : uint8_t{0}});
+            const float dx = static_cast<float>(x) + 0.5f - half, dy = static_cast<float>(y) + 0.5f - half;
+            const float degrees = std::atan2(-dx, -dy) * (180.0f / static_cast<float>(M_PI));
+            const bool inSweep = dx < 0.0f && degrees <= sweep;
+            picture.pixels.insert(picture.pixels.end(), {255, 255, 255, inSweep ? band[3] : uint8_t{0}});
         }
     // 16 bits a texel: the race's memory holds it all along.
-    TextureDesc arc = ImageTexture("GAUGE_ARC", picture, kRGB5A3);
+    TextureDesc arc = ImageTexture(name, picture, kRGB5A3);
     arc.alphaBlend = 1;
     return arc;
 }
@@ -592,62 +596,73 @@ void AddRadarDetector(Builder &b)
     b.package.objects.back().scripts.push_back(trapScript(255));
 }
 
-// A driving gauge round the tachometer's left side, in its group: the arc lit in rgb (the
-// trackHash image) and over it the used part in the dim kGaugeTrackRGB (the barHash multi-image:
-// the arc seen through the heat meter's right mask, which the code turns by the amount used, so
-// nothing at 0 degrees and all but a sliver at 175; upside down, so the used part grows from the
-// arc's top and what is left stays at its foot); the lamp (lampHash) beside that foot, dim at
-// "INIT" and lit by the scripts in lit ({name, colour}).
-void AddArcGauge(Builder &b, uint32_t group, float size, const uint8_t *rgb, uint32_t trackHash, uint32_t barHash,
-                 uint32_t lampHash, std::vector<std::pair<const char *, const uint8_t *>> lit)
+} // namespace
+
+namespace
+{
+// A driving gauge about at's centre, in its group: the arc lit in rgb (the trackHash image) and
+// over it the used part in the dim kGaugeTrackRGB (the barHash multi-image: the arc seen through
+// the heat meter's right mask, which the code turns by the amount used, nothing at 0 degrees and
+// the whole sweep at the full turn; upside down for a turn the race HUD's way, so the used part
+// grows from the arc's top and what is left stays at its foot); the lamp (lampHash) just past that
+// foot, dim at "INIT" and lit by the scripts in lit ({name, colour}).
+void AddArcGauge(Builder &b, uint32_t group, const ArcGaugeAt &at, const uint8_t *rgb, uint32_t trackHash,
+                 uint32_t barHash, uint32_t lampHash, std::vector<std::pair<const char *, const uint8_t *>> lit)
 {
     using L = HudLayout;
     constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
+    const char *texture = at.sweep == kRaceGaugeSweep ? "GAUGE_ARC" : "GAUGE_ARC_DRAG";
     uint16_t arc = 0;
-    while (arc < b.package.resources.size() && b.package.resources[arc].name != "GAUGE_ARC")
+    while (arc < b.package.resources.size() && b.package.resources[arc].name != texture)
         ++arc;
     if (arc == b.package.resources.size())
-        b.package.resources.push_back({static_cast<uint32_t>(arc + 1), "GAUGE_ARC", 1, 0});
+        b.package.resources.push_back({static_cast<uint32_t>(arc + 1), texture, 1, 0});
     // Both behind the pop-up over the tachometer (its panel at 4), the used part over the arc.
-    b.Image("GAUGE_ARC", arc, rgb, L::kTachX, L::kTachY, size, size, group);
+    b.Image("GAUGE_ARC", arc, rgb, at.x, at.y, at.size, at.size, group);
     b.Hash(trackHash);
     b.package.objects.back().data[kDepth] = Bits(6.0f);
     // The masked blend draws at half the colour it is given (it does not double the vertex colour).
     const uint8_t *dim = L::kGaugeTrackRGB;
     const uint8_t used[3] = {static_cast<uint8_t>(dim[0] * 2), static_cast<uint8_t>(dim[1] * 2),
                              static_cast<uint8_t>(dim[2] * 2)};
-    b.Image("GAUGE_USED", arc, used, L::kTachX, L::kTachY, size, -size, group, 12);
+    const float usedH = at.sweep == kRaceGaugeSweep ? -at.size : at.size;
+    b.Image("GAUGE_USED", arc, used, at.x, at.y, at.size, usedH, group, 12);
     b.Hash(barHash);
     b.package.objects.back().data[kDepth] = Bits(5.0f);
     b.package.objects.back().tags.push_back(fng::MultiTexture(1, bStringHash("HEAT_MASK_RIGHT")));
-    const float lampY = L::kTachY + size * 0.5f * (L::kGaugeBandInner + L::kGaugeBandOuter) * 0.5f;
+    // The foot of the arc, then on along it by the lamp's size.
+    const float r = at.size * 0.5f * (L::kGaugeBandInner + L::kGaugeBandOuter) * 0.5f;
+    const float foot = at.sweep * static_cast<float>(M_PI) / 180.0f;
+    const float lampX = at.x - r * std::sin(foot) - L::kGaugeLampSize * std::cos(foot);
+    const float lampY = at.y - r * std::cos(foot) + L::kGaugeLampSize * std::sin(foot);
     static const uint8_t kDimRGB[3] = {70, 70, 90};
-    b.Image("GAUGE_LAMP", 1, kDimRGB, L::kTachX + L::kGaugeLampSize, lampY, L::kGaugeLampSize, L::kGaugeLampSize,
-            group);
+    b.Image("GAUGE_LAMP", 1, kDimRGB, lampX, lampY, L::kGaugeLampSize, L::kGaugeLampSize, group);
     b.Hash(lampHash);
     FngObject &lamp = b.package.objects.back();
     lamp.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB)};
     for (const auto &[name, colour] : lit)
         lamp.scripts.push_back(Builder::Alpha(FngScript().Name(name), FEHashUpper(name), 255, 1, colour));
 }
+} // namespace
 
-// The nitrous gauge (its lamp white while the nitrous is used, in its colour while full or
-// refilling) and outside it the speed-breaker meter, whose lit arc is the bar the code would size
-// while its group (0x82D60021) fades in: this package never fades it, so the arcs alone tell.
-void AddDrivingArcGauges(Builder &b)
+void AddNitrousArcGauge(Builder &b, const ArcGaugeAt &at)
 {
     using L = HudLayout;
     const uint32_t nos = b.Group("NOS_METER_GROUP");
     b.Hash(0x87C38E97);
-    AddArcGauge(b, nos, L::kNosRingSize, L::kNosRGB, FEHashUpper("NOS_METER_ARC"), 0xEDFB6D37, 0x27DDF583,
+    AddArcGauge(b, nos, at, L::kNosRGB, FEHashUpper("NOS_METER_ARC"), 0xEDFB6D37, 0x27DDF583,
                 {{"ACTIVATE", L::kNosRGB}, {"PULSE", kWhiteRGB}});
+}
+
+void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
+{
+    using L = HudLayout;
     const uint32_t breaker = b.Group("Speedbreaker_Meter_Group");
     const uint32_t bar = b.Group("SPEEDBREAKER_BAR_GROUP", breaker);
     b.Hash(0x82D60021);
-    AddArcGauge(b, bar, L::kBreakerRingSize, L::kBreakerRGB, 0x1FDAF669, FEHashUpper("Speedbreaker_Meter_Multi_Image"),
+    AddArcGauge(b, bar, at, L::kBreakerRGB, 0x1FDAF669, FEHashUpper("Speedbreaker_Meter_Multi_Image"),
                 FEHashUpper("SPEEDBREAKER_METER_ICON_GROUP"), {{"ACTIVATE", L::kBreakerRGB}});
 }
-} // namespace
 
 float HudLayout::LineStep()
 {
@@ -974,7 +989,8 @@ FngPackage HudSingleRacePackage()
     AddPursuitPopUps(b);
     AddInfractions(b);
     AddRadarDetector(b);
-    AddDrivingArcGauges(b);
+    AddNitrousArcGauge(b, {L::kTachX, L::kTachY, L::kNosRingSize, kRaceGaugeSweep});
+    AddSpeedBreakerArcGauge(b, {L::kTachX, L::kTachY, L::kBreakerRingSize, kRaceGaugeSweep});
     return b.package;
 }
 
@@ -997,6 +1013,8 @@ Builder SplitScreenHud(const char *name, const char *texture, float y)
         b.Text("SPEED_DIGIT_" + std::to_string(digit + 1), L::kOnesX - static_cast<float>(digit) * advance,
                y + S::kDigitsDY, speedo);
     b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, y + S::kDigitsDY + L::LineStep(), speedo);
+    // Both kinds of two-player race carry the nitrous; the speed breaker is the one-player races'.
+    AddNitrousArcGauge(b, {S::kNosX, y + S::kNosDY, S::kNosRingSize, kRaceGaugeSweep});
     return b;
 }
 
@@ -1051,6 +1069,12 @@ float SplitScreenHudLayout::CentreY(int player)
 const char *SplitScreenHudLayout::Package(int player)
 {
     return player == 0 ? "HUD_Player1.fng" : "HUD_Player2.fng";
+}
+
+std::vector<TextureDesc> DragArcGaugeTextures()
+{
+    return {GaugeArcTexture("GAUGE_ARC_DRAG", kDragGaugeSweep),
+            PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight)};
 }
 
 TexturePackDesc HudSplitScreenTexturePack()
@@ -1219,7 +1243,7 @@ TexturePackDesc HudRaceTexturePack()
         shape.alphaBlend = 1;
         pack.textures.push_back(shape);
     }
-    pack.textures.push_back(GaugeArcTexture());
+    pack.textures.push_back(GaugeArcTexture("GAUGE_ARC", kRaceGaugeSweep));
     // The heat meter's masks (the left one the driving gauges' too).
     pack.textures.push_back(PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight));
     pack.textures.push_back(PictureTexture("HEAT_MASK_LEFT", 32, 32, &HeatMaskLeft));

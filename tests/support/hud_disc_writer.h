@@ -156,6 +156,27 @@ struct HudLayout
     static int ScreenY(float y) { return static_cast<int>(240.0f + y); }
 };
 
+namespace hudpkg
+{
+struct Builder;
+}
+// Where a driving gauge's arc goes (from the screen centre, y down): its ring's centre and size
+// across, and the degrees of ring it covers anticlockwise from straight up: kRaceGaugeSweep (the
+// left half, which the code's mask turns through 175 or 180 degrees) or kDragGaugeSweep (the 48 the
+// code turns it through, the other way, on the one-player drag HUD).
+struct ArcGaugeAt
+{
+    float x, y, size, sweep;
+};
+constexpr float kRaceGaugeSweep = 180.0f, kDragGaugeSweep = 48.0f;
+// The nitrous gauge ("NOS_METER_GROUP": its arc, the used part over it and its lamp, white while
+// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group"), in HudLayout's
+// colours. The package's pack holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT".
+void AddNitrousArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
+void AddSpeedBreakerArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
+// The drag HUD's arc and the mask over it.
+std::vector<TextureDesc> DragArcGaugeTextures();
+
 FngPackage HudSingleRacePackage();
 // The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
 // the race information's, the leaderboard's states and the race-over, lap, split, time and knock-out messages,
@@ -197,10 +218,10 @@ std::string RaceMiniMapName(const std::string &eventID);
 std::filesystem::path MiniMapFilePath(const std::string &name);
 // The two-player HUDs "HUD_Player1.fng" (the upper view) and "HUD_Player2.fng" (the lower), each in
 // its half of the screen, about the view's centre (CentreY): the speedometer's digits and units at
-// the left, the tachometer's bar (kBarRGB, kBarW long at full revs, from kBarX) with the gear above it
-// at the right, the countdown and the message in the middle, the two racers' rows and the race
-// information at the top left. Their texture pack "GLOBAL\HUDTEXSPLIT.BIN" holds the race HUD
-// pack's textures.
+// the left and the nitrous gauge beside them, the tachometer's bar (kBarRGB, kBarW long at full
+// revs, from kBarX) with the gear above it at the right, the countdown and the message in the
+// middle, the two racers' rows and the race information at the top left. Their texture pack
+// "GLOBAL\HUDTEXSPLIT.BIN" holds the race HUD pack's textures.
 struct SplitScreenHudLayout
 {
     // The view's centre in the package's units: the front end draws its 480 rows 0.9 of the frame
@@ -211,17 +232,19 @@ struct SplitScreenHudLayout
     static constexpr uint8_t kBarRGB[3] = {250, 200, 40};
     static constexpr float kCountdownDY = -20.0f, kMessageDY = 20.0f;
     static constexpr float kBoardDY = -112.0f;
+    // The nitrous gauge (the race HUD's arc and lamp, kNosRingSize across) right of the speedometer.
+    static constexpr float kNosX = -140.0f, kNosDY = 40.0f, kNosRingSize = 100.0f;
     static const char *Package(int player);
 };
 FngPackage HudSplitScreenPackage(int player);
 TexturePackDesc HudSplitScreenTexturePack();
 // The two-player drag HUDs "HUD_Drag_Player1.fng" and "HUD_Drag_Player2.fng", each in its view as
-// the split HUDs are: the speedometer, the countdown and the message where those have them; the
-// drag tachometer a bar (SplitScreenHudLayout's, over its track "TAC_Lines_7500" in kTrackRGB) with
-// the gear above its middle and the shift light (the one-player drag HUD's pulses) above its right
-// end; the shift's rating kShiftMessageDY below the view's centre; the engine-heat bar and its light
-// left of the tachometer. Their pack "GLOBAL\HUDTEXDRAGSPLIT.BIN" holds the split pack's textures
-// and the drag gauges' plain texture.
+// the split HUDs are: the speedometer, the nitrous gauge, the countdown and the message where those
+// have them; the drag tachometer a bar (SplitScreenHudLayout's, over its track "TAC_Lines_7500" in
+// kTrackRGB) with the gear above its middle and the shift light (the one-player drag HUD's pulses)
+// above its right end; the shift's rating kShiftMessageDY below the view's centre; the engine-heat
+// bar and its light left of the tachometer. Their pack "GLOBAL\HUDTEXDRAGSPLIT.BIN" holds the split
+// pack's textures and the drag gauges' plain texture.
 struct SplitScreenDragHudLayout
 {
     static constexpr uint8_t kTrackRGB[3] = {200, 60, 200};

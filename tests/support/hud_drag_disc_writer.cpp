@@ -82,6 +82,8 @@ FngPackage HudDragRacePackage()
     b.Countdown(0, -60);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
+    AddNitrousArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kNosRingSize, kDragGaugeSweep});
+    AddSpeedBreakerArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kBreakerRingSize, kDragGaugeSweep});
     return b.package;
 }
 
@@ -97,6 +99,8 @@ TexturePackDesc HudDragTexturePack()
     // The drag tachometer's scale for each top of the scale the car's engine can choose.
     for (int scale : {7000, 8000, 9000, 10000})
         pack.textures.push_back(SolidTexture("DRAG_RPM_" + std::to_string(scale) + "_LINES", 32, 255, 255, 255));
+    for (const TextureDesc &arc : DragArcGaugeTextures())
+        pack.textures.push_back(arc);
     return pack;
 }
 } // namespace testsupport

@@ -1,9 +1,10 @@
 #pragma once
 // The drag race's HUD as the synthesised disc carries it: the package "HUD_Drag.fng" (the
 // countdown, the speedometer's digits, the drag tachometer's scale, needle and gear letter, the
-// shift light and the shift message, the engine-heat light and bar, the generic message) and its
-// texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD font's texture, the gauges' plain texture and the
-// plain texture the end-of-race screens' images take in place of the race HUD's pack).
+// shift light and the shift message, the engine-heat light and bar, the nitrous gauge and the
+// speed-breaker meter, the generic message) and its texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD
+// font's texture, the gauges' plain texture, their arc and its mask, and the plain texture the
+// end-of-race screens' images take in place of the race HUD's pack).
 // HudDragLayout says where things are drawn (from the screen centre of the 640 x 480 frame, y down)
 // and in which colours.
 #include "support/fng_writer.h"
@@ -38,6 +39,9 @@ struct HudDragLayout
     static constexpr float kHeatX = 110.0f, kHeatY = 110.0f, kHeatW = 12.0f, kHeatH = 120.0f;
     static constexpr uint8_t kHeatRGB[3] = {250, 140, 30};
     static constexpr uint8_t kHeatHotRGB[3] = {230, 20, 20};
+    // The nitrous gauge and outside it the speed-breaker meter over the speedometer: the race HUD's
+    // rings (HudLayout's sizes and colours) about (kArcGaugeX, kArcGaugeY), kDragGaugeSweep of each.
+    static constexpr float kArcGaugeX = -180.0f, kArcGaugeY = 150.0f;
 };
 
 // Where one view's drag gauges go (from the screen centre, y down): the shift light's square

@@ -1244,7 +1244,7 @@ TexturePackDesc HudRaceTexturePack()
         pack.textures.push_back(shape);
     }
     pack.textures.push_back(GaugeArcTexture("GAUGE_ARC", kRaceGaugeSweep));
-    // The heat meter's masks (the left one the driving gauges' too).
+    // The heat meter's masks (the right one the driving gauges' too).
     pack.textures.push_back(PictureTexture("HEAT_MASK_RIGHT", 32, 32, &HeatMaskRight));
     pack.textures.push_back(PictureTexture("HEAT_MASK_LEFT", 32, 32, &HeatMaskLeft));
     // The radar detector's lights, their mask and its arrow, blended by their texels' alpha.

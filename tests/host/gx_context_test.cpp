@@ -246,14 +246,20 @@ TEST(GXVideoNoneOwnProcessTest, NoneDrawsThroughTheNullBackend)
     EXPECT_FALSE(HostGXGetBackend().Draws());
 }
 
-TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
+// A window asked for with --headless: drawn off screen, no PNG frames.
+bool OpenHeadlessWindowRequest(std::string *error)
 {
-    SKIP_IN_A_SHARED_PROCESS();
     HostGXVideoRequest request;
     request.output = HostVideoOutput::Window;
     request.headless = true;
+    return HostGXOpenVideo(request, error);
+}
+
+TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
+{
+    SKIP_IN_A_SHARED_PROCESS();
     std::string error;
-    if (!HostGXOpenVideo(request, &error))
+    if (!OpenHeadlessWindowRequest(&error))
         CITYDRIVE_SKIP_WITHOUT_GL(error);
     EXPECT_EQ(HostGXContextInForce(), HostGXContextKind::Headless);
     EXPECT_TRUE(HostGXGetBackend().Draws());
@@ -264,11 +270,8 @@ TEST(GXVideoHeadlessOwnProcessTest, HeadlessWindowRequestDrawsWithoutAWindow)
 TEST(GXVideoUnseenDisplayOwnProcessTest, HeadlessWithoutPngLeavesDisplayCopiesOutButClearsTheEFB)
 {
     SKIP_IN_A_SHARED_PROCESS();
-    HostGXVideoRequest request;
-    request.output = HostVideoOutput::Window;
-    request.headless = true;
     std::string error;
-    if (!HostGXOpenVideo(request, &error))
+    if (!OpenHeadlessWindowRequest(&error))
         CITYDRIVE_SKIP_WITHOUT_GL(error);
     GXSetCopyClear(GXColor{200, 100, 50, 255}, kHostGXMaxZ);
     HostGXClearEFB();

@@ -107,6 +107,19 @@ class CardScreens : public testsupport::FileLayerTest
         FileLayerTest::TearDown();
     }
 
+    // A new card service on slot A's blank image, over the main menu with the profile loaded.
+    void RestartOnBlankCard(const std::vector<uint8_t> &blank)
+    {
+        screens.clear();
+        fe.Clear();
+        Stop();
+        folder.WriteImage(0, blank);
+        CARDInit();
+        Start();
+        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
+        Opener();
+        db.Db().bProfileLoaded = true;
+    }
     void Opener()
     {
         fe.feng.QueuePackagePush("MainMenu.fng", 0, 0xFF, false);
@@ -988,15 +1001,7 @@ TEST_F(CardScreens, AnAutoSaveAsksToOverwriteOnlyUntilTheOverwriteIsConfirmed)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.what);
-        screens.clear();
-        fe.Clear();
-        Stop();
-        folder.WriteImage(0, blank);
-        CARDInit();
-        Start();
-        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
-        Opener();
-        db.Db().bProfileLoaded = true;
+        RestartOnBlankCard(blank);
         Profile().TheCareerSettings.CurrentCash = 1000;
         card->Save("Rei");
         ASSERT_TRUE(Run());
@@ -1043,16 +1048,8 @@ TEST_F(CardScreens, AnAutoSaveAfterTheCardScreensOnesIsSilentAgain)
     for (const bool full : {false, true})
     {
         SCOPED_TRACE(full ? "the card full" : "room on the card");
-        screens.clear();
-        fe.Clear();
-        Stop();
         HostCardSetFaults(0, HostCardFaults{});
-        folder.WriteImage(0, blank);
-        CARDInit();
-        Start();
-        MemoryCard::LoadLocale(eLANGUAGE_ENGLISH);
-        Opener();
-        db.Db().bProfileLoaded = true;
+        RestartOnBlankCard(blank);
         card->Save("Rei");
         ASSERT_TRUE(Run());
         db.Db().bAutoSaveOverwriteConfirmed = true;

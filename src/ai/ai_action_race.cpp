@@ -590,14 +590,15 @@ void AIActionRace::FindRacePath(bool &stop)
 
 // ---- Speed limit, turn-around and nitrous ----
 
-// Over the line itself: a racer still on its way when the race ended has its finish projected, and
-// it stops where the race left it.
+// Over the line itself, or knocked out: either way its race is over, and a knocked-out car left in
+// the world (a player's its AI drives; a rival's is deactivated) races nobody. A racer still on its way
+// when the race ended has its finish projected, and it stops where the race left it.
 bool AIActionRace::HasFinishedRace() const
 {
     const GRacerInfo *racer = mPerpetrator != nullptr ? mPerpetrator->GetRacerInfo() : nullptr;
     const GRaceStatus *status = RaceStatus();
-    return racer != nullptr && racer->IsFinishedRacing() && !racer->GetIsFinishProjected() && status != nullptr &&
-           !status->bRaceRouteError;
+    return racer != nullptr && (racer->IsFinishedRacing() || racer->GetIsKnockedOut()) &&
+           !racer->GetIsFinishProjected() && status != nullptr && !status->bRaceRouteError;
 }
 
 // A racer past its line does not stand on its brakes there: it would stop dead in the racing line
@@ -763,8 +764,8 @@ void AIActionRace::Update(float dT)
         nav->SetLaneType(drag ? WRoadNav::kLaneDrag : WRoadNav::kLaneRacing);
         FindRacePath(stop);
     }
-    // Over its line a racer eases off whether it has a goal still (the race's script may send it on
-    // round its route) or none.
+    // Over its line (or knocked out) a racer eases off whether it has a goal still (the race's
+    // script may send it on round its route) or none.
     const bool finished = !mVehicle->IsDestroyed() && !bIsPursuitMode && HasFinishedRace();
 
     const float lookAhead = (drag ? AiDragNavLookAheadTable : AiNavLookAheadTable).GetValue(fSpeedLimit);

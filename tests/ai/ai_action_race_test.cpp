@@ -1105,11 +1105,12 @@ void UnderWayAt30(RaceCar &car, AIActionRace &a)
     a.Update(kDt);
 }
 
-// Over its line from 30 m/s: the racer eases off at 3 m/s^2 to the speed traffic keeps (35 mph)
-// and drives on at it.
-void ExpectEasesOffOverTheLine(AIActionRace &a, GRacerInfo &racer, const float &driveSpeed)
+// Out of its race from 30 m/s (out says how: over its line unless given): the racer eases off at
+// 3 m/s^2 to the speed traffic keeps (35 mph) and drives on at it.
+void ExpectEasesOffOutOfItsRace(AIActionRace &a, GRacerInfo &racer, const float &driveSpeed,
+                                bool GRacerInfo::*out = &GRacerInfo::mFinishedRacing)
 {
-    racer.mFinishedRacing = true;
+    racer.*out = true;
     a.BeginAction(kDt);
     for (int i = 1; i <= 10; ++i)
     {
@@ -1132,7 +1133,7 @@ TEST_F(RaceActionTest, AFinishedRacerEasesOffToTrafficsSpeedAndDrivesOn)
     UnderWayAt30(own, a);
     EXPECT_EQ(own.ai.driveSpeed, 0.0f) << "not finished";
 
-    ExpectEasesOffOverTheLine(a, race.racer, own.ai.driveSpeed);
+    ExpectEasesOffOutOfItsRace(a, race.racer, own.ai.driveSpeed);
     EXPECT_FALSE(own.input.GetControls().fNOS);
 
     own.vehicle.destroyed = true;
@@ -1151,19 +1152,32 @@ TEST_F(RaceActionTest, AFinishedRacerEasesOffToTrafficsSpeedAndDrivesOn)
 }
 
 // A racer over its line that the race sends on to a goal (round its route) routes there, and it
-// eases off to traffic's speed as one without a goal does rather than racing on.
-TEST_F(RaceActionTest, AFinishedRacerSentOnToAGoalEasesOffToo)
+// eases off to traffic's speed as one without a goal does rather than racing on; so does one
+// knocked out, its race as much over (the player's car its AI drives stays in the world).
+TEST_F(RaceActionTest, AFinishedOrKnockedOutRacerSentOnToAGoalEasesOffToo)
 {
-    OwnCarRacing race(own);
-    AITarget goal(&own.car);
-    goal.Aquire(UMath::Vector3{0.0f, 0.0f, 800.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f});
-    own.ai.target = &goal;
-    AIActionRace &a = Make(own);
-    UnderWayAt30(own, a);
-    EXPECT_GT(own.ai.driveSpeed, 30.0f) << "racing";
+    struct Case
+    {
+        const char *name;
+        bool GRacerInfo::*out;
+    };
+    for (const Case &c :
+         {Case{"finished", &GRacerInfo::mFinishedRacing}, Case{"knocked out", &GRacerInfo::mKnockedOut}})
+    {
+        SCOPED_TRACE(c.name);
+        RaceCar car("strong");
+        OwnCarRacing race(car);
+        AITarget goal(&car.car);
+        goal.Aquire(UMath::Vector3{0.0f, 0.0f, 800.0f}, UMath::Vector3{0.0f, 0.0f, 1.0f});
+        car.ai.target = &goal;
+        AIActionRace &a = Make(car);
+        UnderWayAt30(car, a);
+        EXPECT_GT(car.ai.driveSpeed, 30.0f) << "racing";
 
-    ExpectEasesOffOverTheLine(a, race.racer, own.ai.driveSpeed);
-    EXPECT_EQ(a.GetLastFindPosition().z, 800.0f);
+        ExpectEasesOffOutOfItsRace(a, race.racer, car.ai.driveSpeed, c.out);
+        EXPECT_EQ(a.GetLastFindPosition().z, 800.0f);
+        action.reset();
+    }
 }
 
 // The player's car under AI control takes the race action on the loop: it speeds up along the

@@ -148,9 +148,11 @@ end
 
 -- Knockout: the circuit's gates in their order round the block, kKnockoutLaps laps; the line ends
 -- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
--- knocked out, or through its last lap, counts nothing more; the results follow once every racer
--- is done, or once the player is out: the race is over for the player, lost, so after the
--- race-over message the results come without a photo.
+-- knocked out, or through its last lap, counts nothing more: its car, where it stays in the world
+-- (the player's, which its AI drives; a rival's is deactivated), drives on round the block gate to gate
+-- as the circuit's finishers do, so that it keeps to the race's streets. The results follow once
+-- every racer is done, or once the player is out: the race is over for the player, lost, so after
+-- the race-over message the results come without a photo.
 function ko_setup_enter(activity, message, vars)
     SetUp(activity)
 end
@@ -195,9 +197,27 @@ local function KnockoutGate(activity, racer, n, i, vars)
     end
 end
 
+-- A racer out of the race at a gate past a corner goes on to the next one; over the line, to the
+-- first past a corner.
+local function RoundTheBlock(activity, n, sender)
+    local gates = activity.Checkpoint
+    if activity.finishline == sender then
+        Game.SetRacerGoal(n, gates[2])
+        return
+    end
+    local i = IndexIn(gates, sender)
+    if i ~= nil and i >= 2 then
+        Game.SetRacerGoal(n, gates[i < gates.Count and i + 1 or 2])
+    end
+end
+
 function ko_racing_trigger(activity, message, vars)
     local racer, n = RacerOf(message)
-    if racer == nil or vars["out" .. n] or (vars["laps" .. n] or 0) >= kKnockoutLaps then
+    if racer == nil then
+        return
+    end
+    if vars["out" .. n] or (vars["laps" .. n] or 0) >= kKnockoutLaps then
+        RoundTheBlock(activity, n, message.Sender)
         return
     end
     local i = IndexIn(activity.Checkpoint, message.Sender)
@@ -214,6 +234,7 @@ function ko_racing_trigger(activity, message, vars)
     Game.NotifyLapFinished(racer, laps)
     if laps >= kKnockoutLaps then
         Game.NotifyRaceFinished(racer)
+        Game.SetRacerGoal(n, activity.Checkpoint[2])
     end
     if Game.AllRacersDone() then
         Results()

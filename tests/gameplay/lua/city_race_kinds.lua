@@ -105,6 +105,8 @@ local function IndexIn(list, sender)
 end
 
 local function Results()
+    -- Every racer quits its race here, its goal gone: until the photo finish stops the street it
+    -- follows the road freely, a junction straight on.
     Game.EnterPostRaceFlow()
     ChangeState("finished")
 end

@@ -66,6 +66,8 @@ function cr_racing_trigger(activity, message, vars)
     Game.NotifyRaceFinished(racer)
     Game.SetRacerGoal(n, gates[2])
     if Game.AllRacersDone() then
+        -- Every racer quits its race here, its goal gone: until the photo finish stops the street
+        -- it follows the road freely, a junction straight on.
         Game.EnterPostRaceFlow()
         ChangeState("finished")
     end

@@ -680,11 +680,29 @@ void AddNitrousArcGauge(Builder &b, const ArcGaugeAt &at)
 void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
 {
     using L = HudLayout;
+    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
     const uint32_t breaker = b.Group("Speedbreaker_Meter_Group");
-    const uint32_t bar = b.Group("SPEEDBREAKER_BAR_GROUP", breaker);
+    AddArcGauge(b, breaker, at, L::kBreakerRGB, FEHashUpper("SPEEDBREAKER_METER_ARC"),
+                FEHashUpper("Speedbreaker_Meter_Multi_Image"), FEHashUpper("SPEEDBREAKER_METER_ICON_GROUP"),
+                {{"ACTIVATE", L::kBreakerRGB}});
+    // The charge's bar over its track, shown only while the breaker is on: the HUD's fade for the
+    // breaker tells the package "ACTIVATE", which fades the group in, and "DEACTIVATE" as it ends.
+    const uint32_t group = b.Group("SPEEDBREAKER_BAR_GROUP", breaker);
     b.Hash(0x82D60021);
-    AddArcGauge(b, bar, at, L::kBreakerRGB, 0x1FDAF669, FEHashUpper("Speedbreaker_Meter_Multi_Image"),
-                FEHashUpper("SPEEDBREAKER_METER_ICON_GROUP"), {{"ACTIVATE", L::kBreakerRGB}});
+    b.ShowsBy({"FADEIN"}, {}, true);
+    b.AnswerBySetting(FEHashUpper("ACTIVATE"), FEHashUpper("FADEIN"));
+    b.AnswerBySetting(FEHashUpper("DEACTIVATE"), kInit);
+    b.Image("SPEEDBREAKER_BAR_TRACK", 1, L::kGaugeTrackRGB, L::kBreakerBarX, L::kBreakerBarY, L::kBreakerBarW,
+            L::kBreakerBarH, group);
+    // Over the track: sized by the code from its left end, which stays put.
+    b.package.objects.back().data[kDepth] = Bits(2.0f);
+    b.Image("SPEEDBREAKER_BAR", 1, L::kBreakerRGB, L::kBreakerBarX, L::kBreakerBarY, L::kBreakerBarW,
+            L::kBreakerBarH, group);
+    b.Hash(0x1FDAF669);
+    b.package.objects.back().scripts = {
+        Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, L::kBreakerRGB),
+        Builder::Alpha(FngScript().Name("REGULAR"), FEHashUpper("REGULAR"), 255, 1, L::kBreakerRGB),
+        Builder::Alpha(FngScript().Name("ALERT"), FEHashUpper("ALERT"), 255, 1, L::kBreakerAlertRGB)};
 }
 
 float HudLayout::LineStep()

@@ -132,6 +132,12 @@ struct HudLayout
     static constexpr uint8_t kBreakerRGB[3] = {250, 200, 40};
     static constexpr uint8_t kGaugeTrackRGB[3] = {50, 50, 70};
     static constexpr float kGaugeLampSize = 10.0f;
+    // While the speed breaker is on, its charge also shows as a bar at the bottom middle (above the
+    // race HUD's radar detector): the
+    // charge left in kBreakerRGB (kBreakerAlertRGB once it is low) from the left end of its
+    // kBreakerBarW x kBreakerBarH track (kGaugeTrackRGB) about (kBreakerBarX, kBreakerBarY).
+    static constexpr float kBreakerBarX = 0.0f, kBreakerBarY = 180.0f, kBreakerBarW = 160.0f, kBreakerBarH = 8.0f;
+    static constexpr uint8_t kBreakerAlertRGB[3] = {250, 40, 40};
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
@@ -178,8 +184,8 @@ struct ArcGaugeAt
 };
 constexpr float kRaceGaugeSweep = 180.0f, kDragGaugeSweep = 48.0f;
 // The nitrous gauge ("NOS_METER_GROUP": its arc, the used part over it and its lamp, white while
-// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group"), in HudLayout's
-// colours. The package's pack holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT".
+// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group", with its charge's
+// bar where HudLayout puts it), in HudLayout's colours. The package's pack holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT".
 void AddNitrousArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
 void AddSpeedBreakerArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
 // The drag HUD's arc and the mask over it.

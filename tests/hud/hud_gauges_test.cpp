@@ -172,7 +172,7 @@ TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
         float nos;
         unsigned int script;
     } fills[] = {{0.8f, HudScripts::ACTIVATE}, {0.7f, HudScripts::PULSE}, {0.75f, HudScripts::ACTIVATE},
-                 {0.0f, HudScripts::INIT}};
+                 {1e-6f, HudScripts::PULSE}, {0.0f, HudScripts::INIT}}; // in use to the last drop
     for (const auto &f : fills)
     {
         nos.SetNos(f.nos);

@@ -477,7 +477,9 @@ void AddPursuitHud(Builder &b)
     text("BACKUP_TEXT", 0x3C165F39, backupX, L::kPursuitTextY, backup);
     text("BACKUP_TIMER", 0xBEE44775, backupX, L::kPursuitTextY + L::LineStep(), backup);
     // The heat meter under the minimap: its ring's two halves, each a half ring seen through a
-    // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown).
+    // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown). The
+    // masked blend draws them at half their colour (it does not double the vertex colour, whose
+    // full is half its range), so kHeatRGB shows as a darker orange.
     const uint32_t heat = b.Group("HEAT_METER_GROUP");
     b.Hash(0xC46A80A9);
     const uint16_t rings[2] = {resource("HEAT_RING_RIGHT"), resource("HEAT_RING_LEFT")};

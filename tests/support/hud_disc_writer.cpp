@@ -281,8 +281,8 @@ void AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * HudL
 }
 
 // The milestone board of a pursuit race (a challenge) in the race information's place, up at the
-// top left: over its panel the goal's progress and below it the milestones met; "APPEAR" shows
-// it while the pursuit lasts and "LEAVE" takes it away.
+// top left: over its panel the goal's progress and below it the milestones met with the
+// milestones' icons beside them; "APPEAR" shows it while the pursuit lasts and "LEAVE" takes it away.
 void AddMilestoneBoard(Builder &b)
 {
     using L = HudLayout;

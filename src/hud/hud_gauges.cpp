@@ -351,6 +351,8 @@ NitrousGauge::NitrousGauge(UTL::COM::Object *owner, const char *package, int)
 
 void NitrousGauge::SetNos(float nos)
 {
+    // Empty only at 0, which the engine's bottle reaches exactly: its last hundredth, still in use,
+    // is less than a pixel of the arc (and drains a quarter as fast in the speed breaker).
     if (nos <= 0.0f)
         HudEnsureScript(mpDataNosMeterIcon, INIT);
     else if (nos < mNos)

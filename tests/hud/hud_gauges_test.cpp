@@ -1,5 +1,6 @@
 // The driving gauges: speedometer digits and units, needle and dial angles, gear letters, the
-// drag HUD's shift messages on upshifts only, the nitrous scripts and the engine-heat thresholds.
+// speed breaker's bar while the breaker is on, the drag HUD's shift messages on upshifts only, the
+// nitrous scripts and the engine-heat thresholds.
 #include "hud/hud_gauges.h"
 #include "support/fe_render_rig.h"
 #include "hud_fixture.h"
@@ -77,6 +78,54 @@ TEST(GaugeAngles, NeedlesFollowTheScaleAndTheDials)
         EXPECT_EQ(Tachometer::GetLetterForGear(g.gear), g.letter) << g.gear;
 }
 
+// The breaker's fade of the HUD (FadeAll(false) as it starts, true as it ends) has the disc's
+// package fade the bar's group in and out; only while it is in does the bar follow the charge.
+TEST_F(Gauges, TheSpeedBreakerBarFollowsTheChargeOnlyWhileTheBreakerIsOn)
+{
+    Build();
+    auto *breaker = static_cast<SpeedBreakerMeter *>(hud->GetCOMObject()->Find<ISpeedBreakerMeter>());
+    ASSERT_NE(breaker, nullptr);
+    FEObject *group = FEngFindObject(HudLayout::kPackage, 0x82D60021);
+    FEObject *bar = FEngFindObject(HudLayout::kPackage, 0x1FDAF669);
+    ASSERT_NE(bar, nullptr);
+    float full = 0.0f, h = 0.0f, left = 0.0f, top = 0.0f;
+    FEngGetSize(bar, full, h);
+    FEngGetTopLeft(bar, left, top);
+    const auto width = [&]
+    {
+        float w = 0.0f, ht = 0.0f, x = 0.0f, y = 0.0f;
+        FEngGetSize(bar, w, ht);
+        FEngGetTopLeft(bar, x, y);
+        EXPECT_FLOAT_EQ(x, left) << "the left end stays put";
+        return w;
+    };
+    breaker->SetPursuitLevel(0.5f);
+    breaker->Update(&player);
+    EXPECT_FLOAT_EQ(width(), full) << "the breaker is off";
+    hud->FadeAll(false);
+    mFE.Service();
+    ASSERT_TRUE(FEngIsScriptSet(group, HudScripts::FADEIN));
+    const struct
+    {
+        float level;
+        unsigned int script;
+    } rows[] = {{0.8f, HudScripts::REGULAR}, {0.31f, HudScripts::REGULAR}, {0.3f, HudScripts::ALERT},
+                {0.1f, HudScripts::ALERT}, {0.5f, HudScripts::REGULAR}};
+    for (const auto &row : rows)
+    {
+        breaker->SetPursuitLevel(row.level);
+        breaker->Update(&player);
+        EXPECT_FLOAT_EQ(width(), full * row.level) << row.level;
+        EXPECT_TRUE(FEngIsScriptSet(bar, row.script)) << row.level;
+    }
+    hud->FadeAll(true);
+    mFE.Service();
+    EXPECT_FALSE(FEngIsScriptSet(group, HudScripts::FADEIN));
+    breaker->SetPursuitLevel(0.9f);
+    breaker->Update(&player);
+    EXPECT_FLOAT_EQ(width(), full * 0.5f) << "the breaker is over: its bar keeps the last charge it showed";
+}
+
 TEST_F(Gauges, ShiftMessagesFollowUpshiftsOnly)
 {
     mFE.rig.AddPackage("HUD_Drag.fng", testsupport::HudDragPackage().Write());
@@ -123,7 +172,7 @@ TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
         float nos;
         unsigned int script;
     } fills[] = {{0.8f, HudScripts::ACTIVATE}, {0.7f, HudScripts::PULSE}, {0.75f, HudScripts::ACTIVATE},
-                 {0.0f, HudScripts::INIT}};
+                 {1e-6f, HudScripts::PULSE}, {0.0f, HudScripts::INIT}}; // in use to the last drop
     for (const auto &f : fills)
     {
         nos.SetNos(f.nos);

@@ -69,6 +69,8 @@ constexpr uint8_t kWhiteRGB[3] = {255, 255, 255};
 // The milestone details flip out for a quarter of a second (1200 ticks a second) before the next
 // milestone's flip in.
 constexpr uint32_t kMilestoneFlipTicks = 300;
+// A milestone's backing flashes white for half a second when its value moves on.
+constexpr uint32_t kMilestonePulseTicks = 600;
 
 // Texels of a white shape in a square texture of `size`: opaque from radius `inner` to `outer`
 // (texels from the centre), transparent elsewhere.
@@ -279,8 +281,8 @@ void AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * HudL
 }
 
 // The milestone board of a pursuit race (a challenge) in the race information's place, up at the
-// top left: over its panel the goal's progress and below it the milestones met; "APPEAR" shows
-// it while the pursuit lasts and "LEAVE" takes it away.
+// top left: over its panel the goal's progress and below it the milestones met with the
+// milestones' icons beside them; "APPEAR" shows it while the pursuit lasts and "LEAVE" takes it away.
 void AddMilestoneBoard(Builder &b)
 {
     using L = HudLayout;
@@ -302,8 +304,29 @@ void AddMilestoneBoard(Builder &b)
     b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
     b.Text("MILESTONES_TOTAL", L::kMilestoneX + 5.0f, L::kBoardY + L::LineStep(), info);
     b.Hash(0x894662C5);
-    b.ShownGroup("MILESTONE_ICON_GROUP", 0, {"APPEAR"}, true);
+    const uint32_t icons = b.ShownGroup("MILESTONE_ICON_GROUP", 0, {"APPEAR"}, true);
     b.package.objects.back().scripts.push_back(Builder::Alpha(FngScript().Name("LEAVE"), FEHashUpper("LEAVE"), 0));
+    // About the middle of the texts' line (a text stands from its top, an image about its centre).
+    const float y = L::kBoardY + 1.5f * L::LineStep();
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = L::kMilestoneIconX + static_cast<float>(i) * L::kMilestoneIconStep;
+        const std::string n = std::to_string(i + 1);
+        // Between the panel and the icon.
+        b.Image("MILESTONE_ICON_BACKING_" + n, 1, L::kMilestoneHighlightRGB, x, y, L::kMilestoneBackingSize,
+                L::kMilestoneBackingSize, icons);
+        FngObject &backing = b.package.objects.back();
+        backing.data[kDepth] = Bits(3.0f);
+        backing.data[3] = 0;
+        backing.scripts = {
+            Builder::Alpha(FngScript().Name("INIT"), kInit, 0, 1, L::kMilestoneHighlightRGB),
+            Builder::Alpha(FngScript().Name("PULSE"), FEHashUpper("PULSE"), 255, kMilestonePulseTicks, kWhiteRGB),
+            Builder::Alpha(FngScript().Name("HIGHLIGHT"), FEHashUpper("HIGHLIGHT"), 255, 1,
+                           L::kMilestoneHighlightRGB)};
+        // The code gives it the milestone's texture and its alpha; its scripts only show and hide it.
+        b.Image("MILSTONE_ICON_" + n, 1, kWhiteRGB, x, y, L::kMilestoneIconSize, L::kMilestoneIconSize, icons);
+        b.ShowsBy({"SHOW"}, {}, true);
+    }
 }
 
 // The last object hidden at rest and by "LEAVE" and "HIDE", shown by the scripts named in shows.
@@ -454,7 +477,9 @@ void AddPursuitHud(Builder &b)
     text("BACKUP_TEXT", 0x3C165F39, backupX, L::kPursuitTextY, backup);
     text("BACKUP_TIMER", 0xBEE44775, backupX, L::kPursuitTextY + L::LineStep(), backup);
     // The heat meter under the minimap: its ring's two halves, each a half ring seen through a
-    // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown).
+    // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown). The
+    // masked blend draws them at half their colour (it does not double the vertex colour, whose
+    // full is half its range), so kHeatRGB shows as a darker orange.
     const uint32_t heat = b.Group("HEAT_METER_GROUP");
     b.Hash(0xC46A80A9);
     const uint16_t rings[2] = {resource("HEAT_RING_RIGHT"), resource("HEAT_RING_LEFT")};
@@ -657,11 +682,29 @@ void AddNitrousArcGauge(Builder &b, const ArcGaugeAt &at)
 void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
 {
     using L = HudLayout;
+    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
     const uint32_t breaker = b.Group("Speedbreaker_Meter_Group");
-    const uint32_t bar = b.Group("SPEEDBREAKER_BAR_GROUP", breaker);
+    AddArcGauge(b, breaker, at, L::kBreakerRGB, FEHashUpper("SPEEDBREAKER_METER_ARC"),
+                FEHashUpper("Speedbreaker_Meter_Multi_Image"), FEHashUpper("SPEEDBREAKER_METER_ICON_GROUP"),
+                {{"ACTIVATE", L::kBreakerRGB}});
+    // The charge's bar over its track, shown only while the breaker is on: the HUD's fade for the
+    // breaker tells the package "ACTIVATE", which fades the group in, and "DEACTIVATE" as it ends.
+    const uint32_t group = b.Group("SPEEDBREAKER_BAR_GROUP", breaker);
     b.Hash(0x82D60021);
-    AddArcGauge(b, bar, at, L::kBreakerRGB, 0x1FDAF669, FEHashUpper("Speedbreaker_Meter_Multi_Image"),
-                FEHashUpper("SPEEDBREAKER_METER_ICON_GROUP"), {{"ACTIVATE", L::kBreakerRGB}});
+    b.ShowsBy({"FADEIN"}, {}, true);
+    b.AnswerBySetting(FEHashUpper("ACTIVATE"), FEHashUpper("FADEIN"));
+    b.AnswerBySetting(FEHashUpper("DEACTIVATE"), kInit);
+    b.Image("SPEEDBREAKER_BAR_TRACK", 1, L::kGaugeTrackRGB, L::kBreakerBarX, L::kBreakerBarY, L::kBreakerBarW,
+            L::kBreakerBarH, group);
+    // Over the track: sized by the code from its left end, which stays put.
+    b.package.objects.back().data[kDepth] = Bits(2.0f);
+    b.Image("SPEEDBREAKER_BAR", 1, L::kBreakerRGB, L::kBreakerBarX, L::kBreakerBarY, L::kBreakerBarW,
+            L::kBreakerBarH, group);
+    b.Hash(0x1FDAF669);
+    b.package.objects.back().scripts = {
+        Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, L::kBreakerRGB),
+        Builder::Alpha(FngScript().Name("REGULAR"), FEHashUpper("REGULAR"), 255, 1, L::kBreakerRGB),
+        Builder::Alpha(FngScript().Name("ALERT"), FEHashUpper("ALERT"), 255, 1, L::kBreakerAlertRGB)};
 }
 
 float HudLayout::LineStep()
@@ -771,11 +814,6 @@ FngPackage HudPursuitPackage()
         b.Group(name, parent, scripts);
         return b.Hash(hash);
     };
-    const auto text = [&](const char *name, uint32_t hash, uint32_t parent, std::vector<const char *> scripts = {})
-    {
-        b.Text(name, 0, 0, parent, scripts);
-        return b.Hash(hash);
-    };
     const auto image = [&](const char *name, uint32_t hash, float w, std::vector<const char *> scripts,
                            uint32_t parent = 0, uint32_t type = 1)
     {
@@ -784,22 +822,9 @@ FngPackage HudPursuitPackage()
     };
     // The pursuit board, the cool-down meter, the backup timer and the heat meter as the disc has them.
     AddPursuitHud(b);
-    // The milestone board.
-    const uint32_t info = group("MILESTONE_INFO_GROUP", FEHashUpper("MILESTONE_INFO_GROUP"), {"APPEAR", "LEAVE"});
-    text("MILESTONES_TOTAL", 0x894662C5, info);
-    text("MILESTONES_PERCENTAGE", 0xC3E48FBF, info);
-    const uint32_t milestoneIcons =
-        group("MILESTONE_ICON_GROUP", FEHashUpper("MILESTONE_ICON_GROUP"), {"APPEAR", "LEAVE"});
-    for (int i = 1; i <= 4; ++i)
-    {
-        const std::string n = std::to_string(i);
-        image(("MILSTONE_ICON_" + n).c_str(), FEHashUpper(("MILSTONE_ICON_" + n).c_str()), 10, {"SHOW", "HIDE"},
-              milestoneIcons);
-        image(("MILESTONE_ICON_BACKING_" + n).c_str(), FEHashUpper(("MILESTONE_ICON_BACKING_" + n).c_str()), 10,
-              {"PULSE", "HIGHLIGHT"}, milestoneIcons);
-    }
+    // The milestone board as the disc has it, with the details' backing the disc does without.
+    AddMilestoneBoard(b);
     image("MILESTONE_DETAILS_BACKING", 0x5C697702, 10, {"PULSE", "SHOW", "HIDE"});
-    group("MILESTONE_DETAILS_GROUP", 0xF4405EC0, {"FLIP_IN", "FLIP_OUT", "SHOW", "HIDE"});
     // The pop-ups and the infractions as the disc has them.
     AddPursuitPopUps(b);
     AddInfractions(b);
@@ -1260,11 +1285,15 @@ TexturePackDesc HudRaceTexturePack()
     // The in-game dialog box's panels by its kind.
     for (const TextureDesc &texture : DialogIconTextures())
         pack.textures.push_back(texture);
-    // The reputation sheet's milestone and bounty entries, and the pursuit rewards' other icons.
-    for (const TextureDesc &texture : MilestoneBountySheetTextures())
-        pack.textures.push_back(texture);
-    for (const TextureDesc &texture : MilestoneRewardsIconTextures())
-        pack.textures.push_back(texture);
+    // The reputation sheet's milestone and bounty entries, and the pursuit rewards' other icons,
+    // which the HUD's milestone board shows too: blended by their colour's alpha, by which the board
+    // dims a met milestone's icon (their texels are opaque).
+    for (std::vector<TextureDesc> icons : {MilestoneBountySheetTextures(), MilestoneRewardsIconTextures()})
+        for (TextureDesc &texture : icons)
+        {
+            texture.alphaBlend = 1;
+            pack.textures.push_back(std::move(texture));
+        }
     return pack;
 }
 

@@ -66,6 +66,14 @@ struct HudLayout
     // first line, the milestones met below it, over a kMilestonePanelW-wide panel in kMilestonePanelRGB.
     static constexpr float kMilestoneX = -300.0f, kMilestonePanelW = 200.0f;
     static constexpr uint8_t kMilestonePanelRGB[3] = {30, 40, 120};
+    // Right of the milestones met, on their line, the milestones' icons in a row from
+    // kMilestoneIconX, kMilestoneIconStep apart, each kMilestoneIconSize square (its texture the
+    // milestone type's, a met one at a quarter of its alpha) over its backing, kMilestoneBackingSize
+    // square: none at rest, lit (kMilestoneHighlightRGB) under the milestone whose details show,
+    // white while it pulses for a new value.
+    static constexpr float kMilestoneIconX = -266.0f, kMilestoneIconStep = 26.0f;
+    static constexpr float kMilestoneIconSize = 18.0f, kMilestoneBackingSize = 24.0f;
+    static constexpr uint8_t kMilestoneHighlightRGB[3] = {250, 200, 40};
     static float LineStep();
     // The free roam's engage prompt: the pad's directions kPadSize square about (kPadX, kPadY),
     // the one to press shown in kPadRGB, and the event icon kEventIconSize square above them.
@@ -124,6 +132,12 @@ struct HudLayout
     static constexpr uint8_t kBreakerRGB[3] = {250, 200, 40};
     static constexpr uint8_t kGaugeTrackRGB[3] = {50, 50, 70};
     static constexpr float kGaugeLampSize = 10.0f;
+    // While the speed breaker is on, its charge also shows as a bar at the bottom middle (above the
+    // race HUD's radar detector): the
+    // charge left in kBreakerRGB (kBreakerAlertRGB once it is low) from the left end of its
+    // kBreakerBarW x kBreakerBarH track (kGaugeTrackRGB) about (kBreakerBarX, kBreakerBarY).
+    static constexpr float kBreakerBarX = 0.0f, kBreakerBarY = 180.0f, kBreakerBarW = 160.0f, kBreakerBarH = 8.0f;
+    static constexpr uint8_t kBreakerAlertRGB[3] = {250, 40, 40};
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";
@@ -170,8 +184,8 @@ struct ArcGaugeAt
 };
 constexpr float kRaceGaugeSweep = 180.0f, kDragGaugeSweep = 48.0f;
 // The nitrous gauge ("NOS_METER_GROUP": its arc, the used part over it and its lamp, white while
-// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group"), in HudLayout's
-// colours. The package's pack holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT".
+// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group", with its charge's
+// bar where HudLayout puts it), in HudLayout's colours. The package's pack holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT".
 void AddNitrousArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
 void AddSpeedBreakerArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
 // The drag HUD's arc and the mask over it.
@@ -186,8 +200,8 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels();
 // "HUD_PursuitTest.fng" for the pursuit elements' and the menu zone trigger's tests: the objects
 // each of them finds or registers (the pursuit board, milestone board, heat meter, pop-ups,
 // infractions, radar detector, engage prompts), each with the scripts it sets; the pursuit board,
-// cool-down meter, backup timer, heat meter, pop-ups, infractions and radar detector are the disc's
-// own (HudSingleRacePackage).
+// cool-down meter, backup timer, milestone board, heat meter, pop-ups, infractions and radar
+// detector are the disc's own (HudSingleRacePackage).
 FngPackage HudPursuitPackage();
 // The quick race's minimap, "MINI_MAP_QR_1_0": calibration and the tiles. Its map square's
 // upper-left is (kUpperLeftX, kUpperLeftY) on the map plane (z, -x), kWidth metres across, so the

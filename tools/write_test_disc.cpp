@@ -1,11 +1,11 @@
 // Writes the player's disc, the whole synthesised world of the test writers, into the folder
-// given. With --damage FILE:truncate|flip|invert@OFFSET|cut-section-table|remove it then damages
-// one of the disc's files, as the program tests of refused or missing files need: truncate leaves
-// its first 40 bytes, flip inverts 16 bytes from offset 16 (where a file's header keeps its sizes
-// and offsets), invert@OFFSET inverts the 8 bytes from OFFSET on, cut-section-table gives the
-// last 8 bytes of the file's track-streaming section table
-// (chunk 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still
-// walk, and remove takes the file, or the folder with all it holds, off the disc.
+// given. With --damage FILE:empty|truncate|flip|invert@OFFSET|cut-section-table|remove it then
+// damages one of the disc's files, as the program tests of refused or missing files need: empty
+// leaves no bytes, truncate leaves its first 40 bytes, flip inverts 16 bytes from offset 16 (where
+// a file's header keeps its sizes and offsets), invert@OFFSET inverts the 8 bytes from OFFSET on,
+// cut-section-table gives the last 8 bytes of the file's track-streaming section table (chunk
+// 0x34110) to an empty chunk, so that the table ends inside a record while the chunks still walk,
+// and remove takes the file, or the folder with all it holds, off the disc.
 #include "support/disc_writer.h"
 
 #include <cstdint>
@@ -72,10 +72,11 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
         else
             how = "invert";
     }
-    if (how != "truncate" && how != "flip" && how != "cut-section-table" && how != "remove" && how != "invert")
+    if (how != "empty" && how != "truncate" && how != "flip" && how != "cut-section-table" && how != "remove" &&
+        how != "invert")
     {
         *error = "--damage " + what +
-                 ": FILE:truncate, FILE:flip, FILE:invert@OFFSET, FILE:cut-section-table or FILE:remove";
+                 ": FILE:empty, FILE:truncate, FILE:flip, FILE:invert@OFFSET, FILE:cut-section-table or FILE:remove";
         return false;
     }
     if (how == "remove")
@@ -99,6 +100,8 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
     while ((c = std::fgetc(file)) != EOF)
         bytes.push_back(static_cast<unsigned char>(c));
     std::fclose(file);
+    if (how == "empty")
+        bytes.clear();
     if (how == "truncate" && bytes.size() > size_t(kTruncatedSize))
         bytes.resize(kTruncatedSize);
     if (how == "flip")
@@ -134,7 +137,7 @@ bool Damage(const std::string &disc, const std::string &what, std::string *error
 int main(int argc, char **argv)
 {
     const char *const usage =
-        "usage: citydrive_disc_writer DIR [--damage FILE:truncate|flip|invert@OFFSET|cut-section-table|remove]\n";
+        "usage: citydrive_disc_writer DIR [--damage FILE:empty|truncate|flip|invert@OFFSET|cut-section-table|remove]\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);

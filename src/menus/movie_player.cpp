@@ -8,6 +8,8 @@
 #include "core/systask.h"
 #include "core/tern_shape.h"
 #include "core/threads.h"
+#include "data/bfile.h"
+#include "data/disc_report.h"
 #include "input/joylog.h"
 #include "main/config_item.h"
 #include "main/timer.h"
@@ -87,6 +89,16 @@ void PostMovieFinished(FEPackage *package)
         FEngQueueMovieFinished(package);
     else if (cFEng::Get())
         cFEng::Get()->QueueGameMessage(kMovieFinishedMessage, nullptr, 0xFF);
+}
+
+// A movie that is not on the disc is passed over unsaid, as a missing cut-scene is; one that is
+// there but gives no first picture (empty, cut inside its first chunk, its header refused) is said.
+void SayMovieLeftOut(const char *filename)
+{
+    const int size = bFileSize(filename);
+    if (size < 0)
+        return;
+    DiscReportFileLeftOut(filename, size == 0 ? "the file is empty" : "its first picture cannot be decoded");
 }
 
 int AllocFlags(int pool, int align, int alignOffset, bool fromTop)
@@ -281,6 +293,7 @@ void MoviePlayer::Play()
     fPlayer->Pause();
     if (!CurFrame)
     {
+        SayMovieLeftOut(mSettings.filename);
         PostMovieFinished(mSettings.package);
         return;
     }

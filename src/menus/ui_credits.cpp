@@ -1,5 +1,7 @@
 #include "menus/ui_credits.h"
 
+#include "data/bfile.h"
+#include "data/disc_report.h"
 #include "hud/game_won_screen.h"
 #include "main/build_region.h"
 #include "profile/fe_database_entry.h"
@@ -73,8 +75,13 @@ void uiCredits::Start()
 {
     char name[64];
     BuildFileName(name, sizeof(name));
-    // A missing file leaves nothing to roll: the screen still shows and leaves as usual.
-    uf_.Load(name);
+    // A file that leaves nothing to roll is said once; the screen still shows and leaves as usual.
+    if (!uf_.Load(name))
+        DiscReportFileLeftOut(name, bFileExists(name) ? "the file cannot be read: the credits roll nothing"
+                                                      : "the file is not on the disc: the credits roll nothing");
+    else if (!uf_.HasLine())
+        DiscReportFileLeftOut(name, bFileSize(name) == 0 ? "the file is empty: the credits roll nothing"
+                                                         : "the file holds no line: the credits roll nothing");
     uf_.LineWrap(kWrapColumns);
     prototypeStr_ = FEngFindString(GetPackageName(), FEHashUpper("CreditsArea"));
     initComplete_ = true;

@@ -69,6 +69,17 @@ void UnicodeFile::FixEOLs()
             *c = 0;
 }
 
+bool UnicodeFile::HasLine() const
+{
+    const uint16_t *c = data_;
+    if (c && c < end_ && *c == kByteOrderMark)
+        ++c;
+    for (; c && c < end_; ++c)
+        if (*c != 0)
+            return true;
+    return false;
+}
+
 uint16_t *UnicodeFile::First()
 {
     if (!data_)

@@ -22,6 +22,8 @@ class UnicodeFile
     bool LoadFromMemory(const void *bytes, int size);
     void Unload();
 
+    // True when something is loaded and a line of it holds a character.
+    bool HasLine() const;
     // The first line (after a leading byte-order mark), or null when nothing is loaded.
     uint16_t *First();
     // The next non-empty line, or null at the end or when nothing is loaded.

@@ -17,8 +17,9 @@
 #   -DEXPECT_EACH=<regex;...>   the output of every run must match each of them, in any order
 #   -DOUT=<dir>            a folder emptied first; @OUT@ in ARGS stands for it
 #   -DDISC_KIND=missing|file|empty   no disc folder, a file in its place, or an empty folder
-#   -DDAMAGE=<file>:truncate|flip|cut-section-table|remove   the disc writer damages that file
-#                          (or folder, to remove) of the disc (its --damage)
+#   -DDAMAGE=<file>:empty|truncate|flip|invert@<offset>|cut-section-table|remove   the disc
+#                          writer damages that file (or folder, to remove) of the disc (its
+#                          --damage)
 #   -DDISC_OPTION=<option>   one more option for the disc writer
 #   -DLOW_MEMORY=<MB>      CITYDRIVE_LOW_MEMORY_MB for the run
 #   -DTIMEOUT=<s>          the test's CTest limit: each run stops a little before it (run_limit.cmake)

@@ -219,9 +219,10 @@ TEST_F(VisMovies, AFrenchConsoleTriesTheFrenchMovieThenPlaysTheEnglishOne)
     VisRun run(MoviePackage());
     ASSERT_NE(run.package, nullptr);
     run.game.PackageWasLoaded(run.package);
-    // The two looks, then the player opening the English one.
+    // The two looks, the player opening the English one and, as it gives no first frame, the look
+    // that tells a damaged movie (said) from a missing one.
     EXPECT_EQ(MovieOpens(), (std::vector<std::string>{"MOVIES/INTRO_FRENCH_pal.vp6", "MOVIES/INTRO_ENGLISH_pal.vp6",
-                                                      "MOVIES/INTRO_ENGLISH_pal.vp6"}));
+                                                      "MOVIES/INTRO_ENGLISH_pal.vp6", "MOVIES/INTRO_ENGLISH_pal.vp6"}));
     ASSERT_NE(gMoviePlayer, nullptr);
     const MoviePlayer::Settings &settings = gMoviePlayer->GetSettings();
     EXPECT_STREQ(settings.filename, "MOVIES\\INTRO_ENGLISH_pal.vp6");

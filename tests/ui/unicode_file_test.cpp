@@ -81,6 +81,31 @@ TEST(UnicodeFile, NothingLoadedGivesNoLines)
     EXPECT_EQ(file.Next(), nullptr);
 }
 
+// The credits say a file that leaves nothing to roll: no bytes, a mark alone, line ends alone.
+TEST(UnicodeFile, HasALineOnlyWhereALineHoldsACharacter)
+{
+    const struct
+    {
+        std::u16string text;
+        bool bigEndian;
+        bool mark;
+        bool hasLine;
+    } cases[] = {
+        {u"", false, false, false},        {u"", false, true, false},       {u"", true, true, false},
+        {u"\r\n\n\r", false, true, false}, {u"\r\n\nx", false, true, true}, {u" ", true, true, true},
+        {u"a", false, false, true},
+    };
+    for (const auto &c : cases)
+    {
+        std::vector<uint8_t> bytes = UnicodeTextFile(c.text, c.bigEndian, c.mark);
+        UnicodeFile file;
+        ASSERT_TRUE(file.LoadFromMemory(bytes.empty() ? "" : static_cast<const void *>(bytes.data()),
+                                        static_cast<int>(bytes.size())));
+        EXPECT_EQ(file.HasLine(), c.hasLine) << bytes.size() << " bytes";
+    }
+    EXPECT_FALSE(UnicodeFile().HasLine());
+}
+
 struct UnicodeWrapCase
 {
     const char *name;

@@ -467,8 +467,28 @@ void ReportCareer()
     ReportMarkers();
 }
 
+// The active cars of a vehicle list on the road (the helicopter is none) counted by their attitude.
+void ReportListAttitudes(eVehicleList list, const char *what)
+{
+    int cars = 0;
+    int lying[3] = {}; // by MainCarLie
+    for (IVehicle *vehicle : IVehicle::GetList(list))
+    {
+        const ISimable *simable = vehicle->IsActive() ? vehicle->GetSimable() : nullptr;
+        const IRigidBody *body = simable != nullptr ? simable->GetRigidBody() : nullptr;
+        if (body == nullptr || vehicle->GetVehicleClass() == VehicleClass::CHOPPER)
+            continue;
+        UMath::Vector3 up;
+        body->GetUpVector(up);
+        ++cars;
+        ++lying[MainCarAttitude(up.y)];
+    }
+    OSReport("citydrive: %s on their wheels %d of %d, %d on their sides, %d on their roofs\n", what, lying[0], cars,
+             lying[1], lying[2]);
+}
+
 // How the cars lie at the end: the player's car by its up vector, and, in a world, the cop cars
-// on the road (the helicopter is none) counted by their attitude.
+// counted by their attitude.
 void ReportAttitudes(const ISimable *car)
 {
     const IRigidBody *body = car != nullptr ? car->GetRigidBody() : nullptr;
@@ -481,21 +501,7 @@ void ReportAttitudes(const ISimable *car)
     }
     if (!Sim::Exists())
         return;
-    int cops = 0;
-    int lying[3] = {}; // by MainCarLie
-    for (IVehicle *cop : IVehicle::GetList(VEHICLE_AICOPS))
-    {
-        const ISimable *simable = cop->IsActive() ? cop->GetSimable() : nullptr;
-        const IRigidBody *copBody = simable != nullptr ? simable->GetRigidBody() : nullptr;
-        if (copBody == nullptr || cop->GetVehicleClass() == VehicleClass::CHOPPER)
-            continue;
-        UMath::Vector3 up;
-        copBody->GetUpVector(up);
-        ++cops;
-        ++lying[MainCarAttitude(up.y)];
-    }
-    OSReport("citydrive: cops on their wheels %d of %d, %d on their sides, %d on their roofs\n", lying[0], cops,
-             lying[1], lying[2]);
+    ReportListAttitudes(VEHICLE_AICOPS, "cops");
     // The race's rivals the same way, with the least of their up vectors' heights and the highest
     // of their bodies: a car driven onto another stands tilted and raised on it.
     if (!GRaceStatus::Exists())
@@ -578,6 +584,8 @@ void ReportGameState()
         OSReport("citydrive: player 1 has no car\n");
     ReportAttitudes(player != nullptr ? player->GetSimable() : nullptr);
     ReportPursuit(player != nullptr ? player->GetSimable() : nullptr);
+    if (Sim::Exists())
+        ReportListAttitudes(VEHICLE_AITRAFFIC, "traffic cars");
     // Where the streaming stood: the zone that drives loading and the sections it brought in.
     const char *zone = TheTrackStreamer.GetCurrentZoneName();
     OSReport("citydrive: streamer zone %s, %d sections activated, %d out of memory\n", zone[0] != '\0' ? zone : "none",

@@ -35,7 +35,8 @@ int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, c
 
 // How a car lies, from its body's up vector's height (upY, the world's y of the unit up vector):
 // on its wheels while the roof faces up (upY > 0.7), on its roof while it faces down (upY < -0.7),
-// on its side between. The closing report says it of the player's car and counts the cops by it.
+// on its side between. The closing report says it of the player's car and counts the cops and the
+// traffic cars by it.
 enum MainCarLie
 {
     MAIN_ON_ITS_WHEELS = 0,

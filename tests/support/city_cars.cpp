@@ -695,12 +695,17 @@ void SetCityPlayerUpgrades(CarDesc &car, const CityCarSpec &spec)
 }
 } // namespace
 
-void SetCityCarContacts(CarDesc &car)
+void SetCityGroundContacts(CarDesc &car)
 {
     // The body's own inertia in its ground contacts: a corner of its box that meets the road (the
-    // nose under hard braking, a wheel's side at a fast corner) turns the body back as well as
-    // lifting it.
+    // nose under hard braking, a wheel's side at a fast corner, the flank of a car knocked over)
+    // turns the body back as well as lifting it.
     car.Set("rigidbodyspecs", "GROUND_MOMENT_SCALE", AttribValue::Of(UMath::Vector4{1.0f, 1.0f, 1.0f, 0.0f}));
+}
+
+void SetCityCarContacts(CarDesc &car)
+{
+    SetCityGroundContacts(car);
     // A wall turns the body about its up axis only, with the body's own inertia there: a nose
     // held against a wall is turned where the wall pushes it, not only pushed back through the
     // middle of the car, and no wall pitches or rolls the car.

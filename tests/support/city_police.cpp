@@ -51,6 +51,9 @@ std::vector<CarDesc> CityTrafficCars()
         for (float t : {200.0f, 230.0f, 260.0f, 280.0f, 290.0f, 290.0f, 280.0f, 260.0f, 230.0f})
             torque.emplace_back(t * spec.torqueScale);
         car.SetArray("engine", "TORQUE", torque);
+        // The racers' ground contacts, so that a traffic car knocked over comes down on its wheels;
+        // walls only push it.
+        SetCityGroundContacts(car);
         cars.push_back(car);
     }
     return cars;

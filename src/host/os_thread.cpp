@@ -66,9 +66,9 @@ WaitRecord *gWaiting = nullptr; // guarded by the scheduler lock
 
 // Each thread sleeps on a condition of its own, so that a wake-up reaches only the thread it is
 // for. The conditions are never destroyed, so that a wake-up delivered late (after the thread was
-// woken otherwise, or even ended) is at worst a spurious one. An OS thread gives its slot back
-// when it ends; the threads the OS layer did not start keep theirs (they are few, and may still
-// wait while the program exits).
+// woken otherwise, or even ended) is at worst a spurious one. Every thread gives its slot back when
+// it ends, a thread the OS layer did not start included: a process that starts and ends many of
+// those would otherwise run out of slots, and its waits would no longer hold their wake-ups.
 constexpr int kWakeSlots = 128;
 struct WakeSlots
 {
@@ -82,6 +82,12 @@ WakeSlots &Slots()
     return *slots;
 }
 thread_local int tWakeSlot = -1;
+// Gives a slot still taken back as the host thread ends (an OS thread has given it back already).
+struct WakeSlotReturn
+{
+    ~WakeSlotReturn();
+};
+thread_local WakeSlotReturn tWakeSlotReturn;
 // Past kWakeSlots threads: a condition of the thread's own, woken only under the scheduler lock.
 thread_local std::condition_variable tWake;
 
@@ -96,6 +102,7 @@ std::condition_variable *OwnWake()
             {
                 slots.used[i] = true;
                 tWakeSlot = i;
+                (void)&tWakeSlotReturn; // constructed now, so that it runs at the thread's end
             }
         if (tWakeSlot < 0)
             return nullptr;
@@ -109,6 +116,14 @@ void GiveBackWake()
     if (tWakeSlot >= 0)
         Slots().used[tWakeSlot] = false;
     tWakeSlot = -1;
+}
+
+WakeSlotReturn::~WakeSlotReturn()
+{
+    if (tWakeSlot < 0)
+        return;
+    std::lock_guard<std::mutex> lock(HostSchedMutex());
+    GiveBackWake();
 }
 
 // The wake-ups the calling thread holds back (HostSchedWakeups).

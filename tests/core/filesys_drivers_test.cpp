@@ -9,6 +9,7 @@
 #include "host/os_time.h"
 
 #include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -330,7 +331,8 @@ TEST_F(DvdDeviceTest, DiscErrorHoldsTheDeviceUntilTheDriveRecovers)
     for (int i = 0; i < 10; ++i)
     {
         HostTestClockAdvance(OSMillisecondsToTicks(100));
-        std::this_thread::sleep_for(2ms);
+        // Whatever the step woke has looked at the held read once every thread is asleep again.
+        EXPECT_TRUE(Eventually([&] { return FILESYS_opstatus(held) != FILEOP_NOTFINISHED || testsupport::OtherTasksAsleep(); }));
         ASSERT_EQ(FILESYS_opstatus(held), FILEOP_NOTFINISHED);
     }
     EXPECT_EQ(FILESYS_opstatus(behind), FILEOP_NOTFINISHED);

@@ -7,6 +7,7 @@
 #include "base/memory_pool.h"
 
 #include "support/eventually.h"
+#include "support/task_state.h"
 #include "support/memory_device.h"
 
 #include <gtest/gtest.h>
@@ -417,9 +418,20 @@ TEST_F(FileSysTest, WaitersOnOtherThreadsAllSeeTheirCompletions)
         int a = FILESYS_read(handle, 0, buf, 1, FPRI_NORMAL, nullptr);
         int b = FILESYS_read(handle, 1, buf + 1, 1, FPRI_NORMAL, nullptr);
         std::atomic<int> done{0};
-        std::thread ta([&] { done += FILESYS_waitop(a) == FILEOP_FINISHED; });
-        std::thread tb([&] { done += FILESYS_waitop(b) == FILEOP_FINISHED; });
-        std::this_thread::sleep_for(1ms);
+        testsupport::TaskProbe waitA, waitB;
+        std::thread ta(
+            [&]
+            {
+                waitA.Arrive();
+                done += FILESYS_waitop(a) == FILEOP_FINISHED;
+            });
+        std::thread tb(
+            [&]
+            {
+                waitB.Arrive();
+                done += FILESYS_waitop(b) == FILEOP_FINISHED;
+            });
+        EXPECT_TRUE(testsupport::Eventually([&] { return waitA.Blocked() && waitB.Blocked(); })) << "round " << round;
         mem.Release(2);
         bool both = testsupport::Eventually([&] { return done == 2; }, 5s);
         EXPECT_TRUE(both) << "round " << round;

@@ -6,6 +6,7 @@
 #include "host/os_time.h"
 
 #include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -102,11 +103,13 @@ struct Sleeper
     int ms;
     std::atomic<bool> done{false};
     OSTime wokeAt = 0;
+    testsupport::TaskProbe task{};
 };
 
 int SleepingThread(void *arg)
 {
     Sleeper *s = static_cast<Sleeper *>(arg);
+    s->task.Arrive();
     THREAD_yield(s->ms);
     s->wokeAt = OSGetTime();
     s->done = true;
@@ -125,9 +128,10 @@ TEST(THREAD_yield, SleepsOnTheTimeBase)
     Sleeper sleeper{20};
     const OSTime start = OSGetTime();
     ASSERT_TRUE(THREAD_create(&t, SleepingThread, &sleeper, nullptr, 0, NORM_PRIORITY));
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(Eventually([&] { return sleeper.done || sleeper.task.Blocked(); }));
     HostTestClockAdvance(OSMillisecondsToTicks(10));
-    std::this_thread::sleep_for(20ms);
+    // Woken by the step, it would have ended before it is seen asleep.
+    EXPECT_TRUE(Eventually([&] { return sleeper.done || sleeper.task.Blocked(); }));
     EXPECT_FALSE(sleeper.done);
     // Step on a millisecond at a time until the sleeper wakes (however late its thread started),
     // never before 20 ms have passed.
@@ -150,11 +154,13 @@ struct SignalWaiter
     SIGNAL signal;
     std::atomic<int> wakes{0};
     std::atomic<bool> stop{false};
+    testsupport::TaskProbe task{};
 };
 
 int WaitLoop(void *arg)
 {
     SignalWaiter *w = static_cast<SignalWaiter *>(arg);
+    w->task.Arrive();
     while (!w->stop)
     {
         SIGNAL_wait(&w->signal);
@@ -173,7 +179,7 @@ TEST(SIGNAL_set, DoubleSetWakesOnce)
     THREAD t{};
     ASSERT_TRUE(THREAD_create(&t, WaitLoop, &w, nullptr, 0, NORM_PRIORITY));
     ASSERT_TRUE(Eventually([&] { return w.wakes == 1; }));
-    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Eventually([&] { return w.wakes > 1 || w.task.Blocked(); }));
     EXPECT_EQ(w.wakes, 1);
 
     SIGNAL_set(&w.signal);
@@ -195,11 +201,13 @@ struct Contender
 {
     TernSystem::Mutex *mutex;
     std::atomic<bool> locked{false};
+    testsupport::TaskProbe task{};
 };
 
 int LockAndRelease(void *arg)
 {
     Contender *c = static_cast<Contender *>(arg);
+    c->task.Arrive();
     c->mutex->Lock();
     c->locked = true;
     c->mutex->Unlock();
@@ -217,7 +225,7 @@ TEST(TernSystemMutex, RecursiveOwnerExcludesOthers)
     THREAD t{};
     ASSERT_TRUE(THREAD_create(&t, LockAndRelease, &c, nullptr, 0, NORM_PRIORITY));
     mutex.Unlock();
-    std::this_thread::sleep_for(30ms);
+    EXPECT_TRUE(Eventually([&] { return c.locked || c.task.Blocked(); }));
     EXPECT_FALSE(c.locked);
     mutex.Unlock();
     EXPECT_TRUE(Eventually([&] { return c.locked.load(); }));

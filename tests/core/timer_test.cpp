@@ -7,6 +7,7 @@
 #include "host/os_time.h"
 
 #include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,13 @@ void HoldTimerThread()
     gHeldTicks++;
     while (gHoldTimer.load())
         std::this_thread::sleep_for(1ms);
+}
+
+// The timer thread, as its per-tick functions see it.
+std::atomic<pid_t> gTimerTask{0};
+void NoteTimerTask()
+{
+    gTimerTask = testsupport::ThisTaskId();
 }
 
 // The timer on the test clock, and a clean task table, for each test.
@@ -103,9 +111,14 @@ void Record(void *userdata, int late)
 TEST_F(TimerTasks, TicksAtTheConfiguredRate)
 {
     EXPECT_EQ(TIMER_init(50), 100);
+    gTimerTask = 0;
+    tmrsub[0] = NoteTimerTask;
+    ASSERT_TRUE(StepTicks(1));
+    ASSERT_NE(gTimerTask.load(), 0);
     uint32_t start = TIMER_gettick();
     HostTestClockAdvance(kPeriod - 1);
-    std::this_thread::sleep_for(20ms);
+    // A tick the step let fall due would have woken the thread: asleep again, it has counted it.
+    EXPECT_TRUE(Eventually([&] { return testsupport::TaskAsleep(gTimerTask); }));
     EXPECT_EQ(TIMER_gettick(), start);
     HostTestClockAdvance(1);
     EXPECT_TRUE(Eventually([&] { return TIMER_gettick() == start + 1; }));
@@ -132,15 +145,17 @@ TEST_F(TimerTasks, TheStopArrivesThroughAFullQueue)
     uint32_t start = TIMER_gettick();
     ASSERT_NO_FATAL_FAILURE(FallBehindTwoSeconds());
     std::atomic<bool> restarted{false};
+    testsupport::TaskProbe stopping;
     std::thread stopper(
         [&]
         {
+            stopping.Arrive();
             TIMER_restore();
             TIMER_init(0); // waits for the old thread to end
             restarted = true;
         });
-    // Gives the stop time to meet the full queue before the timer thread drains it.
-    std::this_thread::sleep_for(50ms);
+    // The stop meets the full queue before the timer thread drains it.
+    EXPECT_TRUE(Eventually([&] { return stopping.Blocked(); })) << "the stop never waited for room";
     gHoldTimer = false;
     bool ok = Eventually([&] { return restarted.load(); });
     EXPECT_TRUE(ok) << "the new start waits for a thread that was never told to end";

@@ -8,6 +8,7 @@
 #include "host/os_thread_queue.h"
 
 #include "support/adpcm_writer.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -458,7 +459,7 @@ void *SleeperMain(void *arg)
         OSSleepThread(&s->queue);
         if (s->quit.load())
             return nullptr;
-        usleep(2000);
+        usleep(2000); // long enough that a pump that did not wait would mix the old level
         ++s->wakes;
         BOOL level = OSDisableInterrupts();
         s->voice->pb.mix.vL = static_cast<u16>(100 * s->wakes);
@@ -476,8 +477,8 @@ TEST_F(AXTest, PumpWaitsForTheWokenThreadToSleepAgain)
     s.voice->pb.mix.vL = 0;
     ASSERT_TRUE(OSCreateThread(&s.thread, SleeperMain, &s, nullptr, 0, 1, 0));
     OSResumeThread(&s.thread);
-    while (__atomic_load_n(&s.queue.sleepers, __ATOMIC_ACQUIRE) == 0)
-        usleep(100);
+    ASSERT_TRUE(testsupport::Eventually([&] { return __atomic_load_n(&s.queue.sleepers, __ATOMIC_ACQUIRE) != 0; }))
+        << "the sleeper never reached its queue";
     AXRegisterAuxACallback([](s32 **, void *context) { OSWakeupThread(&static_cast<Sleeper *>(context)->queue); },
                            &s);
     AXHostPumpFrames(20);

@@ -3,6 +3,7 @@
 #include "host/os_semaphore.h"
 
 #include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,24 @@ void RecordDone(s32 result, DVDFileInfo *fileInfo)
     gDone.push_back(c->id);
     gResults.push_back(result);
     gCallbacks.fetch_add(1);
+}
+
+// The disc thread, as its callbacks see it: a test that looks for what the thread did not do waits
+// until the thread is asleep again.
+std::atomic<pid_t> gDiscTask{0};
+
+void NoteDiscTask(s32, DVDFileInfo *)
+{
+    gDiscTask = testsupport::ThisTaskId();
+}
+
+// Reads through the disc thread once so that gDiscTask names it.
+void FindDiscTask(DVDFileInfo *file)
+{
+    alignas(32) unsigned char buffer[32];
+    gDiscTask = 0;
+    ASSERT_TRUE(DVDReadAsyncPrio(file, buffer, 32, 0, NoteDiscTask, 2));
+    ASSERT_TRUE(Eventually([] { return gDiscTask.load() != 0; })) << "the disc thread never answered";
 }
 
 // Holds the disc thread inside the callback until the test lets it go.
@@ -223,12 +242,13 @@ TEST_F(DiscTest, ScriptedDriveErrorHoldsReadsUntilItClears)
     Completion c;
     c.id = 7;
     ASSERT_TRUE(DVDOpen("GLOBAL/ATTRIBUTES.BIN", &c.file));
+    ASSERT_NO_FATAL_FAILURE(FindDiscTask(&c.file));
     EXPECT_TRUE(DVDCheckDisk());
     HostDVDSetDriveStatus(DVD_STATE_COVER_OPEN);
     EXPECT_FALSE(DVDCheckDisk());
     alignas(32) unsigned char buffer[32];
     ASSERT_TRUE(DVDReadAsyncPrio(&c.file, buffer, 32, 0, RecordDone, 2));
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(Eventually([] { return gCallbacks.load() > 0 || testsupport::TaskAsleep(gDiscTask); }));
     EXPECT_EQ(gCallbacks.load(), 0);
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_COVER_OPEN);
     EXPECT_EQ(DVDGetCommandBlockStatus(&c.file.cb), DVD_STATE_COVER_OPEN);
@@ -247,6 +267,7 @@ TEST_F(DiscTest, CloseCancelsAWaitingRead)
     Completion c;
     c.id = 1;
     ASSERT_TRUE(DVDOpen("GLOBAL/ATTRIBUTES.BIN", &c.file));
+    ASSERT_NO_FATAL_FAILURE(FindDiscTask(&c.file));
     HostDVDSetDriveStatus(DVD_STATE_BUSY);
     alignas(32) unsigned char buffer[32];
     memset(buffer, 0xEE, sizeof buffer);
@@ -255,7 +276,7 @@ TEST_F(DiscTest, CloseCancelsAWaitingRead)
     EXPECT_EQ(gResults, (std::vector<s32>{DVD_RESULT_CANCELED}));
     EXPECT_EQ(DVDGetCommandBlockStatus(&c.file.cb), DVD_STATE_CANCELED);
     HostDVDSetDriveStatus(DVD_STATE_END);
-    std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(Eventually([] { return gCallbacks.load() > 1 || testsupport::TaskAsleep(gDiscTask); }));
     EXPECT_EQ(gCallbacks.load(), 1);
     EXPECT_EQ(buffer[0], 0xEE);
 }

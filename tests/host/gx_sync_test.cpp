@@ -6,6 +6,7 @@
 #include "host/vi.h"
 #include "support/eventually.h"
 #include "support/gl_skip.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST_P(GXSync, RetracesFollowTheTestClockOnlyWithBothCallbacksOncePerRetrace)
     VISetPreRetraceCallback(PreRetrace);
     VISetPostRetraceCallback(PostRetrace);
     u32 start = VIGetRetraceCount();
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(40)); // real time, more than two retraces of it
     EXPECT_EQ(VIGetRetraceCount(), start) << "real time passing moves nothing";
     EXPECT_TRUE(gEvents.empty());
 
@@ -220,13 +221,16 @@ TEST_P(GXSync, HeldCompletionsMakeDrawDoneWaitUntilReleased)
     GXSetDrawDoneCallback(DrawDone);
     HostGXHoldCompletions(true);
     std::atomic<bool> released{false};
+    testsupport::TaskProbe waiter;
     std::thread releaser(
         [&]
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            // Lets go only once the draw-done wait is asleep on the held marker.
+            testsupport::Eventually([&] { return waiter.Blocked(); });
             released = true;
             HostGXHoldCompletions(false);
         });
+    waiter.Arrive();
     GXDrawDone();
     bool wasReleased = released;
     releaser.join();

@@ -72,7 +72,7 @@ TEST(OSTimeBase, RunsAtTheConsoleRate)
 TEST_F(AlarmTest, TestClockStandsStillAndStepsWithoutGoingBack)
 {
     OSTime frozen = OSGetTime();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // real time passing is what it ignores
     EXPECT_EQ(OSGetTime(), frozen);
     HostTestClockAdvance(1234);
     EXPECT_EQ(OSGetTime(), frozen + 1234);
@@ -179,6 +179,12 @@ TEST_F(AlarmTest, AlarmsRunInTimeOrderThenSetOrder)
 }
 
 OSMessageQueue gTickQueue;
+OSSemaphore gWoken;
+
+void SignalWoken(OSAlarm *, OSContext *)
+{
+    OSSignalSemaphore(&gWoken);
+}
 
 void PostTick(OSAlarm *, OSContext *)
 {
@@ -201,15 +207,13 @@ TEST(OSAlarmRealClock, PeriodicAlarmWakesAThreadThroughAQueue)
     while (OSReceiveMessage(&gTickQueue, nullptr, OS_MESSAGE_NOBLOCK))
     {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // A later alarm fires after every tick the cancelled one would have had before it.
+    OSInitSemaphore(&gWoken, 0);
+    OSAlarm fence;
+    OSCreateAlarm(&fence);
+    OSSetAlarm(&fence, OSMillisecondsToTicks(15), SignalWoken);
+    OSWaitSemaphore(&gWoken);
     EXPECT_FALSE(OSReceiveMessage(&gTickQueue, nullptr, OS_MESSAGE_NOBLOCK));
-}
-
-OSSemaphore gWoken;
-
-void SignalWoken(OSAlarm *, OSContext *)
-{
-    OSSignalSemaphore(&gWoken);
 }
 
 TEST(OSAlarmRealClock, OneShotWaitsItsDelay)

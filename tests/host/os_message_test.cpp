@@ -2,10 +2,10 @@
 #include "host/os_message.h"
 #include "host/os_thread.h"
 #include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <thread>
 
@@ -70,12 +70,14 @@ struct Pipe
     OSMessage toWorkerSlots[1];
     OSMessageQueue back;
     OSMessage backSlots[4];
+    testsupport::TaskProbe worker;
 };
 
 // Echoes each message doubled until it receives 0.
 void *Echo(void *param)
 {
     Pipe *p = static_cast<Pipe *>(param);
+    p->worker.Arrive();
     for (;;)
     {
         OSMessage msg;
@@ -106,10 +108,34 @@ TEST(OSMessageQueue, BlockingReceiveAndSendAcrossThreads)
     OSSendMessage(&p.toWorker, Msg(0), OS_MESSAGE_BLOCK);
     EXPECT_TRUE(OSJoinThread(&thread, nullptr));
 }
+// Host threads the OS layer did not start, more of them than it has wake slots, each waiting once
+// (which takes it a slot) and ending.
+void StartAndEndHostThreads(int count)
+{
+    OSMessageQueue queue;
+    OSMessage slot[1];
+    OSInitMessageQueue(&queue, slot, 1);
+    for (int i = 0; i < count; ++i)
+    {
+        std::thread waiter(
+            [&]
+            {
+                OSMessage msg;
+                OSReceiveMessage(&queue, &msg, OS_MESSAGE_BLOCK);
+            });
+        const bool waited = testsupport::Eventually([&] { return HostSchedWaiters(&queue) == 1; });
+        OSSendMessage(&queue, nullptr, OS_MESSAGE_BLOCK);
+        waiter.join();
+        ASSERT_TRUE(waited) << "host thread " << i << " never waited";
+    }
+}
+
 // An alarm handler's wake-ups (and an OS call's, until it lets the scheduler lock go) are held:
-// the woken thread runs once the scope ends, or once the waker blocks itself.
+// the woken thread runs once the scope ends, or once the waker blocks itself. Host threads that
+// came and went before leave it so.
 TEST(OSMessageQueue, WakeupsHeldInAScopeReachTheThreadAtItsEndOrWhenTheWakerBlocks)
 {
+    ASSERT_NO_FATAL_FAILURE(StartAndEndHostThreads(200));
     Pipe p;
     OSInitMessageQueue(&p.toWorker, p.toWorkerSlots, 1);
     OSInitMessageQueue(&p.back, p.backSlots, 4);
@@ -126,7 +152,8 @@ TEST(OSMessageQueue, WakeupsHeldInAScopeReachTheThreadAtItsEndOrWhenTheWakerBloc
     {
         HostSchedWakeups held;
         ASSERT_TRUE(OSSendMessage(&p.toWorker, Msg(1), OS_MESSAGE_BLOCK));
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // Woken at once, it would answer and be asleep again before this sees it asleep.
+        EXPECT_TRUE(testsupport::Eventually([&] { return p.worker.Blocked(); }));
         early = OSReceiveMessage(&p.back, &got, OS_MESSAGE_NOBLOCK);
     }
     EXPECT_FALSE(early) << "the worker ran inside the scope";

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace
 {
 TEST(OSResetDeathTest, SwitchIsAHostSettingAndResetEndsTheProgram)
@@ -46,7 +44,6 @@ TEST(VideoInterface, RetraceWaitsForTheNextSixtiethOfASecond)
     const OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;
     VIWaitForRetrace(); // line up with a retrace
     const OSTime start = OSGetTime();
-    auto began = std::chrono::steady_clock::now();
     for (int i = 0; i < 2; ++i)
     {
         u32 count = VIGetRetraceCount();
@@ -56,8 +53,7 @@ TEST(VideoInterface, RetraceWaitsForTheNextSixtiethOfASecond)
     // Two waits from a retrace span at least one whole period; the upper bound only catches a wait
     // far too long, never a busy machine.
     EXPECT_GE(OSGetTime() - start, period);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(OSGetTime() - start, OSSecondsToTicks(5));
 }
 
 TEST(Matrix44, IdentityAndTransposeInPlaceAndApart)

@@ -142,6 +142,7 @@ struct Hammer
     std::atomic<int> overlaps{0};
     std::atomic<int> sawWaiters{0};
     std::atomic<int> finished{0};
+    std::atomic<bool> holdGaveUp{false};
 };
 
 void *HammerLoop(void *param)
@@ -165,9 +166,13 @@ void *HammerLoop(void *param)
         ++h->counter;
         if ((i % 256) == 0)
         {
-            // Hold on for a moment so the others have to wait and be woken.
-            std::this_thread::sleep_for(100us);
-            if (__atomic_load_n(&h->mutex.waiters, __ATOMIC_RELAXED) > 0)
+            // Hold on until another thread waits (or all the others are done), so that waiters
+            // have to be woken; a lock that never counts its waiters is given up on once.
+            auto waiting = [h] { return __atomic_load_n(&h->mutex.waiters, __ATOMIC_RELAXED) > 0; };
+            if (!h->holdGaveUp.load() &&
+                !Eventually([&] { return waiting() || h->finished.load() == Hammer::kThreads - 1; }, 2s))
+                h->holdGaveUp = true;
+            if (waiting())
                 ++h->sawWaiters;
         }
         h->inside.fetch_sub(1);

@@ -1,3 +1,4 @@
+#include "host/os_internal.h"
 #include "host/os_interrupt.h"
 #include "host/os_message.h"
 #include "host/os_mutex.h"
@@ -5,6 +6,7 @@
 #include "host/os_thread.h"
 
 #include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +31,8 @@ TEST(OSThread, RunsAfterResumeEndsAndJoinsWithItsResult)
     ASSERT_TRUE(OSCreateThread(&thread, ReturnParamPlusOne, base, nullptr, 0, 10, 0));
     EXPECT_EQ(OSGetThreadPriority(&thread), 10);
     EXPECT_FALSE(OSIsThreadTerminated(&thread));
-    // Created suspended: it has not run before the resume.
-    std::this_thread::sleep_for(5ms);
+    // Created suspended: it waits for the resume instead of running.
+    EXPECT_TRUE(Eventually([&] { return HostSchedWaiters(&thread) == 1 || OSIsThreadTerminated(&thread); }));
     EXPECT_FALSE(OSIsThreadTerminated(&thread));
     EXPECT_EQ(OSResumeThread(&thread), 1);
     EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
@@ -86,7 +88,7 @@ TEST(OSThread, CancelledBeforeResumeNeverRuns)
     OSCancelThread(&thread);
     EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
     OSResumeThread(&thread);
-    std::this_thread::sleep_for(5ms);
+    EXPECT_TRUE(OSJoinThread(&thread, nullptr)); // ended: nothing of it runs after this
     EXPECT_EQ(ran.load(), 0);
 }
 
@@ -115,8 +117,7 @@ TEST(OSThread, CancelEndsAThreadBlockedInAReceive)
     OSThread thread;
     ASSERT_TRUE(OSCreateThread(&thread, ReceiveForever, &r, nullptr, 0, 10, 0));
     OSResumeThread(&thread);
-    ASSERT_TRUE(Eventually([&] { return r.waiting.load() == 1; }));
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(Eventually([&] { return HostSchedWaiters(&r.queue) == 1; })) << "the receiver never blocked";
     OSCancelThread(&thread);
     EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&thread) != 0; }));
     EXPECT_EQ(r.returned.load(), 0);
@@ -155,7 +156,7 @@ TEST(OSMutexRecursive, RelocksOnItsThreadAndBlocksAnother)
     ASSERT_TRUE(Eventually([&] { return probe.state.load() == 1; }));
     OSUnlockMutex(&mutex);
     OSUnlockMutex(&mutex);
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(Eventually([&] { return probe.state.load() == 2 || HostSchedWaiters(&mutex) == 1; }));
     EXPECT_EQ(probe.state.load(), 1); // one lock still held
     OSUnlockMutex(&mutex);
     EXPECT_TRUE(Eventually([&] { return probe.state.load() == 2; }));
@@ -221,8 +222,7 @@ TEST(OSMutexRecursive, ALockWaitLetsGoOfInterruptsAndCanBeCancelled)
     OSThread waiter;
     ASSERT_TRUE(OSCreateThread(&waiter, LockAndRelease, &blocked, nullptr, 0, 16, 0));
     OSResumeThread(&waiter);
-    ASSERT_TRUE(Eventually([&] { return blocked.state.load() == 1; }));
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(Eventually([&] { return HostSchedWaiters(&p.mutex) == 1; })) << "the waiter never blocked";
     OSCancelThread(&waiter);
     EXPECT_TRUE(Eventually([&] { return OSIsThreadTerminated(&waiter) != 0; }));
     OSUnlockMutex(&p.mutex);
@@ -265,8 +265,7 @@ TEST(OSSemaphoreCount, WaitsAcrossThreads)
     OSThread thread;
     ASSERT_TRUE(OSCreateThread(&thread, TakeThree, &p, nullptr, 0, 10, 0));
     OSResumeThread(&thread);
-    ASSERT_TRUE(Eventually([&] { return p.taken.load() == 1; }));
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(Eventually([&] { return p.taken.load() > 1 || HostSchedWaiters(&p.items) == 1; }));
     EXPECT_EQ(p.taken.load(), 1); // blocked on an empty count
     EXPECT_EQ(OSSignalSemaphore(&p.items), 0);
     // 0 or 1: the waiter may or may not have taken the first signal yet.
@@ -285,11 +284,13 @@ TEST(OSSemaphoreCount, WaitsAcrossThreads)
 struct InterruptProbe
 {
     std::atomic<int> state{0}; // 1 trying, 2 inside
+    testsupport::TaskProbe task{};
 };
 
 void *EnterCriticalSection(void *param)
 {
     InterruptProbe *p = static_cast<InterruptProbe *>(param);
+    p->task.Arrive();
     p->state.store(1);
     BOOL level = OSDisableInterrupts();
     p->state.store(2);
@@ -307,7 +308,7 @@ TEST(OSInterrupts, OneNestedLockAcrossThreads)
     OSResumeThread(&thread);
     ASSERT_TRUE(Eventually([&] { return probe.state.load() == 1; }));
     EXPECT_EQ(OSRestoreInterrupts(0), 0); // the inner restore keeps them disabled
-    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(Eventually([&] { return probe.state.load() == 2 || probe.task.Blocked(); }));
     EXPECT_EQ(probe.state.load(), 1);
     EXPECT_EQ(OSRestoreInterrupts(1), 0);
     EXPECT_TRUE(Eventually([&] { return probe.state.load() == 2; }));
@@ -333,7 +334,7 @@ TEST(OSInterrupts, BlockingWaitLetsGoOfTheLock)
     OSThread thread;
     ASSERT_TRUE(OSCreateThread(&thread, WaitWithInterruptsDisabled, &sem, nullptr, 0, 10, 0));
     OSResumeThread(&thread);
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(Eventually([&] { return HostSchedWaiters(&sem) == 1; })) << "the thread never reached its wait";
     BOOL level = OSDisableInterrupts(); // does not hang on the waiting thread
     OSSignalSemaphore(&sem);
     OSRestoreInterrupts(level);

@@ -5,7 +5,9 @@
 #include "host/os_thread.h"
 #include "host/os_time.h"
 #include "host/vi.h"
+#include "support/eventually.h"
 #include "support/own_process.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +151,7 @@ TEST(SteppedClockOwnProcessTest, TimePassesOnlyWhenTheProgramIsQuietAndRepeats)
     ARQPostRequest(&request, 7, ARQ_TYPE_MRAM_TO_ARAM, ARQ_PRIORITY_LOW, reinterpret_cast<uintptr_t>(source), 0x100,
                    sizeof(source), [](ARQRequest *) { transferred.fetch_add(1); });
     EXPECT_EQ(HostARAMData()[0x100 + 63], 64);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testsupport::Eventually([] { return transferred.load() > 0 || testsupport::OtherTasksAsleep(); }));
     EXPECT_EQ(transferred.load(), 0);
     OSYieldThread();
     EXPECT_EQ(transferred.load(), 1);

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,13 +151,13 @@ TEST_F(JoylogTest, SaveJoylogWritesTheWindowOnRequest)
 
 TEST_F(JoylogTest, ThrottleHoldsCaptureToTwoKilobytesPer30Milliseconds)
 {
-    auto start = std::chrono::steady_clock::now();
+    const unsigned int start = bGetTicker();
     Joylog::Init();
     // Two buckets overflow: the second waits until 30 ms after the first one's wait ended.
     for (int i = 0; i < 2 * JOYLOG_THROTTLE_BYTES + 2; ++i)
         Joylog::AddData(i, 8, JOYLOG_CHANNEL_JOYEVENTS);
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(ms, 2 * JOYLOG_THROTTLE_MILLISECONDS - 1.0);
+    // Measured on the ticker the throttle itself waits on.
+    EXPECT_GE(bGetTickerDifference(start), 2 * JOYLOG_THROTTLE_MILLISECONDS - 1.0f);
     Joylog::Shutdown();
     EXPECT_EQ(Capture().size(), static_cast<size_t>(2 * (2 * JOYLOG_THROTTLE_BYTES + 2)));
 }

@@ -26,10 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -461,29 +459,31 @@ TEST_F(DisplayFrame, DrawDoneWaitWithNoIterationLimitPollsOnceAndGivesNothingUp)
     EXPECT_EQ(eIsDrawDone(), 0);
 }
 
-// A processor that takes 20 ms over its work: its fence passes only when that time is up, and it
-// counts how often it was looked at and how often waited on.
+// A processor that takes 20 ms over its work, counted in the time its fence is waited on: looking
+// at the fence moves nothing, so a wait that only looks never sees it pass. It counts how often it
+// was looked at and how often waited on.
 class SlowFenceBackend : public testsupport::GXRecordingBackend
 {
   public:
     bool AnyThread() const override { return true; }
     u64 InsertFence() override
     {
-        due = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        waitedMs = 0;
         return 1;
     }
     bool FencePassed(u64) override
     {
         ++looks;
-        return std::chrono::steady_clock::now() >= due;
+        return waitedMs >= kWorkMs;
     }
     bool WaitFence(u64, u32 ms) override
     {
         ++waits;
-        std::this_thread::sleep_until(std::min(due, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)));
-        return std::chrono::steady_clock::now() >= due;
+        waitedMs += std::min(ms, kWorkMs - std::min(waitedMs, kWorkMs));
+        return waitedMs >= kWorkMs;
     }
-    std::chrono::steady_clock::time_point due{};
+    static constexpr u32 kWorkMs = 20;
+    u32 waitedMs = 0;
     unsigned looks = 0;
     unsigned waits = 0;
 };

@@ -1,10 +1,11 @@
 #include "sound/plexo.h"
+#include "support/eventually.h"
 #include "support/plexo_writer.h"
+#include "support/task_state.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -485,14 +486,16 @@ TEST_F(PlexoTest, PublishingWaitsForTheLock)
 {
     Block b(SirenBlock().Write());
     std::atomic<bool> done{false};
+    testsupport::TaskProbe probe;
     Plexo::System::Lock();
     std::thread publisher(
         [&]
         {
+            probe.Arrive();
             Plexo::System::Subscribe(b.Data(), b.Size());
             done = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(testsupport::Eventually([&] { return done || probe.Blocked(); })) << "the publisher never ran";
     EXPECT_FALSE(done) << "the sound thread may be walking the lists";
     Plexo::System::Unlock();
     publisher.join();

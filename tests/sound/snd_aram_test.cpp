@@ -1,5 +1,6 @@
 #include "host/ar.h"
 #include "host/arq.h"
+#include "host/os_internal.h"
 #include "snd_fixture.h"
 #include "sound/snd_aram.h"
 #include "support/eventually.h"
@@ -204,7 +205,8 @@ TEST_F(SndAramDma, SixtyFifthTransferWaitsForASlot)
             SNDPLATFORM_download(0, data[64].data(), 0x30000 + 32 * 64, 32);
             posted = true;
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(testsupport::Eventually([&] { return posted || HostSchedWaiters(&snddrvdma.slotfreed) == 1; }))
+        << "the poster never reached the slot wait";
     EXPECT_FALSE(posted.load()); // every slot is busy
     ARQHostHoldRequests(false);
     poster.join();

@@ -11,9 +11,10 @@
 #include "sound/snd_mix.h"
 #include "sound/snd_util.h"
 #include "support/adpcm_writer.h"
+#include "support/eventually.h"
+#include "support/task_state.h"
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -666,24 +667,32 @@ TEST_F(SndDriver, Sample32kHzComesOutSampleForSample)
 // ---- shut-down ----
 
 std::atomic<int> gSliceState{0};
+testsupport::TaskProbe gShutDown;
+std::atomic<bool> gSliceSawTheShutDownWait{false};
 
 TEST_F(SndDriver, ShutDownWhileASliceRunsJoinsTheThread)
 {
     StartIn(Snd::OUTPUTMODE_STEREO);
     gSliceState = 0;
+    gShutDown.Reset();
+    gSliceSawTheShutDownWait = false;
+    // The slice goes on only once the shut-down is asleep waiting for it (for the library lock the
+    // slice holds).
     MIXaudioslicefn = [](int32_t **, int)
     {
         gSliceState = 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gSliceSawTheShutDownWait = testsupport::Eventually([] { return gShutDown.Blocked(); });
         gSliceState = 2;
     };
     std::thread pump([] { AXHostPumpFrames(1); });
     while (gSliceState.load() == 0)
         std::this_thread::yield();
+    gShutDown.Arrive();
     EXPECT_EQ(SNDSYS_restore() >= 0, true);
     EXPECT_EQ(gSliceState.load(), 2); // the slice under way finished first
     EXPECT_TRUE(OSIsThreadTerminated(&snddrv.thread));
     pump.join();
+    EXPECT_TRUE(gSliceSawTheShutDownWait) << "the shut-down never slept while the slice ran";
     // Nobody holds the library lock.
     std::thread other(
         []

@@ -50,6 +50,8 @@ class SoundFileTest : public testsupport::FileLayerTest
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((!HostDiscIdle() || !HostARQIdle()) && std::chrono::steady_clock::now() < limit)
             std::this_thread::yield();
+        if (!HostDiscIdle() || !HostARQIdle())
+            ADD_FAILURE() << "the disc or the auxiliary RAM thread was still busy after 30 s";
     }
     unsigned char *mHeap = nullptr;
 };

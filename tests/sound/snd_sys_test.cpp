@@ -5,10 +5,11 @@
 #include "sound/snd_fx.h"
 #include "sound/snd_util.h"
 #include "sound/snd_voice.h"
+#include "support/eventually.h"
 #include "support/fx_writer.h"
+#include "support/task_state.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include <cstring>
@@ -258,14 +259,16 @@ TEST_F(SndStart, LibraryLockIsTheRegistryMutexOnceBound)
     SNDSYS_entercritical(); // taken again by its holder
     EXPECT_EQ(sndgs.incritical, 2);
     std::atomic<bool> got{false};
+    testsupport::TaskProbe probe;
     std::thread other(
         [&]
         {
+            probe.Arrive();
             Plexo::System::Lock();
             got = true;
             Plexo::System::Unlock();
         });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(testsupport::Eventually([&] { return got || probe.Blocked(); })) << "the other thread never locked";
     EXPECT_FALSE(got) << "the registry waits while the sound library holds its lock";
     SNDSYS_leavecritical();
     SNDSYS_leavecritical();

@@ -18,6 +18,7 @@
 #include "ui/fe_manager.h"
 #include "ui/fe_node_list.h"
 #include "ui/fe_object.h"
+#include "ui/fe_screen_hashes.h"
 #include "ui/feng.h"
 #include "ui/feng_joy_input.h"
 #include "ui/language.h"
@@ -222,7 +223,7 @@ void CustomizeMain::NotificationMessage(uint32_t msg, FEObject *object, uint32_t
         CustomizeCategoryScreen::NotificationMessage(msg, object, param1, param2);
     switch (msg)
     {
-        case kGarageCameraMoved:
+        case FE_MSG_GARAGE_CAMERA_CUE:
             if (GarageMainScreen *garage = GarageMainScreen::GetInstance())
                 garage->UpdateCurrentCameraView(false);
             PostToPackage(BackRoom() ? kEnterBackRoom : kLeaveBackRoom, GetPackageName());

@@ -14,7 +14,6 @@ struct CarPart;
 class CustomizeMain : public CustomizeCategoryScreen
 {
   public:
-    static constexpr uint32_t kGarageCameraMoved = 0x1265ece9;
     static constexpr uint32_t kEnterBackRoom = 0xa1caff8d; // "BACKROOM"
     static constexpr uint32_t kLeaveBackRoom = 0x005c01c5;
     static constexpr uint32_t kLeaving = 0x6d5d86a1;

@@ -12,7 +12,6 @@
 
 struct FEObject;
 
-constexpr uint32_t FE_MSG_GARAGE_CAMERA_CUE = 0x1265ECE9;
 constexpr uint32_t FE_MSG_PROFILE_CHANGED = 0x7E998E5E;
 constexpr uint32_t FE_MSG_PAD_BUTTON_0 = 0xC519BFBF; // + k for pad button k
 

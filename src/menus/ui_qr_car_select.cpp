@@ -50,7 +50,6 @@ constexpr uint32_t kReleaseMarker = 0xE998FE99;
 constexpr uint32_t kBountyData = 0x322B18F9;
 constexpr uint32_t kCashData = 0x7044A5A4;
 constexpr uint32_t kMsgPadButton0 = 0xC519BFBF;   // "PAD_BUTTON0"
-constexpr uint32_t kMsgCameraCue = 0x1265ECE9;
 constexpr uint32_t kMsgProfileChanged = 0x7E998E5E;
 constexpr int kLastCareerBin = 15;
 constexpr uint32_t kConditionalBonusCar = 0x34498EB2;
@@ -1022,7 +1021,7 @@ void UIQRCarSelect::NotificationMessage(uint32_t msg, FEObject *object, uint32_t
         case FE_MSG_TICK:
             TickCarLoad();
             return;
-        case kMsgCameraCue:
+        case FE_MSG_GARAGE_CAMERA_CUE:
             if (IsCarLot())
                 if (GarageMainScreen *garage = GarageMainScreen::GetInstance())
                     garage->UpdateCurrentCameraView(false);

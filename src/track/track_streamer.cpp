@@ -5,10 +5,10 @@
 #include "base/chunk.h"
 #include "base/memory_pool.h"
 #include "data/bfile.h"
-#include "data/disc_report.h"
 #include "data/queued_file.h"
 #include "data/resource_file.h"
 #include "host/os_cache.h"
+#include "main/main_program.h"
 #include "main/timer.h"
 #include "render/display_frame.h"
 #include "render/draw_sync.h"
@@ -474,24 +474,12 @@ void TrackStreamer::DiscBundleLoadedCallback(DiscBundleSection *bundle, int erro
 
 void TrackStreamer::SectionReadFailed(TrackStreamingSection *section)
 {
-    // Nothing of a failed read may reach the chunk loaders: the section gives its memory back
-    // and is given up for this switch.
-    bReleasePrintf("TrackStreamer: reading section %s from %s failed or gave bad chunks\n", section->SectionName,
-                   StreamFilenames[section->FileType]);
+    // The sections are the region's ground, buildings and textures: a race run on without one
+    // drives into holes. A stream file whose section cannot be read whole is refused, as one too
+    // short for its section table is before the region starts; nothing of it reaches the loaders.
     char why[64];
-    bSNPrintf(why, sizeof(why), "section %s does not load", section->SectionName);
-    DiscReportFileLeftOut(StreamFilenames[section->FileType], why);
-    --NumSectionsLoading;
-    bFree(section->pMemory);
-    section->pMemory = nullptr;
-    section->pDiscBundle = nullptr;
-    section->LoadedSize = 0;
-    section->Status = UNLOADED;
-    for (int i = 0; i < NumFailedSections; ++i)
-        if (FailedSections[i] == section)
-            return;
-    if (NumFailedSections < MAX_CURRENT_STREAMING_SECTIONS)
-        FailedSections[NumFailedSections++] = section;
+    bSNPrintf(why, sizeof(why), "section %s fails its read or its chunk checks", section->SectionName);
+    MainStopOnMissingDiscFile(StreamFilenames[section->FileType], why);
 }
 
 void TrackStreamer::SectionLoadedCallback(TrackStreamingSection *section, int error)
@@ -748,7 +736,7 @@ void TrackStreamer::FinishedLoading()
 bool TrackStreamer::AreAllSectionsActivated() const
 {
     return LoadingPhase == LOADING_IDLE &&
-           NumSectionsOutOfMemory + NumSectionsActivated + NumFailedSections >= NumCurrentStreamingSections;
+           NumSectionsOutOfMemory + NumSectionsActivated >= NumCurrentStreamingSections;
 }
 
 void TrackStreamer::WaitForCurrentLoadingToComplete()

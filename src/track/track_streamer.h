@@ -366,10 +366,6 @@ class TrackStreamer
 
     int NumCurrentStreamingSections = 0;
     TrackStreamingSection *CurrentStreamingSections[MAX_CURRENT_STREAMING_SECTIONS] = {};
-    // Sections whose read failed in the current switch: given up, as sections that found no
-    // memory are, so that waiting for the loading ends.
-    int NumFailedSections = 0;
-    TrackStreamingSection *FailedSections[MAX_CURRENT_STREAMING_SECTIONS] = {};
     int NumHibernatingSections = 0;
     TrackStreamingSection HibernatingSections[MAX_HIBERNATING_SECTIONS] = {};
 
@@ -391,7 +387,8 @@ class TrackStreamer
     int LoadSectionTable(bChunk *chunk);
     int LoadDiscBundles(bChunk *chunk);
     bool IsDiscBundleSound(DiscBundleSection *bundle, const char *end);
-    void SectionReadFailed(TrackStreamingSection *section);
+    // Stops the program naming the stream file: a section that cannot be read is damaged disc data.
+    [[noreturn]] void SectionReadFailed(TrackStreamingSection *section);
     bool UnactivateUnneededSharedSections(bool (*isKind)(int));
     // One step of an allocating phase; true when the phase advanced and loading goes on.
     bool HandleAllocatingPhase();

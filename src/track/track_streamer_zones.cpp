@@ -244,7 +244,6 @@ void TrackStreamer::SwitchZones(const short *zones)
     CurrentZoneOutOfMemory = false;
     CurrentZoneAllocatedButIncomplete = false;
     MemorySafetyMargin = 0;
-    NumFailedSections = 0;
     AssignLoadingPriority();
     CalculateLoadingBacklog();
 }

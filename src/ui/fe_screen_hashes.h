@@ -19,6 +19,9 @@ constexpr uint32_t FE_MSG_PAD_RIGHT = 0xB5971BF1;
 constexpr uint32_t FE_MSG_PAD_START = 0xB5AF2461;
 constexpr uint32_t FE_MSG_INIT_COMPLETE = 0x35F8620B;
 constexpr uint32_t FE_MSG_EXIT_COMPLETE = 0xE1FDE1D1;
+// A package's cue that the garage camera is to move to its screen's view (the push in from the
+// garage's entry view).
+constexpr uint32_t FE_MSG_GARAGE_CAMERA_CUE = 0x1265ECE9;
 // The movie-finished game message: the package that showed a movie hears that it ended.
 constexpr uint32_t FE_MSG_MOVIE_FINISHED = 0xC3960EB9;
 constexpr uint32_t FE_MSG_SOUND_LEFT = 0x48122792;

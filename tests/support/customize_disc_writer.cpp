@@ -12,6 +12,7 @@
 #include "ui/fe_message_response.h"
 #include "ui/fe_object.h"
 #include "ui/fe_package.h"
+#include "ui/fe_screen_hashes.h"
 #include "ui/fe_script.h"
 #include "ui/fengine.h"
 
@@ -78,12 +79,17 @@ class Package
         // A clear corner dot whose start tells the screen it is up and turns the input on.
         FngObject dot = Object(FE_Image, 0, Words({0, 0, 0}, -318, -238, 1, 1, true));
         dot.data[3] = 0;
-        dot.scripts[0] = FngScript()
-                             .Name("INIT")
-                             .Header(kInit, 1, 0, 0)
-                             .Events({{kInitComplete, kToGame, 0},
-                                      {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}});
         mPackage.objects.push_back(dot);
+        Started({});
+    }
+    // Further events the corner dot's start sends the game ({event, target, time}).
+    Package &Started(const std::vector<std::vector<uint32_t>> &then)
+    {
+        std::vector<std::vector<uint32_t>> events = {
+            {kInitComplete, kToGame, 0}, {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0}};
+        events.insert(events.end(), then.begin(), then.end());
+        mPackage.objects.front().scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(events);
+        return *this;
     }
     // Pad messages beyond the shared ones that reach the screen.
     Package &PadMessages(std::initializer_list<uint32_t> pads)
@@ -288,6 +294,13 @@ Package IconRow(const char *name, bool pressable = true)
 std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
 {
     return IconRow(name, pressable).Chunk();
+}
+
+// The main screen's row; its start cues the garage camera, which pushes in from the garage's entry
+// view when customisation opens in the shop.
+std::vector<uint8_t> CustomizeMainMenu()
+{
+    return IconRow("CustomizeMain.fng").Started({{FE_MSG_GARAGE_CAMERA_CUE, kToGame, 0}}).Chunk();
 }
 
 // The rims: the parts row, the size shown above it and stepped with the triggers.
@@ -865,7 +878,7 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
 
 bool WriteCustomizeDiscFiles(const std::string &dir, std::string *error)
 {
-    std::vector<std::vector<uint8_t>> packages = {MyCarsManager(), Showcase(), IconMenu("CustomizeMain.fng"),
+    std::vector<std::vector<uint8_t>> packages = {MyCarsManager(), Showcase(), CustomizeMainMenu(),
                                                   Cart("ShoppingCart_QR.fng"), Numbers("Numbers.fng")};
     // The screens of both rooms: the back room's twins look as the front room's.
     for (const char *room : {"", "_BACKROOM"})

@@ -211,7 +211,6 @@ const struct
 // profile once after start-up, cues the garage's camera (the push in from the garage's entry view,
 // after which the camera follows each screen's own view) and sounds the main menu's coming
 // ("SOUND_MAIN_MENU").
-constexpr uint32_t kGarageCameraCue = 0x1265ECE9;
 FngPackage MainMenu()
 {
     FngPackage package;
@@ -230,7 +229,7 @@ FngPackage MainMenu()
     const std::vector<std::vector<uint32_t>> started = {
         {FE_MSG_INPUT_ON, static_cast<uint32_t>(FE_MSG_TARGET_INPUT_SWITCH), 0},
         {FE_MSG_INIT_COMPLETE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
-        {kGarageCameraCue, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
+        {FE_MSG_GARAGE_CAMERA_CUE, static_cast<uint32_t>(FE_MSG_TARGET_GAME), 0},
         {FngSoundMessage("SOUND_MAIN_MENU"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}};
     master.scripts[0] = FngScript().Name("INIT").Header(kInit, 1, 0, 0).Events(started);
     package.objects.push_back(master);

@@ -245,8 +245,10 @@ void CareerObjects(Builder &b)
 std::vector<uint8_t> OptionsMenu(const char *font)
 {
     Builder b("MainMenu_Sub.fng", font);
-    // The sub-menu's sound as it comes up, whichever menu it serves.
-    b.Master({{FngSoundMessage("SOUND_MAIN_SUB"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0}});
+    // The sub-menu's sound as it comes up, whichever menu it serves, and the garage camera's cue,
+    // on which the career's menus run the camera's push in from the garage's entry view.
+    b.Master({{FngSoundMessage("SOUND_MAIN_SUB"), static_cast<uint32_t>(FE_MSG_TARGET_SOUND), 0},
+              {FE_MSG_GARAGE_CAMERA_CUE, kToGame, 0}});
     b.Image(FEHashUpper("OPTION_MASTER"), 1, 1, 1, 1, FEOBJ_HIDDEN);
     Carousel(b, kCategoryIconImages);
     b.Text(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY);

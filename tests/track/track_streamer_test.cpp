@@ -8,6 +8,7 @@
 #include "data/resource_file.h"
 #include "sim/sim.h"
 #include "support/chunk_writer.h"
+#include "support/death_test_style.h"
 #include "support/eventually.h"
 #include "support/sim_fixture.h"
 #include "support/track_writer.h"
@@ -457,28 +458,30 @@ TEST_F(TrackStreamerTest, UnloadSectionFreesOnlyLoadedSections)
     EXPECT_EQ(a2->pMemory, nullptr);
 }
 
-TEST_F(TrackStreamerTest, FailedSectionReadLeavesTheSectionUnloadedAndLoadingEnds)
+// A section that cannot be read whole, or whose chunks run past it, is damaged disc data: the
+// program stops naming the stream file and the section, before any of it reaches the loaders.
+using TrackStreamerDeathTest = TrackStreamerTest;
+TEST_F(TrackStreamerDeathTest, FailedSectionReadStopsTheProgramNamingTheFile)
 {
     LoadRegion(DefaultSections());
-    // Cut the file inside A4: its read runs past the end.
+    // Cut the file inside A4: its read, and those of the sections after it, run past the end.
     std::vector<uint8_t> cut(files.streamFile.begin(), files.streamFile.begin() + files.sectionOffsets[3] + 16);
     mem.Put(kStreamFile, cut);
     const int bundling = EnableQueuedFileBundle;
     EnableQueuedFileBundle = 0; // each section its own read
     const bVector3 p = At(0, 0);
-    TheTrackStreamer.SetStreamingPosition(0, &p);
-    const bool complete = LoadUntilComplete();
+    // The fixture's disc runs its own thread by now.
+    testsupport::ChooseDeathTestStyle();
+    EXPECT_EXIT(
+        {
+            TheTrackStreamer.SetStreamingPosition(0, &p);
+            LoadUntilComplete();
+        },
+        ::testing::ExitedWithCode(1), "cannot load \"STREAMT\\.BUN\" from the disc: section [A-Z][0-9]+ fails its read");
     EnableQueuedFileBundle = bundling;
-    ASSERT_TRUE(complete);
-    EXPECT_EQ(Section(A4)->Status, UNLOADED);
-    EXPECT_EQ(Section(A4)->pMemory, nullptr);
-    EXPECT_EQ(Section(A1)->Status, ACTIVATED);
-    for (int number : LoadedSections())
-        EXPECT_NE(number, A4) << "nothing of a failed read reaches the loaders";
-    EXPECT_EQ(TheTrackStreamer.NumSectionsLoading, 0);
 }
 
-TEST_F(TrackStreamerTest, SectionWhoseChunksRunPastItIsLeftUnloaded)
+TEST_F(TrackStreamerDeathTest, SectionWhoseChunksRunPastItStopsTheProgram)
 {
     std::vector<TrackSectionSpec> sections = DefaultSections();
     files = testsupport::WriteTrackStream(sections);
@@ -488,12 +491,14 @@ TEST_F(TrackStreamerTest, SectionWhoseChunksRunPastItIsLeftUnloaded)
     LoadTrackChunks(files.trackChunks);
     TheTrackStreamer.InitRegion(kStreamFile, false);
     const bVector3 p = At(0, 0);
-    TheTrackStreamer.SetStreamingPosition(0, &p);
-    ASSERT_TRUE(LoadUntilComplete());
-    EXPECT_EQ(Section(A4)->Status, UNLOADED);
-    EXPECT_EQ(Section(A1)->Status, ACTIVATED);
-    for (int number : LoadedSections())
-        EXPECT_NE(number, A4);
+    // The fixture's disc runs its own thread by now.
+    testsupport::ChooseDeathTestStyle();
+    EXPECT_EXIT(
+        {
+            TheTrackStreamer.SetStreamingPosition(0, &p);
+            LoadUntilComplete();
+        },
+        ::testing::ExitedWithCode(1), "STREAMT\\.BUN\" from the disc: section A4 fails its read or its chunk checks");
 }
 
 TEST_F(TrackStreamerTest, CompletionCallbackIsHandedToTheResourceLoaderWhenLoadingFinishes)

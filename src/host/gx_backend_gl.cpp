@@ -691,10 +691,11 @@ class GLBackend final : public HostGXBackend
         IssueRun();
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ApplyRaster(HostGXState(), m_floatViewport);
-        if (!HostGXCombinerBind(batch.present))
+        bool fetched = false;
+        if (!HostGXCombinerBind(batch.present, &batch, &fetched))
             return;
         BindVertices(batch);
-        m_run.Open(batch);
+        m_run.Open(batch, fetched);
         // The pixel metric counts each primitive as it is drawn.
         if (m_metricOn)
             IssueRun();
@@ -1305,6 +1306,7 @@ class GLBackend final : public HostGXBackend
     struct DrawRun
     {
         bool open = false;
+        bool alone = false; // its program fetches the texels of its one rectangle
         GXPrimitive primitive = GX_TRIANGLES;
         HostGXAttribMask present = 0;
         std::vector<HostGXVertex, HostAllocator<HostGXVertex>> vertices;
@@ -1362,7 +1364,8 @@ class GLBackend final : public HostGXBackend
 
         bool Joins(const HostGXBatch &batch) const
         {
-            if (!open || batch.primitive != primitive || batch.present != present)
+            // A rectangle of the same size would fetch through the same program, at its own place.
+            if (!open || alone || batch.primitive != primitive || batch.present != present)
                 return false;
             // A primitive left short would shift the next one's vertices.
             if (Joinable(primitive) && vertices.size() % Group(primitive) != 0)
@@ -1385,9 +1388,10 @@ class GLBackend final : public HostGXBackend
         }
 
         // Taken once the combiner has bound the state (its look-up fills the maps' cache hints).
-        void Open(const HostGXBatch &batch)
+        void Open(const HostGXBatch &batch, bool fetched)
         {
             open = true;
+            alone = fetched;
             primitive = batch.primitive;
             present = batch.present;
             vertices.clear();

@@ -669,6 +669,7 @@ class GLBackend final : public HostGXBackend
     void ClearEFB(GXColor c, u32 z) override
     {
         ++counts.clears;
+        IssueRun();
         if (!drawing)
             return;
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
@@ -682,32 +683,68 @@ class GLBackend final : public HostGXBackend
         counts.vertices += batch.count;
         if (batch.count == 0 || !drawing)
             return;
+        if (m_run.Joins(batch))
+        {
+            m_run.Add(batch);
+            return;
+        }
+        IssueRun();
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ApplyRaster(HostGXState(), m_floatViewport);
-        if (!HostGXCombinerBind(batch.present))
+        bool fetched = false;
+        if (!HostGXCombinerBind(batch.present, &batch, &fetched))
             return;
-        const GLint first = BindVertices(batch);
-        if (batch.primitive == GX_QUADS)
+        BindVertices(batch);
+        m_run.Open(batch, fetched);
+        // The pixel metric counts each primitive as it is drawn.
+        if (m_metricOn)
+            IssueRun();
+    }
+
+    // Issues the primitives held back; anything else that uses GL calls it first.
+    void IssueRun()
+    {
+        if (!m_run.open)
+            return;
+        m_run.open = false;
+        const u32 count = u32(m_run.vertices.size());
+        const GLint base = StreamVertices(m_run.vertices.data(), count);
+        const bool top = m_run.state.raster.depthBeforeTexture != 0;
+        ++m_drawCalls;
+        if (m_run.primitive == GX_QUADS)
         {
-            u32 quads = batch.count / 4;
+            const u32 quads = count / 4;
             BindQuadIndices(quads);
             MetricDraw(
-                [quads, first]
+                [quads, base]
                 {
-                    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr, first);
+                    glDrawElementsBaseVertex(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, nullptr, base);
                 },
-                HostGXState().raster.depthBeforeTexture != 0);
+                top);
+            return;
         }
-        else
+        const GLenum mode = DrawMode(m_run.primitive);
+        if (m_run.counts.size() == 1 || DrawRun::Joinable(m_run.primitive))
         {
-            MetricDraw([&batch, first] { glDrawArrays(DrawMode(batch.primitive), first, GLsizei(batch.count)); },
-                       HostGXState().raster.depthBeforeTexture != 0);
+            MetricDraw([mode, base, count] { glDrawArrays(mode, base, GLsizei(count)); }, top);
+            return;
         }
+        for (GLint &first : m_run.firsts)
+            first += base;
+        MetricDraw(
+            [this, mode]
+            {
+                glMultiDrawArrays(mode, m_run.firsts.data(), m_run.counts.data(), GLsizei(m_run.counts.size()));
+            },
+            top);
     }
+
+    u32 DrawCalls() const { return m_drawCalls; }
 
     bool ReadEFB(int x, int y, int width, int height, u8 *rgba) override
     {
         ++counts.reads;
+        IssueRun();
         if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > m_efb.width || y + height > m_efb.height)
             return false;
         return ReadBound(m_efb.framebuffer, x, y, width, height, rgba);
@@ -716,6 +753,7 @@ class GLBackend final : public HostGXBackend
     bool ReadDisplayBuffer(const void *xfb, int width, int height, u8 *rgba) override
     {
         ++counts.reads;
+        IssueRun();
         const HostGLTarget *target = ShownDisplayBuffer(xfb, width, height);
         return target && ReadBound(target->framebuffer, 0, 0, width, height, rgba);
     }
@@ -723,6 +761,7 @@ class GLBackend final : public HostGXBackend
     void Show(const void *xfb, int width, int height, bool black) override
     {
         ++counts.shows;
+        IssueRun();
         // Without a window nothing is shown: a copy waiting for its display buffer waits on.
         if (!m_present)
             return;
@@ -734,6 +773,7 @@ class GLBackend final : public HostGXBackend
     u64 InsertFence() override
     {
         ++counts.fences;
+        IssueRun();
         return reinterpret_cast<u64>(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
     }
 
@@ -741,6 +781,7 @@ class GLBackend final : public HostGXBackend
 
     bool WaitFence(u64 fence, u32 timeoutMs) override
     {
+        IssueRun();
         if (!fence)
             return true;
         GLsync sync = reinterpret_cast<GLsync>(fence);
@@ -755,6 +796,7 @@ class GLBackend final : public HostGXBackend
     void Flush() override
     {
         ++counts.flushes;
+        IssueRun();
         glFlush();
     }
 
@@ -795,6 +837,7 @@ class GLBackend final : public HostGXBackend
     void CopyDisplay(const void *xfb, const CopyJob &job) override
     {
         ++copyCounts.displayCopies;
+        IssueRun();
         const HostGLTarget *target = DisplayBuffer(xfb, job.dstWidth, job.dstHeight);
         if (!target)
             return;
@@ -812,6 +855,7 @@ class GLBackend final : public HostGXBackend
     u32 CopyTexture(u32 texture, const CopyJob &job) override
     {
         ++copyCounts.textureCopies;
+        IssueRun();
         if (texture && !HasSize(texture, job.dstWidth, job.dstHeight))
         {
             FreeCopyTexture(texture);
@@ -833,6 +877,7 @@ class GLBackend final : public HostGXBackend
     bool ReadCopyTexture(u32 texture, int width, int height, u8 *rgba) override
     {
         ++copyCounts.copyReads;
+        IssueRun();
         if (!texture || !HasSize(texture, width, height) || !m_copy.MakeShared())
             return false;
         HostGLSavedState saved(HostGLSavedState::kTextureUnits);
@@ -845,6 +890,7 @@ class GLBackend final : public HostGXBackend
 
     void FreeCopyTexture(u32 texture) override
     {
+        IssueRun();
         GLuint name = texture;
         if (name)
             glDeleteTextures(1, &name);
@@ -853,12 +899,14 @@ class GLBackend final : public HostGXBackend
     void BeginPixMetric() override
     {
         ++copyCounts.metricClears;
+        IssueRun();
         DropMetricQueries();
         m_metricOn = true;
     }
 
     void EndPixMetric() override
     {
+        IssueRun();
         m_metricOn = false;
         DropMetricQueries();
     }
@@ -866,6 +914,7 @@ class GLBackend final : public HostGXBackend
     bool ReadPixMetric(PixMetric *metric) override
     {
         ++copyCounts.metricReads;
+        IssueRun();
         // A frame that is not drawn counts nothing: its readers see the last drawn frame's counts.
         if (!drawing)
         {
@@ -1147,28 +1196,34 @@ class GLBackend final : public HostGXBackend
         }
     }
 
-    // The batch appended to the vertex buffer, at the attribute locations every vertex program
-    // reads; returns the index of its first vertex there. One buffer takes the frame's batches one
-    // after another and is given new storage only when full, since every buffer made or resized
-    // costs the driver more than the vertices themselves.
-    GLint BindVertices(const HostGXBatch &batch)
+    // The vertices appended to the vertex buffer; returns the index of the first there. One buffer
+    // takes the frame's runs one after another and is given new storage only when full, since
+    // every buffer made or resized costs the driver more than the vertices themselves.
+    GLint StreamVertices(const HostGXVertex *vertices, u32 count)
     {
-        if (!m_vao)
-            MakeVertexArray();
         glBindVertexArray(m_vao);
         glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-        if (u64(m_streamUsed) + batch.count > m_streamCapacity)
+        if (u64(m_streamUsed) + count > m_streamCapacity)
         {
             // Fresh storage: the draws already issued keep the vertices they were given.
-            m_streamCapacity = std::max(m_streamCapacity, batch.count);
+            m_streamCapacity = std::max(m_streamCapacity, count);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(m_streamCapacity) * sizeof(HostGXVertex)), nullptr,
                          GL_STREAM_DRAW);
             m_streamUsed = 0;
         }
         const u32 first = m_streamUsed;
         glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(first) * sizeof(HostGXVertex)),
-                        GLsizeiptr(size_t(batch.count) * sizeof(HostGXVertex)), batch.vertices);
-        m_streamUsed += batch.count;
+                        GLsizeiptr(size_t(count) * sizeof(HostGXVertex)), vertices);
+        m_streamUsed += count;
+        return GLint(first);
+    }
+
+    // The vertex array, with the attribute locations every vertex program reads that the batch has.
+    void BindVertices(const HostGXBatch &batch)
+    {
+        if (!m_vao)
+            MakeVertexArray();
+        glBindVertexArray(m_vao);
         if ((batch.present >> m_attribs) != 0 && !m_reportedAttribs)
         {
             m_reportedAttribs = true;
@@ -1187,7 +1242,6 @@ class GLBackend final : public HostGXBackend
                 glDisableVertexAttribArray(location);
         }
         m_enabledAttribs ^= changed;
-        return GLint(first);
     }
 
     void MakeVertexArray()
@@ -1245,6 +1299,116 @@ class GLBackend final : public HostGXBackend
                      GL_STATIC_DRAW);
         m_quadCapacity = quads;
     }
+
+    // Consecutive primitives made from the same inputs, held back and issued as one draw (strips,
+    // fans and line strips as one multi-draw): a software rasteriser spends more on each draw call
+    // than on a small primitive's pixels. Issued in order, so the pixels are those of one draw each.
+    struct DrawRun
+    {
+        bool open = false;
+        bool alone = false; // its program fetches the texels of its one rectangle
+        GXPrimitive primitive = GX_TRIANGLES;
+        HostGXAttribMask present = 0;
+        std::vector<HostGXVertex, HostAllocator<HostGXVertex>> vertices;
+        std::vector<GLint, HostAllocator<GLint>> firsts; // each primitive's first vertex in vertices
+        std::vector<GLsizei, HostAllocator<GLsizei>> counts;
+        // What the run's GL state was made from: the draw inputs of the state record and the maps.
+        GXState state;
+        GXTexObj maps[GX_MAX_TEXMAP] = {};
+        u8 mapLoaded[GX_MAX_TEXMAP] = {};
+        u32 tlutLoads = 0;
+        u32 invalidates = 0;
+
+        // Primitives of these kinds follow one another in one list of vertices.
+        static bool Joinable(GXPrimitive p)
+        {
+            return p == GX_QUADS || p == GX_TRIANGLES || p == GX_LINES || p == GX_POINTS;
+        }
+        static u32 Group(GXPrimitive p)
+        {
+            switch (p)
+            {
+            case GX_QUADS:
+                return 4;
+            case GX_TRIANGLES:
+                return 3;
+            case GX_LINES:
+                return 2;
+            default:
+                return 1;
+            }
+        }
+
+        template <typename T>
+        static bool Same(const T &a, const T &b)
+        {
+            return std::memcmp(&a, &b, sizeof(T)) == 0;
+        }
+
+        // The state record's groups the combiner and the raster state read; the vertex groups are
+        // spent once the batch is made, and the copy groups only copies read.
+        static bool SameDrawState(const GXState &a, const GXState &b)
+        {
+            return Same(a.pixel, b.pixel) && Same(a.raster, b.raster) && Same(a.matrices, b.matrices) &&
+                   Same(a.channels, b.channels) && Same(a.lights, b.lights) && Same(a.texGens, b.texGens) &&
+                   Same(a.tev, b.tev) && Same(a.indirect, b.indirect) && Same(a.alphaCompare, b.alphaCompare) &&
+                   Same(a.fog, b.fog);
+        }
+
+        // A map's object as the game loaded it: the cache entry it names is only a hint, found
+        // again from the rest.
+        static bool SameMap(const GXTexObj &a, const GXTexObj &b)
+        {
+            return std::memcmp(&a, &b, offsetof(GXTexObj, cacheHandle)) == 0;
+        }
+
+        bool Joins(const HostGXBatch &batch) const
+        {
+            // A rectangle of the same size would fetch through the same program, at its own place.
+            if (!open || alone || batch.primitive != primitive || batch.present != present)
+                return false;
+            // A primitive left short would shift the next one's vertices.
+            if (Joinable(primitive) && vertices.size() % Group(primitive) != 0)
+                return false;
+            const HostGXTextureState &textures = HostGXGetTextureState();
+            if (textures.tlutLoads != tlutLoads || textures.invalidates != invalidates ||
+                std::memcmp(textures.mapLoaded, mapLoaded, sizeof(mapLoaded)) != 0)
+                return false;
+            for (int m = 0; m < GX_MAX_TEXMAP; ++m)
+                if (mapLoaded[m] && !SameMap(textures.maps[m], maps[m]))
+                    return false;
+            return SameDrawState(HostGXState(), state);
+        }
+
+        void Add(const HostGXBatch &batch)
+        {
+            firsts.push_back(GLint(vertices.size()));
+            counts.push_back(GLsizei(batch.count));
+            vertices.insert(vertices.end(), batch.vertices, batch.vertices + batch.count);
+        }
+
+        // Taken once the combiner has bound the state (its look-up fills the maps' cache hints).
+        void Open(const HostGXBatch &batch, bool fetched)
+        {
+            open = true;
+            alone = fetched;
+            primitive = batch.primitive;
+            present = batch.present;
+            vertices.clear();
+            firsts.clear();
+            counts.clear();
+            Add(batch);
+            state = HostGXState();
+            const HostGXTextureState &textures = HostGXGetTextureState();
+            std::memcpy(maps, textures.maps, sizeof(maps));
+            std::memcpy(mapLoaded, textures.mapLoaded, sizeof(mapLoaded));
+            tlutLoads = textures.tlutLoads;
+            invalidates = textures.invalidates;
+        }
+    };
+
+    DrawRun m_run;
+    u32 m_drawCalls = 0; // GL draws issued for primitives
 
     HostGLPresent m_present;
     // Whether a display buffer is ever read or shown: without, a display copy only clears its source.
@@ -1327,6 +1491,7 @@ const HostGLTarget *HostGLEFB()
 {
     if (!gInForce || &HostGXGetBackend() != gInForce)
         return nullptr;
+    gInForce->IssueRun();
     return &gInForce->EFB();
 }
 
@@ -1334,6 +1499,7 @@ const HostGLTarget *HostGLDisplayBuffer(const void *xfb, int width, int height)
 {
     if (!gInForce || &HostGXGetBackend() != gInForce)
         return nullptr;
+    gInForce->IssueRun();
     return gInForce->ShownDisplayBuffer(xfb, width, height);
 }
 
@@ -1341,6 +1507,7 @@ bool HostGLSetHostCopies(bool on)
 {
     if (!gInForce || &HostGXGetBackend() != gInForce)
         return false;
+    gInForce->IssueRun();
     bool was = gInForce->HostCopies();
     gInForce->HostCopies() = on;
     return was;
@@ -1353,5 +1520,17 @@ void HostGLMetricDraw(const std::function<void()> &issue)
         issue();
         return;
     }
+    gInForce->IssueRun();
     gInForce->MetricDraw(issue, HostGXState().raster.depthBeforeTexture != 0);
+}
+
+void HostGLIssueDraws()
+{
+    if (gInForce && &HostGXGetBackend() == gInForce)
+        gInForce->IssueRun();
+}
+
+u32 HostGLDrawCalls()
+{
+    return gInForce && &HostGXGetBackend() == gInForce ? gInForce->DrawCalls() : 0;
 }

@@ -39,6 +39,12 @@ bool HostGLSetHostCopies(bool on);
 // path goes through here.
 void HostGLMetricDraw(const std::function<void()> &issue);
 
+// Issues the primitives the back end in force holds back (it joins consecutive primitives drawn
+// from the same inputs into one GL draw): code that uses GL beside the draw path calls it first.
+void HostGLIssueDraws();
+// GL draws the back end in force has issued for primitives, joined runs counted once.
+u32 HostGLDrawCalls();
+
 // A shader of kind (GL_VERTEX_SHADER, GL_FRAGMENT_SHADER) from source, or 0 with its log reported
 // as "<what> shader does not compile".
 u32 HostGLCompileShader(u32 kind, const char *source, const char *what);

@@ -9,6 +9,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -21,7 +22,7 @@ struct Uniforms
 {
     GLint mtx, nrm, proj, posIdx, genMtx, post, amb, mat;
     GLint lightClr, lightPos, lightDir, lightA, lightK;
-    GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias;
+    GLint reg, konst, indMtx, alphaRef, fog, fogColour, zTexBias, fetchOrigin;
 };
 
 // A program's uniforms, each with the bytes it was last given kept beside it.
@@ -47,6 +48,7 @@ enum Slot
     kSlotFog,
     kSlotFogColour,
     kSlotZTexBias,
+    kSlotFetchOrigin,
     kSlots
 };
 
@@ -169,6 +171,7 @@ void Locate(Program &p)
     u.fog = glGetUniformLocation(n, "uFog");
     u.fogColour = glGetUniformLocation(n, "uFogColour");
     u.zTexBias = glGetUniformLocation(n, "uZTexBias");
+    u.fetchOrigin = glGetUniformLocation(n, "uFetchOrigin");
     glUseProgram(n);
     GLint table = glGetUniformLocation(n, "uIndTable");
     if (table >= 0)
@@ -724,6 +727,178 @@ Program *Fallback(HostGXAttribMask present)
     return p->failed ? nullptr : p;
 }
 
+// --- Texels on pixel centres
+
+// Row r (0..63) of matrix memory as the vertex stage reads it.
+void MatrixRow(const GXState::Matrices &m, int r, float out[4])
+{
+    for (int c = 0; c < 4; ++c)
+        out[c] = 0.0f;
+    if (r < 30)
+        std::memcpy(out, m.pos[r / 3][r % 3], 4 * sizeof(float));
+    else if (r < 60)
+        std::memcpy(out, m.tex[(r - 30) / 3][(r - 30) % 3], 4 * sizeof(float));
+    else if (r < 63)
+        out[r - 60] = 1.0f;
+}
+
+float Dot(const float row[4], float x, float y, float z, float w)
+{
+    return row[0] * x + row[1] * y + row[2] * z + row[3] * w;
+}
+
+// Within a thousandth of a pixel (or texel) of whole.
+bool Whole(float v, int *whole)
+{
+    const float rounded = std::nearbyint(v);
+    *whole = int(rounded);
+    return std::fabs(v - rounded) <= 1.0f / 1024.0f && std::fabs(rounded) < 4096.0f;
+}
+
+// The batch as a rectangle of whole pixels in the EFB: an orthographic quad with its corners on
+// pixel corners (xs, ys, each vertex's). drawn: the part of it the viewport, the scissor and the
+// EFB let through (left, top, right, bottom), false when that part is not whole pixels.
+bool PixelRect(const GXState &state, const HostGXBatch &batch, int xs[4], int ys[4], int drawn[4])
+{
+    const GXState::Matrices &m = state.matrices;
+    const float(*p)[4] = m.projection;
+    if (batch.primitive != GX_QUADS || batch.count != 4 || p[3][0] != 0.0f || p[3][1] != 0.0f ||
+        p[3][2] != 0.0f || p[3][3] != 1.0f)
+        return false;
+    const int pm = int(std::min<u32>(m.currentPosMtx, 27));
+    float rows[3][4];
+    for (int r = 0; r < 3; ++r)
+        MatrixRow(m, pm + r, rows[r]);
+    const float *v = m.viewport;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float *pos = batch.vertices[i].pos;
+        float eye[3];
+        for (int r = 0; r < 3; ++r)
+            eye[r] = Dot(rows[r], pos[0], pos[1], pos[2], 1.0f);
+        const float cx = Dot(p[0], eye[0], eye[1], eye[2], 1.0f);
+        const float cy = Dot(p[1], eye[0], eye[1], eye[2], 1.0f);
+        // The vertex stage flips y: GL rows are EFB rows.
+        if (!Whole(v[0] + (cx + 1.0f) * v[2] * 0.5f, &xs[i]) || !Whole(v[1] + (1.0f - cy) * v[3] * 0.5f, &ys[i]))
+            return false;
+    }
+    int left = *std::min_element(xs, xs + 4), right = *std::max_element(xs, xs + 4);
+    int top = *std::min_element(ys, ys + 4), bottom = *std::max_element(ys, ys + 4);
+    u8 seen = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        if ((xs[i] != left && xs[i] != right) || (ys[i] != top && ys[i] != bottom))
+            return false;
+        seen |= u8(1 << ((xs[i] == right ? 1 : 0) | (ys[i] == bottom ? 2 : 0)));
+    }
+    int vx, vy, vw, vh;
+    if (seen != 0xF || left == right || top == bottom || !Whole(v[0], &vx) || !Whole(v[1], &vy) ||
+        !Whole(v[2], &vw) || !Whole(v[3], &vh))
+        return false;
+    const u32 *sc = state.raster.scissor;
+    drawn[0] = std::max({left, vx, int(sc[0]), 0});
+    drawn[1] = std::max({top, vy, int(sc[1]), 0});
+    drawn[2] = std::min({right, vx + vw, int(sc[0] + sc[2]), kHostEFBWidth});
+    drawn[3] = std::min({bottom, vy + vh, int(sc[1] + sc[3]), kHostEFBHeight});
+    return true;
+}
+
+// The pixel that coordinate c puts texel (0, 0) of a size[0] x size[1] map on, when the
+// coordinate moves one texel a pixel across the rectangle (texel = pixel - origin, at every
+// vertex); false otherwise.
+bool TexelOrigin(const HostGXProgramKey &key, const GXState &state, const HostGXBatch &batch, int c,
+                 const u32 size[2], const int xs[4], const int ys[4], int origin[2])
+{
+    const HostGXProgramKey::Gen &g = key.gen[c];
+    if (c >= key.numTexGens || g.type != GX_TG_MTX2x4 || g.normalize || g.post || g.src < GX_TG_TEX0 ||
+        g.src > GX_TG_TEX7)
+        return false;
+    const int t = g.src - GX_TG_TEX0;
+    if (!((batch.present >> (kHostGXAttribTex0 + t)) & 1))
+        return false;
+    float rows[2][4];
+    const int row = int(std::min<u32>(state.matrices.currentTexMtx[c], 61));
+    MatrixRow(state.matrices, row, rows[0]);
+    MatrixRow(state.matrices, row + 1, rows[1]);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float *st = batch.vertices[i].tex[t];
+        int s = 0, u = 0;
+        if (!Whole(Dot(rows[0], st[0], st[1], 1.0f, 1.0f) * float(size[0]), &s) ||
+            !Whole(Dot(rows[1], st[0], st[1], 1.0f, 1.0f) * float(size[1]), &u))
+            return false;
+        if (i == 0)
+        {
+            origin[0] = xs[0] - s;
+            origin[1] = ys[0] - u;
+        }
+        else if (xs[i] - s != origin[0] || ys[i] - u != origin[1])
+            return false;
+    }
+    return true;
+}
+
+// The size of the maps (one bit each) when all hold one level of the same size.
+bool MapsSize(u8 maps, u32 size[2])
+{
+    size[0] = size[1] = 0;
+    for (int m = 0; m < GX_MAX_TEXMAP; ++m)
+    {
+        if (!((maps >> m) & 1))
+            continue;
+        const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(m));
+        if (!t || (!t->pixels && !t->copyTexture) || t->levels != 1 || t->width == 0 || t->height == 0 ||
+            (size[0] && (t->width != size[0] || t->height != size[1])))
+            return false;
+        size[0] = t->width;
+        size[1] = t->height;
+    }
+    return size[0] != 0;
+}
+
+// The coordinates whose plain lookups fall on texel centres, one texel to a pixel: a rectangle of
+// whole pixels over which the coordinate moves a texel a pixel, every pixel drawn inside its maps
+// (one level, one size). There a filter would weigh in the neighbours by the interpolation's
+// rounding alone, so those lookups fetch the fragment's own texel. origin: where texel (0, 0) is.
+u8 FetchCoords(const HostGXProgramKey &key, const GXState &state, const HostGXBatch &batch, GLint origin[2])
+{
+    int xs[4], ys[4], drawn[4];
+    if (key.hasPosMtxIdx || key.hasTexMtxIdx || !PixelRect(state, batch, xs, ys, drawn) || drawn[0] >= drawn[2] ||
+        drawn[1] >= drawn[3])
+        return 0;
+    // Each coordinate with its maps: read plainly by a stage, or unscaled by an indirect stage.
+    u8 maps[8] = {};
+    for (int s = 0; s < key.numStages; ++s)
+    {
+        const HostGXProgramKey::Stage &st = key.stage[s];
+        if (st.map != kKeyNone && st.coord < 8 && !st.indirect)
+            maps[st.coord] |= u8(1 << st.map);
+    }
+    for (int i = 0; i < key.numIndStages; ++i)
+    {
+        const HostGXProgramKey::Ind &ind = key.ind[i];
+        if (ind.coord < 8 && ind.map < 8 && !ind.scaleS && !ind.scaleT)
+            maps[ind.coord] |= u8(1 << ind.map);
+    }
+    u8 coords = 0;
+    for (int c = 0; c < 8; ++c)
+    {
+        u32 size[2] = {};
+        int at[2] = {};
+        if (!maps[c] || !MapsSize(maps[c], size) || !TexelOrigin(key, state, batch, c, size, xs, ys, at))
+            continue;
+        // The fetch reads no texel outside the map, nor another origin than the others'.
+        const bool inside = drawn[0] >= at[0] && drawn[1] >= at[1] && drawn[2] <= at[0] + int(size[0]) &&
+                            drawn[3] <= at[1] + int(size[1]);
+        if (!inside || (coords && (at[0] != origin[0] || at[1] != origin[1])))
+            continue;
+        origin[0] = at[0];
+        origin[1] = at[1];
+        coords |= u8(1 << c);
+    }
+    return coords;
+}
+
 // The key's program, made on first use; the fallback where the driver refused it.
 Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
 {
@@ -733,14 +908,19 @@ Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present
 }
 } // namespace
 
-bool HostGXCombinerBind(HostGXAttribMask present)
+bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched)
 {
     const GXState &state = HostGXState();
     HostGXProgramKey key;
     HostGXMakeProgramKey(state, present, &key);
     const bool gl = GLInForce();
+    GLint origin[2] = {};
     if (gl)
         KeepTabulable(&key);
+    if (gl && batch)
+        key.fetchCoords = FetchCoords(key, state, *batch, origin);
+    if (fetched)
+        *fetched = key.fetchCoords != 0;
     Program *p = Lookup(key);
     if (!gl)
         return true; // the null back end draws nothing
@@ -758,6 +938,8 @@ bool HostGXCombinerBind(HostGXAttribMask present)
     glUseProgram(p->name);
     LoadVertexValues(*p, state);
     LoadFragmentValues(*p, state);
+    if (p->u.fetchOrigin >= 0)
+        Give(*p, kSlotFetchOrigin, origin, sizeof(origin), [&] { glUniform2iv(p->u.fetchOrigin, 1, origin); });
     BindMaps(p->maps);
     if (p->table)
         BindTable();

@@ -86,6 +86,7 @@ uniform ivec2 uAlphaRef;
 uniform vec3 uFog;
 uniform vec3 uFogColour;
 uniform int uZTexBias;
+uniform ivec2 uFetchOrigin; // the fetched rectangle's top left pixel
 out vec4 oColour;
 ivec4 Unorm8(vec4 v)
 {
@@ -501,6 +502,16 @@ std::string Uv(const HostGXProgramKey &key, int coord)
     return text;
 }
 
+// A plain lookup of map at coordinate coord (uv its value): the fragment's own texel where the
+// draw put texel centres on pixel centres.
+std::string Lookup(const HostGXProgramKey &key, int map, int coord, const char *uv)
+{
+    const std::string name = "uMap" + std::to_string(map);
+    if (coord != kKeyNone && ((key.fetchCoords >> coord) & 1))
+        return "texelFetch(" + name + ", ivec2(gl_FragCoord.xy) - uFetchOrigin, 0)";
+    return "texture(" + name + ", " + uv + ")";
+}
+
 const char *Wrap(u8 wrap, char axis)
 {
     static char text[64];
@@ -527,7 +538,8 @@ void Sample(Out &out, const HostGXProgramKey &key, int s, bool carry)
         out("        vec2 uv = %s;\n", Uv(key, st.coord).c_str());
         if (carry)
             out("        tevCoord = uv * vec2(textureSize(uMap%d, 0));\n", st.map);
-        out("        ivec4 tex = Texel8(texture(uMap%d, uv))%s;\n", st.map, Swizzle(st.texSwap).c_str());
+        out("        ivec4 tex = Texel8(%s)%s;\n", Lookup(key, st.map, st.coord, "uv").c_str(),
+            Swizzle(st.texSwap).c_str());
         return;
     }
     if (st.indTable)
@@ -770,7 +782,10 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
         std::string uv = Uv(key, ind.coord);
         if (ind.scaleS || ind.scaleT)
             uv += " / vec2(" + std::to_string(1u << ind.scaleS) + ".0, " + std::to_string(1u << ind.scaleT) + ".0)";
-        out("    ivec4 indTex%d = Texel8(texture(uMap%d, %s));\n", i, ind.map, uv.c_str());
+        // Scaled, the lookup falls between texels.
+        const std::string lookup = ind.scaleS || ind.scaleT ? Lookup(key, ind.map, kKeyNone, uv.c_str())
+                                                            : Lookup(key, ind.map, ind.coord, uv.c_str());
+        out("    ivec4 indTex%d = Texel8(%s);\n", i, lookup.c_str());
         out("    ivec3 ind%d = ivec3(indTex%d.a, indTex%d.b, indTex%d.g);\n", i, i, i, i);
     }
     bool carry = false;

@@ -72,6 +72,9 @@ struct HostGXProgramKey
     // format as the bits of the texel that make the depth: 8 or 24 (0 without a depth texture).
     u8 zTexOp, zTexBits;
     u8 efbFormat;                       // GX_PF_RGBA6_Z24 or GX_PF_RGB565_Z16 drop bits; 0 otherwise
+    // Coordinates (one bit each) whose plain lookups fall on texel centres one texel to a pixel
+    // (set by the draw, not the state): those lookups fetch the fragment's own texel.
+    u8 fetchCoords;
 
     bool operator==(const HostGXProgramKey &other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };

@@ -62,5 +62,7 @@ struct HostGXBatch
 
 // The combiner module: binds the program for the current combiner and raster state (made and
 // cached on first use) and loads its uniforms (matrices, colours, lights, fog) from the state
-// record. False when no program could be made; the draw is then dropped.
-bool HostGXCombinerBind(HostGXAttribMask present);
+// record. False when no program could be made; the draw is then dropped. Given the batch, a
+// rectangle drawn one texel to a pixel fetches its texels (fetched: whether it did): the program
+// then holds for that rectangle only.
+bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr);

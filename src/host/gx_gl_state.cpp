@@ -17,6 +17,8 @@ bool HostGLFloatViewports()
 
 HostGLSavedState::HostGLSavedState(u32 what) : m_what(what)
 {
+    // State changed beside the draw path: the primitives held back go first, in the state they had.
+    HostGLIssueDraws();
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &m_drawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &m_readFramebuffer);
     glGetFloatv(GL_VIEWPORT, m_viewport);

@@ -9,6 +9,7 @@
 #include "host/gx_tex_decode.h"
 #include "host/gx_texture.h"
 #include "host/gx_vertex.h"
+#include "host/mtx.h"
 
 #include "support/gl_skip.h"
 #include "support/gx_writer.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -880,6 +882,111 @@ TEST_F(GXCombinerPixels, EachTextureFormatDrawsItsTexels)
             // These hold the picture exactly: it arrives unchanged, the right way up.
             EXPECT_EQ(efb, picture.pixels) << names[f];
         }
+    }
+}
+
+// A rectangle of EFB pixels [x, x + w) x [y, y + h) through the identity matrices, coordinate 0
+// running 0 to s across it and 0 to t down it, as the back end takes it.
+HostGXBatch TexelQuad(int x, int y, int w, int h, float s, float t, HostGXVertex vertices[4])
+{
+    const float x0 = -1.0f + 2.0f * x / kHostEFBWidth, x1 = -1.0f + 2.0f * (x + w) / kHostEFBWidth;
+    const float y0 = 1.0f - 2.0f * y / kHostEFBHeight, y1 = 1.0f - 2.0f * (y + h) / kHostEFBHeight;
+    const float corners[4][4] = {{x0, y0, 0, 0}, {x1, y0, s, 0}, {x1, y1, s, t}, {x0, y1, 0, t}};
+    for (int i = 0; i < 4; ++i)
+    {
+        vertices[i] = HostGXVertex{};
+        vertices[i].pos[0] = corners[i][0];
+        vertices[i].pos[1] = corners[i][1];
+        vertices[i].pos[2] = -0.5f;
+        vertices[i].tex[0][0] = corners[i][2];
+        vertices[i].tex[0][1] = corners[i][3];
+    }
+    return HostGXBatch{GX_QUADS, vertices, 4, (1u << kHostGXAttribPos) | (1u << kHostGXAttribTex0)};
+}
+
+// The batch's positions and first coordinates sent through the GX calls.
+void Send(const HostGXBatch &batch)
+{
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetCullMode(GX_CULL_NONE);
+    GXBegin(batch.primitive, GX_VTXFMT0, u16(batch.count));
+    for (u32 i = 0; i < batch.count; ++i)
+    {
+        const HostGXVertex &v = batch.vertices[i];
+        GXPosition3f32(v.pos[0], v.pos[1], v.pos[2]);
+        GXTexCoord2f32(v.tex[0][0], v.tex[0][1]);
+    }
+    GXEnd();
+}
+
+// Where a rectangle moves its coordinate one texel a pixel and draws only pixels over the map,
+// each lookup is at its texel's centre and the program fetches that texel; anywhere else it
+// samples. Fetched pixels are the map's texels, wherever the rectangle sits.
+TEST_F(GXCombinerPixels, ARectangleOneTexelToAPixelFetchesItsTexels)
+{
+    struct Case
+    {
+        const char *name;
+        int x, y, w, h;
+        float s, t;
+        std::function<void()> state;
+        bool mips;
+        bool fetches;
+    };
+    const Case cases[] = {
+        {"the map's size at the top left", 0, 0, 20, 12, 1, 1, {}, false, true},
+        {"the map's size elsewhere", 100, 50, 20, 12, 1, 1, {}, false, true},
+        {"twice its size, the scissor keeping the pixels over the map", 300, 200, 40, 24, 2, 2,
+         [] { GXSetScissor(300, 200, 20, 12); }, false, true},
+        {"twice its size, pixels past the map drawn", 300, 200, 40, 24, 2, 2, {}, false, false},
+        {"two pixels a texel", 0, 0, 40, 24, 1, 1, {}, false, false},
+        {"half a pixel down", 0, 0, 20, 12, 1, 1, [] { GXSetViewportJitter(0, 0, 640, 480, 0, 1, 0); }, false,
+         false},
+        {"a map with smaller levels", 0, 0, 20, 12, 1, 1, {}, true, false},
+        {"a coordinate scaled by its matrix", 0, 0, 20, 12, 1, 1,
+         []
+         {
+             Mtx m;
+             PSMTXScale(m, 0.5f, 0.5f, 1.0f);
+             GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX0);
+         },
+         false, false},
+    };
+    const u32 w = 20, h = 12;
+    const testsupport::GXRgbaImage picture = Picture(GX_TF_RGBA8, w, h);
+    std::vector<testsupport::GXRgbaImage> chain = {picture, testsupport::GXRandomImage(w / 2, h / 2, 5)};
+    const std::vector<u8> image = testsupport::GXEncodeLevel(GX_TF_RGBA8, picture);
+    const std::vector<u8> levels = testsupport::GXEncodeChain(GX_TF_RGBA8, chain);
+    for (const Case &c : cases)
+    {
+        HostGXResetState();
+        HostGXClearEFB();
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        ReplaceWithMap0();
+        GXTexObj obj;
+        GXInitTexObj(&obj, const_cast<u8 *>(c.mips ? levels.data() : image.data()), u16(w), u16(h), GX_TF_RGBA8,
+                     GX_CLAMP, GX_CLAMP, c.mips ? GX_TRUE : GX_FALSE);
+        GXInitTexObjLOD(&obj, c.mips ? GX_LIN_MIP_LIN : GX_LINEAR, GX_LINEAR, 0, c.mips ? 1.0f : 0.0f, 0, 0, 0,
+                        GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        if (c.state)
+            c.state();
+        HostGXVertex vertices[4];
+        const HostGXBatch batch = TexelQuad(c.x, c.y, c.w, c.h, c.s, c.t, vertices);
+        bool fetched = !c.fetches;
+        ASSERT_TRUE(HostGXCombinerBind(batch.present, &batch, &fetched)) << c.name;
+        EXPECT_EQ(fetched, c.fetches) << c.name;
+        if (!c.fetches)
+            continue;
+        Send(batch);
+        const std::vector<u8> efb = Read(c.x, c.y, int(w), int(h));
+        EXPECT_EQ(efb, picture.pixels) << c.name << ": the map's texels one for one";
     }
 }
 

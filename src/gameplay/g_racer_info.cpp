@@ -445,6 +445,7 @@ void GRacerInfo::FinalizeRaceStats()
 void GRacerInfo::FinalizeAiStats(bool speedTrap, float raced, float t)
 {
     const GRaceParameters *race = Race();
+    // Off the points in km/h: a rival far from the line at the end can keep few of its traps' points.
     if (speedTrap && t > raced)
         AddToPointTotal(-(t - raced) * race->GetOvertimePenaltyPerSec());
     GRaceStatus *status = Status();

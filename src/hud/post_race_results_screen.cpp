@@ -506,7 +506,7 @@ void PostRaceResultsScreen::SetupResults()
             RaceResults.AddStat(new RaceResultStat(title, data, position, racer));
         else if (collected)
             RaceResults.AddStat(new GenericResult(title, data, position, racer, racer->mPointTotal, 0, kWholeNumber));
-        else
+        else // a speed trap's points are its traps' speeds added up, so they read as a speed
             RaceResults.AddStat(new GenericResult(title, data, position, racer, ShownPoints(racer->mPointTotal),
                                                   SpeedUnit(), kWholeNumber));
     }

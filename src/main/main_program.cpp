@@ -329,6 +329,10 @@ void ReportRacers()
 {
     if (!GRaceStatus::Exists())
         return;
+    // A trap keeps each racer's place in the race as it crossed until the results rank the trap
+    // by speed; the report gives the trap's placing as the results show it.
+    if (GRaceStatus::Get()->GetRaceType() == GRace::kRaceType_SpeedTrap)
+        GRaceStatus::Get()->SortCheckPointRankings();
     const GRaceStatus &race = *GRaceStatus::Get();
     for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
     {

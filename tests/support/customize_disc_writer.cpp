@@ -283,7 +283,8 @@ Package IconRow(const char *name, bool pressable = true)
     for (int n = 1; n <= 20; ++n)
         p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
     // The option's name from the left, so the longest ("PERFORMANCE") stays on the screen.
-    p.String(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY, kFromLeft).String(0xb71b576du, 40, 40);
+    p.String(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY, kFromLeft)
+        .String(kScreenTitle, kScreenTitleX, kScreenTitleY, kFromLeft);
     // The highlighted part's mark (installed or in the cart), hidden while it is neither, and its
     // career status beside it.
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
@@ -425,7 +426,7 @@ std::vector<uint8_t> CustomHudColor(const char *name)
 std::vector<uint8_t> Numbers(const char *name)
 {
     Package p(name);
-    p.String(0xb71b576du, 40, 40)
+    p.String(kScreenTitle, kScreenTitleX, kScreenTitleY, kFromLeft)
         .String(kNumbersLeftDigit, kNumbersX, kNumbersY)
         .Scaled(kNumbersScale)
         .String(kNumbersRightDigit, kNumbersX + kNumbersStep, kNumbersY)
@@ -445,7 +446,7 @@ std::vector<uint8_t> Paint(const char *name)
 {
     Package p(name);
     p.PadMessages({kLeftTrigger, kRightTrigger});
-    p.String(0xb71b576du, 40, 40);
+    p.String(kScreenTitle, kScreenTitleX, kScreenTitleY, kFromLeft);
     p.String(kPaintFilterName, kPaintFilterX, kPaintFilterY)
         .Image(kPaintFilterArrowLeft, kWhite, kPaintFilterX - 80, kPaintFilterY + 3, 10, 10, false, true, true, false)
         .Image(kPaintFilterArrowRight, kWhite, kPaintFilterX + 70, kPaintFilterY + 3, 10, 10, false, true, true,

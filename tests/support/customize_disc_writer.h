@@ -65,6 +65,10 @@ constexpr const char *kHelpAddText = "A ADD A CAR   B BACK";
 constexpr const char *kHelpCarText = "A CUSTOMIZE   X SHOWCASE   C-STICK UP DELETE";
 // The category screens' option name, from the left under the title's column.
 constexpr int kIconTitleX = 20, kIconTitleY = 370;
+// The screens' title ("customize", "door positions"), from the left in the same column, so the
+// longest stays on the screen.
+constexpr uint32_t kScreenTitle = 0xb71b576d;
+constexpr int kScreenTitleX = kIconTitleX, kScreenTitleY = 40;
 // The paint screen ("Paint.fng"): the finish's name centred above the swatches, between its
 // arrows; the swatches, kPaintColumns a row from the top left, each in its paint's colour; the
 // highlighted swatch's place among them ("1 OF 6") below.

@@ -691,9 +691,11 @@ class GLBackend final : public HostGXBackend
         IssueRun();
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ApplyRaster(HostGXState(), m_floatViewport);
-        bool fetched = false;
-        if (!HostGXCombinerBind(batch.present, &batch, &fetched))
+        bool fetched = false, depthOnly = false;
+        if (!HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly))
             return;
+        if (depthOnly)
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         BindVertices(batch);
         m_run.Open(batch, fetched);
         // The pixel metric counts each primitive as it is drawn.

@@ -4,6 +4,7 @@
 #include "host/gx_combiner.h"
 #include "host/gx_combiner_key.h"
 #include "host/gx_gl_state.h"
+#include "host/gx_raster.h"
 #include "host/gx_texture.h"
 #include "host/os_report.h"
 
@@ -899,6 +900,64 @@ u8 FetchCoords(const HostGXProgramKey &key, const GXState &state, const HostGXBa
     return coords;
 }
 
+// Whether the draw leaves every colour and alpha in the buffer as it is, with no fragment
+// discarded: its writes masked, or a blend that weighs the source by zero and the destination by
+// one at the pixel's one alpha (the factors 0 and 1 are exact in GL too). Only its depth is then
+// written, which a program that computes no colour writes the same.
+bool DepthOnly(const HostGXProgramKey &key, const GXState &state)
+{
+    const GXState::Raster &r = state.raster;
+    if (key.zTexOp != GX_ZT_DISABLE)
+        return false;
+    int alpha = -1;
+    const bool constant = HostGXConstantAlpha(key, state.tev, &alpha);
+    const bool test = !(key.alphaComp0 == GX_ALWAYS && key.alphaComp1 == GX_ALWAYS && key.alphaOp == GX_AOP_AND);
+    if (test)
+    {
+        if (!constant)
+            return false;
+        auto passes = [alpha](u8 comp, int ref)
+        {
+            switch (comp)
+            {
+                case GX_NEVER:
+                    return false;
+                case GX_LESS:
+                    return alpha < ref;
+                case GX_EQUAL:
+                    return alpha == ref;
+                case GX_LEQUAL:
+                    return alpha <= ref;
+                case GX_GREATER:
+                    return alpha > ref;
+                case GX_NEQUAL:
+                    return alpha != ref;
+                case GX_GEQUAL:
+                    return alpha >= ref;
+                default:
+                    return true;
+            }
+        };
+        const bool p0 = passes(key.alphaComp0, state.alphaCompare.ref0);
+        const bool p1 = passes(key.alphaComp1, state.alphaCompare.ref1);
+        const bool pass = key.alphaOp == GX_AOP_AND   ? p0 && p1
+                          : key.alphaOp == GX_AOP_OR  ? p0 || p1
+                          : key.alphaOp == GX_AOP_XOR ? p0 != p1
+                                                      : p0 == p1;
+        if (!pass)
+            return false; // every fragment is discarded: the full program does that
+    }
+    if (!r.colourUpdate && !r.alphaUpdate)
+        return true;
+    if (r.blendMode != GX_BM_BLEND || !constant)
+        return false;
+    const bool sourceZero = r.blendSrc == GX_BL_ZERO || (r.blendSrc == GX_BL_SRCALPHA && alpha == 0) ||
+                            (r.blendSrc == GX_BL_INVSRCALPHA && alpha == 255);
+    const bool destOne = r.blendDst == GX_BL_ONE || (r.blendDst == GX_BL_SRCALPHA && alpha == 255) ||
+                         (r.blendDst == GX_BL_INVSRCALPHA && alpha == 0);
+    return sourceZero && destOne;
+}
+
 // The key's program, made on first use; the fallback where the driver refused it.
 Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
 {
@@ -908,7 +967,7 @@ Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present
 }
 } // namespace
 
-bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched)
+bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched, bool *depthOnly)
 {
     const GXState &state = HostGXState();
     HostGXProgramKey key;
@@ -919,8 +978,15 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
         KeepTabulable(&key);
     if (gl && batch)
         key.fetchCoords = FetchCoords(key, state, *batch, origin);
+    if (gl && batch && DepthOnly(key, state))
+    {
+        key.depthOnly = 1;
+        key.fetchCoords = 0; // the program reads no texel
+    }
     if (fetched)
         *fetched = key.fetchCoords != 0;
+    if (depthOnly)
+        *depthOnly = key.depthOnly != 0;
     Program *p = Lookup(key);
     if (!gl)
         return true; // the null back end draws nothing

@@ -211,7 +211,8 @@ Range ColorArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero)
     }
 }
 
-Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero)
+// konst: the konstant colours where the draw's values are known, else null.
+Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero, const GXColor *konst = nullptr)
 {
     arg &= 7;
     if (arg < 4)
@@ -221,7 +222,15 @@ Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero)
         case GX_CA_RASA:
             return rasZero ? Point(0) : kByte;
         case GX_CA_KONST:
-            return kSel <= GX_TEV_KASEL_1_8 ? Point(KonstFraction(kSel)) : kByte;
+            if (kSel <= GX_TEV_KASEL_1_8)
+                return Point(KonstFraction(kSel));
+            if (konst)
+            {
+                const GXColor &k = konst[(kSel - GX_TEV_KASEL_K0_R) & 3];
+                const u8 comp[4] = {k.r, k.g, k.b, k.a};
+                return Point(comp[((kSel - GX_TEV_KASEL_K0_R) >> 2) & 3]);
+            }
+            return kByte;
         case GX_CA_ZERO:
             return Point(0);
         default:
@@ -757,6 +766,12 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
 {
     *text = kFragmentHead;
     Out out(text);
+    if (key.depthOnly)
+    {
+        // The colour writes are masked and every fragment passes: only the rasterised depth is kept.
+        out("void main()\n{\n    oColour = vec4(0.0);\n}\n");
+        return;
+    }
     for (int n = 0; n < key.numTexGens; ++n)
         out("in vec3 vTex%d;\n", n);
     for (int m = 0; m < GX_MAX_TEXMAP; ++m)
@@ -850,6 +865,35 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
     out("}\n");
 }
 } // namespace
+
+bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha)
+{
+    static const int biasValue[3] = {0, 128, -128};
+    RegRanges regs;
+    for (int i = 0; i < 4; ++i)
+        regs.alpha[i] = Point(tev.reg[i][3]);
+    for (int s = 0; s < key.numStages; ++s)
+    {
+        const HostGXProgramKey::Stage &st = key.stage[s];
+        const Range bound = st.alphaClamp ? kByte : kS11;
+        Range a = bound;
+        if (st.alphaOp < GX_TEV_COMP_R8_GT)
+        {
+            Range ar[4];
+            for (int i = 0; i < 4; ++i)
+                ar[i] = AlphaArgRange(st.alphaIn[i], regs, st.kAlphaSel, st.chan == kKeyChanZero, tev.konst);
+            a = BlendRange(ar[0], ar[1], ar[2], ar[3], st.alphaOp == GX_TEV_SUB, biasValue[st.alphaBias % 3],
+                           st.alphaScale, bound);
+        }
+        regs.alpha[st.alphaOut & 3] = a;
+    }
+    const Range last = regs.alpha[key.stage[key.numStages - 1].alphaOut & 3];
+    const Range out = {ClampValue(last.lo, kByte), ClampValue(last.hi, kByte)};
+    if (out.lo != out.hi)
+        return false;
+    *alpha = out.lo;
+    return true;
+}
 
 void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source)
 {

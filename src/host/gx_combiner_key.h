@@ -75,6 +75,9 @@ struct HostGXProgramKey
     // Coordinates (one bit each) whose plain lookups fall on texel centres one texel to a pixel
     // (set by the draw, not the state): those lookups fetch the fragment's own texel.
     u8 fetchCoords;
+    // 1 where the draw leaves every colour as it is and no fragment is discarded (set by the draw):
+    // the program then writes the rasterised depth alone.
+    u8 depthOnly;
 
     bool operator==(const HostGXProgramKey &other) const { return std::memcmp(this, &other, sizeof(*this)) == 0; }
 };
@@ -94,6 +97,10 @@ float HostGXIndMtxValue(const GXState::Indirect &ind, int m, int row, int column
 // Forgets what was reported.
 void HostGXResetCombinerReports();
 u32 HostGXCombinerUnknowns();
+
+// Whether the pixel's alpha is one value at every fragment under the stages' konstant colours
+// and registers (alpha: that value, 0..255).
+bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha);
 
 struct HostGXProgramSource;
 void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source);

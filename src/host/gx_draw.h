@@ -64,5 +64,8 @@ struct HostGXBatch
 // cached on first use) and loads its uniforms (matrices, colours, lights, fog) from the state
 // record. False when no program could be made; the draw is then dropped. Given the batch, a
 // rectangle drawn one texel to a pixel fetches its texels (fetched: whether it did): the program
-// then holds for that rectangle only.
-bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr);
+// then holds for that rectangle only. Given the batch, a draw that leaves every colour as it is
+// binds a program that writes its depth alone (depthOnly: whether it did), and the caller masks
+// the colour writes.
+bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr,
+                        bool *depthOnly = nullptr);

@@ -1041,6 +1041,97 @@ TEST_F(GXCombinerPixels, AlphaCompareWithBlendBlendsThePassingPixelsOnly)
     EXPECT_TRUE(Near(At(208, 108), GXColor{0, 0, 200, 255}, 0)) << "alpha 50 fails the compare: nothing written";
 }
 
+// A draw whose blend or masks leave every colour as it is keeps only its depth: its program
+// computes no colour and the colour writes are masked, with the same pixels and depths as the
+// full program gives. The pixel's alpha here is konstant 0's alpha.
+TEST_F(GXCombinerPixels, ADrawThatLeavesTheColourWritesItsDepthAlone)
+{
+    struct Case
+    {
+        const char *name;
+        u8 alpha;
+        std::function<void()> state;
+        bool depthOnly;
+    };
+    const Case cases[] = {
+        {"alpha 0 over the source alpha blend", 0,
+         [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); }, true},
+        {"alpha 255 over the inverted blend", 255,
+         [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_INVSRCALPHA, GX_BL_SRCALPHA, GX_LO_CLEAR); }, true},
+        {"a source of zero and a destination of one", 90,
+         [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_ZERO, GX_BL_ONE, GX_LO_CLEAR); }, true},
+        {"colour and alpha writes off, no blend", 90,
+         []
+         {
+             GXSetColorUpdate(GX_FALSE);
+             GXSetAlphaUpdate(GX_FALSE);
+         },
+         true},
+        {"alpha 0 passing every compare", 0,
+         []
+         {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+             GXSetAlphaCompare(GX_LESS, 10, GX_AOP_AND, GX_ALWAYS, 0);
+         },
+         true},
+        {"alpha 0 failing the compare", 0,
+         []
+         {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+             GXSetAlphaCompare(GX_GREATER, 10, GX_AOP_AND, GX_ALWAYS, 0);
+         },
+         false},
+        {"alpha 1 over the source alpha blend", 1,
+         [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); }, false},
+        {"alpha 0 with no blend", 0, [] {}, false},
+        {"the vertex alpha, which may be anything", 0,
+         []
+         {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+         },
+         false},
+        {"alpha 0 scaled and biased up", 0,
+         []
+         {
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+             GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
+         },
+         false},
+    };
+    const GXColor under = {200, 30, 40, 77};
+    for (const Case &c : cases)
+    {
+        HostGXResetState();
+        HostGXClearEFB();
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        Rect(100, 100, 16, 16, under, -0.3f);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST);
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+        GXSetTevKColor(GX_KCOLOR0, GXColor{0, 0, 0, c.alpha});
+        c.state();
+        HostGXVertex vertices[4];
+        const HostGXBatch batch = TexelQuad(100, 100, 16, 16, 1, 1, vertices);
+        bool depthOnly = !c.depthOnly;
+        ASSERT_TRUE(HostGXCombinerBind(kPosClr, &batch, nullptr, &depthOnly)) << c.name;
+        EXPECT_EQ(depthOnly, c.depthOnly) << c.name;
+        if (!c.depthOnly)
+            continue;
+        // Nearer than the first rectangle: the colour stays, the depth moves to it.
+        Rect(100, 100, 16, 16, GXColor{0, 250, 0, 255}, -0.7f);
+        EXPECT_TRUE(Near(At(108, 108), under, 0)) << c.name << ": the colour left as it was";
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_CLEAR);
+        GXSetColorUpdate(GX_TRUE);
+        GXSetAlphaUpdate(GX_TRUE);
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        Rect(100, 100, 16, 16, GXColor{9, 9, 9, 9}, -0.5f);
+        EXPECT_TRUE(Near(At(108, 108), under, 0)) << c.name << ": behind the depth the draw wrote";
+    }
+}
+
 TEST_F(GXCombinerPixels, TextureSwapTableReordersTexelChannels)
 {
     ReplaceWithMap0();

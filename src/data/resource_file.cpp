@@ -687,11 +687,22 @@ int CallChunkUnloader(bChunk *chunk)
 namespace
 {
 const char *sDispatchFileName = nullptr;
+unsigned int sRefusedChunks = 0;
 } // namespace
 
 const char *ChunkDispatchFileName()
 {
     return sDispatchFileName;
+}
+
+void NoteChunkRefused()
+{
+    ++sRefusedChunks;
+}
+
+unsigned int RefusedChunkCount()
+{
+    return sRefusedChunks;
 }
 
 void LoadChunks(bChunk *first, int size, const char *name)

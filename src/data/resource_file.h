@@ -156,6 +156,10 @@ void LoadChunks(bChunk *first, int size, const char *name);
 // While LoadChunks dispatches, the name it was given (the file the chunks came from), so that a
 // loader that refuses one can name it; null outside a dispatch.
 const char *ChunkDispatchFileName();
+// A loader that refuses a chunk of outside data notes it here after its own report; an owner that
+// cannot go on without every chunk of its block compares the count around the dispatch.
+void NoteChunkRefused();
+unsigned int RefusedChunkCount();
 // Unloads the top-level chunks last first, in batches of 64.
 void UnloadChunks(bChunk *first, int size, const char *name);
 // For chunk data still in disc order inside other data: swaps, checks, then LoadChunks. False

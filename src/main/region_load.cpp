@@ -78,6 +78,8 @@ void RegionLoadHandlerCallback(void *)
 // ground, so the region is refused before it starts.
 // World chunks refused before the region's bundle was loaded.
 unsigned int sRefusedWorldsBefore = 0;
+// Streaming chunks refused before the region's bundle was loaded.
+unsigned int sRefusedStreamingBefore = 0;
 
 void CheckRegionStreamFile(const char *stream)
 {
@@ -233,6 +235,7 @@ void RegionLoader::LoadHandler()
         char name[TOD_FILENAME_SIZE];
         RegionFilename("TRACKS\\%s.BUN", name, sizeof(name));
         sRefusedWorldsBefore = WWorld::GetRefusedChunkCount();
+        sRefusedStreamingBefore = TrackStreamer::GetRefusedChunkCount();
         pResourceRegion = LoadTracedResourceFile(name, RESOURCE_FILE_TRACK, 1, RegionLoadHandlerCallback);
         if (pResourceRegion)
             pResourceRegion->SetRequired();
@@ -247,6 +250,10 @@ void RegionLoader::LoadHandler()
         // The bundle's chunks fit, but a world chunk in it was refused: the track has no ground.
         if (pResourceRegion && WWorld::GetRefusedChunkCount() != sRefusedWorldsBefore)
             MainStopOnRefusedDiscFile(pResourceRegion->Filename, "its world chunk (the track's ground) is refused");
+        // Without its section table (or with a table the streamer refused) no section of the
+        // region ever streams in: no ground, no buildings.
+        if (pResourceRegion && TrackStreamer::GetRefusedChunkCount() != sRefusedStreamingBefore)
+            MainStopOnRefusedDiscFile(pResourceRegion->Filename, TrackStreamer::GetLastRefusal());
         LOADING_CALL(LoadPrecullerBooBooScripts());
         LOADING_CALL(LoadSorqInGame(RegionLoader::LoadHandler, 0));
     }

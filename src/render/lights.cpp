@@ -7,6 +7,7 @@
 #include "base/bmath.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "data/resource_file.h"
 #include "main/volume_tree.h"
 #include "render/lights_plat.h"
 #include "render/render_loaders.h"
@@ -37,6 +38,7 @@ void LightChunkError(const bChunk *chunk, int offset, const char *why)
 {
     bReleasePrintf("LoaderLights: chunk 0x%08X, offset %d: %s\n", static_cast<unsigned int>(chunk->GetID()), offset,
                    why);
+    NoteChunkRefused();
 }
 
 // The records of a child at its data rounded up to 16 bytes: how many whole ones of record_size

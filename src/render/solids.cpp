@@ -385,6 +385,7 @@ void ReportRefused(const char *loader, const void *base, bChunk *chunk, const ch
 {
     bReleasePrintf("%s: solid chunk 0x%08X at offset %d refused: %s\n", loader, static_cast<unsigned>(chunk->GetID()),
                    static_cast<int>(reinterpret_cast<const char *>(chunk) - static_cast<const char *>(base)), why);
+    NoteChunkRefused();
 }
 
 void LoadSolidListChunk(bChunk *chunk)

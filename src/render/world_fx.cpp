@@ -5,6 +5,7 @@
 #include "base/bmath.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "data/resource_file.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/iplayer.h"
 #include "main/timer.h"
@@ -29,6 +30,7 @@ bool Refuse(bChunk *chunk, int offset, const char *why)
 {
     bReleasePrintf("EmitterSystem::Loader: chunk 0x%08X refused at byte %d of its payload: %s\n",
                    static_cast<unsigned int>(chunk->GetID()), offset, why);
+    NoteChunkRefused();
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "base/bmath.h"
 #include "base/bprintf.h"
 #include "base/chunk.h"
+#include "data/resource_file.h"
 #include "main/volume_tree.h"
 #include "track/track_chunk_loaders.h"
 #include "track/visible_section.h"
@@ -21,6 +22,7 @@ void TriggerChunkError(const bChunk *chunk, int offset, const char *why)
 {
     bReleasePrintf("LoaderEventManager: chunk 0x%08X, offset %d: %s\n", static_cast<unsigned int>(chunk->GetID()),
                    offset, why);
+    NoteChunkRefused();
 }
 
 // The records of one child of the pack, at the first 16-byte boundary of its data.

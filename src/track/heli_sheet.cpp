@@ -3,6 +3,7 @@
 #include "base/bmath.h"
 #include "base/chunk.h"
 #include "core/debug.h"
+#include "data/resource_file.h"
 #include "track/visible_section.h"
 
 #include <climits>
@@ -16,6 +17,7 @@ bChunkLoader bChunkLoaderHeliSheet(BCHUNK_HELI_SHEET, LoaderHeliSheet, UnloaderH
 void Refuse(bChunk *chunk, int offset, const char *reason)
 {
     PRINT_string(PRINT_ALERT, "HeliSheet: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
+    NoteChunkRefused();
 }
 
 bool InRange(int v, const int16_t *values)

@@ -5,6 +5,7 @@
 #include "base/memory_pool.h"
 #include "base/string_hash.h"
 #include "core/debug.h"
+#include "data/resource_file.h"
 #include "track/track_chunk_loaders.h"
 
 #include <cstring>
@@ -92,6 +93,7 @@ void ParameterMapLayer::Load(bChunk **cursor)
 void ParameterMapLayer::Refuse(bChunk *chunk, int offset, const char *reason)
 {
     PRINT_string(PRINT_ALERT, "ParameterMap: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
+    NoteChunkRefused();
 }
 
 bool ParameterMapLayer::AcceptTable(bChunk *chunk, int64_t expectedSize)

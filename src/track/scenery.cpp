@@ -40,6 +40,7 @@ std::map<uint32_t, ModelHeirarchy *> &HeirarchyMap()
 void Refuse(uint32_t id, int offset, const char *reason)
 {
     bReleasePrintf("Scenery: chunk 0x%08X refused at offset %d: %s\n", id, offset, reason);
+    NoteChunkRefused();
 }
 
 int OffsetIn(bChunk *parent, const void *at)

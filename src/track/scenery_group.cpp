@@ -18,6 +18,7 @@ bChunkLoader sLoaderSceneryGroups(BCHUNK_SCENERY_GROUPS, LoaderSceneryGroup, Unl
 void Refuse(bChunk *chunk, int offset, const char *reason)
 {
     bReleasePrintf("Scenery: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
+    NoteChunkRefused();
 }
 
 void SwapGroupHeader(SceneryGroup *group)

@@ -4,6 +4,7 @@
 #include "base/chunk.h"
 #include "base/string_hash.h"
 #include "core/debug.h"
+#include "data/resource_file.h"
 #include "gameplay/track_notices.h"
 #include "track/loading_track_entry.h"
 #include "track/scenery_group.h"
@@ -15,6 +16,7 @@ constexpr float kZoneCacheHalfSize = 64.0f;
 void Refuse(bChunk *chunk, int offset, const char *reason)
 {
     PRINT_string(PRINT_ALERT, "TrackPath: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
+    NoteChunkRefused();
 }
 
 TrackPathZone *ZoneAt(TrackPathZone *zones, int offset)

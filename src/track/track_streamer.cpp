@@ -25,6 +25,8 @@
 #include <cstring>
 
 TrackStreamer TheTrackStreamer;
+unsigned int TrackStreamer::fgRefusedChunks = 0;
+char TrackStreamer::fgLastRefusal[96] = {};
 bool bStreamingPositionFromICE = false;
 
 namespace
@@ -43,6 +45,7 @@ void ReportBadChunk(bChunk *chunk, const char *why)
 {
     bReleasePrintf("TrackStreamer: chunk 0x%x of %d bytes refused: %s\n", static_cast<int>(chunk->GetID()),
                    chunk->GetSize(), why);
+    TrackStreamer::NoteRefusedChunk(static_cast<int>(chunk->GetID()), why);
 }
 
 // A section record is sound when its file, sizes and number can be used as they stand.
@@ -91,6 +94,12 @@ TrackStreamer::TrackStreamer()
 }
 
 // --- Chunk data ---
+
+void TrackStreamer::NoteRefusedChunk(int id, const char *why)
+{
+    ++fgRefusedChunks;
+    bSNPrintf(fgLastRefusal, sizeof(fgLastRefusal), "its streaming chunk 0x%x is refused (%s)", id, why);
+}
 
 int TrackStreamer::Loader(bChunk *chunk)
 {
@@ -476,7 +485,8 @@ void TrackStreamer::SectionReadFailed(TrackStreamingSection *section)
 {
     // The sections are the region's ground, buildings and textures: a race run on without one
     // drives into holes. A stream file whose section cannot be read whole is refused, as one too
-    // short for its section table is before the region starts; nothing of it reaches the loaders.
+    // short for its section table is before the region starts, and so is one whose chunk a loader
+    // refuses as the section activates.
     char why[64];
     bSNPrintf(why, sizeof(why), "section %s fails its read or its chunk checks", section->SectionName);
     MainStopOnMissingDiscFile(StreamFilenames[section->FileType], why);
@@ -519,7 +529,11 @@ void TrackStreamer::ActivateSection(TrackStreamingSection *section)
     SetDuplicateTextureWarning(0);
     bChunk *chunks = static_cast<bChunk *>(section->pMemory.Get());
     int size = section->LoadedSize;
+    const unsigned int refusedBefore = RefusedChunkCount();
     LoadTempPermChunks(&chunks, &size, kActivationAllocFlags, section->SectionName);
+    // A loader refused a chunk of the section: the rest of it would stand round the hole.
+    if (RefusedChunkCount() != refusedBefore)
+        SectionReadFailed(section);
     section->pMemory = chunks;
     section->LoadedSize = size;
     section->LoadedTime = 0;

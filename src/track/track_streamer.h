@@ -210,6 +210,12 @@ class TrackStreamer
 
     // Chunk data.
     int Loader(bChunk *chunk);
+    // Streaming chunks (the section table, the bundles, the file sizes, the barriers) refused since
+    // start-up, and the last refusal in words: a region whose chunks are refused has nothing to
+    // stream, so its loader stops on one.
+    static unsigned int GetRefusedChunkCount() { return fgRefusedChunks; }
+    static const char *GetLastRefusal() { return fgLastRefusal; }
+    static void NoteRefusedChunk(int id, const char *why);
     int Unloader(bChunk *chunk);
 
     // Region and positions.
@@ -384,6 +390,8 @@ class TrackStreamer
     void *CallbackParam = nullptr;
 
   private:
+    static unsigned int fgRefusedChunks;
+    static char fgLastRefusal[96];
     int LoadSectionTable(bChunk *chunk);
     int LoadDiscBundles(bChunk *chunk);
     bool IsDiscBundleSound(DiscBundleSection *bundle, const char *end);

@@ -4,6 +4,7 @@
 #include "base/bstring.h"
 #include "base/chunk.h"
 #include "core/debug.h"
+#include "data/resource_file.h"
 #include "track/scenery.h"
 #include "track/track_streamer.h"
 
@@ -27,6 +28,7 @@ void Refuse(bChunk *chunk, int offset, const char *reason)
 {
     PRINT_string(PRINT_ALERT, "VisibleSections: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset,
                  reason);
+    NoteChunkRefused();
 }
 
 // Letters "A" to "T" below the low-detail offset.

@@ -5,6 +5,7 @@
 #include "camera/camera.h"
 #include "camera/camera_mover.h"
 #include "core/debug.h"
+#include "data/resource_file.h"
 #include "render/eview.h"
 #include "track/track_chunk_loaders.h"
 
@@ -92,6 +93,7 @@ void UnlinkWithin(const GenericRegion *regions, int count)
 void Refuse(const bChunk *chunk, int offset, const char *reason)
 {
     PRINT_string(PRINT_ALERT, "WeatherMan: chunk 0x%08X refused at offset %d: %s\n", chunk->GetID(), offset, reason);
+    NoteChunkRefused();
 }
 
 // The chunk's regions when its header holds; null when it does not. Loading swaps the header

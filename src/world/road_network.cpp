@@ -5,6 +5,7 @@
 #include "base/fastmem.h"
 #include "base/udata.h"
 #include "base/utl_vector.h"
+#include "data/resource_file.h"
 #include "gameplay/g_race_status.h"
 #include "sim/sim_subsystem.h"
 #include "track/track_path.h"
@@ -192,6 +193,7 @@ void WRoadNetwork::ClearData()
 bool WRoadNetwork::Refuse(const char *what, unsigned int offset)
 {
     bReleasePrintf("WRoadNetwork: road group RNgp refused: %s at byte %u\n", what, offset);
+    NoteChunkRefused();
     ClearData();
     return false;
 }

@@ -5,6 +5,7 @@
 #include "base/chunk.h"
 #include "base/fastmem.h"
 #include "base/udata.h"
+#include "data/resource_file.h"
 #include "sim/sim_surface.h"
 #include "track/track_obb.h"
 #include "world/wcollider.h"
@@ -37,6 +38,7 @@ bool RefusePack(const bChunkBrisqHeader *header, const char *what, unsigned int 
 {
     bReleasePrintf("WCollisionAssets: collision pack 0x3B801 at 0x%x refused: %s at byte %u of %s\n",
                    static_cast<unsigned int>(reinterpret_cast<uintptr_t>(header)), reason, offset, what);
+    NoteChunkRefused();
     return false;
 }
 

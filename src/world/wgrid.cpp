@@ -4,6 +4,7 @@
 #include "base/fastmem.h"
 #include "base/memory_pool.h"
 #include "base/udata.h"
+#include "data/resource_file.h"
 #include "world/wcollider.h"
 
 #include <cmath>
@@ -61,6 +62,7 @@ const UData *FindItem(const UGroup *group, uint32_t tag)
 bool Refuse(const char *item, unsigned int offset, const char *reason)
 {
     bReleasePrintf("WGrid: world chunk 0x3B800 refused: %s at byte %u of '%s'\n", reason, offset, item);
+    NoteChunkRefused();
     return false;
 }
 

@@ -10,8 +10,10 @@
 #include "support/chunk_writer.h"
 #include "support/death_test_style.h"
 #include "support/eventually.h"
+#include "support/param_map_writer.h"
 #include "support/sim_fixture.h"
 #include "support/track_writer.h"
+#include "track/heli_sheet.h"
 #include "track/path_zone.h"
 #include "track/track_path.h"
 #include "track/visible_section.h"
@@ -460,7 +462,23 @@ TEST_F(TrackStreamerTest, UnloadSectionFreesOnlyLoadedSections)
 
 // A section that cannot be read whole, or whose chunks run past it, is damaged disc data: the
 // program stops naming the stream file and the section, before any of it reaches the loaders.
-using TrackStreamerDeathTest = TrackStreamerTest;
+class TrackStreamerDeathTest : public TrackStreamerTest
+{
+  protected:
+    // Streams round the origin until loading ends: the program must stop with exit 1 and say this.
+    void ExpectStreamingAtTheOriginToStop(const char *message)
+    {
+        const bVector3 p = At(0, 0);
+        // The fixture's disc runs its own thread by now.
+        testsupport::ChooseDeathTestStyle();
+        EXPECT_EXIT(
+            {
+                TheTrackStreamer.SetStreamingPosition(0, &p);
+                LoadUntilComplete();
+            },
+            ::testing::ExitedWithCode(1), message);
+    }
+};
 TEST_F(TrackStreamerDeathTest, FailedSectionReadStopsTheProgramNamingTheFile)
 {
     LoadRegion(DefaultSections());
@@ -469,15 +487,7 @@ TEST_F(TrackStreamerDeathTest, FailedSectionReadStopsTheProgramNamingTheFile)
     mem.Put(kStreamFile, cut);
     const int bundling = EnableQueuedFileBundle;
     EnableQueuedFileBundle = 0; // each section its own read
-    const bVector3 p = At(0, 0);
-    // The fixture's disc runs its own thread by now.
-    testsupport::ChooseDeathTestStyle();
-    EXPECT_EXIT(
-        {
-            TheTrackStreamer.SetStreamingPosition(0, &p);
-            LoadUntilComplete();
-        },
-        ::testing::ExitedWithCode(1), "cannot load \"STREAMT\\.BUN\" from the disc: section [A-Z][0-9]+ fails its read");
+    ExpectStreamingAtTheOriginToStop("cannot load \"STREAMT\\.BUN\" from the disc: section [A-Z][0-9]+ fails its read");
     EnableQueuedFileBundle = bundling;
 }
 
@@ -490,15 +500,37 @@ TEST_F(TrackStreamerDeathTest, SectionWhoseChunksRunPastItStopsTheProgram)
     mem.Put(kStreamFile, files.streamFile);
     LoadTrackChunks(files.trackChunks);
     TheTrackStreamer.InitRegion(kStreamFile, false);
+    ExpectStreamingAtTheOriginToStop("STREAMT\\.BUN\" from the disc: section A4 fails its read or its chunk checks");
+}
+
+// A4 holds two height sheets, its own and one whose loader may refuse it (its triangle count past
+// the chunk): a section with a refused chunk stops the program as a section that fails its checks
+// does, since the rest of it would stand round the hole.
+std::vector<TrackSectionSpec> SectionsWithSheets(std::vector<TrackSectionSpec> sections, int secondCount)
+{
+    const std::vector<testsupport::HeliPolyDesc> polys = {{{0, 80, 80}, {0, 0, 80}, {0, 0, 0}}};
+    std::vector<uint8_t> bytes = testsupport::HeliSheetChunk(A4, polys);
+    const std::vector<uint8_t> second = testsupport::HeliSheetChunk(A5, polys, bytes.size() % 16, secondCount);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    sections[3].bytes = bytes; // A4
+    return sections;
+}
+
+TEST_F(TrackStreamerTest, SectionWhoseChunksAllLoadIsActivated)
+{
+    LoadRegion(SectionsWithSheets(DefaultSections(), 1));
     const bVector3 p = At(0, 0);
-    // The fixture's disc runs its own thread by now.
-    testsupport::ChooseDeathTestStyle();
-    EXPECT_EXIT(
-        {
-            TheTrackStreamer.SetStreamingPosition(0, &p);
-            LoadUntilComplete();
-        },
-        ::testing::ExitedWithCode(1), "STREAMT\\.BUN\" from the disc: section A4 fails its read or its chunk checks");
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    ASSERT_TRUE(LoadUntilComplete());
+    EXPECT_EQ(Section(A4)->Status, ACTIVATED);
+    EXPECT_NE(gHeliSheetManager.FindSection(A4), nullptr);
+    EXPECT_NE(gHeliSheetManager.FindSection(A5), nullptr);
+}
+
+TEST_F(TrackStreamerDeathTest, SectionWithAChunkItsLoaderRefusesStopsTheProgram)
+{
+    LoadRegion(SectionsWithSheets(DefaultSections(), 3));
+    ExpectStreamingAtTheOriginToStop("STREAMT\\.BUN\" from the disc: section A4 fails its read or its chunk checks");
 }
 
 TEST_F(TrackStreamerTest, CompletionCallbackIsHandedToTheResourceLoaderWhenLoadingFinishes)

@@ -257,7 +257,11 @@ unsigned int GManager::GetRespawnMarker()
 
 void GManager::GetRespawnLocation(UMath::Vector3 &position, UMath::Vector3 &direction)
 {
-    StoredPlace(GetRespawnMarker(), position, direction);
+    const uint32_t key = GetRespawnMarker();
+    // A disc without the region's start marker reads as the world's origin: said, not silent.
+    if (!GameplayCollectionExists(key))
+        bReleasePrintf("GManager: no start marker 0x%08x for free roam; the car starts at the world's origin\n", key);
+    StoredPlace(key, position, direction);
 }
 
 bool GManager::CalcMapCoordsForMarker(unsigned int markerKey, bVector2 &mapPosition, float &headingDegrees) const

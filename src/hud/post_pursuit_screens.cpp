@@ -108,6 +108,12 @@ PostPursuitInfractionsScreen::PostPursuitInfractionsScreen(ScreenConstructorData
                  static_cast<int>(unserved.NumInfractions()) - static_cast<int>(thisPursuit.NumInfractions()));
         AmountToPay = static_cast<int>(unserved.GetFineValue());
     }
+    else
+    {
+        // A car without a career record has no earlier fines: its row says 0, not nothing.
+        FEPrintf(package, static_cast<int>(kUnservedCost), "%$d", 0);
+        FEPrintf(package, static_cast<int>(kUnservedCount), "%d", 0);
+    }
     const int markers = TheFEMarkerManager.GetNumMarkers(GetOutOfJail(), 0);
     bHasMarker = markers > 0;
     ShowMarkers(markers);
@@ -200,9 +206,12 @@ void PostPursuitInfractionsScreen::NotificationMessage(uint32_t msg, FEObject *o
 
 void PostPursuitInfractionsScreen::ButtonPressed(uint32_t button)
 {
-    // Without the career car's record there is nothing to pay, waive or impound.
+    // Without the career car's record there is nothing to pay, waive or impound; the marker is
+    // still spent, as on any bill.
     if (WorkingCareerRecord == nullptr)
     {
+        if (button == kButtonMarker)
+            UseMarker();
         SwitchToCarSelect(button == kButtonMarker ? kArgMarker : kArgPaid);
         return;
     }
@@ -249,7 +258,8 @@ void PostPursuitInfractionsScreen::UseMarker()
         Grey(GetPackageName(), kMarkerGroup);
         Grey(GetPackageName(), kMarkersGroup);
     }
-    WorkingCareerRecord->WaiveIncractions(mThisPursuitInfractions);
+    if (WorkingCareerRecord != nullptr)
+        WorkingCareerRecord->WaiveIncractions(mThisPursuitInfractions);
 }
 
 void PostPursuitInfractionsScreen::Settle(bool usedMarker)

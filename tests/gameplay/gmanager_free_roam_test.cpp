@@ -9,6 +9,7 @@
 #include "main/event_queue.h"
 #include "main/timer.h"
 #include "support/event_queue.h"
+#include "support/report_log.h"
 #include "track/track_info.h"
 #include "track/track_streamer.h"
 #include "track/world_start_location.h"
@@ -254,6 +255,22 @@ TEST_F(FreeRoamTest, RespawnMarkerFallsBackToTheRegionStart)
     EXPECT_EQ(m.GetFreeRoamStartMarker(), Key("career_start_city"));
     ExpectNear(position, -2, 3, 1);
     ExpectNear(direction, 0, 0, 1);
+
+    // Without the region's start marker either, the origin it reads is reported.
+    std::memcpy(track.RegionName, "Town\0\0\0\0", 8);
+    m.SetFreeRoamStartMarker(0);
+    {
+        testsupport::ReportLog log;
+        m.GetRespawnLocation(position, direction);
+        EXPECT_NE(log.Text().find("no start marker"), std::string::npos) << log.Text();
+    }
+    ExpectNear(position, 0, 0, 0);
+    {
+        testsupport::ReportLog log;
+        m.SetFreeRoamStartMarker(Key("jump_a"));
+        m.GetRespawnLocation(position, direction);
+        EXPECT_EQ(log.Text().find("no start marker"), std::string::npos) << "a marker on the disc is no fault";
+    }
     TrackInfo::LoadedTrackInfo = saved;
 }
 

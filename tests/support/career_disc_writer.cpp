@@ -596,6 +596,7 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         }
         RivalLadder(pack, scripts);
         FreeRoam(pack, bins, opening.back().name, scripts);
+        Place(pack, "gpcore", C::kRegionStartMarker, "marker", CityRacePlace(0.0f, 0.0f, kNorth));
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));

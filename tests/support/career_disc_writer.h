@@ -85,6 +85,9 @@ struct CityCareerLayout
     static constexpr float kEngageRadius = 10.0f;
     // The safehouse on the street x = -100 at z = 0, facing north.
     static constexpr const char *kSafeHouseMarker = "career_safehouse";
+    // The region's career start (the region "QR"), where free roam starts while no safehouse
+    // marker is set (the opening skipped): on the avenue at the world's origin, facing north.
+    static constexpr const char *kRegionStartMarker = "career_start_qr";
     static constexpr float kSafeHouseZ = 0.0f;
     // The car lot's gate in free roam: across the dead end south of the safehouse, where the
     // career's free roam starts (facing north), a short reverse away; open, and on the world map,

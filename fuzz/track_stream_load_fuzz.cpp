@@ -5,7 +5,10 @@
 // needs every section of the table, and the streamer's own frames run until loading is done:
 // memory given in the streaming pool (bundles placed whole, jettisoning and hole filling when it
 // is short), sections and bundles read into it and checked, their chunks loaded by every loader
-// the program links. Everything is unloaded again; the pool must end as free as it began.
+// the program links. Everything is unloaded again; the pool must end as free as it began. A
+// section the streamer refuses (a failed read, bad chunks, a chunk a loader refuses) stops the
+// program naming the file, so each input runs in a child process, where that stop is one of the
+// two good ends.
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "base/memory_pool.h"
@@ -17,13 +20,17 @@
 #include "data/resource_file.h"
 #include "fuzz_check.h"
 #include "game_buffer.h"
+#include "main/main_program.h"
 #include "memory_file_system.h"
 #include "support/memory_device.h"
 #include "track/track_streamer.h"
 #include "world/wworld.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -31,6 +38,7 @@ namespace
 {
 constexpr int kFuzzStreamPoolSize = 64 * 1024; // bytes: small, so that a few sections fill it
 constexpr int kFuzzMaxFrames = 400;
+constexpr int kFuzzRefusedStatus = 77; // the child's status when the streamer stopped the program
 const char kFuzzStreamFile[] = "STREAMFUZZ.BUN";
 
 testsupport::MemoryDevice *gFuzzDevice = nullptr;
@@ -152,13 +160,31 @@ void LoadRegion(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     EnableReleasePrintf = getenv("CITYDRIVE_FUZZ_VERBOSE") != nullptr;
-    OpenFileSystem();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size >= 4 && size <= 1u << 20)
+    if (size < 4 || size > 1u << 20)
+        return 0;
+    fflush(nullptr);
+    const pid_t child = fork();
+    Check(child >= 0, "no child process for the input");
+    if (child == 0)
+    {
+        // The file system's threads are the child's own: the parent starts none.
+        MainStopExit = [](int) { _exit(kFuzzRefusedStatus); };
+        OpenFileSystem();
         LoadRegion(data, size);
+        _exit(0);
+    }
+    int status = 0;
+    pid_t waited;
+    do // libFuzzer's timer interrupts the wait
+        waited = waitpid(child, &status, 0);
+    while (waited < 0 && errno == EINTR);
+    Check(waited == child, "the input's child process was lost");
+    Check(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kFuzzRefusedStatus),
+          "the input's child process failed");
     return 0;
 }

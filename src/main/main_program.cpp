@@ -730,12 +730,15 @@ int MainFormatRacerScore(const GRacerInfo &racer, int raceType, float bestLap, c
     return text.written;
 }
 
+void (*MainStopExit)(int status) = [](int status) { exit(status); };
+
 void MainStopOnMissingDiscFile(const char *name, const char *what)
 {
     OSReport("citydrive: cannot load \"%s\" from the disc: %s\n", name, what);
     // What was written so far stays a whole file.
     AIHostClose();
-    exit(1);
+    MainStopExit(1);
+    abort();
 }
 
 void MainStopOnRefusedDiscFile(const char *name, const char *what)

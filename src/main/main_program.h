@@ -16,6 +16,10 @@ bool MainLowMemoryAccepted();
 // Start-up data the program cannot run without is missing or unusable: says which file and why,
 // and stops the program with status 1.
 [[noreturn]] void MainStopOnMissingDiscFile(const char *name, const char *what);
+// How that stop ends the process: exit by default; a fuzz target that runs each input in a child
+// process ends the child with a status of its own, so a refusal is told apart from a failure. It
+// must not return.
+extern void (*MainStopExit)(int status);
 
 // A start-up file that is on the disc but that its loader refused: stops as above, naming it. A file
 // that is absent is left to its caller (a partial disc runs on without it).

@@ -46,6 +46,7 @@ namespace
 constexpr uint32_t kInit = 0x001744B3;
 constexpr uint32_t FE_MSG_LEAVE_SCREEN_HASH = 0x587C018B; // "LEAVE_SCREEN"
 using hudpkg::Bits;
+using hudpkg::kDepthWord;
 using hudpkg::Builder;
 using hudpkg::Words;
 
@@ -291,8 +292,7 @@ void AddMilestoneBoard(Builder &b)
     b.Image("MILESTONE_PANEL", 1, L::kMilestonePanelRGB, L::kMilestoneX + L::kMilestonePanelW * 0.5f - 10.0f,
             L::kBoardY + L::LineStep(), L::kMilestonePanelW, 2.0f * L::LineStep() + 8.0f, info);
     // Behind the texts (theirs 1, and the group's 1 added to each): the larger depth draws first.
-    constexpr size_t kDepth = 9; // word of the shared record
-    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(4.0f);
     // The goal's progress in the details group, which the board hides once no milestone is open:
     // a met milestone's line would otherwise stand at its last open value.
     const uint32_t details = b.ShownGroup("MILESTONE_DETAILS_GROUP", info, {"SHOW", "FLIP_IN"});
@@ -316,7 +316,7 @@ void AddMilestoneBoard(Builder &b)
         b.Image("MILESTONE_ICON_BACKING_" + n, 1, L::kMilestoneHighlightRGB, x, y, L::kMilestoneBackingSize,
                 L::kMilestoneBackingSize, icons);
         FngObject &backing = b.package.objects.back();
-        backing.data[kDepth] = Bits(3.0f);
+        backing.data[kDepthWord] = Bits(3.0f);
         backing.data[3] = 0;
         backing.scripts = {
             Builder::Alpha(FngScript().Name("INIT"), kInit, 0, 1, L::kMilestoneHighlightRGB),
@@ -396,7 +396,6 @@ void AddPursuitHud(Builder &b)
         return index;
     };
     constexpr uint16_t kWhite = 1; // the images' white texture
-    constexpr size_t kDepth = 9;   // word of the shared record: the larger depth draws first
     const auto text =
         [&](const char *name, uint32_t hash, float x, float y, uint32_t parent, std::vector<const char *> scripts = {})
     {
@@ -415,7 +414,7 @@ void AddPursuitHud(Builder &b)
     b.Hash(0xDE89E070);
     HiddenUntil(b, {"APPEAR"});
     b.Image("PURSUIT_PANEL", kWhite, L::kPursuitPanelRGB, 0, L::kPursuitY, L::kPursuitPanelW, L::kPursuitPanelH, board);
-    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(4.0f);
     text("PURSUITTIME", 0xFC39CB0A, L::kPursuitTimeX, L::kPursuitTextY, board);
     // The police counts: the icons group shows at rest, with the board.
     const uint32_t icons = b.Group("PURSUIT_METER_ICON_GROUP", board);
@@ -458,7 +457,7 @@ void AddPursuitHud(Builder &b)
     AnswerBySetting(b, kCoolDownFlipIn, "ROTATE_IN");
     const float left = -L::kCoolDownBarW * 0.5f;
     b.Image("COOLDOWN_TRACK", kWhite, L::kCoolDownTrackRGB, 0, L::kPursuitBarY, L::kCoolDownBarW, L::kBarH, cooldown);
-    b.package.objects.back().data[kDepth] = Bits(2.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(2.0f);
     b.Image("COOLDOWN_BAR", kWhite, L::kCoolDownRGB, 0, L::kPursuitBarY, L::kCoolDownBarW, L::kBarH, cooldown);
     b.Hash(0xCF817638);
     // Unseen: the hiding mark at the meter's right end.
@@ -470,7 +469,7 @@ void AddPursuitHud(Builder &b)
     const float backupX = L::kPursuitPanelW * 0.5f + 26.0f;
     b.Image("BACKUP_BACKING", kWhite, L::kPursuitPanelRGB, backupX, L::kPursuitY, 44, L::kPursuitPanelH, 0);
     b.Hash(0x8C20A763);
-    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(4.0f);
     HiddenUntil(b, {"APPEAR", "ALERT"});
     const uint32_t backup = b.Group("BACKUP_TIMER_TEXT_GROUP");
     b.Hash(0x6A144066);
@@ -510,13 +509,12 @@ void AddPopUp(Builder &b, const char *name, uint32_t hash, float x, float top, c
               const char *title, uint32_t titleHash)
 {
     using L = HudLayout;
-    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
     const uint32_t group = b.Group(name);
     b.Hash(hash);
     HiddenUntil(b, {"APPEAR"});
     b.Image(std::string(name) + "_PANEL", 1, L::kPursuitPanelRGB, x, top + L::LineStep(), L::kPopUpW,
             2.0f * L::LineStep() + 4.0f, group);
-    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(4.0f);
     b.Text(title, x, top, group);
     b.Hash(titleHash);
     b.Text(value, x, top + L::LineStep(), group);
@@ -572,7 +570,6 @@ void AddInfractions(Builder &b)
 void AddRadarDetector(Builder &b)
 {
     using L = HudLayout;
-    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
     const auto resource = [&](const char *texture)
     {
         const auto index = static_cast<uint16_t>(b.package.resources.size());
@@ -591,11 +588,11 @@ void AddRadarDetector(Builder &b)
     b.Image("RADAR_BACKING", 1, L::kPursuitPanelRGB, 0, L::kRadarY, L::kRadarW, L::kRadarH, 0);
     b.Hash(0x839E7D77);
     hidesBy({"APPEAR"}, L::kPursuitPanelRGB);
-    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(4.0f);
     b.Image("MIRROR_RADAR_BACKING", 1, L::kPursuitPanelRGB, 0, L::kRadarY, L::kRadarW, L::kRadarH, 0);
     b.Hash(0x9EE06631);
     b.ShowsBy({"APPEAR"}, {}, true, 1, L::kPursuitPanelRGB);
-    b.package.objects.back().data[kDepth] = Bits(4.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(4.0f);
     const uint32_t radar = b.Group("RADAR_GROUP");
     b.Hash(0x062743F5);
     hidesBy({"APPEAR"});
@@ -635,7 +632,6 @@ void AddArcGauge(Builder &b, uint32_t group, const ArcGaugeAt &at, const uint8_t
                  uint32_t barHash, uint32_t lampHash, std::vector<std::pair<const char *, const uint8_t *>> lit)
 {
     using L = HudLayout;
-    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
     const char *texture = at.sweep == kRaceGaugeSweep ? "GAUGE_ARC" : "GAUGE_ARC_DRAG";
     uint16_t arc = 0;
     while (arc < b.package.resources.size() && b.package.resources[arc].name != texture)
@@ -645,7 +641,7 @@ void AddArcGauge(Builder &b, uint32_t group, const ArcGaugeAt &at, const uint8_t
     // Both behind the pop-up over the tachometer (its panel at 4), the used part over the arc.
     b.Image("GAUGE_ARC", arc, rgb, at.x, at.y, at.size, at.size, group);
     b.Hash(trackHash);
-    b.package.objects.back().data[kDepth] = Bits(6.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(6.0f);
     // The masked blend draws at half the colour it is given (it does not double the vertex colour).
     const uint8_t *dim = L::kGaugeTrackRGB;
     const uint8_t used[3] = {static_cast<uint8_t>(dim[0] * 2), static_cast<uint8_t>(dim[1] * 2),
@@ -653,7 +649,7 @@ void AddArcGauge(Builder &b, uint32_t group, const ArcGaugeAt &at, const uint8_t
     const float usedH = at.sweep == kRaceGaugeSweep ? -at.size : at.size;
     b.Image("GAUGE_USED", arc, used, at.x, at.y, at.size, usedH, group, 12);
     b.Hash(barHash);
-    b.package.objects.back().data[kDepth] = Bits(5.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(5.0f);
     b.package.objects.back().tags.push_back(fng::MultiTexture(1, bStringHash("HEAT_MASK_RIGHT")));
     // The foot of the arc, then on along it by the lamp's size.
     const float r = at.size * 0.5f * (L::kGaugeBandInner + L::kGaugeBandOuter) * 0.5f;
@@ -682,7 +678,6 @@ void AddNitrousArcGauge(Builder &b, const ArcGaugeAt &at)
 void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
 {
     using L = HudLayout;
-    constexpr size_t kDepth = 9; // word of the shared record: the larger depth draws first
     const uint32_t breaker = b.Group("Speedbreaker_Meter_Group");
     AddArcGauge(b, breaker, at, L::kBreakerRGB, FEHashUpper("SPEEDBREAKER_METER_ARC"),
                 FEHashUpper("Speedbreaker_Meter_Multi_Image"), FEHashUpper("SPEEDBREAKER_METER_ICON_GROUP"),
@@ -697,7 +692,7 @@ void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
     b.Image("SPEEDBREAKER_BAR_TRACK", 1, L::kGaugeTrackRGB, L::kBreakerBarX, L::kBreakerBarY, L::kBreakerBarW,
             L::kBreakerBarH, group);
     // Over the track: sized by the code from its left end, which stays put.
-    b.package.objects.back().data[kDepth] = Bits(2.0f);
+    b.package.objects.back().data[kDepthWord] = Bits(2.0f);
     b.Image("SPEEDBREAKER_BAR", 1, L::kBreakerRGB, L::kBreakerBarX, L::kBreakerBarY, L::kBreakerBarW,
             L::kBreakerBarH, group);
     b.Hash(0x1FDAF669);

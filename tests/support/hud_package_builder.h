@@ -6,6 +6,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_message_response.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -19,6 +20,9 @@ inline uint32_t Bits(float v)
 {
     return FngFloatBits(v);
 }
+
+// The shared record's word of the position's depth: the larger depth draws first.
+constexpr size_t kDepthWord = 9;
 
 // The shared record's words: colour (b, g, r, a), pivot 0, position, no turn, size.
 inline std::vector<uint32_t> Words(const uint8_t rgb[3], float x, float y, float w, float h)

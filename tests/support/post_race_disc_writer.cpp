@@ -78,13 +78,12 @@ void ContinueButton(Builder &b, uint32_t script)
 uint32_t CardGroup(Builder &b, const char *name, const char16_t *legend)
 {
     using L = PostRaceLayout;
-    constexpr size_t kDepth = 9; // word of the shared record
     const uint32_t group = b.ShownGroup(name, 0, {"APPEAR"}, true);
     b.Image(std::string(name) + "_BACKING", 1, L::kCardRGB, L::kCardX, L::kCardY, L::kCardW, L::kCardH, group);
-    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(L::kTableDepth);
     b.Image(std::string(name) + "_LEGEND_BACKING", 1, L::kLegendRGB, L::kLegendX, L::kLegendY, L::kLegendW, L::kLegendH,
             group);
-    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(L::kTableDepth);
     b.Text(std::string(name) + "_LEGEND", L::kLegendX, L::kLegendY - L::LineStep() / 2, group);
     b.package.objects.back().tags = {fng::StringBufferLength(64), fng::StringText(legend), fng::StringFormat(0x01)};
     return group;
@@ -200,8 +199,7 @@ FngPackage PostRaceResultsPackage()
     b.Image("TABLE_BACKING", 1, L::kTableRGB, L::kTableX, L::kTableY, L::kTableW, L::kTableH, 0);
     // Behind the texts, those in the lines' groups too (a group adds its own depth): the larger
     // depth is drawn first.
-    constexpr size_t kDepth = 9; // word of the shared record
-    b.package.objects.back().data[kDepth] = hudpkg::Bits(L::kTableDepth);
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(L::kTableDepth);
     const float top = L::kTableY - L::kTableH / 2;
     const auto text = [&b](const char *name, uint32_t hash, float x, float y, uint32_t parent = 0)
     {

@@ -189,7 +189,7 @@ std::vector<uint8_t> WorldMapMainChunk(const char *fontName, const char *whiteTe
     // The map, behind everything else: the streamer gives it its texture.
     b.Image("TRACK_MAP", 1, kWhite, X(L::kMapLeft + L::kMapSize * 0.5f), Y(L::kMapTop + L::kMapSize * 0.5f),
             L::kMapSize, L::kMapSize, 0, FE_MultiImage);
-    b.package.objects.back().data[9] = hudpkg::Bits(8.0f); // the larger depth draws first
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(8.0f);
     MapMarkers(b);
     Cursor(b);
     Legend(b);
@@ -212,7 +212,7 @@ std::vector<uint8_t> MailboxChunk(const char *fontName, const char *whiteTexture
 {
     Builder b = Start("SMS_Mailboxes.fng", fontName, whiteTexture);
     Square(b, "MAILBOX_PANEL", L::kPanelRGB, 320, 240, 520, 380);
-    b.package.objects.back().data[9] = hudpkg::Bits(8.0f); // behind the rows
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(8.0f); // behind the rows
     Text(b, "MAILBOX_TITLE", 70, 62, u"MESSAGES");
     // The tabs and the boxes' unread indicators.
     b.Group("TABS", 0, {"POS1", "POS2"});
@@ -231,7 +231,7 @@ std::vector<uint8_t> MailboxChunk(const char *fontName, const char *whiteTexture
            6.0f * L::kRowStep);
     b.Hash(0x07890734);
     b.ShowsBy({}, {}, false, 1, L::kBackingRGB);
-    b.package.objects.back().data[9] = hudpkg::Bits(6.0f); // behind the rows, before the panel
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(6.0f); // behind the rows, before the panel
     for (int n = 1; n <= 6; ++n)
     {
         const std::string row = std::to_string(n);
@@ -256,7 +256,7 @@ std::vector<uint8_t> ReaderChunk(const char *fontName, const char *whiteTexture)
 {
     Builder b = Start("SMS_Message.fng", fontName, whiteTexture);
     Square(b, "MESSAGE_PANEL", L::kPanelRGB, 320, 240, 520, 380);
-    b.package.objects.back().data[9] = hudpkg::Bits(8.0f);
+    b.package.objects.back().data[hudpkg::kDepthWord] = hudpkg::Bits(8.0f);
     Text(b, "FROM", 70, L::kFromY);
     b.Hash(0xFECED617);
     Text(b, "SUBJECT", 70, L::kSubjectY);

@@ -231,11 +231,10 @@ std::vector<CarDesc> CityCars();
 // A city car's gearing, drag, springs, torque curve and grip from its spec.
 void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec);
 // The ground contacts of a car's rigid body turn it with its own inertia, so that a car tipped
-// over comes down on its wheels: the player's, the rivals' and the traffic's cars.
+// over comes down on its wheels: the player's, the rivals', the traffic's and the cops' cars.
 void SetCityGroundContacts(CarDesc &car);
 // The contact tuning of the rigid bodies of the cars the player and the rivals drive: their
 // ground contacts as above; a wall turns the body about its up axis only.
-// The cops keep contacts that only push the body.
 void SetCityCarContacts(CarDesc &car);
 // The vehicle fields the city's car records hold beyond the car writer's (their engine sound,
 // whether a race may draw them as an opponent, their effects on hitting the world).

@@ -94,6 +94,9 @@ std::vector<CarDesc> CityCopCars()
         // Unrated, as the traffic is: the race's choice of opponents doesn't move with the cops.
         .Unset("pvehicle", "HandlingRating");
     SetCityCarHandling(car, spec);
+    // The traffic's ground contacts, so that a cop car knocked over comes down on its wheels and
+    // chases on; walls only push it.
+    SetCityGroundContacts(car);
     return {car};
 }
 

@@ -11,9 +11,9 @@
 #include "sfx/carsfx_skids.h"
 #include "sfx/sfxctl.h"
 #include "sfx/sfxctl_mastervol.h"
+#include "sfx/sfxobj_collision.h"
 #include "sfx/sfxobj_nisstream.h"
 #include "sfx/sfxobj_wlmelvix.h"
-#include "sfx/sfxobj_collision.h"
 #include "speech/speech_module.h"
 #include "support/city_sound.h"
 
@@ -329,8 +329,8 @@ TEST_F(CityMixMapCategories, EachOptionVolumeTurnsItsOwnSoundsDown)
         Frame();
         for (Group g : all)
             expectLevels(g, 32600, 0x7FFF, "every volume full");
-        for (const auto &[word, low, high, when] : {std::tuple{0x4000, 15800, 16800, "half way"},
-                                                    std::tuple{0x7FFF, 0, 0, "silenced"}})
+        for (const auto &[word, low, high, when] :
+             {std::tuple{0x4000, 15800, 16800, "half way"}, std::tuple{0x7FFF, 0, 0, "silenced"}})
         {
             words[row.word] = word;
             Frame();

@@ -295,11 +295,8 @@ void AddCityMusicMix(MixMapWriter &map)
     };
     // One object's channels in a row, so that they write into one input block.
     MixStateDesc &state = map.State(kMusicState);
-    state.masterMix.push_back(levels({eVOL_FE_LICENSED, eVOL_FE_AMBIENCE},
-                                     eCTLOUT_FE_MUSIC_VOL));
-    state.masterMix.push_back(levels({eVOL_IG_LICENSED, eVOL_IG_COMPOSED,
-                                      eVOL_IG_AMBIENCE},
-                                     eCTLOUT_GAME_MUSIC_VOL));
+    state.masterMix.push_back(levels({eVOL_FE_LICENSED, eVOL_FE_AMBIENCE}, eCTLOUT_FE_MUSIC_VOL));
+    state.masterMix.push_back(levels({eVOL_IG_LICENSED, eVOL_IG_COMPOSED, eVOL_IG_AMBIENCE}, eCTLOUT_GAME_MUSIC_VOL));
     state.masterMix.push_back({kMusicState, 0, object, {}, kFreq, {{eFLT_MUSIC_FILTER, 0}}});
     AddCitySpeechMix(map);
 }

@@ -520,10 +520,9 @@ void AddPlayerCarMix(MixMapWriter &map)
                                          {eENGINE_IN_ENGINE_VOL, eENGINE_IN_SYNTH_VOL, eENGINE_IN_TRANNY_VOL},
                                          {Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_ENGINE_VOL)}));
     car.mixCtls.emplace_back(SfxID(eMM_PLAYERCAR, eCARSFX_SKIDS, 3, SHAPE_UP_LINEAR), kSilentLevel);
-    car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS,
-                                         {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
-                                         {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade),
-                                          CityOptionVolume(eCTLOUT_TIRE_VOL)}));
+    car.masterMix.push_back(
+        UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS, {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
+                     {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_TIRE_VOL)}));
 }
 
 // The rivals' and the cops' engines at full volume, under the car volume as the player's is, and
@@ -533,8 +532,9 @@ void AddOtherCarsMix(MixMapWriter &map)
     for (int state : {eMM_AIRACECAR, eMM_COPCAR})
         map.State(state).masterMix.push_back(UnityChannel(state, eCARSFX_SORQ_ENGINE, {eENGINE_IN_ENGINE_VOL},
                                                           {Fade(kAICarFade), CityOptionVolume(eCTLOUT_ENGINE_VOL)}));
-    map.State(eMM_COPCAR).masterMix.push_back(UnityChannel(eMM_COPCAR, eCARSFX_SIREN, {eVOL_SIREN_MAIN},
-                                                           {Fade(kAICarFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
+    map.State(eMM_COPCAR)
+        .masterMix.push_back(UnityChannel(eMM_COPCAR, eCARSFX_SIREN, {eVOL_SIREN_MAIN},
+                                          {Fade(kAICarFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
 // The collisions: every impact kind at full volume (each event's own volume still scales it).
@@ -543,8 +543,9 @@ void AddCollisionMix(MixMapWriter &map)
     std::vector<int> kinds;
     for (int h = eVOL_COLLISION_CAR_FRONT; h <= eVOL_COLLISION_SCRAPE; ++h)
         kinds.push_back(h);
-    map.State(eMM_COLLISION).masterMix.push_back(
-        UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds, {Fade(kSfxFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
+    map.State(eMM_COLLISION)
+        .masterMix.push_back(
+            UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds, {Fade(kSfxFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
 // The HUD object's levels of the common, front-end and radar sounds at full, and the common
@@ -750,9 +751,8 @@ int CityOptionVolume(int word)
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
-    for (void (*part)(MixMapWriter &) :
-         {&AddCityOptionVolumes, &AddCategoryFades, &AddPlayerCarMix, &AddOtherCarsMix, &AddCollisionMix,
-          &AddMenuSoundMix, &AddCityMusicMix})
+    for (void (*part)(MixMapWriter &) : {&AddCityOptionVolumes, &AddCategoryFades, &AddPlayerCarMix, &AddOtherCarsMix,
+                                         &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
         part(map);
     return map.Bytes();
 }

@@ -2,8 +2,8 @@
 
 #include "audio/mix_shape.h"
 #include "audio/snd_base.h"
-#include "speech/speech_module.h"
 #include "sfx/sfxctl_mastervol.h"
+#include "speech/speech_module.h"
 #include "speech/speech_types.h"
 #include "support/city_nis_sound.h"
 #include "support/city_volume_mix.h"
@@ -144,9 +144,9 @@ void AddCitySpeechMix(MixMapWriter &map)
     for (int h : {int(Speech::GameSpeech::eVOL_HELI_COP), int(Speech::GameSpeech::eVOL_DISPATCH),
                   int(Speech::GameSpeech::eVOL_CMN_RADIO_VOL), int(Speech::GameSpeech::eVOL_MISC_SPEECH)})
         voices.emplace_back(h);
-    map.State(eMM_MAIN).masterMix.push_back(
-        MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0), {CityOptionVolume(eCTLOUT_SPEECH_MOVIE_VOL)},
-                      DMX_VOL, std::move(voices)));
+    map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0),
+                                                          {CityOptionVolume(eCTLOUT_SPEECH_MOVIE_VOL)}, DMX_VOL,
+                                                          std::move(voices)));
     AddCityNISSoundMix(map);
 }
 

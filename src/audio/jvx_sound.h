@@ -248,6 +248,7 @@ class JVXSound : public AudioMemBase
     CSTATE_Base *GetPlayerTunerCar(int nindex);
     float GetCurMusicVolume();
     void UpdateVolumes(AudioSettings *paudiosettings, float NewValue);
+    // Nothing to redo: the master-volume controller reads the current settings every frame.
     void ReInitMasterVolumes() {}
     eSndAudioMode GetDefaultPlatformAudioMode();
     eSndAudioMode SetAudioModeFromMemoryCard(eSndAudioMode mode);

@@ -57,10 +57,10 @@ void SFXCTL_MasterVol::UpdateVolumes()
     SetOutputValue(eCTLOUT_GAME_MUSIC_VOL, Attenuation(*s, s->IGMusicVol));
     SetOutputValue(eCTLOUT_SPEECH_MOVIE_VOL, Attenuation(*s, s->SpeechVol));
     SetOutputValue(eCTLOUT_SFX_VOL, Attenuation(*s, s->SoundEffectsVol));
+    // The options' car volume rules the tyres and the engine alike; the engine-volume setting has
+    // no row on the options screen and moves no word.
     SetOutputValue(eCTLOUT_TIRE_VOL, Attenuation(*s, s->CarVol));
-    // From the engine-volume setting, so that the options screen's engine volume takes effect; the
-    // car volume alone would leave that setting without any effect.
-    SetOutputValue(eCTLOUT_ENGINE_VOL, Attenuation(*s, s->EngineVol));
+    SetOutputValue(eCTLOUT_ENGINE_VOL, Attenuation(*s, s->CarVol));
 }
 
 void SFXCTL_MasterVol::UpdatePursuitBreaker()

@@ -1,7 +1,8 @@
 // The city's mix map over the dynamic mixer: its channels route the player's synthesised engine at
 // full volume, the skid at the level of the slip the skid object publishes, and every impact kind
 // of each collision state; the categories the game-state controller reports suppressed fade out
-// and back in, the menu sounds never.
+// and back in, the menu sounds never; each of the options' volumes, as the master-volume
+// controller publishes it, turns its own sounds down.
 #include "audio/mix_map.h"
 #include "audio/snd_base.h"
 #include "audio/sound_control.h"
@@ -9,10 +10,16 @@
 #include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
 #include "sfx/sfxctl.h"
+#include "sfx/sfxctl_mastervol.h"
 #include "sfx/sfxobj_collision.h"
+#include "sfx/sfxobj_nisstream.h"
+#include "sfx/sfxobj_wlmelvix.h"
+#include "speech/speech_module.h"
 #include "support/city_sound.h"
 
 #include "mixer_fixture.h"
+
+#include <tuple>
 
 namespace
 {
@@ -103,6 +110,11 @@ class CityMixMapCategories : public audiotest::MixerTest
     const int kRivalEngine = SfxID(eMM_AIRACECAR, eCARSFX_SORQ_ENGINE, 0);
     const int kCopEngine = SfxID(eMM_COPCAR, eCARSFX_SORQ_ENGINE, 0);
     const int kSiren = SfxID(eMM_COPCAR, eCARSFX_SIREN, 0);
+    const int kMasterVol = SfxCtlID(eMM_MAIN, SFXCTL_MASTER_VOLUME, 0);
+    const int kMusic = SfxID(eMM_MUSIC, 1, 0);
+    const int kSpeech = SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0);
+    const int kCutScene = SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0);
+    const int kCameraShot = SfxID(eMM_MAIN, SFXOBJ_COMMON, 0);
 
     struct Level
     {
@@ -113,11 +125,12 @@ class CityMixMapCategories : public audiotest::MixerTest
     {
         MixerTest::SetUp();
         gMixStateCounts[eMM_MAIN] = 1;
+        gMixStateCounts[eMM_MUSIC] = 1;
         gMixStateCounts[eMM_PLAYERCAR] = 1;
         gMixStateCounts[eMM_AIRACECAR] = kRivals;
         gMixStateCounts[eMM_COPCAR] = kCops;
         gMixStateCounts[eMM_COLLISION] = kCollisionStates;
-        for (int id : {kGameState, kMenuSounds, kEngine, kSkids})
+        for (int id : {kGameState, kMasterVol, kMenuSounds, kMusic, kSpeech, kCutScene, kCameraShot, kEngine, kSkids})
             Object(id);
         for (int k = 0; k < kRivals; ++k)
             Object(MixID::WithInstance(kRivalEngine, k));
@@ -168,6 +181,37 @@ class CityMixMapCategories : public audiotest::MixerTest
         return levels;
     }
     std::vector<Level> MenuSounds() const { return {{kMenuSounds, 1}, {kMenuSounds, 2}, {kMenuSounds, 3}}; }
+    // The sounds of each volume of the options.
+    std::vector<Level> FrontEndMusic() const { return {{kMusic, eVOL_FE_LICENSED}, {kMusic, eVOL_FE_AMBIENCE}}; }
+    std::vector<Level> RaceMusic() const
+    {
+        return {{kMusic, eVOL_IG_LICENSED}, {kMusic, eVOL_IG_COMPOSED}, {kMusic, eVOL_IG_AMBIENCE}};
+    }
+    std::vector<Level> Speech() const
+    {
+        return {{kSpeech, Speech::GameSpeech::eMAIN_COP_1},
+                {kSpeech, Speech::GameSpeech::eVOL_DISPATCH},
+                {kCutScene, SFXObj_NISStream::eVOL_NIS_INTRO},
+                {kCutScene, SFXObj_NISStream::eVOL_NIS_END}};
+    }
+    std::vector<Level> Effects() const
+    {
+        std::vector<Level> levels = Collisions();
+        for (int k = 0; k < kCops; ++k)
+            levels.push_back({MixID::WithInstance(kSiren, k), eVOL_SIREN_MAIN});
+        levels.push_back({kCameraShot, 0});
+        return levels;
+    }
+    std::vector<Level> Skids() const { return {{kSkids, eVOL_SKIDS_LEFT_FWD}, {kSkids, eVOL_SKIDS_LEFT_SIDE}}; }
+    std::vector<Level> Engines() const
+    {
+        std::vector<Level> levels = {{kEngine, eENGINE_IN_ENGINE_VOL}, {kEngine, eENGINE_IN_SYNTH_VOL}};
+        for (int k = 0; k < kRivals; ++k)
+            levels.push_back({MixID::WithInstance(kRivalEngine, k), eENGINE_IN_ENGINE_VOL});
+        for (int k = 0; k < kCops; ++k)
+            levels.push_back({MixID::WithInstance(kCopEngine, k), eENGINE_IN_ENGINE_VOL});
+        return levels;
+    }
 };
 
 TEST_F(CityMixMapCategories, EachSuppressedCategoryFadesOutAndBackInAlone)
@@ -243,5 +287,59 @@ TEST_F(CityMixMapCategories, ThePauseSilencesEveryCarAndCollisionButNotTheMenuSo
             EXPECT_EQ(Read(l), 0) << std::hex << l.id << std::dec << " halfword " << l.halfword;
     for (const Level &l : MenuSounds())
         EXPECT_EQ(Read(l), 0x7FFF) << "menu sound halfword " << l.halfword;
+}
+
+// Each volume word of the master-volume controller (0 at full, 0x7FFF silenced) turns its own
+// sounds to its gain, half at the half-way word and silence at the top, and no other sound; the
+// menu sounds follow none.
+TEST_F(CityMixMapCategories, EachOptionVolumeTurnsItsOwnSoundsDown)
+{
+    using Group = std::vector<Level> (CityMixMapCategories::*)() const;
+    struct Row
+    {
+        int word;
+        Group sounds;
+    };
+    const Row rows[] = {
+        {eCTLOUT_FE_MUSIC_VOL, &CityMixMapCategories::FrontEndMusic},
+        {eCTLOUT_GAME_MUSIC_VOL, &CityMixMapCategories::RaceMusic},
+        {eCTLOUT_SPEECH_MOVIE_VOL, &CityMixMapCategories::Speech},
+        {eCTLOUT_SFX_VOL, &CityMixMapCategories::Effects},
+        {eCTLOUT_TIRE_VOL, &CityMixMapCategories::Skids},
+        {eCTLOUT_ENGINE_VOL, &CityMixMapCategories::Engines},
+    };
+    const auto expectLevels = [this](Group g, int low, int high, const char *when)
+    {
+        for (const Level &l : (this->*g)())
+        {
+            EXPECT_GE(Read(l), low) << when << ": object " << std::hex << l.id << std::dec << " halfword "
+                                    << l.halfword;
+            EXPECT_LE(Read(l), high) << when << ": object " << std::hex << l.id << std::dec << " halfword "
+                                     << l.halfword;
+        }
+    };
+    std::vector<Group> all;
+    for (const Row &row : rows)
+        all.push_back(row.sounds);
+    all.push_back(&CityMixMapCategories::MenuSounds);
+    int *words = Obj(kMasterVol).out;
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.word);
+        Frame();
+        for (Group g : all)
+            expectLevels(g, 32600, 0x7FFF, "every volume full");
+        for (const auto &[word, low, high, when] :
+             {std::tuple{0x4000, 15800, 16800, "half way"}, std::tuple{0x7FFF, 0, 0, "silenced"}})
+        {
+            words[row.word] = word;
+            Frame();
+            expectLevels(row.sounds, low, high, when);
+            for (Group g : all)
+                if (g != row.sounds)
+                    expectLevels(g, 32600, 0x7FFF, "another volume turned down");
+        }
+        words[row.word] = 0;
+    }
 }
 } // namespace

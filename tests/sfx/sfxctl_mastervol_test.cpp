@@ -88,8 +88,8 @@ class MasterVolTest : public sndfwtest::FrameworkTest
 };
 
 // Words 0 to 5 over the settings: 0 at full volume, 32767 silenced, the master volume shaped by the
-// equal-power curve (half master: 1 - 0.5 cos 45 degrees); each setting moves its own word only,
-// the engine volume word 5.
+// equal-power curve (half master: 1 - 0.5 cos 45 degrees); each setting moves its own words only,
+// the car volume both the tyres' and the engine's, the engine volume none.
 TEST_F(MasterVolTest, VolumeWordsFollowTheirSettings)
 {
     struct Row
@@ -104,9 +104,9 @@ TEST_F(MasterVolTest, VolumeWordsFollowTheirSettings)
         {"master 0", 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, {kFull, kFull, kFull, kFull, kFull, kFull}, 0},
         {"master half", 0.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, {21182, 21182, 21182, 21182, 21182, 21182}, 40},
         {"music at 0.8", 1.0f, 0.8f, 0.8f, 1.0f, 1.0f, 1.0f, 1.0f, {6553, 6553, 0, 0, 0, 0}, 1},
-        {"engine volume 0 alone", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, {0, 0, 0, 0, 0, kFull}, 0},
-        {"engine volume 0.25 alone", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f, {0, 0, 0, 0, 0, 24575}, 1},
-        {"car volume 0: the tyres only", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, {0, 0, 0, 0, kFull, 0}, 0},
+        {"engine volume 0 alone: no word", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, {0, 0, 0, 0, 0, 0}, 0},
+        {"car volume 0: tyres and engine", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, {0, 0, 0, 0, kFull, kFull}, 0},
+        {"car volume 0.25, engine 0", 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.25f, 0.0f, {0, 0, 0, 0, 24575, 24575}, 1},
         {"speech off, effects half", 1.0f, 1.0f, 1.0f, 0.0f, 0.5f, 1.0f, 1.0f, {0, 0, kFull, 16384, 0, 0}, 1},
     };
     for (const Row &row : rows)

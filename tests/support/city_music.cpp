@@ -1,13 +1,17 @@
 #include "support/city_music.h"
 
+#include "sfx/sfxctl_mastervol.h"
+#include "sfx/sfxobj_wlmelvix.h"
 #include "support/abk_writer.h"
 #include "support/bank_writer.h"
 #include "support/city_speech.h"
+#include "support/city_volume_mix.h"
 #include "support/fx_writer.h"
 #include "support/music_map_writer.h"
 #include "support/stream_writer.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace testsupport
@@ -276,18 +280,24 @@ void AddCityMusicAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc 
 
 void AddCityMusicMix(MixMapWriter &map)
 {
-    // The music manager's state and its one object; the mixer's halfwords of its volumes (front end
-    // licensed and in game licensed, composed, ambience) and of its filter.
+    // The music manager's state and its one object: the front end's levels (licensed and ambience)
+    // under the front-end music volume, the game's (licensed, composed, ambience) under the race
+    // music volume, and its filter open.
     constexpr int kMusicState = 1, kMusicObject = 1;
-    constexpr int kVolumes[] = {0, 1, 3, 4, 5}, kFilter = 9;
     constexpr int kVol = 0, kFreq = 2; // the mixer's value formats
-    std::vector<PresetEntryDesc> volumes;
-    for (int halfword : kVolumes)
-        volumes.push_back({halfword, 0});
-    MixStateDesc &state = map.State(kMusicState);
     const int object = SfxID(kMusicState, kMusicObject, 0);
-    state.masterMix.push_back({kMusicState, 0, object, {}, kVol, volumes});
-    state.masterMix.push_back({kMusicState, 0, object, {}, kFreq, {{kFilter, 0}}});
+    const auto levels = [&](std::initializer_list<int> halfwords, int volume)
+    {
+        std::vector<PresetEntryDesc> presets;
+        for (int halfword : halfwords)
+            presets.push_back({halfword, 0});
+        return MasterMixDesc(kMusicState, 0, object, {CityOptionVolume(volume)}, kVol, std::move(presets));
+    };
+    // One object's channels in a row, so that they write into one input block.
+    MixStateDesc &state = map.State(kMusicState);
+    state.masterMix.push_back(levels({eVOL_FE_LICENSED, eVOL_FE_AMBIENCE}, eCTLOUT_FE_MUSIC_VOL));
+    state.masterMix.push_back(levels({eVOL_IG_LICENSED, eVOL_IG_COMPOSED, eVOL_IG_AMBIENCE}, eCTLOUT_GAME_MUSIC_VOL));
+    state.masterMix.push_back({kMusicState, 0, object, {}, kFreq, {{eFLT_MUSIC_FILTER, 0}}});
     AddCitySpeechMix(map);
 }
 

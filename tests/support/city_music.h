@@ -54,8 +54,9 @@ struct CityMusic
 // first element is kept) and adds the cop speech's attributes (support/city_speech.h).
 void AddCityCommonBanks(AudioSystemDesc *sys);
 void AddCityMusicAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc *sys);
-// The music object's channels of the mix maps: its in-game and front-end volumes at full level and
-// its music filter open, whatever the music plays.
+// The music object's channels of the mix maps: its front-end and in-game levels under the
+// options' music volumes (support/city_volume_mix.h) and its music filter open, whatever the music
+// plays.
 void AddCityMusicMix(MixMapWriter &map);
 // Appends the files, the cop speech's with them; paths below the root.
 void AddCityMusicFiles(std::vector<DiscFile> *files);

@@ -2,7 +2,9 @@
 
 #include "audio/mix_shape.h"
 #include "audio/snd_base.h"
+#include "sfx/sfxctl_mastervol.h"
 #include "sfx/sfxobj_nisstream.h"
+#include "support/city_volume_mix.h"
 #include "support/mix_map_writer.h"
 #include "support/speech_data_writer.h"
 #include "support/stream_writer.h"
@@ -123,8 +125,9 @@ void AddCityNISSoundAttributes(VaultDesc &db, AudioSystemDesc *sys)
 
 void AddCityNISSoundMix(MixMapWriter &map)
 {
+    // The cut-scenes' sound under the speech and movie volume.
     map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(
-        eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0), {}, DMX_VOL,
+        eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_NISPROJ_STRMS, 0), {CityOptionVolume(eCTLOUT_SPEECH_MOVIE_VOL)}, DMX_VOL,
         {PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_INTRO), PresetEntryDesc(SFXObj_NISStream::eVOL_NIS_END)}));
 }
 

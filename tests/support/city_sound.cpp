@@ -9,6 +9,7 @@
 #include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
 #include "sfx/sfxctl.h"
+#include "sfx/sfxctl_mastervol.h"
 #include "sfx/sfxobj_collision.h"
 #include "support/abk_writer.h"
 #include "support/audio_data_writer.h"
@@ -16,6 +17,7 @@
 #include "support/car_damage_writer.h"
 #include "support/city_cars.h"
 #include "support/city_music.h"
+#include "support/city_volume_mix.h"
 #include "support/engine_cycle_writer.h"
 #include "support/mix_map_writer.h"
 #include "support/stitch_writer.h"
@@ -516,21 +518,23 @@ void AddPlayerCarMix(MixMapWriter &map)
     MixStateDesc &car = map.State(eMM_PLAYERCAR);
     car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SINGLE_MANDOLO,
                                          {eENGINE_IN_ENGINE_VOL, eENGINE_IN_SYNTH_VOL, eENGINE_IN_TRANNY_VOL},
-                                         {Fade(kPlayerCarFade)}));
+                                         {Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_ENGINE_VOL)}));
     car.mixCtls.emplace_back(SfxID(eMM_PLAYERCAR, eCARSFX_SKIDS, 3, SHAPE_UP_LINEAR), kSilentLevel);
-    car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS,
-                                         {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
-                                         {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade)}));
+    car.masterMix.push_back(
+        UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS, {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
+                     {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_TIRE_VOL)}));
 }
 
-// The rivals' and the cops' engines at full volume, and the cops' siren.
+// The rivals' and the cops' engines at full volume, under the car volume as the player's is, and
+// the cops' siren, an effect.
 void AddOtherCarsMix(MixMapWriter &map)
 {
     for (int state : {eMM_AIRACECAR, eMM_COPCAR})
-        map.State(state).masterMix.push_back(
-            UnityChannel(state, eCARSFX_SORQ_ENGINE, {eENGINE_IN_ENGINE_VOL}, {Fade(kAICarFade)}));
-    map.State(eMM_COPCAR).masterMix.push_back(
-        UnityChannel(eMM_COPCAR, eCARSFX_SIREN, {eVOL_SIREN_MAIN}, {Fade(kAICarFade)}));
+        map.State(state).masterMix.push_back(UnityChannel(state, eCARSFX_SORQ_ENGINE, {eENGINE_IN_ENGINE_VOL},
+                                                          {Fade(kAICarFade), CityOptionVolume(eCTLOUT_ENGINE_VOL)}));
+    map.State(eMM_COPCAR)
+        .masterMix.push_back(UnityChannel(eMM_COPCAR, eCARSFX_SIREN, {eVOL_SIREN_MAIN},
+                                          {Fade(kAICarFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
 // The collisions: every impact kind at full volume (each event's own volume still scales it).
@@ -539,18 +543,21 @@ void AddCollisionMix(MixMapWriter &map)
     std::vector<int> kinds;
     for (int h = eVOL_COLLISION_CAR_FRONT; h <= eVOL_COLLISION_SCRAPE; ++h)
         kinds.push_back(h);
-    map.State(eMM_COLLISION).masterMix.push_back(UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds, {Fade(kSfxFade)}));
+    map.State(eMM_COLLISION)
+        .masterMix.push_back(
+            UnityChannel(eMM_COLLISION, eCOLSFX_COLLISION, kinds, {Fade(kSfxFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
 // The HUD object's levels of the common, front-end and radar sounds at full, and the common
-// object's camera shot. The shot is taken as the photo finish's card pauses the race's sound, so
-// it follows no category's fade.
+// object's camera shot under the effects volume. The shot is taken as the photo finish's card
+// pauses the race's sound, so it follows no category's fade.
 void AddMenuSoundMix(MixMapWriter &map)
 {
     constexpr int kCommonVol = 1, kFrontEndVol = 2, kRadarVol = 3, kCameraShotVol = 0;
     map.State(eMM_MAIN).masterMix.push_back(
         UnityChannel(eMM_MAIN, SFXOBJ_FEHUD, {kCommonVol, kFrontEndVol, kRadarVol}));
-    map.State(eMM_MAIN).masterMix.push_back(UnityChannel(eMM_MAIN, SFXOBJ_COMMON, {kCameraShotVol}));
+    map.State(eMM_MAIN).masterMix.push_back(
+        UnityChannel(eMM_MAIN, SFXOBJ_COMMON, {kCameraShotVol}, {CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
 // ---- the player's engine ----
@@ -728,11 +735,24 @@ std::vector<uint8_t> CityImpactBank()
     return ImpactBank().Bytes();
 }
 
+void AddCityOptionVolumes(MixMapWriter &map)
+{
+    // Control i reads word i, so that a word names its control.
+    for (int word = eCTLOUT_FE_MUSIC_VOL; word <= eCTLOUT_ENGINE_VOL; ++word)
+        map.State(eMM_MAIN).mixCtls.emplace_back(SfxCtlID(eMM_MAIN, SFXCTL_MASTER_VOLUME, word, SHAPE_DWN_LINEAR),
+                                                 kSilentLevel);
+}
+
+int CityOptionVolume(int word)
+{
+    return MixCtlID(eMM_MAIN, word);
+}
+
 std::vector<uint8_t> CityMixMap()
 {
     MixMapWriter map;
-    for (void (*part)(MixMapWriter &) :
-         {&AddCategoryFades, &AddPlayerCarMix, &AddOtherCarsMix, &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
+    for (void (*part)(MixMapWriter &) : {&AddCityOptionVolumes, &AddCategoryFades, &AddPlayerCarMix, &AddOtherCarsMix,
+                                         &AddCollisionMix, &AddMenuSoundMix, &AddCityMusicMix})
         part(map);
     return map.Bytes();
 }

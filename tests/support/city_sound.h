@@ -16,7 +16,8 @@
 //     finish's camera shot "FX_Camera" in FE_COMMON.abk too (two high clicks); the
 //     player's recording "CITY_ENG_ACL.mdl" in "sound\Engine\"; the mix maps
 //     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions,
-//     the menu sounds and the camera shot at full level; and the files of city_music.h (the other
+//     the menu sounds and the camera shot at full level, all but the menu sounds under the
+//     options' volumes (support/city_volume_mix.h); and the files of city_music.h (the other
 //     common in-game banks, the reverb presets, the music and the speech). Each file the region's
 //     load reads delays the race's start.
 // The constants say what a measurement of the output can expect.

@@ -2,9 +2,11 @@
 
 #include "audio/mix_shape.h"
 #include "audio/snd_base.h"
+#include "sfx/sfxctl_mastervol.h"
 #include "speech/speech_module.h"
 #include "speech/speech_types.h"
 #include "support/city_nis_sound.h"
+#include "support/city_volume_mix.h"
 #include "support/mix_map_writer.h"
 #include "support/speech_data_writer.h"
 #include "support/stream_writer.h"
@@ -134,16 +136,17 @@ void AddCitySpeechAttributes(VaultSchema &schema, VaultDesc &db, AudioSystemDesc
 
 void AddCitySpeechMix(MixMapWriter &map)
 {
-    // Every voice's level at full: the cops', the helicopter's, the dispatcher's, the radio's and
-    // the other speakers'.
+    // Every voice's level under the speech volume: the cops', the helicopter's, the dispatcher's,
+    // the radio's and the other speakers'.
     std::vector<PresetEntryDesc> voices;
     for (int h = Speech::GameSpeech::eMAIN_COP_1; h <= Speech::GameSpeech::eREG_COP_3; ++h)
         voices.emplace_back(h);
     for (int h : {int(Speech::GameSpeech::eVOL_HELI_COP), int(Speech::GameSpeech::eVOL_DISPATCH),
                   int(Speech::GameSpeech::eVOL_CMN_RADIO_VOL), int(Speech::GameSpeech::eVOL_MISC_SPEECH)})
         voices.emplace_back(h);
-    map.State(eMM_MAIN).masterMix.push_back(
-        MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0), {}, DMX_VOL, std::move(voices)));
+    map.State(eMM_MAIN).masterMix.push_back(MasterMixDesc(eMM_MAIN, 0, SfxID(eMM_MAIN, SFXOBJ_SPEECH, 0),
+                                                          {CityOptionVolume(eCTLOUT_SPEECH_MOVIE_VOL)}, DMX_VOL,
+                                                          std::move(voices)));
     AddCityNISSoundMix(map);
 }
 

@@ -288,6 +288,8 @@ TEST_F(PursuitTickTest, CoolDownShowsAndEndsNoSoonerThanTwoAndAHalfSecondsAfterT
     ASSERT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
     EXPECT_NEAR(lost, 12.0f, 2.0f * kTick); // from -5 s to 7 s unseen
     EXPECT_TRUE(pursuit->IsCoolDownMeterDisplayed());
+    // The spawn timer is capped at the level's spacing (0), not raised to it.
+    EXPECT_LT(pursuit->GetSpawnCopTimer(), -10.0f);
     EXPECT_NE(infractions.mInfractions & GInfractionManager::kInfraction_Resist, 0u);
     EXPECT_EQ(pursuit->GetPursuitMeter(), -1.0f);
 

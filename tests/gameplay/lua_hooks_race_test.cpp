@@ -551,6 +551,30 @@ std::vector<RaceDesc> CareerRaces()
     return {won, never, quick};
 }
 
+// A career win is a day of an impounded car's time; the win that frees one texts the player
+// (message 120).
+TEST_F(RaceHooksTest, ACareerWinThatReleasesAnImpoundedCarSendsItsMessage)
+{
+    Build(CareerRaces());
+    Run("2.1.0", GRace::kRaceContext_Career);
+    FEPlayerCarDB &stable = mDatabase.CurrentUserProfiles[0].PlayersCarStable;
+    FECarRecord *car = stable.CreateNewCarRecord();
+    FECareerRecord *record = stable.CreateNewCareerRecord();
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(record, nullptr);
+    car->CareerHandle = record->Handle;
+    record->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+    record->TheImpoundData.DaysBeforeRelease = 1;
+    for (int id : {120, 121})
+        Career().SMSMessages[id].SetHandle(static_cast<unsigned char>(id));
+    Car &player = Human();
+    AI();
+    Game_NotifyRaceFinished(&player);
+    EXPECT_TRUE(record->TheImpoundData.IsReleasable());
+    const std::list<int> &pending = GManager::Get()->GetPendingSMS();
+    EXPECT_EQ(std::vector<int>(pending.begin(), pending.end()), std::vector<int>{120});
+}
+
 TEST_F(RaceHooksTest, AWinPaysOnceButEveryFinishUpdatesTheScore)
 {
     Build(CareerRaces());

@@ -2,10 +2,7 @@
 // life of a career car, and awarded rival cars.
 #include "attrib/attrib_classes.h"
 #include "attrib/attrib_key.h"
-#include "base/message_system.h"
 #include "base/string_hash.h"
-#include "gameplay/gmanager.h"
-#include "main/event_queue.h"
 #include "profile/career_pursuit.h"
 #include "profile/fe_database_entry.h"
 #include "render/texture.h"
@@ -436,26 +433,5 @@ TEST_F(StableTest, StableEventsReachEveryCareerCar)
     EXPECT_TRUE(record->TheImpoundData.IsReleasable());
     AdjustStableHeat_EvadePursuit(1); // no second profile: nothing
     EXPECT_EQ(record->GetVehicleHeat(), 1.0f);
-}
-
-// The win that releases an impounded car sends the player text message 120, once.
-TEST_F(StableTest, TheWinThatReleasesACarSendsItsMessage)
-{
-    Vexil::System::Init();
-    EventManager::Init();
-    GManager manager("GLOBAL\\GAMEPLAY.BIN");
-    CareerSettings &career = mDatabase->GetUserProfile(0)->TheCareerSettings;
-    for (int id : {120, 121})
-        career.SMSMessages[id].SetHandle(static_cast<unsigned char>(id));
-    FECarRecord *car = Stable().CreateNewCareerCar(mDatabase->GetDefaultCar());
-    ASSERT_NE(car, nullptr);
-    Stable().GetCareerRecordByHandle(car->CareerHandle)->TheImpoundData.BecomeImpounded(
-        FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
-    for (int i = 0; i < 4; ++i)
-        AdjustStableImpound_EventWin(0);
-    EXPECT_TRUE(manager.GetPendingSMS().empty());
-    AdjustStableImpound_EventWin(0);
-    AdjustStableImpound_EventWin(0);
-    EXPECT_EQ(std::vector<int>(manager.GetPendingSMS().begin(), manager.GetPendingSMS().end()), std::vector<int>{120});
 }
 } // namespace fe_player_car_db_test

@@ -380,10 +380,12 @@ TEST_F(PursuitTickTest, TheEvadeLevelNeverShowsBelowItsFloorInCoolDown)
         Tick();
     Tick();
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.05f);
-    EXPECT_EQ(pursuit->TimeUntilBusted(), -1.0f); // at the floor the meter shows evading
     Cop(cop)->unseen = 0.0f;
     Ticks(3);
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.05f);
+    // Seen again, the chase meter is not -1, but at the floor the meter still shows evading.
+    ASSERT_NE(pursuit->GetPursuitMeter(), -1.0f);
+    EXPECT_EQ(pursuit->TimeUntilBusted(), -1.0f);
 }
 
 // Of the 20 s of cool-down, the first 7 s unseen are the losing of sight: seen, 13 s remain.

@@ -286,6 +286,8 @@ TEST_F(RaceStatusTest, ATimeLimitWithBonusExpiresOnceAndStopsOnlyTheUnfinishedHu
     EXPECT_TRUE(sTimes.back().limited);
     EXPECT_FLOAT_EQ(sTimes.back().remaining, 5.0f);
 
+    Tick(99.5f, 1.0f);
+    EXPECT_EQ(sExpired, 0) << "half a second still left";
     Tick(100.0f, 1.0f);
     Tick(101.0f, 1.0f);
     EXPECT_EQ(sExpired, 1) << "once per race";

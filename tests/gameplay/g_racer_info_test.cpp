@@ -426,6 +426,25 @@ TEST_F(RacerTest, UpdateSumsTheDrivingAndMeasuresTheRouteFromTheNextCheckpoint)
     }
 }
 
+// Sixty miles an hour is 26.82 m/s: the time is taken the first tick the top speed reaches it.
+TEST_F(RacerTest, ZeroToSixtyIsTakenWhenTheTopSpeedReachesSixtyMilesAnHour)
+{
+    Build();
+    Status("1.1.0");
+    RaceCar car;
+    GRacerInfo &r = AddAi(mAce, car);
+    r.StartRace();
+    car.ai.remaining = 100.0f;
+    car.car.velocity = {0.0f, 0.0f, 26.7f};
+    r.mRaceTimer.SetTime(4.0f);
+    r.Update(0.1f);
+    EXPECT_EQ(r.GetZeroToSixtyTime(), 0.0f);
+    car.car.velocity = {0.0f, 0.0f, 26.9f};
+    r.mRaceTimer.SetTime(5.0f);
+    r.Update(0.1f);
+    EXPECT_FLOAT_EQ(r.GetZeroToSixtyTime(), 5.0f);
+}
+
 TEST_F(RacerTest, LaterLapsOfACircuitCountFromTheFinish)
 {
     Build();

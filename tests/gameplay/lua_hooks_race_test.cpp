@@ -410,6 +410,29 @@ TEST_F(RaceHooksTest, KnockoutRuleOutsTheLastOnceTheSurvivorsHaveCompletedTheLap
     EXPECT_EQ(sKnockedOut.size(), 2u);
 }
 
+// Three knock-outs a lap over three laps: 5 survive lap 1 and 2 lap 2; lap 3 has no survivor
+// count left to reach, so the last two race it out.
+TEST_F(RaceHooksTest, OnceTheKnockoutsAreSpentTheLastLapKnocksNobodyOut)
+{
+    RaceDesc threeALap = Knockout();
+    threeALap.knockoutsPerLap = 3;
+    Build({threeALap});
+    Run("1.3.0");
+    std::vector<Car *> cars;
+    for (int i = 0; i < 8; ++i)
+        cars.push_back(&AI());
+    for (int i = 0; i < 5; ++i)
+        Game_NotifyLapFinished(cars[static_cast<size_t>(i)], 1);
+    for (int i = 0; i < 2; ++i)
+        Game_NotifyLapFinished(cars[static_cast<size_t>(i)], 2);
+    EventManager::RunEvents();
+    ASSERT_EQ(sKnockedOut.size(), 6u);
+    Game_NotifyLapFinished(cars[0], 3);
+    EventManager::RunEvents();
+    EXPECT_FALSE(Record(*cars[1]).GetIsKnockedOut());
+    EXPECT_EQ(sKnockedOut.size(), 6u);
+}
+
 // Two knock-outs a lap: 6 survive lap 1 and 4 lap 2, the two behind going each time. A race of
 // another kind knocks nobody out.
 TEST_F(RaceHooksTest, KnockoutsPerLapSetHowManySurviveEachLapOfAKnockoutRaceOnly)
@@ -526,6 +549,30 @@ std::vector<RaceDesc> CareerRaces()
     never.availableQR = false;
     RaceDesc quick("race_q", "2.3.0");
     return {won, never, quick};
+}
+
+// A career win is a day of an impounded car's time; the win that frees one texts the player
+// (message 120).
+TEST_F(RaceHooksTest, ACareerWinThatReleasesAnImpoundedCarSendsItsMessage)
+{
+    Build(CareerRaces());
+    Run("2.1.0", GRace::kRaceContext_Career);
+    FEPlayerCarDB &stable = mDatabase.CurrentUserProfiles[0].PlayersCarStable;
+    FECarRecord *car = stable.CreateNewCarRecord();
+    FECareerRecord *record = stable.CreateNewCareerRecord();
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(record, nullptr);
+    car->CareerHandle = record->Handle;
+    record->TheImpoundData.BecomeImpounded(FEImpoundData::IMPOUND_REASON_STRIKE_LIMIT_REACHED);
+    record->TheImpoundData.DaysBeforeRelease = 1;
+    for (int id : {120, 121})
+        Career().SMSMessages[id].SetHandle(static_cast<unsigned char>(id));
+    Car &player = Human();
+    AI();
+    Game_NotifyRaceFinished(&player);
+    EXPECT_TRUE(record->TheImpoundData.IsReleasable());
+    const std::list<int> &pending = GManager::Get()->GetPendingSMS();
+    EXPECT_EQ(std::vector<int>(pending.begin(), pending.end()), std::vector<int>{120});
 }
 
 TEST_F(RaceHooksTest, AWinPaysOnceButEveryFinishUpdatesTheScore)

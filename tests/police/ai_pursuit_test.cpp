@@ -3,8 +3,10 @@
 #include "ai/ai_target.h"
 #include "ai/ivehicle_ai.h"
 #include "attrib/attrib_classes.h"
+#include "attrib/attrib_key.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
+#include "gameplay/race_parameters.h"
 #include "hud/post_race_pursuit_screen.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
@@ -118,6 +120,10 @@ struct HeatRangeCase
     std::optional<GRace::Context> context; // none: no race status
     std::optional<GRace::Type> race;       // none: no race parameters
     float base, maximum;
+    // A race of the vault in place of one made in code: its epic-pursuit flag and maximum heat.
+    bool vaultRace = false;
+    bool epic = false;
+    float maxHeatLevel = 0.0f;
 };
 
 class PursuitHeatRangeTest : public PursuitTest, public ::testing::WithParamInterface<HeatRangeCase>
@@ -126,9 +132,20 @@ class PursuitHeatRangeTest : public PursuitTest, public ::testing::WithParamInte
 
 TEST_P(PursuitHeatRangeTest, ComesFromTheRaceContext)
 {
+    const HeatRangeCase c = GetParam();
+    if (c.vaultRace)
+        moreVault = [c](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault) {
+            schema.Class("gameplay").Field("IsEpicPursuitRace", "int").Field("MaxHeatLevel", "float");
+            vault.ExportClass("gameplay");
+            vault.Collection("gameplay", "heatrace")
+                .Set("IsEpicPursuitRace", c.epic ? 1 : 0)
+                .Set("MaxHeatLevel", c.maxHeatLevel);
+        };
     Start();
     std::optional<GRaceParameters> race;
-    if (GetParam().race)
+    if (c.vaultRace)
+        race.emplace(Attrib::StringToKey("heatrace"), nullptr);
+    else if (GetParam().race)
         race.emplace(*GetParam().race);
     std::optional<GRaceStatus> status;
     if (GetParam().context)
@@ -155,7 +172,13 @@ INSTANTIATE_TEST_SUITE_P(Contexts, PursuitHeatRangeTest,
                              HeatRangeCase{"CareerRoaming", GRace::kRaceContext_Career, std::nullopt, 0.0f, 10.0f},
                              HeatRangeCase{"CareerCircuit", GRace::kRaceContext_Career, GRace::kRaceType_Circuit, 0.0f,
                                            10.0f},
-                             HeatRangeCase{"Online", GRace::kRaceContext_Online, std::nullopt, 0.0f, 10.0f}),
+                             HeatRangeCase{"Online", GRace::kRaceContext_Online, std::nullopt, 0.0f, 10.0f},
+                             HeatRangeCase{"CareerEpicPursuit", GRace::kRaceContext_Career, std::nullopt, 6.0f, 6.0f,
+                                           true, true},
+                             HeatRangeCase{"OnlineRaceBelowTheBinsMaximum", GRace::kRaceContext_Online, std::nullopt,
+                                           0.0f, 4.0f, true, false, 4.0f},
+                             HeatRangeCase{"OnlineRaceAboveTheBinsMaximum", GRace::kRaceContext_Online, std::nullopt,
+                                           0.0f, 10.0f, true, false, 12.0f}),
                          [](const ::testing::TestParamInfo<HeatRangeCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTest, AttachingThePerpetratorRaisesItsHeatToTheBaseAndStartsAPlayerChase)
@@ -438,6 +461,42 @@ TEST_F(PursuitTest, ACopRequestIsAWeightedPickAmongTheTypesStillNeeded)
     EXPECT_NEAR(picks["copa"] / 800.0, 0.25, 0.06);
 }
 
+TEST_F(PursuitTest, ASupportVehicleNearByIsNoEngagedCopOfTheWave)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(30.0f));
+    const int support = AddCop(East(40.0f));
+    Cop(support)->supportGoal = UCrc32("AIGoalHeavySupport");
+    Join(cop);
+    Join(support);
+    ASSERT_TRUE(pursuit->IsSupportVehicle(Vehicle(support)));
+    Tick();
+    EXPECT_EQ(pursuit->GetNumCopsFullyEngaged(), 1);
+    EXPECT_TRUE(Cop(support)->engaged); // still within the radius
+}
+
+// Every cop of the wave shaken off: the wave grows by one, which leaves one to shake off.
+TEST_F(PursuitTest, AWaveWhollyEvadedGrowsByOneAndCallsNoBackup)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.FullEngagementCopCount = 1;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin));
+    const int first = AddCop(East(30.0f));
+    const int second = AddCop(East(40.0f));
+    Join(first);
+    Join(second);
+    Tick();
+    ASSERT_EQ(pursuit->GetNumCopsInWave(), 2); // grown to the engaged cops
+    Leave(first);
+    Leave(second);
+    Tick();
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), 3);
+    EXPECT_EQ(pursuit->GetNumCopsRemainingInWave(), 1);
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_INITIAL_CHASE);
+}
+
 TEST_F(PursuitTest, TheWaveLeftNeverReadsBelowOne)
 {
     Start();
@@ -475,6 +534,41 @@ TEST_F(PursuitTest, SpikesPullTheRoadBlocksNearestCopIntoThePursuitOnce)
     pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
     roadBlock->Release();
 }
+
+// A road block's nearest cop within 60 m keeps the perpetrator in sight while the chasing cop has
+// lost it; farther it does not.
+struct RoadBlockSightCase
+{
+    const char *name;
+    float distance; // m from the road block's nearest cop to the target
+    bool seen;
+};
+
+class PursuitRoadBlockSightTest : public PursuitTest, public ::testing::WithParamInterface<RoadBlockSightCase>
+{
+};
+
+TEST_P(PursuitRoadBlockSightTest, SeesOnlyFromWithinSixtyMetres)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const int chaser = AddCop(East(200.0f));
+    Join(chaser);
+    Cop(chaser)->unseen = 100.0f;
+    OneCopRoadBlock *roadBlock = new OneCopRoadBlock(Vehicle(AddCop(East(GetParam().distance))));
+    roadBlock->distance = GetParam().distance;
+    pursuit->AddRoadBlock(roadBlock);
+    RunFor(6.0f); // from its start (-5 s) the unseen time has passed 0
+    EXPECT_EQ(pursuit->GetTimeSinceAnyCopSawPerp() == 0.0f, GetParam().seen);
+    EXPECT_EQ(pursuit->GetMinDistanceToTarget(), GetParam().distance);
+    pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
+    roadBlock->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, PursuitRoadBlockSightTest,
+                         ::testing::Values(RoadBlockSightCase{"Within", 55.0f, true},
+                                           RoadBlockSightCase{"Beyond", 65.0f, false}),
+                         [](const ::testing::TestParamInfo<RoadBlockSightCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTest, OnlyCopsWithinSixtyMetresOfTheTargetCollapseOnIt)
 {

@@ -5,6 +5,7 @@
 #include "attrib/attrib_classes.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
+#include "main/timer.h"
 #include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
@@ -61,6 +62,15 @@ class PursuitTickTest : public PursuitTest
     {
         const UMath::Vector3 at = Vehicle(perp)->GetPosition();
         Place(cop, {x, at.y, 0.0f});
+    }
+    // One tick with the perpetrator's body at `at` moving at speed (m/s) along z.
+    void DriveTick(const UMath::Vector3 &at, float speed, float dT = kTick)
+    {
+        IRigidBody *body = scenario->Vehicle(perp)->GetRigidBody();
+        body->SetPosition(at);
+        body->SetLinearVelocity({0.0f, 0.0f, speed});
+        AITarget::TrackAll();
+        Tick(dT);
     }
 
     int cop = -1;
@@ -133,6 +143,42 @@ TEST_F(PursuitTickTest, AfterAManualResetACopWithinNinetyMetresBustsFourTimesAsF
     EXPECT_LT(t, 1.25f + 3.0f * kTick);
 }
 
+TEST_F(PursuitTickTest, AfterAManualResetACopBeyondNinetyMetresDoesNotBust)
+{
+    Chase(95.0f);
+    IRBVehicle *body = scenario->Vehicle(perp)->Find<IRBVehicle>();
+    ASSERT_NE(body, nullptr);
+    body->SetInvulnerability(INVULNERABLE_FROM_MANUAL_RESET, 100.0f);
+    EXPECT_EQ(TimeToBust(7.0f), -1.0f);
+}
+
+// The level's bust speed is in km/h (20 km/h, 5.56 m/s): a perpetrator 8 m from a cop is busted
+// only below it.
+struct BustSpeedCase
+{
+    const char *name;
+    float speed; // m/s
+    bool busts;
+};
+
+class PursuitBustSpeedTest : public PursuitTickTest, public ::testing::WithParamInterface<BustSpeedCase>
+{
+};
+
+TEST_P(PursuitBustSpeedTest, BustsOnlyBelowTheBustSpeed)
+{
+    Chase(8.0f);
+    const UMath::Vector3 at = Vehicle(perp)->GetPosition();
+    for (float t = 0.0f; t < 7.0f && !pursuit->IsPerpBusted(); t += kTick)
+        DriveTick(at, GetParam().speed);
+    EXPECT_EQ(pursuit->IsPerpBusted(), GetParam().busts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PursuitBustSpeedTest,
+                         ::testing::Values(BustSpeedCase{"JustBelow", 5.2f, true},
+                                           BustSpeedCase{"JustAbove", 5.9f, false}),
+                         [](const ::testing::TestParamInfo<BustSpeedCase> &info) { return info.param.name; });
+
 // A cop counts for busting only within 1.5 m of height and 15 m across.
 struct HeightCase
 {
@@ -171,6 +217,10 @@ TEST_F(PursuitTickTest, HeatRisesWithinItsRangeAndFreezesInCoolDown)
     RunFor(30.0f);
     EXPECT_EQ(Perp()->heat, pursuit->GetMaximumHeat());
     EXPECT_EQ(Perp()->heat, 5.0f);
+
+    Perp()->heat = 0.2f; // set below the base: back to it on the next tick
+    Tick();
+    EXPECT_EQ(Perp()->heat, 1.0f);
 
     Perp()->heat = 2.0f;
     Cop(cop)->unseen = 100.0f;
@@ -238,6 +288,8 @@ TEST_F(PursuitTickTest, CoolDownShowsAndEndsNoSoonerThanTwoAndAHalfSecondsAfterT
     ASSERT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
     EXPECT_NEAR(lost, 12.0f, 2.0f * kTick); // from -5 s to 7 s unseen
     EXPECT_TRUE(pursuit->IsCoolDownMeterDisplayed());
+    // The spawn timer is capped at the level's spacing (0), not raised to it.
+    EXPECT_LT(pursuit->GetSpawnCopTimer(), -10.0f);
     EXPECT_NE(infractions.mInfractions & GInfractionManager::kInfraction_Resist, 0u);
     EXPECT_EQ(pursuit->GetPursuitMeter(), -1.0f);
 
@@ -275,6 +327,29 @@ TEST_F(PursuitTickTest, AForcedSearchHelicopterHasTheAirSupportAnnounceItsQuadra
     speech->mHeli = nullptr;
 }
 
+// While the speech sets up a call (its focus on the pursuit flow) and for 15 s after, the pursuit
+// keeps its formation; then it chooses: the stagger first, the level's pit on the second choice.
+TEST_F(PursuitTickTest, FormationsWaitFifteenSecondsAfterTheSpeechSetsUpACall)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.CopFormations = {{PIT, 100.0f, 1.0f}};
+    levels.StaggerFormationTime = 1.0f;
+    Chase(60.0f, 0.0f, levels);
+    const Timer saved = WorldTimer;
+    auto speech = std::make_unique<SoundAI>();
+    speech->SetFocus(SoundAI::kPursuitFlow);
+    WorldTimer = Timer().SetTime(100.0f);
+    Tick();
+    speech->SetFocus(SoundAI::kCullCheck);
+    WorldTimer = Timer().SetTime(110.0f);
+    RunFor(5.0f);
+    EXPECT_EQ(pursuit->GetFormationType(), STAGGER_FOLLOW);
+    WorldTimer = Timer().SetTime(115.5f);
+    RunFor(5.0f);
+    EXPECT_EQ(pursuit->GetFormationType(), PIT);
+    WorldTimer = saved;
+}
+
 // Into cool-down, unseen, then the ticks until the meter may switch back.
 TEST_F(PursuitTickTest, TheEvadeLevelDecaysSevenPercentATickWhileSeenInCoolDown)
 {
@@ -308,6 +383,21 @@ TEST_F(PursuitTickTest, TheEvadeLevelNeverShowsBelowItsFloorInCoolDown)
     Cop(cop)->unseen = 0.0f;
     Ticks(3);
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.05f);
+    // Seen again, the chase meter is not -1, but at the floor the meter still shows evading.
+    ASSERT_NE(pursuit->GetPursuitMeter(), -1.0f);
+    EXPECT_EQ(pursuit->TimeUntilBusted(), -1.0f);
+}
+
+// Of the 20 s of cool-down, the first 7 s unseen are the losing of sight: seen, 13 s remain.
+TEST_F(PursuitTickTest, TheCoolDownRemainingLeavesOutTheSecondsOfLosingSight)
+{
+    Chase(60.0f);
+    RunFor(6.0f);
+    ASSERT_EQ(pursuit->GetTimeSinceAnyCopSawPerp(), 0.0f);
+    EXPECT_EQ(pursuit->GetCoolDownTimeRemaining(), 13.0f);
+    Cop(cop)->unseen = 100.0f;
+    RunFor(10.0f); // 10 s unseen
+    EXPECT_NEAR(pursuit->GetCoolDownTimeRemaining(), 10.0f, 1e-3f);
 }
 
 TEST_F(PursuitTickTest, TheMeterLeansToEvadingOnlyAfterMoreThanAGlimpseUnseen)
@@ -340,6 +430,104 @@ TEST_F(PursuitTickTest, NearAndStandingTheMeterLeansToBustedFullyFromFifteenMetr
     Tick();
     EXPECT_NEAR(pursuit->GetPursuitMeter(), 0.5f, 1e-5f);
 }
+
+// 25 m from the cop, inside the busted dead zone (40 m): the meter's speed share falls from full
+// at the bust speed to none at 100 km/h (27.78 m/s), and above 70 mph (31.29 m/s) the meter is 0.
+struct MeterSpeedCase
+{
+    const char *name;
+    float speed; // m/s
+    float meter;
+};
+
+class PursuitMeterSpeedTest : public PursuitTickTest, public ::testing::WithParamInterface<MeterSpeedCase>
+{
+};
+
+TEST_P(PursuitMeterSpeedTest, LeansToBustedLessTheFasterThePerpetrator)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.MeterDeadZoneBustedDistance = 40.0f;
+    Chase(25.0f, 0.0f, levels);
+    DriveTick(Vehicle(perp)->GetPosition(), GetParam().speed);
+    ASSERT_LE(pursuit->GetTimeSinceAnyCopSawPerp(), 0.0f) << "seen";
+    EXPECT_NEAR(pursuit->GetPursuitMeter(), GetParam().meter, 1e-4f);
+}
+
+constexpr float kBustSpeedMps = 20.0f * 0.277777791f;
+constexpr float kHundredKphMps = 100.0f * 0.277777791f;
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, PursuitMeterSpeedTest,
+    ::testing::Values(
+        MeterSpeedCase{"Fifteen", 15.0f,
+                       0.1f + 0.4f * (0.3f * 0.6f + 0.7f * (kHundredKphMps - 15.0f) / (kHundredKphMps - kBustSpeedMps))},
+        MeterSpeedCase{"ThirtyNoSpeedShare", 30.0f, 0.1f + 0.4f * 0.3f * 0.6f},
+        MeterSpeedCase{"ThirtyOneLeans", 31.2f, 0.1f + 0.4f * 0.3f * 0.6f},
+        MeterSpeedCase{"ThirtyTwoNone", 32.0f, 0.0f}),
+    [](const ::testing::TestParamInfo<MeterSpeedCase> &info) { return info.param.name; });
+
+// Near the bust the meter climbs from the chase meter to 1 over 5 s of busted timer.
+TEST_F(PursuitTickTest, TheMeterClimbsToBustedWithTheBustedTimer)
+{
+    Chase(8.0f);
+    RunFor(0.2f);
+    ASSERT_GT(pursuit->GetBustedTimer(), 0.1f);
+    EXPECT_NEAR(pursuit->TimeUntilBusted(),
+                pursuit->GetPursuitMeter() + (1.0f - pursuit->GetPursuitMeter()) * 0.2f * pursuit->GetBustedTimer(),
+                1e-5f);
+    RunFor(2.3f);
+    const float meter = pursuit->GetPursuitMeter();
+    const float timer = pursuit->GetBustedTimer();
+    ASSERT_NEAR(timer, 2.5f, 2.0f * kTick);
+    EXPECT_NEAR(pursuit->TimeUntilBusted(), meter + (1.0f - meter) * 0.2f * timer, 1e-5f);
+}
+
+// Seen, beyond the evade dead zone (30 m) the meter leans to evading, fully from the front sight
+// distance (120 m).
+TEST_F(PursuitTickTest, BeyondTheEvadeDeadZoneTheMeterLeansToEvadingUpToTheSightDistance)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.MeterDeadZoneEvadeDist = 30.0f;
+    Chase(90.0f, 0.0f, levels);
+    Tick();
+    EXPECT_NEAR(pursuit->GetPursuitMeter(), -0.1f - 0.4f * (60.0f / 90.0f), 1e-5f);
+    MoveCop(150.0f);
+    Tick();
+    EXPECT_NEAR(pursuit->GetPursuitMeter(), -0.5f, 1e-5f);
+}
+
+// Lost in a hiding zone (from cars or from helicopters), each second unseen counts the level's
+// three more towards the 20 s of cool-down.
+struct HidingCase
+{
+    const char *name;
+    bool fromCars, fromHelicopters;
+    float perSecond; // of evade level
+};
+
+class PursuitHidingTest : public PursuitTickTest, public ::testing::WithParamInterface<HidingCase>
+{
+};
+
+TEST_P(PursuitHidingTest, TheHiddenZoneMultipliesTheUnseenTime)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = 100.0f;
+    Perp()->hidden = GetParam().fromCars;
+    Perp()->hiddenFromHelicopters = GetParam().fromHelicopters;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    Tick();
+    const float before = pursuit->GetEvadeLevel();
+    RunFor(1.0f);
+    EXPECT_NEAR(pursuit->GetEvadeLevel() - before, GetParam().perSecond, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, PursuitHidingTest,
+                         ::testing::Values(HidingCase{"Open", false, false, 1.0f / 20.0f},
+                                           HidingCase{"FromCars", true, false, 4.0f / 20.0f},
+                                           HidingCase{"FromHelicopters", false, true, 4.0f / 20.0f}),
+                         [](const ::testing::TestParamInfo<HidingCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTickTest, UnseenLongEnoughThePerpetratorEscapes)
 {
@@ -403,6 +591,25 @@ TEST_F(PursuitTickTest, DestroyingCopsWithinTheBonusWindowRaisesTheMultiplierUpT
     EXPECT_EQ(Perp()->destructionPoints.size(), 5u);
 }
 
+// A cop destroyed at heat level 1 is worth its AI's points for level 1, times the multiplier.
+TEST_F(PursuitTickTest, ADestroyedCopsPointsAreItsLevelsTimesTheBonusMultiplier)
+{
+    moreVault = [](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault) {
+        schema.Class("aivehicle").Array("RepPointsForDestroying", "int");
+        vault.ExportClass("aivehicle");
+        vault.Collection("aivehicle", "default").SetArray("RepPointsForDestroying", {10, 20, 30});
+    };
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.DestroyCopBonusTime = 5.0f;
+    Chase(60.0f, 0.0f, levels);
+    Tick(); // heat level 1; statistics accumulate
+    pursuit->IncNumCopsDestroyed(Vehicle(cop));
+    Tick();
+    pursuit->IncNumCopsDestroyed(Vehicle(cop));
+    EXPECT_EQ(pursuit->GetMostRecentCopDestroyedRepPoints(), 20);
+    EXPECT_EQ(Perp()->destructionPoints, (std::vector<int>{20, 40}));
+}
+
 TEST_F(PursuitTickTest, EngagedCopsMakeTheWaveAndBackupIsCalledWhenFewAreLeft)
 {
     testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
@@ -446,5 +653,26 @@ TEST_F(PursuitTickTest, ACirclingDriverIsAJerk)
         Tick();
     }
     EXPECT_TRUE(pursuit->GetIsAJerk());
+}
+
+// Driving straight at 2 m/s with the body's speed reading v, the speed over the lagging headway
+// settles at v / 2: a jerk from 3, one until 1.75.
+TEST_F(PursuitTickTest, TheJerkRatioTurnsOnAtThreeAndOffAtOneAndThreeQuarters)
+{
+    Chase(60.0f);
+    float x = 0.0f;
+    const auto drive = [&](float speed, int seconds) {
+        for (int i = 0; i < seconds; ++i)
+        {
+            x += 2.0f;
+            DriveTick({x, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
+        }
+    };
+    drive(7.0f, 150); // 3.5
+    EXPECT_TRUE(pursuit->GetIsAJerk());
+    drive(5.0f, 150); // 2.5
+    EXPECT_TRUE(pursuit->GetIsAJerk());
+    drive(3.0f, 150); // 1.5
+    EXPECT_FALSE(pursuit->GetIsAJerk());
 }
 } // namespace ai_pursuit_tick_test

@@ -125,7 +125,7 @@ void PursuitTest::Start(const testsupport::PursuitLevelsDesc &levelDesc, const s
             cars.back().Set("pvehicle", "CLASS", testsupport::AttribValue::Key("CHOPPER"));
     }
     scenario = std::make_unique<testsupport::AIScenario>(testsupport::JunctionMap(), cars,
-                                                         testsupport::PursuitExtra(f));
+                                                         testsupport::PursuitExtra(f, moreVault));
     ASSERT_TRUE(scenario->IsReady());
     level = std::make_unique<Attrib::Gen::pursuitlevels>(Attrib::StringToKey(levelDesc.name.c_str()));
     support = std::make_unique<Attrib::Gen::pursuitsupport>(Attrib::StringToKey(supportDesc.name.c_str()));

@@ -49,7 +49,7 @@ class TestPerp : public Behavior, public IPerpetrator
     bool IsRacing() const override { return false; }
     bool IsBeingPursued() const override { return false; }
     bool IsHiddenFromCars() const override { return hidden; }
-    bool IsHiddenFromHelicopters() const override { return false; }
+    bool IsHiddenFromHelicopters() const override { return hiddenFromHelicopters; }
     bool IsPartiallyHidden(float &) const override { return false; }
     void AddToPendingRepPointsFromCopDestruction(int amount) override { destructionPoints.push_back(amount); }
     void AddToPendingRepPointsNormal(int amount) override { normalPoints.push_back(amount); }
@@ -63,7 +63,8 @@ class TestPerp : public Behavior, public IPerpetrator
     float Get911CallTime() const override { return 0.0f; }
 
     float heat = 0.0f;
-    bool hidden = false;
+    bool hidden = false; // from cars
+    bool hiddenFromHelicopters = false;
     int clears = 0;
     std::vector<int> normalPoints;
     std::vector<int> destructionPoints;
@@ -180,6 +181,8 @@ class PursuitTest : public ::testing::Test
     static std::vector<float> sLengths;
 
   protected:
+    // More of the vault, written after the pursuit classes; set before Start.
+    testsupport::SimHarness::Extra moreVault;
     std::unique_ptr<testsupport::AIScenario> scenario;
     std::unique_ptr<Attrib::Gen::pursuitlevels> level;
     std::unique_ptr<Attrib::Gen::pursuitsupport> support;

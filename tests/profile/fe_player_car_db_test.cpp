@@ -182,6 +182,25 @@ TEST_F(StableTest, DeletingKeepsTheSoldHistoryButNotTheFines)
     EXPECT_FALSE(stable.DeleteCareerCar(handle, true)) << "already gone";
 }
 
+// Each type's count times its own fine; a type without a fine collection (hit and run) adds nothing.
+TEST_F(StableTest, FinesWeighEachInfractionTypeByItsOwnAmount)
+{
+    FEInfractionsData infractions;
+    infractions.Reckless = 1;
+    infractions.Assault = 2;
+    infractions.HitAndRun = 3;
+    EXPECT_EQ(infractions.GetFineValue(), 400u + 2u * 700u);
+}
+
+// Releasing a car from the impound costs a quarter of its price (the racer's 20000).
+TEST_F(StableTest, TheReleaseFromTheImpoundCostsAQuarterOfTheCarsPrice)
+{
+    const FECarRecord *car = Stable().CreateNewCareerCar(mDatabase->GetDefaultCar());
+    ASSERT_NE(car, nullptr);
+    ASSERT_EQ(car->GetCost(), 20000u);
+    EXPECT_EQ(car->GetReleaseFromImpoundCost(), 5000u);
+}
+
 TEST_F(StableTest, ACarHasARecordWithAPursuitOrAnInfraction)
 {
     struct Case
@@ -301,6 +320,18 @@ TEST_F(StableTest, ACounterAtZeroWaivedStaysZero)
     EXPECT_EQ(record.UnservedInfractions.Racing, 0);
 }
 
+TEST_F(StableTest, ServingAddsTheUnservedInfractionsToThoseServedBefore)
+{
+    FECareerRecord record;
+    record.CommitPursuitCarData(kFEInfraction_Racing, 0, false);
+    record.ServeAllIncractions();
+    record.CommitPursuitCarData(kFEInfraction_Racing | kFEInfraction_Speeding, 0, false);
+    record.ServeAllIncractions();
+    EXPECT_EQ(record.ServedInfractions.Racing, 2);
+    EXPECT_EQ(record.ServedInfractions.Speeding, 1);
+    EXPECT_EQ(record.UnservedInfractions.NumInfractions(), 0);
+}
+
 TEST_F(StableTest, TheImpoundLifeOfACareerCar)
 {
     FEImpoundData impound;
@@ -329,6 +360,25 @@ TEST_F(StableTest, TheImpoundLifeOfACareerCar)
         impound.AddMaxBusted();
     EXPECT_EQ(impound.MaxBusted, 5);
     EXPECT_FALSE(impound.CanAddMaxBusted());
+}
+
+// Evades forgive busts only while the car is free, and never below none; an impounded car's
+// evades count as the wins that release it.
+TEST_F(StableTest, EvadesForgiveOnlyAFreeCarsBusts)
+{
+    FEImpoundData clean;
+    for (int i = 0; i < 3; ++i)
+        clean.NotifyEvade();
+    EXPECT_EQ(clean.TimesBusted, 0) << "nothing to forgive";
+    EXPECT_EQ(clean.EvadeCount, 0);
+
+    FEImpoundData impounded;
+    impounded.BecomeImpounded(FEImpoundData::IMPOUND_REASON_BUSTED_BY_CROSS);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(impounded.NotifyEvade());
+    EXPECT_EQ(impounded.TimesBusted, 3);
+    EXPECT_EQ(impounded.EvadeCount, 0);
+    EXPECT_EQ(impounded.DaysBeforeRelease, 2);
 }
 
 TEST_F(StableTest, HeatFollowsTheAttributeFactors)

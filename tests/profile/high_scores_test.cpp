@@ -187,6 +187,19 @@ TEST_F(PursuitRankTest, FifteenThresholdsRankAndOtherCountsNever)
     EXPECT_EQ(Scores().CalcPursuitRank(PD_PURUSIT_LENGTH, true), 16) << "no career length thresholds";
 }
 
+// The career's infractions are the stable's, served and unserved.
+TEST_F(PursuitRankTest, CareerInfractionsCountServedAndUnserved)
+{
+    FEPlayerCarDB &stable = mProfile.Db().GetUserProfile(0)->PlayersCarStable;
+    FECarRecord *car = stable.CreateNewCareerCar(mProfile.Db().GetDefaultCar());
+    ASSERT_NE(car, nullptr);
+    FECareerRecord *record = stable.GetCareerRecordByHandle(car->CareerHandle);
+    record->CommitPursuitCarData(kFEInfraction_Speeding | kFEInfraction_Racing, 0, false);
+    record->ServeAllIncractions();
+    record->CommitPursuitCarData(kFEInfraction_Racing, 0, false);
+    EXPECT_EQ(Scores().CareerPursuitDetails.GetValue(PD_NUM_INFRACTIONS), 3);
+}
+
 TEST_F(PursuitRankTest, CompletionCountsRapSheetPoints)
 {
     // Rank 1 in one statistic is 14 of 140 points; no races and no challenges count nothing.

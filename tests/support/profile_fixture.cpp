@@ -122,6 +122,8 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
     cooling.Set("NewPaint", 0.5f).Set("NewVinyl", 0.25f);
     vault.Collection("infractions", "speeding").Set("amount", 100);
     vault.Collection("infractions", "racing").Set("amount", 250);
+    vault.Collection("infractions", "reckless_driving").Set("amount", 400);
+    vault.Collection("infractions", "assault").Set("amount", 700);
     // Bumper, far, super far and drift are not offered; hood, close and pursuit are (and only the
     // full screen offers the hood).
     vault.ExportClass("ecar").ExportClass("camerainfo");

@@ -11,7 +11,8 @@
 //   "presetride" "herocareerstart" (engine 1) and "bl2" (engine 2, tires 1).
 //   "pursuitlevels" "default": EventWinHeatAdjust 0.5, EvadeSuccessHeatAdjust 0.75.
 //   "fecooling" "default": NewPaint 0.5, NewVinyl 0.25, the others 1.
-//   "infractions": "speeding" 100 and "racing" 250 (the other types missing).
+//   "infractions": "speeding" 100, "racing" 250, "reckless_driving" 400 and "assault" 700 (the
+//   other types missing).
 //   "ecar" "default": the bumper, far, super-far and drift cameras not selectable, the hood only
 //   full screen, close and pursuit always.
 //   "gameplay" awards: "pf_award_pinkslip", "pf_award_cash" (1500.75) and "pf_award_nos"; upgrades

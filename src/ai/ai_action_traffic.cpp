@@ -186,6 +186,8 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
         return;
     WRoadNav *nav = mAI->GetDriveToNav();
     const UMath::Vector3 &carPos = mRigidBody->GetPosition();
+    bool fromBand = false;
+    UMath::Vector3 bandPoint{0.0f, 0.0f, 0.0f};
     if (mAccident == ACCIDENT_NONE && !nav->IsDeadEnd())
     {
         UMath::Vector3 offset;
@@ -204,7 +206,18 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
             }
             nav->IncNavPosition(lookAhead - ahead, dir, lookAhead);
         }
+        // A car off its lane's band (run wide at a crossing, out on the pavement) aims along the
+        // band as seen from inside it: seen from beside the band, its edge at the car ends the
+        // look at once and the drive point is that edge beside the car, about which it only
+        // crawls. Its speed keeps the car's own look, slow until it is back on its lane.
         nav->UpdateOccludedPosition(true);
+        if (nav->IsOverBandEdge())
+        {
+            nav->UpdateOccludedPosition(true, true);
+            bandPoint = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
+            fromBand = true;
+            nav->UpdateOccludedPosition(true);
+        }
     }
     mNavMatrix = UMath::Matrix4::kIdentity;
     const UMath::Vector3 &forward = nav->GetForwardVector();
@@ -212,7 +225,7 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
     {
         Util_GenerateMatrix(mNavMatrix, forward, nullptr);
         const bool occluded = mAccident == ACCIDENT_NONE && nav->IsOccluded();
-        SetTranslation(mNavMatrix, occluded ? nav->GetOccludedPosition() : nav->GetPosition());
+        SetTranslation(mNavMatrix, fromBand ? bandPoint : occluded ? nav->GetOccludedPosition() : nav->GetPosition());
     }
 }
 

@@ -209,6 +209,49 @@ TEST(AIActionTraffic, CurvesSlowTrafficButNotCopsOrFixedSpeed)
     }
 }
 
+// A car off its lane's band (out on the pavement, or run wide of a turn) drives for its lane ahead:
+// seen from beside the band its edge at the car would end the look, and the drive point would be
+// that edge beside the car. Its speed still comes from its own look, slow until it is back. A car
+// on its lane drives for its navigator's point either way.
+TEST(AIActionTraffic, ACarOffItsLaneDrivesForTheLaneAhead)
+{
+    struct Row
+    {
+        const char *name;
+        float lateral; // m right of the centre line; the outer forward lane is at 5.25
+        DriverClass driver;
+        bool off;
+    };
+    const Row rows[] = {{"cop on the pavement", 9.0f, DRIVER_COP, true},
+                        {"traffic on the pavement", 9.0f, DRIVER_TRAFFIC, true},
+                        {"cop just off the lane", 6.5f, DRIVER_COP, true},
+                        {"cop on its lane", 5.25f, DRIVER_COP, false}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AIScenario scenario(StraightMap(Lanes(2, 2)));
+        ASSERT_TRUE(scenario.IsReady());
+        const int car = scenario.AddVehicle("AIVehicle", {row.lateral, 1.0f, -40.0f}, {0.0f, 0.0f, 1.0f}, row.driver);
+        ASSERT_GE(car, 0);
+        scenario.Step(1);
+        SetSpeed(scenario, car, 8.0f);
+        TrafficAction action(SimableOf(scenario, car));
+        action->BeginAction(0.1f);
+        const WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+        ASSERT_TRUE(nav->IsValid());
+        ASSERT_NEAR(nav->GetLaneOffset(), 5.25f, 0.01f);
+        action->Update(1.0f / 6.0f);
+        EXPECT_EQ(nav->IsOverBandEdge(), row.off);
+        const UMath::Vector3 car3 = SimableOf(scenario, car)->GetPosition();
+        const UMath::Vector3 &target = scenario.AI(car)->GetDriveTarget();
+        // Ahead on the lane, not beside the car.
+        EXPECT_GT(target.z - car3.z, 10.0f) << target.x << " " << target.z;
+        EXPECT_NEAR(target.x, 5.25f, 1.0f);
+        if (row.off)
+            EXPECT_LT(action->ComputeSpeed(8.0f, 1.0f / 6.0f), 55.0f * kMph - 1.0f);
+    }
+}
+
 TEST(AIActionTraffic, SetSpeedMessageChangesOnlyTheAddressedCar)
 {
     Vexil::System::Init();

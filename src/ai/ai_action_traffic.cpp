@@ -22,6 +22,7 @@
 #include "world/road_network.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -162,7 +163,10 @@ float AIActionTraffic::ComputeSpeed(float speed, float dT)
     float s = posted;
     if (!mFixedSpeed)
     {
-        const float curvature = nav->CookieTrailCurvature(mRigidBody->GetPosition(), mRigidBody->GetLinearVelocity());
+        float curvature = nav->CookieTrailCurvature(mRigidBody->GetPosition(), mRigidBody->GetLinearVelocity());
+        // Looking along the band from beside it, the car still has the arc back onto it to drive.
+        if (nav->IsOverBandEdge() && !nav->IsWellOffBand())
+            curvature = std::max(std::fabs(curvature), CurvatureToDrivePoint());
         s = std::min(posted, GetSpeedLimitForCurvature(IsCop() ? kCopGrip : kTrafficGrip, curvature, posted));
         s = SpeedBehindOccluder(*nav, *mRigidBody, speed, s, mIsTractor);
     }
@@ -178,6 +182,24 @@ float AIActionTraffic::ComputeSpeed(float speed, float dT)
     return s;
 }
 
+// Twice the drive point's distance to the side over the square of its distance; a point behind
+// the car asks for the tightest arc through it.
+float AIActionTraffic::CurvatureToDrivePoint() const
+{
+    UMath::Vector3 forward;
+    mRigidBody->GetForwardVector(forward);
+    const UMath::Vector3 &p = mRigidBody->GetPosition();
+    const float dx = mNavMatrix.v3.x - p.x, dz = mNavMatrix.v3.z - p.z;
+    const float fl = VU0_sqrt(forward.x * forward.x + forward.z * forward.z);
+    const float d2 = dx * dx + dz * dz;
+    if (fl < kMinForward || d2 < 1.0f)
+        return 0.0f;
+    const float side = std::fabs(forward.z * dx - forward.x * dz) / fl;
+    if (forward.x * dx + forward.z * dz < 0.0f)
+        return 2.0f / VU0_sqrt(d2);
+    return 2.0f * side / d2;
+}
+
 // ---- Navigation ----
 
 void AIActionTraffic::UpdateNavPos(float lookAhead)
@@ -186,6 +208,8 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
         return;
     WRoadNav *nav = mAI->GetDriveToNav();
     const UMath::Vector3 &carPos = mRigidBody->GetPosition();
+    bool fromBand = false;
+    UMath::Vector3 bandPoint{0.0f, 0.0f, 0.0f};
     if (mAccident == ACCIDENT_NONE && !nav->IsDeadEnd())
     {
         UMath::Vector3 offset;
@@ -204,7 +228,21 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
             }
             nav->IncNavPosition(lookAhead - ahead, dir, lookAhead);
         }
+        // A car off its lane's band (run wide at a crossing, out on the pavement) aims along the
+        // band as seen from inside it: seen from beside the band, its edge at the car ends the
+        // look at once and the drive point is that edge beside the car, about which it only
+        // crawls. Just off the band its speed comes from that look too, so it does not crawl
+        // while it steers back; well off it keeps its own slow look until it is nearly back, as
+        // one run wide at speed would otherwise weave across the road and back.
         nav->UpdateOccludedPosition(true);
+        if (nav->IsOverBandEdge())
+        {
+            nav->UpdateOccludedPosition(true, true);
+            bandPoint = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
+            fromBand = true;
+            if (nav->IsWellOffBand())
+                nav->UpdateOccludedPosition(true);
+        }
     }
     mNavMatrix = UMath::Matrix4::kIdentity;
     const UMath::Vector3 &forward = nav->GetForwardVector();
@@ -212,7 +250,7 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
     {
         Util_GenerateMatrix(mNavMatrix, forward, nullptr);
         const bool occluded = mAccident == ACCIDENT_NONE && nav->IsOccluded();
-        SetTranslation(mNavMatrix, occluded ? nav->GetOccludedPosition() : nav->GetPosition());
+        SetTranslation(mNavMatrix, fromBand ? bandPoint : occluded ? nav->GetOccludedPosition() : nav->GetPosition());
     }
 }
 

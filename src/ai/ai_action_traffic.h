@@ -89,6 +89,8 @@ class AIActionTraffic : public AIAction, public Sim::Collision::IListener
     // The owner's pursuit while it is in one, else null.
     bool InPursuit(bool &perpInSight) const;
     void ApplyAccidentControls();
+    // The curvature (1/m) of the arc from the car, as it heads, through its drive point.
+    float CurvatureToDrivePoint() const;
 
     bool mFixedSpeed;
     float mTargetSpeedDefault; // m/s on ordinary roads

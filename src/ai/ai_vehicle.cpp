@@ -363,7 +363,8 @@ void AIVehicle::OnSteering(float)
         return;
     if (mVehicle->GetDriverClass() == DRIVER_TRAFFIC && mDriveToNav->IsValid())
     {
-        mDriveToNav->UpdateOccludedPosition(true);
+        // Off its lane's band it aims along the band from inside it, as its traffic action does.
+        mDriveToNav->UpdateOccludedPosition(true, true);
         mDest = mDriveToNav->IsOccluded() ? mDriveToNav->GetOccludedPosition() : mDriveToNav->GetPosition();
     }
     const UMath::Vector3 dir = Flat(Sub(mDest, GetPosition()));

@@ -99,6 +99,8 @@ class WRoadNav
     // is over one of its edges, where the edge at the car's own wheels would cut the look at once.
     void UpdateOccludedPosition(bool holePunch, bool fromBand = false);
     bool IsOverBandEdge() const { return mOutOfBounds > fVehicleHalfWidth; }
+    // Well off the band: its side out by more than its width (into the next lane, on the pavement).
+    bool IsWellOffBand() const { return mOutOfBounds > 2.0f * fVehicleHalfWidth; }
     void HolePunchAvoidables(NavCookie *cookies, int count, float lateral, float lateralSpeed);
     int FetchAvoidables(IBody **bodies, int max) const;
     bool IsOccluded() const { return bCookieTrail && (nRoadOcclusion != 0 || nAvoidableOcclusion != 0); }

@@ -209,6 +209,62 @@ TEST(AIActionTraffic, CurvesSlowTrafficButNotCopsOrFixedSpeed)
     }
 }
 
+// A car off its lane's band (out on the pavement, or run wide of a turn) drives for its lane ahead:
+// seen from beside the band its edge at the car would end the look, and the drive point would be
+// that edge beside the car. Just off the band its speed comes from the look along the band and the
+// arc it drives back on; well off it keeps its own look, slow until it is back. A car on its lane
+// drives for its navigator's point either way.
+TEST(AIActionTraffic, ACarOffItsLaneDrivesForTheLaneAhead)
+{
+    enum Speed
+    {
+        POSTED, // the road's own speed
+        SLOWED, // below it
+    };
+    struct Row
+    {
+        const char *name;
+        float lateral; // m right of the centre line; the outer forward lane is at 5.25
+        float heading; // radians to the right of the lane's way
+        DriverClass driver;
+        bool off;
+        Speed speed;
+    };
+    const Row rows[] = {{"cop on the pavement", 9.0f, 0.0f, DRIVER_COP, true, SLOWED},
+                        {"traffic on the pavement", 9.0f, 0.0f, DRIVER_TRAFFIC, true, SLOWED},
+                        {"cop just off the lane", 6.5f, 0.0f, DRIVER_COP, true, POSTED},
+                        {"cop just off the lane heading away", 6.5f, 0.8f, DRIVER_COP, true, SLOWED},
+                        {"cop on its lane", 5.25f, 0.0f, DRIVER_COP, false, POSTED}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AIScenario scenario(StraightMap(Lanes(2, 2)));
+        ASSERT_TRUE(scenario.IsReady());
+        const UMath::Vector3 forward{std::sin(row.heading), 0.0f, std::cos(row.heading)};
+        const int car = scenario.AddVehicle("AIVehicle", {row.lateral, 1.0f, -40.0f}, forward, row.driver);
+        ASSERT_GE(car, 0);
+        scenario.Step(1);
+        SetSpeed(scenario, car, 8.0f);
+        TrafficAction action(SimableOf(scenario, car));
+        action->BeginAction(0.1f);
+        const WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+        ASSERT_TRUE(nav->IsValid());
+        ASSERT_NEAR(nav->GetLaneOffset(), 5.25f, 0.01f);
+        action->Update(1.0f / 6.0f);
+        EXPECT_EQ(nav->IsOverBandEdge(), row.off);
+        const UMath::Vector3 car3 = SimableOf(scenario, car)->GetPosition();
+        const UMath::Vector3 &target = scenario.AI(car)->GetDriveTarget();
+        // Ahead on the lane, not beside the car.
+        EXPECT_GT(target.z - car3.z, 10.0f) << target.x << " " << target.z;
+        EXPECT_NEAR(target.x, 5.25f, 1.0f);
+        const float speed = action->ComputeSpeed(8.0f, 1.0f / 6.0f);
+        if (row.speed == POSTED)
+            EXPECT_FLOAT_EQ(speed, 55.0f * kMph);
+        else
+            EXPECT_LT(speed, 55.0f * kMph - 1.0f);
+    }
+}
+
 TEST(AIActionTraffic, SetSpeedMessageChangesOnlyTheAddressedCar)
 {
     Vexil::System::Init();

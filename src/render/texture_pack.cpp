@@ -146,6 +146,7 @@ void LoadVRAMDataChunk(bChunk *chunk)
     if (!header || !data)
     {
         bReleasePrintf("LoaderTexturePack: VRAM data chunk at %p lacks its header or data child\n", chunk);
+        NoteChunkRefused();
         return;
     }
     if (!header->EndianSwapped)
@@ -237,6 +238,7 @@ void LoadTextureAnimPack(bChunk *chunk)
     if (!t.header)
     {
         bReleasePrintf("LoaderTexturePack: texture animation chunk at %p has no header\n", chunk);
+        NoteChunkRefused();
         return;
     }
     t.header->pTextureAnimPack = nullptr;
@@ -285,6 +287,8 @@ void LoadTextureAnimPack(bChunk *chunk)
             bReleasePrintf("LoaderTexturePack: texture animation %d of the pack at %p has %d frames for %d entries left\n",
                            i, chunk, static_cast<int>(a.NumFrames), t.numEntries - next);
             a.TextureAnimTable = nullptr;
+            if (a.NumFrames != 0) // an empty animation is only still; more frames than the table holds is damage
+                NoteChunkRefused();
         }
     }
     TextureAnimPackList.AddTail(pack);
@@ -348,7 +352,11 @@ TexturePack *LoadTexturePackHeaderChunk(bChunk *chunk)
     if (!t.header || !t.header->EndianSwapped)
         SwapPackTables(t);
     if (!t.header)
+    {
+        bReleasePrintf("LoaderTexturePack: pack header chunk at %p has no header record\n", chunk);
+        NoteChunkRefused();
         return nullptr;
+    }
     t.header->EndianSwapped = 1;
     // Run-time fields start empty whatever the disc held.
     t.header->pTexturePack = nullptr;
@@ -360,6 +368,7 @@ TexturePack *LoadTexturePackHeaderChunk(bChunk *chunk)
     {
         bReleasePrintf("LoaderTexturePack: pack header at %p has %d textures but %d platform records\n", chunk,
                        t.numInfos, t.numPlats);
+        NoteChunkRefused();
         return nullptr;
     }
     TexturePack *pack = new TexturePack(t.header, t.numIndex);

@@ -143,10 +143,17 @@ TEST_F(Textures, PackWithoutHeaderOrWithMismatchedTablesMakesNoPack)
     mismatch.vramData = false;
     for (const TexturePackDesc *desc : {&noHeader, &mismatch})
     {
+        // Refused as damage, so a streamed section holding it is not activated round the hole.
+        const unsigned int refused = RefusedChunkCount();
         LoadedChunks chunks(TexturePackChunk(*desc));
         EXPECT_TRUE(TexturePackList.IsEmpty()) << desc->name;
         EXPECT_EQ(TextureLoadedTable.NumLoaded, 0);
+        EXPECT_EQ(RefusedChunkCount(), refused + 1) << desc->name;
     }
+    const unsigned int refused = RefusedChunkCount();
+    LoadedChunks good(TexturePackChunk(Pack("C", {SolidTexture("X3", 8, 0, 0, 0)})));
+    EXPECT_FALSE(TexturePackList.IsEmpty());
+    EXPECT_EQ(RefusedChunkCount(), refused);
 }
 
 TEST_F(Textures, OnlyImagesAndPalettesWhollyInsideTheBlockAreAssigned)
@@ -377,7 +384,10 @@ TEST_F(TextureAnimations, MissingFrameOrImpossibleFrameCountKeepsTheAnimationSti
     TextureAnimDesc tooMany{"TOOMANY", {"G0"}, 4, 0};
     tooMany.numFramesOverride = 50;
     TextureAnimDesc none{"NONE", {}, 4, 0};
+    const unsigned int refused = RefusedChunkCount();
     LoadedChunks anims(TextureAnimPackChunk({missing, tooMany, none}));
+    // Only the count past the table is damage; a frame missing from the packs loaded is not.
+    EXPECT_EQ(RefusedChunkCount(), refused + 1);
     TextureAnimPack *ap = TextureAnimPackList.GetHead();
     ASSERT_EQ(ap->NumTextureAnims, 3);
     for (int i = 0; i < 3; ++i)

@@ -808,12 +808,11 @@ void AddCameras(VaultSchema &schema, VaultDesc &db)
     db.ExportClass("camerainfo").ExportClass("ecar");
     // The player steps through the five views the options name (bumper, hood, near, far, high);
     // the drift and pursuit views ("city_chase", the far view's framing) are the game's own to take.
-    const CameraViewDesc cameras[] = {{"default", -6.0f, 1.6f, 70.0f, 6.0f, 0.5f, false},
-                                      {"city_close", -5.0f, 1.4f, 70.0f, 5.0f, 0.6f, true},
-                                      {"city_far", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f, true},
-                                      {"city_high", -9.0f, 3.2f, 70.0f, 14.0f, 0.5f, true},
-                                      {"city_chase", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f, false},
-                                      {"city_inside", 0.5f, 1.1f, 75.0f, 0.0f, 1.0f, true}};
+    const CameraViewDesc cameras[] = {
+        {"default", -6.0f, 1.6f, 70.0f, 6.0f, 0.5f, false},    {"city_close", -5.0f, 1.4f, 70.0f, 5.0f, 0.6f, true},
+        {"city_far", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f, true},    {"city_high", -9.0f, 3.2f, 70.0f, 14.0f, 0.5f, true},
+        {"city_chase", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f, false}, {"city_inside", 0.5f, 1.1f, 75.0f, 0.0f, 1.0f, true},
+    };
     for (const CameraViewDesc &c : cameras)
     {
         const auto selectable = AttribValue::Of<uint8_t>(c.selectable ? 1 : 0);
@@ -826,7 +825,8 @@ void AddCameras(VaultSchema &schema, VaultDesc &db)
             .SetArray("ANGLE", {c.angle, c.angle})
             .SetArray("SELECTABLE", {selectable, selectable});
     }
-    const char *chosen[] = {"city_inside", "city_inside", "city_close", "city_far", "city_high", "city_chase", "city_chase"};
+    const char *chosen[] = {"city_inside", "city_inside", "city_close", "city_far",
+                            "city_high",   "city_chase",  "city_chase"};
     CollectionDesc &record = db.Collection("ecar", "default");
     for (size_t i = 0; i < sizeof(views) / sizeof(views[0]); ++i)
         record.Set((std::string("CameraInfo_") + views[i]).c_str(), AttribValue::Ref("camerainfo", chosen[i]));

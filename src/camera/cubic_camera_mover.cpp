@@ -198,7 +198,7 @@ const CubicPovData *GetCubicPovTable(int povType)
 CubicCameraMover::CubicCameraMover(int view, CameraAnchor *anchor, int povType, bool blend, bool disableLag,
                                    bool lookBack, bool perfectFocus)
     : CameraMover(view, CM_DRIVE_CUBIC), pCar(anchor), nPovType(povType), nPovTypeUsed(povType), bAccelLag(!disableLag),
-      bLookBack(lookBack), bSnapNext(false), bPerfectFocus(perfectFocus), bFirstTime(true),
+      bLookBack(lookBack), bSnapNext(false), bPerfectFocus(perfectFocus), bFirstTime(true), bLookedBack(lookBack),
       tLastGrounded(WorldTimer - Timer(2 * kTicks)), tLastUnderVehicle(WorldTimer - Timer(6400)),
       tLastGearChange(WorldTimer - Timer(6000)), fIgnoreSetSnapNextTimer(0.0f), vSavedEye(0.0f, 0.0f, 0.0f),
       vCameraImpcat(0.0f, 0.0f), vCameraImpcatTimer(0.0f, 0.0f)
@@ -276,15 +276,21 @@ void CubicCameraMover::SnapFollowers()
     Snap(pLook);
 }
 
+// The camera jumps this frame: its next matrix carries no speed, so the streamer, the sound and
+// the blur do not read the jump as motion.
+void CubicCameraMover::MarkCut()
+{
+    if (pCamera == nullptr)
+        return;
+    pCamera->LastDisparateTime = RealTimeFrames;
+    pCamera->ClearVelocity();
+}
+
 void CubicCameraMover::ResetState()
 {
     SnapFollowers();
     Snap(pForward);
-    if (pCamera != nullptr)
-    {
-        pCamera->LastDisparateTime = RealTimeFrames;
-        pCamera->ClearVelocity();
-    }
+    MarkCut();
     vCameraImpcat = bVector2(0.0f, 0.0f);
     vCameraImpcatTimer = bVector2(0.0f, 0.0f);
 }
@@ -552,6 +558,12 @@ void CubicCameraMover::Update(float dt)
         pCamera->SetDepthOfField(bPerfectFocus ? 0.0f : 65.0f);
     }
     bMatrix4 space;
+    // A snap, or the look-back turned on or off, puts the camera elsewhere at once (the look-back
+    // on the car's other side, 600 m/s for one frame at 10 m): a cut. Read as motion, that speed
+    // would have the streamer throw out the sections the camera looks at to make room.
+    if (bSnapNext || bLookBack != bLookedBack)
+        MarkCut();
+    bLookedBack = bLookBack;
     SetDesired(&space, pov, tuning, bSnapNext);
     bSnapNext = false;
 

@@ -81,6 +81,7 @@ class CubicCameraMover : public CameraMover
     bool bSnapNext;
     bool bPerfectFocus;
     bool bFirstTime;
+    bool bLookedBack; // the look-back of the frame last drawn
     Timer tLastGrounded;
     Timer tLastUnderVehicle;
     Timer tLastGearChange;
@@ -99,6 +100,7 @@ class CubicCameraMover : public CameraMover
     void CameraSpeedHug(bVector3 *offset) const;
     bool IsUnderVehicle() const;
     void SnapFollowers();
+    void MarkCut();
     void ApplyImpacts(bVector3 *eye, bVector3 *look, float dt);
     void ApplyOutsideEffects(bVector3 *eye);
     void SetFieldOfViewFromFollower();

@@ -373,6 +373,8 @@ void eRecalculateOthographicProjection(int force_recalc, float ortho_tranz_z)
         return;
     WasPal50 = IsPal50Mode;
     WasWidescreen = wide;
+    // Deliberate: wide screen narrows the front end and HUD for a 16:9 set to stretch back out, so a
+    // 4:3 window shows them squeezed into the middle beside the full-width world.
     BuildOrthographic(wide ? kOrthoWidthWide : kOrthoWidth, ortho_tranz_z > 0.0f ? ortho_tranz_z : kOrthoDepthOffset,
                       rmode->field_rendering ? 0.5f : 1.0f);
 }

@@ -176,6 +176,54 @@ TEST_F(ChaseCamera, LookBackSwapsSidesAndBurnoutFilmsFromTheSmokeShow)
     EXPECT_NEAR(mover.pLook->z.ValDesired, 5.0f - 10.0f * std::tan(3003.0f * 3.14159265f / 32768.0f), 0.02f);
 }
 
+// Turning the look-back on or off, or a snap, jumps the camera in one frame (here 12 m at rest): a
+// cut, whose frame carries no speed, where a held look-back follows the car at the car's speed.
+TEST_F(ChaseCamera, LookBackTurnsAndSnapsAreCutsWithoutSpeed)
+{
+    CameraAnchor car(0);
+    Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, 0.0f);
+    CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, true);
+    for (int i = 0; i < 30; ++i)
+        mover.Update(1.0f / 60.0f);
+    struct Step
+    {
+        const char *what;
+        bool lookBack;
+        int pov;
+        bool cut;
+    };
+    const Step steps[] = {{"look-back turned on", true, POV_OUTSIDE_FAR, true},
+                          {"look-back held", true, POV_OUTSIDE_FAR, false},
+                          {"look-back let go", false, POV_OUTSIDE_FAR, true},
+                          {"driving on", false, POV_OUTSIDE_FAR, false},
+                          {"to the bumper (a snap)", false, POV_BUMPER, true}};
+    float x = 0.0f;
+    for (const Step &step : steps)
+    {
+        x += 0.5f; // 30 m/s along the heading
+        Place(car, 1.0f / 60.0f, bVector3(x, 0, 0.5f), 0.0f, 30.0f);
+        const bVector3 before = *camera.GetPosition();
+        mover.SetLookBack(step.lookBack);
+        mover.SetPovType(step.pov);
+        camera.LastDisparateTime = RealTimeFrames - 1;
+        mover.Update(1.0f / 60.0f);
+        const float moved = bDistBetween(&before, camera.GetPosition());
+        const float speed = bLength(camera.GetVelocityPosition());
+        if (step.cut)
+        {
+            EXPECT_GT(moved, 2.0f) << step.what;
+            EXPECT_EQ(speed, 0.0f) << step.what;
+            EXPECT_EQ(camera.GetLastDisparateTime(), RealTimeFrames) << step.what;
+        }
+        else
+        {
+            EXPECT_NEAR(speed, moved * 60.0f, 0.01f) << step.what;
+            EXPECT_GT(speed, 1.0f) << step.what;
+            EXPECT_EQ(camera.GetLastDisparateTime(), RealTimeFrames - 1) << step.what;
+        }
+    }
+}
+
 TEST_F(ChaseCamera, SnapRequestsAreIgnoredForASecondAfterABlend)
 {
     CameraAnchor car(0);

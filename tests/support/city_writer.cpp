@@ -780,11 +780,13 @@ void AddSurfaces(VaultDesc &db)
             .Set("STICK", 0.0f);
 }
 
-// Entry 0 the full screen, entry 1 the split screen; degrees and metres.
+// Entry 0 the full screen, entry 1 the split screen; degrees and metres. A selectable view is one
+// the player steps to (the options' camera row, the camera button), on both screens.
 struct CameraViewDesc
 {
     const char *name;
     float lag, height, fov, angle, stiffness;
+    bool selectable;
 };
 
 void AddCameras(VaultSchema &schema, VaultDesc &db)
@@ -793,6 +795,8 @@ void AddCameras(VaultSchema &schema, VaultDesc &db)
     for (const char *name : {"STIFFNESS", "LATOFFSET", "LAG", "FOV", "HEIGHT", "ANGLE"})
         if (info.Find(name) == nullptr)
             info.Array(name, "float");
+    if (info.Find("SELECTABLE") == nullptr)
+        info.Array("SELECTABLE", "unsigned char");
     ClassDesc &ecar = schema.Class("ecar");
     const char *views[] = {"Bumper", "Hood", "Close", "Far", "SuperFar", "Drift", "Pursuit"};
     for (const char *view : views)
@@ -802,19 +806,27 @@ void AddCameras(VaultSchema &schema, VaultDesc &db)
             ecar.Field(name.c_str(), "Attrib::RefSpec");
     }
     db.ExportClass("camerainfo").ExportClass("ecar");
-    const CameraViewDesc cameras[] = {{"default", -6.0f, 1.6f, 70.0f, 6.0f, 0.5f},
-                                      {"city_close", -5.0f, 1.4f, 70.0f, 5.0f, 0.6f},
-                                      {"city_far", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f},
-                                      {"city_inside", 0.5f, 1.1f, 75.0f, 0.0f, 1.0f}};
+    // The player steps through the five views the options name (bumper, hood, near, far, high);
+    // the drift and pursuit views ("city_chase", the far view's framing) are the game's own to take.
+    const CameraViewDesc cameras[] = {
+        {"default", -6.0f, 1.6f, 70.0f, 6.0f, 0.5f, false},    {"city_close", -5.0f, 1.4f, 70.0f, 5.0f, 0.6f, true},
+        {"city_far", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f, true},    {"city_high", -9.0f, 3.2f, 70.0f, 14.0f, 0.5f, true},
+        {"city_chase", -7.0f, 1.8f, 70.0f, 7.0f, 0.5f, false}, {"city_inside", 0.5f, 1.1f, 75.0f, 0.0f, 1.0f, true},
+    };
     for (const CameraViewDesc &c : cameras)
+    {
+        const auto selectable = AttribValue::Of<uint8_t>(c.selectable ? 1 : 0);
         db.Collection("camerainfo", c.name)
             .SetArray("STIFFNESS", {c.stiffness, c.stiffness})
             .SetArray("LATOFFSET", {0.0f, 0.0f})
             .SetArray("LAG", {c.lag, c.lag * 0.9f})
             .SetArray("FOV", {c.fov, c.fov - 5.0f})
             .SetArray("HEIGHT", {c.height, c.height * 0.9f})
-            .SetArray("ANGLE", {c.angle, c.angle});
-    const char *chosen[] = {"city_inside", "city_inside", "city_close", "city_far", "city_far", "city_far", "city_far"};
+            .SetArray("ANGLE", {c.angle, c.angle})
+            .SetArray("SELECTABLE", {selectable, selectable});
+    }
+    const char *chosen[] = {"city_inside", "city_inside", "city_close", "city_far",
+                            "city_high",   "city_chase",  "city_chase"};
     CollectionDesc &record = db.Collection("ecar", "default");
     for (size_t i = 0; i < sizeof(views) / sizeof(views[0]); ++i)
         record.Set((std::string("CameraInfo_") + views[i]).c_str(), AttribValue::Ref("camerainfo", chosen[i]));

@@ -95,6 +95,7 @@ CityFiles WriteCity(const std::vector<ZoneSpec> &zones = {});
 // The city's vault content in "db": the "visuallook" collections "default", "sunset", "uves" and
 // "copcam"; the "simsurface" collections "kerb" and "wall" beside the race's "asphalt" (the class
 // must already declare the tyre grips); the "camerainfo" collections of the chase views and the
-// "ecar" "default" record naming them.
+// "ecar" "default" record naming them (bumper, hood, near, far and high selectable, drift and
+// pursuit not).
 void AddCityAttributes(VaultSchema &schema, VaultDesc &db);
 } // namespace testsupport

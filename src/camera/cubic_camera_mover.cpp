@@ -559,7 +559,7 @@ void CubicCameraMover::Update(float dt)
     }
     bMatrix4 space;
     // A snap, or the look-back turned on or off, puts the camera elsewhere at once (the look-back
-    // on the car's other side, 600 m/s for one frame at 10 m): a cut. Read as motion, that speed
+    // on the car's other side: a 10 m jump, 600 m/s for one frame): a cut. Read as motion, that speed
     // would have the streamer throw out the sections the camera looks at to make room.
     if (bSnapNext || bLookBack != bLookedBack)
         MarkCut();

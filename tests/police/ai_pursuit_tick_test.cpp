@@ -668,6 +668,8 @@ TEST_F(PursuitTickTest, TheJerkRatioTurnsOnAtThreeAndOffAtOneAndThreeQuarters)
             DriveTick({x, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
         }
     };
+    drive(5.0f, 150); // 2.5: below the turn-on
+    EXPECT_FALSE(pursuit->GetIsAJerk());
     drive(7.0f, 150); // 3.5
     EXPECT_TRUE(pursuit->GetIsAJerk());
     drive(5.0f, 150); // 2.5

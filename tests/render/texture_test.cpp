@@ -12,6 +12,7 @@
 #include "render/engine_plat.h"
 #include "render/texture_plat.h"
 #include "render/texture_scan.h"
+#include "support/chunk_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 
@@ -396,6 +397,34 @@ TEST_F(TextureAnimations, MissingFrameOrImpossibleFrameCountKeepsTheAnimationSti
     Step(60, 60, 1.0f);
     EXPECT_EQ(GetTextureInfo(Hash("G0"), 0, 0)->ImageData.Get(), g0);
     anims.Unload();
+    pack.Unload();
+}
+
+// What a streamed section must not be activated round: an animation pack or VRAM data chunk
+// without its header, an animation with more frames than the table holds. An empty animation is
+// only still.
+TEST_F(TextureAnimations, DamagedAnimationAndVRAMChunksCountAsRefused)
+{
+    LoadedChunks pack(TexturePackChunk(Pack("ANIM", {SolidTexture("G0", 8, 1, 0, 0)})));
+    TextureAnimDesc tooMany{"TOOMANY", {"G0"}, 4, 0};
+    tooMany.numFramesOverride = 50;
+    const TextureAnimDesc none{"NONE", {}, 4, 0};
+    const auto bare = [](uint32_t id) { return testsupport::ChunkWriter().Begin(id).End().Bytes(); };
+    const struct
+    {
+        const char *name;
+        std::vector<uint8_t> chunk;
+        unsigned int refused;
+    } rows[] = {{"animation past its table", TextureAnimPackChunk({tooMany}), 1},
+                {"empty animation", TextureAnimPackChunk({none}), 0},
+                {"animation pack without its header", bare(BCHUNK_TEXTURE_ANIM_PACK), 1},
+                {"VRAM data without its header", bare(BCHUNK_TEXTURE_VRAM_DATA), 1}};
+    for (const auto &row : rows)
+    {
+        const unsigned int before = RefusedChunkCount();
+        LoadedChunks chunk(row.chunk);
+        EXPECT_EQ(RefusedChunkCount() - before, row.refused) << row.name;
+    }
     pack.Unload();
 }
 

@@ -1,13 +1,11 @@
 // Patrol cars in free roam on the synthesised city, in the program as it runs: over four minutes
 // with the player's car standing at the crossing at the origin, how long each patrol spends off
 // its lane's band, sampled at the start of every frame.
-#include "main/main_loop.h"
-#include "main/main_program.h"
-
 #include "ai/ivehicle_ai.h"
 #include "physics/ivehicle.h"
 #include "police/ai_cop_manager.h"
 #include "support/disc_writer.h"
+#include "support/free_roam_run.h"
 #include "support/own_process.h"
 #include "support/scratch_folder.h"
 #include "world/road_nav.h"
@@ -17,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace city_patrol_test
 {
@@ -62,18 +59,8 @@ TEST(CityPatrolLaneOwnProcessTest, PatrolsRunningWideOfATurnGetBackOnTheirLanes)
     ASSERT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error)) << error;
     const std::string script = folder.Path() + "/pads.txt";
     std::ofstream(script) << "0 0 plug pad\n";
-    std::vector<const char *> argv = {
-        "citydrive", "--disc",   disc.c_str(), "--headless",      "--frames", "14400",
-        "--video",   "none",     "--clock",    "stepped",         "--input",  script.c_str(),
-        "--config",  "SkipFE=1", "--config",   "SkipFEMaxCops=2", "--config", "SkipFETrafficDensity=50"};
-    const int argc = static_cast<int>(argv.size());
-    argv.push_back(nullptr);
-    MainSetCallLog(&Sample);
-    testing::internal::CaptureStderr();
-    const int status = CitydriveMain(argc, const_cast<char **>(argv.data()));
-    const std::string report = testing::internal::GetCapturedStderr();
-    MainSetCallLog(nullptr);
-    ASSERT_EQ(status, 0) << report;
+    const testsupport::FreeRoamRun run = testsupport::RunFreeRoamInProcess(disc, script, 14400, &Sample);
+    ASSERT_EQ(run.status, 0) << run.report;
     ASSERT_EQ(gPatrols.size(), 2u);
     for (const auto &[cop, patrol] : gPatrols)
     {

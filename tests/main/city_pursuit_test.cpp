@@ -2,7 +2,6 @@
 // player's heat and pursuit sampled every frame, and the pursuit's messages recorded on their
 // ports.
 #include "main/main_loop.h"
-#include "main/main_program.h"
 
 #include "ai/iperpetrator.h"
 #include "ai/ivehicle_ai.h"
@@ -28,6 +27,7 @@
 #include "support/city_cops.h"
 #include "support/city_writer.h"
 #include "support/disc_writer.h"
+#include "support/free_roam_run.h"
 #include "support/own_process.h"
 #include "support/road_block_props.h"
 #include "support/scratch_folder.h"
@@ -331,24 +331,13 @@ std::string RunFreeRoam(const char *name, testsupport::CityPursuitEnd end, const
     EXPECT_TRUE(testsupport::WriteQuickRaceStartupDisc(disc, &error, end)) << error;
     const std::string script = folder.Path() + "/pads.txt";
     std::ofstream(script) << pads;
-    const std::string count = std::to_string(frames);
-    std::vector<const char *> argv = {
-        "citydrive", "--disc",   disc.c_str(), "--headless",      "--frames", count.c_str(),
-        "--video",   "none",     "--clock",    "stepped",         "--input",  script.c_str(),
-        "--config",  "SkipFE=1", "--config",   "SkipFEMaxCops=2", "--config", "SkipFETrafficDensity=50"};
-    const int argc = static_cast<int>(argv.size());
-    argv.push_back(nullptr);
-    MainSetCallLog(&Sample);
-    testing::internal::CaptureStderr();
-    const int status = CitydriveMain(argc, const_cast<char **>(argv.data()));
-    const std::string report = testing::internal::GetCapturedStderr();
-    MainSetCallLog(nullptr);
+    const testsupport::FreeRoamRun run = testsupport::RunFreeRoamInProcess(disc, script, frames, &Sample);
     for (Vexil::_h_HHANDLER__ *handler : gHandlers)
         Vexil::Handler::Destroy(handler);
     gHandlers.clear();
-    EXPECT_EQ(status, 0) << report;
+    EXPECT_EQ(run.status, 0) << run.report;
     EXPECT_EQ(gFrames.size(), size_t(frames));
-    return report;
+    return run.report;
 }
 
 constexpr int kSecond = 60; // frames

@@ -5,6 +5,7 @@
 #include "sound/snd_strm.h"
 #include "support/stream_writer.h"
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -151,6 +152,14 @@ TEST_F(SndStream, HeldRequestOnAFileCutShort)
         const int r = SNDSTRM_queuefile(mStream, -1, c.file, 0);
         ASSERT_GE(r, 0);
         for (int i = 0; i < 40; ++i)
+            Step();
+        // The open and the reads run on the memory device's own thread, which a loaded machine
+        // can hold back past the steps above: the stream must have settled before it is judged.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (STREAM_state(S()->streamhandle) != STREAM_IDLE && std::chrono::steady_clock::now() < limit)
+            Step();
+        ASSERT_EQ(STREAM_state(S()->streamhandle), STREAM_IDLE);
+        for (int i = 0; i < 4; ++i)
             Step();
         EXPECT_EQ(State(r), c.state);
         EXPECT_EQ(SNDSTRM_isstarved(mStream), c.starved);

@@ -214,9 +214,9 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     struct RoadBlockFrame;
     struct RoadBlockCops
     {
-        std::vector<IVehicle *> cache;               // back in the cache, unspawned
-        std::vector<IVehicle *> *suvList = nullptr;  // the heavy support's, as they are
-        std::vector<IVehicle *> outOfView;           // still active in their pursuits
+        std::vector<IVehicle *> cache;              // back in the cache, unspawned
+        std::vector<IVehicle *> *suvList = nullptr; // the heavy support's, as they are
+        std::vector<IVehicle *> outOfView;          // still active in their pursuits
         int Count() const;
     };
     bool GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, RoadBlockCops &cops);

@@ -327,7 +327,8 @@ TEST(DrivingControls, NoButtonIsBothADrivingAndAHudAction)
 {
     ControllerCollections collections = testsupport::DrivingControls();
     collections.merge(testsupport::HudControls());
-    const auto named = [&collections](unsigned int key) -> const std::vector<ControllerBinding> * {
+    const auto named = [&collections](unsigned int key) -> const std::vector<ControllerBinding> *
+    {
         for (const auto &[name, bindings] : collections)
             if (Key(name.c_str()) == key)
                 return &bindings;

@@ -9,16 +9,16 @@
 #include "base/umath.h"
 #include "gameplay/inis.h"
 #include "gameplay/iplayer.h"
+#include "physics/vehicle_class.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
-#include "physics/vehicle_class.h"
 #include "sim/sim_activity.h"
 #include "sim/sim_attachments.h"
 #include "support/ai_fixture.h"
-#include "vehicle/irenderable.h"
 #include "support/player_fake.h"
 #include "support/pursuit_fake.h"
+#include "vehicle/irenderable.h"
 
 #include <cstdlib>
 #include <string>

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 AICopManager::PlayerPursuitEnd AICopManager::mLastPlayerPursuitEnd = AICopManager::kPlayerPursuitEnd_None;
 AICopManager *TheOneCopManager = nullptr;
@@ -374,10 +375,20 @@ IVehicle *AICopManager::GetAvailableCopVehicleByName(const char *name)
 
 IVehicle *AICopManager::GetActiveCopVehicleFromOutOfView(const UCrc32 &vehicleClass)
 {
-    if (!VehicleSpawningEnabled(false))
+    const std::vector<IVehicle *> candidates = OutOfViewCopVehicles(vehicleClass);
+    if (candidates.empty())
         return nullptr;
-    IVehicle *best = nullptr;
-    float bestDistance = 0.0f;
+    IVehicle *best = candidates.front();
+    RemoveActiveCopVehicle(best);
+    SendUnspawnCop(best, kUnspawnOutOfView);
+    return best;
+}
+
+std::vector<IVehicle *> AICopManager::OutOfViewCopVehicles(const UCrc32 &vehicleClass)
+{
+    std::vector<std::pair<IVehicle *, float>> found;
+    if (!VehicleSpawningEnabled(false))
+        return {};
     for (IVehicle *vehicle : mIVehicleList)
     {
         IRenderable *renderable = nullptr;
@@ -385,17 +396,15 @@ IVehicle *AICopManager::GetActiveCopVehicleFromOutOfView(const UCrc32 &vehicleCl
             vehicle->GetOffscreenTime() <= kOutOfViewTime || !vehicle->QueryInterface(&renderable))
             continue;
         const float distance = renderable->DistanceToView();
-        if (distance > kOutOfViewDistance && (best == nullptr || distance > bestDistance))
-        {
-            best = vehicle;
-            bestDistance = distance;
-        }
+        if (distance > kOutOfViewDistance)
+            found.emplace_back(vehicle, distance);
     }
-    if (best == nullptr)
-        return nullptr;
-    RemoveActiveCopVehicle(best);
-    SendUnspawnCop(best, kUnspawnOutOfView);
-    return best;
+    // Of equally far ones the first in the cache goes first.
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::vector<IVehicle *> candidates;
+    for (const auto &[vehicle, distance] : found)
+        candidates.push_back(vehicle);
+    return candidates;
 }
 
 void AICopManager::RemoveActiveCopVehicle(IVehicle *vehicle)

@@ -116,6 +116,9 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     IVehicle *GetAvailableCopVehicleByClass(const UCrc32 &vehicleClass, bool bValidOnesOnly);
     IVehicle *GetAvailableCopVehicleByName(const char *name);
     IVehicle *GetActiveCopVehicleFromOutOfView(const UCrc32 &vehicleClass);
+    // The active cops of the class that GetActiveCopVehicleFromOutOfView may take, in the order it
+    // takes them (the farthest first); none is touched.
+    std::vector<IVehicle *> OutOfViewCopVehicles(const UCrc32 &vehicleClass);
     void RemoveActiveCopVehicle(IVehicle *vehicle);
     void UpdateCopPriorities(int numActiveCopCars);
     bool IsPendingSupportVehicle(IVehicle *vehicle) const;
@@ -205,12 +208,21 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     bool PlaceGroup(IPursuit *pursuit, const std::vector<IVehicle *> &vehicles, float firstDistance, float step,
                     std::vector<UMath::Vector3> &positions, std::vector<UMath::Vector3> &dirs);
 
-    // Road-block steps: the cops gathered for a block (false when fewer than wanted), its layout
-    // placed in its frame (the centre, the road's forward direction and the stretch across it).
+    // Road-block steps: the cops found for a block (false when fewer than wanted), taken only once
+    // the block is sure to be built, and its layout placed in its frame (the centre, the road's
+    // forward direction and the stretch across it).
     struct RoadBlockFrame;
-    bool GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, std::vector<IVehicle *> &taken);
-    bool BuildRoadBlock(IPursuit *pursuit, const RoadblockSetup &setup, const RoadBlockFrame &frame,
-                        const std::vector<IVehicle *> &vehicles);
+    struct RoadBlockCops
+    {
+        std::vector<IVehicle *> cache;              // back in the cache, unspawned
+        std::vector<IVehicle *> *suvList = nullptr; // the heavy support's, as they are
+        std::vector<IVehicle *> outOfView;          // still active in their pursuits
+        int Count() const;
+    };
+    bool GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, RoadBlockCops &cops);
+    std::vector<IVehicle *> TakeRoadBlockCops(const RoadBlockCops &cops);
+    void BuildRoadBlock(IPursuit *pursuit, IRoadBlock *roadBlock, const RoadblockSetup &setup,
+                        const RoadBlockFrame &frame, const std::vector<IVehicle *> &vehicles);
     void PlaceRoadBlockCar(IRoadBlock *roadBlock, IVehicle *vehicle, const UMath::Vector3 &position,
                            const UMath::Vector3 &facing);
 

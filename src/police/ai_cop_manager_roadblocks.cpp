@@ -158,28 +158,53 @@ struct AICopManager::RoadBlockFrame
     float xScale;           // the stretch of the layout's offsets across the road
 };
 
-bool AICopManager::GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, std::vector<IVehicle *> &taken)
+int AICopManager::RoadBlockCops::Count() const
 {
-    if (suvList != nullptr)
+    return static_cast<int>((suvList != nullptr ? suvList->size() : cache.size()) + outOfView.size());
+}
+
+// A block that then cannot be built must cost its pursuit no car: the cache's cars go back at once
+// and the heavy support's and the active ones stay as they are until TakeRoadBlockCops.
+bool AICopManager::GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvList, RoadBlockCops &cops)
+{
+    cops.suvList = suvList;
+    if (suvList == nullptr)
     {
-        for (IVehicle *vehicle : *suvList)
+        // Activated, each answers the cache as asked for, so the next ask finds another.
+        for (int i = 0; i < wanted + 1; ++i)
+        {
+            if (IVehicle *vehicle = GetAvailableCopVehicleByClass(VehicleClass::CAR, true))
+            {
+                vehicle->Activate();
+                cops.cache.push_back(vehicle);
+            }
+        }
+        for (IVehicle *vehicle : cops.cache)
+            if (IVehicleAI *ai = vehicle->GetAIVehiclePtr())
+                ai->UnSpawn();
+    }
+    const int more = wanted + 1 - cops.Count();
+    if (more > 0)
+    {
+        cops.outOfView = OutOfViewCopVehicles(VehicleClass::CAR);
+        if (static_cast<int>(cops.outOfView.size()) > more)
+            cops.outOfView.resize(static_cast<std::size_t>(more));
+    }
+    return cops.Count() >= wanted;
+}
+
+std::vector<IVehicle *> AICopManager::TakeRoadBlockCops(const RoadBlockCops &cops)
+{
+    std::vector<IVehicle *> taken = cops.cache;
+    if (cops.suvList != nullptr)
+    {
+        for (IVehicle *vehicle : *cops.suvList)
         {
             IPursuitAI *pursuitAI = nullptr;
             if (vehicle->QueryInterface(&pursuitAI))
                 pursuitAI->SetSupportGoal(UCrc32());
             vehicle->Activate();
             taken.push_back(vehicle);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < wanted + 1; ++i)
-        {
-            if (IVehicle *vehicle = GetAvailableCopVehicleByClass(VehicleClass::CAR, true))
-            {
-                vehicle->Activate();
-                taken.push_back(vehicle);
-            }
         }
     }
     // They wait, unspawned, until the layout places them.
@@ -189,10 +214,13 @@ bool AICopManager::GatherRoadBlockCops(int wanted, std::vector<IVehicle *> *suvL
             ai->UnSpawn();
         SendUnspawnCop(vehicle, kUnspawnRoadBlock);
     }
-    for (int more = wanted + 1 - static_cast<int>(taken.size()); more > 0; --more)
-        if (IVehicle *vehicle = GetActiveCopVehicleFromOutOfView(VehicleClass::CAR))
-            taken.push_back(vehicle);
-    return static_cast<int>(taken.size()) >= wanted;
+    for (IVehicle *vehicle : cops.outOfView)
+    {
+        RemoveActiveCopVehicle(vehicle);
+        SendUnspawnCop(vehicle, kUnspawnOutOfView);
+        taken.push_back(vehicle);
+    }
+    return taken;
 }
 
 int AICopManager::CreateRoadBlock(IPursuit *pursuit, int, IVehicle *, std::vector<IVehicle *> *suvList)
@@ -217,14 +245,14 @@ int AICopManager::CreateRoadBlock(IPursuit *pursuit, int, IVehicle *, std::vecto
     const float crW = VU0_sqrt(VU0_v3distancesquare(nav.GetLeftPosition(), nav.GetRightPosition()));
     const float crWidth = crW + kWidthMargin;
     const int numCopsToAskFor = RoadBlockCopsForWidth(crWidth);
-    std::vector<IVehicle *> vehicles;
-    if (!GatherRoadBlockCops(numCopsToAskFor, suvList, vehicles))
+    RoadBlockCops cops;
+    if (!GatherRoadBlockCops(numCopsToAskFor, suvList, cops))
         return 0;
 
     const float simProb = static_cast<float>(Sim::GetRandom().SimRandom_Generate()) * 100.0f / 65536.0f;
     const float spikeChance = levels->Get(Attrib::StringToKey("roadblockspikechance")).Get<float>();
     const bool spikes = simProb < spikeChance && pursuit->GetPursuitStatus() != PS_COOL_DOWN;
-    const RoadblockSetup *setup = PickRoadblockSetup(crWidth, static_cast<int>(vehicles.size()), spikes);
+    const RoadblockSetup *setup = PickRoadblockSetup(crWidth, cops.Count(), spikes);
     if (setup == nullptr)
         return 0;
 
@@ -241,20 +269,22 @@ int AICopManager::CreateRoadBlock(IPursuit *pursuit, int, IVehicle *, std::vecto
     VU0_v3scaleadd(across, setup->mMinimumWidthRequired * 0.5f / crW, near, frame.centre);
     frame.xScale = std::clamp(crWidth / setup->mMinimumWidthRequired, 1.0f, kMaxXScale);
     Util_GenerateMatrix(frame.orient, frame.forward, nullptr);
-    return BuildRoadBlock(pursuit, *setup, frame, vehicles) ? 1 : 0;
-}
 
-bool AICopManager::BuildRoadBlock(IPursuit *pursuit, const RoadblockSetup &setup, const RoadBlockFrame &frame,
-                                  const std::vector<IVehicle *> &vehicles)
-{
     Sim::IActivity *activity = Sim::IActivity::CreateInstance(UCrc32("AIRoadBlock"), Sim::Param());
     IRoadBlock *roadBlock = nullptr;
     if (activity == nullptr || !activity->QueryInterface(&roadBlock))
     {
         if (activity != nullptr)
             activity->Release();
-        return false;
+        return 0;
     }
+    BuildRoadBlock(pursuit, roadBlock, *setup, frame, TakeRoadBlockCops(cops));
+    return 1;
+}
+
+void AICopManager::BuildRoadBlock(IPursuit *pursuit, IRoadBlock *roadBlock, const RoadblockSetup &setup,
+                                  const RoadBlockFrame &frame, const std::vector<IVehicle *> &vehicles)
+{
     Attach(roadBlock);
     pursuit->AddRoadBlock(roadBlock);
     roadBlock->SetPursuit(pursuit);
@@ -285,7 +315,6 @@ bool AICopManager::BuildRoadBlock(IPursuit *pursuit, const RoadblockSetup &setup
         }
     }
     pursuit->NotifyRoadblockDeployed();
-    return true;
 }
 
 void AICopManager::PlaceRoadBlockCar(IRoadBlock *roadBlock, IVehicle *vehicle, const UMath::Vector3 &position,

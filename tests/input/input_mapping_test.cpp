@@ -4,16 +4,22 @@
 #include "input/action_queue.h"
 #include "input/io_module.h"
 #include "profile/player_settings.h"
+#include "support/hud_disc_writer.h"
 #include "support/input_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace input_mapping_test
 {
 
 using testsupport::ControllerBinding;
+using testsupport::ControllerCollections;
 
 namespace
 {
@@ -268,7 +274,8 @@ TEST_F(InputMappingTest, ActivationTimeFollowsPlugAndEnable)
 }
 
 // The disc's driving mappings under the keys the players' settings bind (analog steering on and
-// off): the pad's A is the gas, B the brake, and the main stick steers, so a scripted pad drives.
+// off): the pad's A is the gas, B the brake, and the main stick steers (the cross without analog
+// steering), so a scripted pad drives.
 TEST(DrivingControls, TheSettingsKeysFindMappingsThatDriveWithThePad)
 {
     testsupport::ControllerVault vault(testsupport::DrivingControls());
@@ -281,22 +288,24 @@ TEST(DrivingControls, TheSettingsKeysFindMappingsThatDriveWithThePad)
         settings.DriveWithAnalog = analog;
         ActionQueue queue(0, settings.GetControllerAttribs(CA_DRIVING, false), "InputPlayer", false);
         ASSERT_NE(queue.GetMappings(), nullptr) << "analog " << analog;
+        // The main stick steers with analog steering, the cross without.
+        const char *right = analog ? "ALX_R" : "DRight";
         pad.Set("A", 1.0f);
-        pad.Set("ALX_R", 0.8f);
+        pad.Set(right, 0.8f);
         pad.PollDevice();
         queue.IO_UpdateFromDevice();
-        float gas = -1.0f, right = -1.0f;
+        float gas = -1.0f, steer = -1.0f;
         for (const ActionData &a : Drain(queue))
         {
             if (a.id == GAMEACTION_GAS)
                 gas = a.data;
             else if (a.id == GAMEACTION_STEERRIGHT)
-                right = a.data;
+                steer = a.data;
         }
         EXPECT_EQ(gas, 1.0f) << "analog " << analog;
-        EXPECT_GT(right, 0.7f) << "analog " << analog;
+        EXPECT_GT(steer, 0.7f) << "analog " << analog;
         pad.Set("A", 0.0f);
-        pad.Set("ALX_R", 0.0f);
+        pad.Set(right, 0.0f);
         pad.Set("B", 1.0f);
         pad.PollDevice();
         queue.IO_UpdateFromDevice();
@@ -307,6 +316,46 @@ TEST(DrivingControls, TheSettingsKeysFindMappingsThatDriveWithThePad)
         pad.Set("B", 0.0f);
         pad.PollDevice();
         queue.IO_UpdateFromDevice();
+    }
+}
+
+// On the disc each button does one thing while driving, in a race and in free roam: of the driving
+// and the HUD collections one player's settings bind together (analog steering on and off), no two
+// actions share a button, but for a side's steering and its drag lane change, one push of the same
+// stick or cross.
+TEST(DrivingControls, NoButtonIsBothADrivingAndAHudAction)
+{
+    ControllerCollections collections = testsupport::DrivingControls();
+    collections.merge(testsupport::HudControls());
+    const auto named = [&collections](unsigned int key) -> const std::vector<ControllerBinding> *
+    {
+        for (const auto &[name, bindings] : collections)
+            if (Key(name.c_str()) == key)
+                return &bindings;
+        return nullptr;
+    };
+    const std::set<std::string> laneChangeLeft = {"GAMEACTION_STEERLEFT", "GAMEACTION_TURNLEFT"};
+    const std::set<std::string> laneChangeRight = {"GAMEACTION_STEERRIGHT", "GAMEACTION_TURNRIGHT"};
+    for (bool analog : {true, false})
+    {
+        PlayerSettings settings;
+        settings.DriveWithAnalog = analog;
+        const std::vector<ControllerBinding> *drive = named(settings.GetControllerAttribs(CA_DRIVING, false));
+        const std::vector<ControllerBinding> *hud = named(settings.GetControllerAttribs(CA_HUD, false));
+        ASSERT_NE(drive, nullptr) << "analog " << analog;
+        ASSERT_NE(hud, nullptr) << "analog " << analog;
+        std::map<std::string, std::set<std::string>> actionsOf; // by button
+        for (const auto *bindings : {drive, hud})
+            for (const ControllerBinding &b : *bindings)
+                actionsOf[b.scalar].insert(b.action);
+        for (const auto &[scalar, actions] : actionsOf)
+            EXPECT_TRUE(actions.size() == 1 || actions == laneChangeLeft || actions == laneChangeRight)
+                << "analog " << analog << ": " << scalar << " is " << ::testing::PrintToString(actions);
+        // The camera and the HUD's engage each have a button.
+        EXPECT_TRUE(std::any_of(actionsOf.begin(), actionsOf.end(),
+                                [](const auto &a) { return a.second.count("CAMERAACTION_CHANGE") != 0; }));
+        EXPECT_TRUE(std::any_of(actionsOf.begin(), actionsOf.end(),
+                                [](const auto &a) { return a.second.count("HUDACTION_ENGAGE_EVENT") != 0; }));
     }
 }
 

@@ -36,6 +36,7 @@ namespace ai_cop_manager_test
 
 namespace
 {
+using coptest::LoadingCop;
 using coptest::TestCopAI;
 using coptest::TestPursuit;
 using testsupport::AIScenario;
@@ -89,36 +90,6 @@ class OtherCache : public UTL::COM::Object, public IVehicleCache
     void OnRemovedVehicleCache(IVehicle *) override {}
 };
 
-// A cop car of the cache that is still loading: a vehicle that can be attached.
-class LoadingVehicle : public aitest::TestVehicle
-{
-  public:
-    explicit LoadingVehicle(aitest::TestCar &car) : aitest::TestVehicle(car) {}
-    const UCrc32 &GetVehicleClass() const override { return VehicleClass::CAR; }
-    const char *GetVehicleName() const override { return "copmidsize"; }
-    bool IsActive() const override { return active; }
-    bool IsLoading() const override { return loading; }
-    float GetOffscreenTime() const override { return offscreen; }
-    void Deactivate() override { active = false; }
-    bool loading = true;
-    bool active = false;
-    float offscreen = 0.0f; // s
-};
-
-// How far from the view a fake cop is drawn.
-class FarRenderable : public IRenderable
-{
-  public:
-    explicit FarRenderable(UTL::COM::Object *owner) : IRenderable(owner) {}
-    bool InView() const override { return false; }
-    bool IsRenderable() const override { return true; }
-    HMODEL__ *GetModelHandle() const override { return nullptr; }
-    IModel *GetModel() override { return nullptr; }
-    const IModel *GetModel() const override { return nullptr; }
-    float DistanceToView() const override { return distance; }
-    float distance = 0.0f; // m
-};
-
 // A cop's draw behaviour: drawn, and in view while gCopsInView is set, for its off-screen time.
 bool gCopsInView = false;
 class CopDraw : public Behavior, public IRenderable
@@ -138,29 +109,6 @@ Behavior *MakeCopDraw(const BehaviorParams &params)
     return new CopDraw(params);
 }
 Behavior::Prototype gCopDraw(UCrc32("CopManagerTestDraw"), &MakeCopDraw);
-
-class AttachableCar : public IAttachable
-{
-  public:
-    explicit AttachableCar(UTL::COM::Object *owner) : IAttachable(owner), mList(this) {}
-    bool Attach(UTL::COM::IUnknown *other) override { return mList.Attach(other); }
-    bool Detach(UTL::COM::IUnknown *other) override { return mList.Detach(other); }
-    bool IsAttached(const UTL::COM::IUnknown *other) const override { return mList.IsAttached(other); }
-    void OnAttached(IAttachable *) override {}
-    void OnDetached(IAttachable *) override {}
-    Sim::Attachments *GetAttachments() const override { return const_cast<Sim::Attachments *>(&mList); }
-
-  private:
-    Sim::Attachments mList;
-};
-
-struct LoadingCop
-{
-    aitest::TestCar car;
-    LoadingVehicle vehicle{car};
-    AttachableCar attachable{&car};
-    FarRenderable renderable{&car};
-};
 
 TestCopAI *CopAI(IVehicle *vehicle)
 {

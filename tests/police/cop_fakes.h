@@ -1,20 +1,24 @@
 #pragma once
 // Test-side police pieces for the cop manager tests: a cop AI ("AIVehicleCopCar") that records
-// the commands it gets, a pursuit ("AIPursuit") answering what a test sets, a local player and an
-// in-game cinematic. The two factory names answer with the fakes while a CopFakesScope lives, and
-// with the factories' own prototypes otherwise. Main thread only.
+// the commands it gets, a pursuit ("AIPursuit") answering what a test sets, a local player, an
+// in-game cinematic and a fake cop car for the cache. The two factory names answer with the fakes
+// while a CopFakesScope lives, and with the factories' own prototypes otherwise. Main thread only.
 #include "ai/ai_target.h"
 #include "ai/ai_vehicle.h"
 #include "base/string_hash.h"
 #include "base/umath.h"
 #include "gameplay/inis.h"
 #include "gameplay/iplayer.h"
+#include "physics/vehicle_class.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
 #include "sim/sim_activity.h"
+#include "sim/sim_attachments.h"
+#include "support/ai_fixture.h"
 #include "support/player_fake.h"
 #include "support/pursuit_fake.h"
+#include "vehicle/irenderable.h"
 
 #include <cstdlib>
 #include <string>
@@ -208,6 +212,61 @@ class TestNIS : public Sim::Activity, public INIS
     bool mWorldMoment;
 };
 #pragma GCC diagnostic pop
+
+// A cop car of the cache that is still loading: a vehicle that can be attached.
+class LoadingVehicle : public aitest::TestVehicle
+{
+  public:
+    explicit LoadingVehicle(aitest::TestCar &car) : aitest::TestVehicle(car) {}
+    const UCrc32 &GetVehicleClass() const override { return VehicleClass::CAR; }
+    const char *GetVehicleName() const override { return "copmidsize"; }
+    bool IsActive() const override { return active; }
+    bool IsLoading() const override { return loading; }
+    float GetOffscreenTime() const override { return offscreen; }
+    void Activate() override { active = true; }
+    void Deactivate() override { active = false; }
+    bool loading = true;
+    bool active = false;
+    float offscreen = 0.0f; // s
+};
+
+// How far from the view a fake cop is drawn.
+class FarRenderable : public IRenderable
+{
+  public:
+    explicit FarRenderable(UTL::COM::Object *owner) : IRenderable(owner) {}
+    bool InView() const override { return false; }
+    bool IsRenderable() const override { return true; }
+    HMODEL__ *GetModelHandle() const override { return nullptr; }
+    IModel *GetModel() override { return nullptr; }
+    const IModel *GetModel() const override { return nullptr; }
+    float DistanceToView() const override { return distance; }
+    float distance = 0.0f; // m
+};
+
+class AttachableCar : public IAttachable
+{
+  public:
+    explicit AttachableCar(UTL::COM::Object *owner) : IAttachable(owner), mList(this) {}
+    bool Attach(UTL::COM::IUnknown *other) override { return mList.Attach(other); }
+    bool Detach(UTL::COM::IUnknown *other) override { return mList.Detach(other); }
+    bool IsAttached(const UTL::COM::IUnknown *other) const override { return mList.IsAttached(other); }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return const_cast<Sim::Attachments *>(&mList); }
+
+  private:
+    Sim::Attachments mList;
+};
+
+// A fake cop car for the cache: loading until told otherwise, drawn distance m from the view.
+struct LoadingCop
+{
+    aitest::TestCar car;
+    LoadingVehicle vehicle{car};
+    AttachableCar attachable{&car};
+    FarRenderable renderable{&car};
+};
 
 // While it lives, "AIVehicleCopCar" makes TestCopAI and "AIPursuit" makes TestPursuit.
 class CopFakesScope

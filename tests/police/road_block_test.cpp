@@ -329,6 +329,50 @@ TEST_F(RoadBlockTest, NinthRoadBlockIsRefusedBeforeAnyCarIsTaken)
         block->Release();
 }
 
+// A block that cannot be built takes no cop from the chase, however often it is asked for: with
+// the cache's car still loading (its class answers nothing) and two cops long out of view where
+// three are wanted, both stay active and counted. A third out of view and the block is built of them.
+TEST_F(RoadBlockTest, BlockThatCannotBeBuiltTakesNoCopFromTheChase)
+{
+    Start();
+    coptest::LoadingCop loading;
+    ASSERT_TRUE(manager->Attach(&loading.vehicle));
+    std::vector<std::unique_ptr<coptest::LoadingCop>> cops;
+    for (int i = 0; i < 3; ++i)
+    {
+        cops.push_back(std::make_unique<coptest::LoadingCop>());
+        coptest::LoadingCop &c = *cops.back();
+        c.vehicle.loading = false;
+        c.vehicle.active = true;
+        c.vehicle.offscreen = 6.0f;
+        c.renderable.distance = 300.0f;
+    }
+    ASSERT_TRUE(manager->Attach(&cops[0]->vehicle));
+    ASSERT_TRUE(manager->Attach(&cops[1]->vehicle));
+    const int counted = manager->GetNumActiveCopCars();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        EXPECT_EQ(Build(), 0) << attempt;
+        EXPECT_EQ(manager->GetNumActiveCopCars(), counted) << attempt;
+    }
+    EXPECT_TRUE(cops[0]->vehicle.IsActive());
+    EXPECT_TRUE(cops[1]->vehicle.IsActive());
+    EXPECT_EQ(Block(), nullptr);
+    EXPECT_EQ(pursuit->deployed, 0);
+
+    ASSERT_TRUE(manager->Attach(&cops[2]->vehicle));
+    ASSERT_EQ(Build(), 1);
+    ASSERT_NE(Block(), nullptr);
+    // All three counted off their chase, the layout's two placed.
+    EXPECT_EQ(Block()->GetNumCops(), 2);
+    EXPECT_EQ(manager->GetNumActiveCopCars(), counted - 3 + 2);
+    for (IVehicle *vehicle : std::vector<IVehicle *>(Block()->GetVehicles()))
+        Block()->RemoveVehicle(vehicle);
+    for (auto &c : cops)
+        manager->Detach(&c->vehicle);
+    manager->Detach(&loading.vehicle);
+}
+
 TEST_F(RoadBlockTest, RoadBlockCopsStandBraked)
 {
     Start();

@@ -937,15 +937,22 @@ FngPackage PausePerformanceTuningPackage()
 
 ControllerCollections HudControls()
 {
-    std::vector<ControllerBinding> hud = {{"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f}};
     // In free roam the pad's left opens the world map, its right the phone and its down the
     // reputation sheet; its up engages what the car stands in (an event's trigger) or shows the
-    // race's results.
+    // race's results. Steering on the cross ("hud_analog", the HUD of digital steering), the main
+    // stick's left and right stand in for the cross's.
+    const std::vector<ControllerBinding> shared = {
+        {"HUDACTION_PAUSEREQUEST", "Start", kPress, 0.0f, 0.0f},
+        {"HUDACTION_PAD_DOWN", "DDown", kPress, 0.0f, 0.0f},
+        {"HUDACTION_ENGAGE_EVENT", "DUp", kPress, 0.0f, 0.0f},
+    };
+    std::vector<ControllerBinding> hud = shared;
     hud.push_back({"HUDACTION_PAD_LEFT", "DLeft", kPress, 0.0f, 0.0f});
     hud.push_back({"HUDACTION_PAD_RIGHT", "DRight", kPress, 0.0f, 0.0f});
-    hud.push_back({"HUDACTION_PAD_DOWN", "DDown", kPress, 0.0f, 0.0f});
-    hud.push_back({"HUDACTION_ENGAGE_EVENT", "DUp", kPress, 0.0f, 0.0f});
-    return {{"hud", hud}, {"hud_analog", hud}};
+    std::vector<ControllerBinding> digital = shared;
+    digital.push_back({"HUDACTION_PAD_LEFT", "ALX_L", kPress, 0.5f, 0.05f});
+    digital.push_back({"HUDACTION_PAD_RIGHT", "ALX_R", kPress, 0.5f, 0.05f});
+    return {{"hud", hud}, {"hud_analog", digital}};
 }
 
 FngPackage HudSingleRacePackage()

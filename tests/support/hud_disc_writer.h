@@ -336,8 +336,9 @@ struct TuningLayout
     static constexpr uint8_t kBaseRGB[3] = {70, 70, 70};
 };
 FngPackage PausePerformanceTuningPackage();
-// The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause, the pad's left
-// the world map and its right the phone.
+// The HUD's pad mappings ("hud" and "hud_analog"): Start requests the pause, the cross's up
+// engages, its down the reputation sheet, its left the world map and its right the phone (the main
+// stick's left and right in "hud_analog", whose cross steers).
 ControllerCollections HudControls();
 // "GLOBAL\INGAMEB.LZC" (the font, the race HUD, the in-game backdrop, the pause menu and its tuning
 // screen, the dialog box

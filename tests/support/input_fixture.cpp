@@ -68,29 +68,35 @@ void AddControllerCollections(VaultSchema &schema, VaultDesc &db, const Controll
 
 ControllerCollections DrivingControls()
 {
+    // The cross is the HUD's (its up, left, down and right): the camera and the look-back are on
+    // the C-stick's left and right, beside its up and down that shift.
     const std::vector<ControllerBinding> common = {
         {"GAMEACTION_GAS", "A", kUpdate, 0.0f, 0.0f},
         {"GAMEACTION_GAS", "R", kUpdate, 0.05f, 0.0f},
         {"GAMEACTION_BRAKE", "B", kUpdate, 0.0f, 0.0f},
         {"GAMEACTION_BRAKE", "L", kUpdate, 0.05f, 0.0f},
-        {"GAMEACTION_STEERLEFT", "ALX_L", kUpdate, 0.1f, 0.05f},
-        {"GAMEACTION_STEERRIGHT", "ALX_R", kUpdate, 0.1f, 0.05f},
         {"GAMEACTION_HANDBRAKE", "X", kUpdate, 0.0f, 0.0f},
         {"GAMEACTION_NOS", "Y", kUpdate, 0.0f, 0.0f},
         {"GAMEACTION_GAMEBREAKER", "Z", kPress, 0.0f, 0.0f},
-        {"CAMERAACTION_CHANGE", "DUp", kPress, 0.0f, 0.0f},
-        {"CAMERAACTION_LOOKBACK", "DDown", kUpdate, 0.0f, 0.0f},
+        {"CAMERAACTION_CHANGE", "ARX_L", kPress, 0.5f, 0.05f},
+        {"CAMERAACTION_LOOKBACK", "ARX_R", kUpdate, 0.5f, 0.05f},
         // The gears, for the drag's manual shifting: the C-stick up and down.
         {"GAMEACTION_SHIFTUP", "ARY_U", kPress, 0.5f, 0.05f},
         {"GAMEACTION_SHIFTDOWN", "ARY_D", kPress, 0.5f, 0.05f},
-        // The drag's lane changes: the stick pushed left or right.
-        {"GAMEACTION_TURNLEFT", "ALX_L", kPress, 0.5f, 0.05f},
-        {"GAMEACTION_TURNRIGHT", "ALX_R", kPress, 0.5f, 0.05f},
     };
+    // The main stick steers, and pushed left or right changes the drag's lane.
+    std::vector<ControllerBinding> analog = common;
+    analog.push_back({"GAMEACTION_STEERLEFT", "ALX_L", kUpdate, 0.1f, 0.05f});
+    analog.push_back({"GAMEACTION_STEERRIGHT", "ALX_R", kUpdate, 0.1f, 0.05f});
+    analog.push_back({"GAMEACTION_TURNLEFT", "ALX_L", kPress, 0.5f, 0.05f});
+    analog.push_back({"GAMEACTION_TURNRIGHT", "ALX_R", kPress, 0.5f, 0.05f});
+    // Digital steering: the cross's left and right do both instead, and the HUD takes the stick's.
     std::vector<ControllerBinding> digital = common;
     digital.push_back({"GAMEACTION_STEERLEFT", "DLeft", kUpdate, 0.0f, 0.0f});
     digital.push_back({"GAMEACTION_STEERRIGHT", "DRight", kUpdate, 0.0f, 0.0f});
-    return {{"drive", digital}, {"drive_analog", common}};
+    digital.push_back({"GAMEACTION_TURNLEFT", "DLeft", kPress, 0.0f, 0.0f});
+    digital.push_back({"GAMEACTION_TURNRIGHT", "DRight", kPress, 0.0f, 0.0f});
+    return {{"drive", digital}, {"drive_analog", analog}};
 }
 
 ControllerCollections FrontEndControls()

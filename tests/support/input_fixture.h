@@ -42,10 +42,10 @@ using ControllerCollections = std::map<std::string, std::vector<ControllerBindin
 void AddControllerCollections(VaultSchema &schema, VaultDesc &db, const ControllerCollections &collections,
                               const std::vector<std::string> &pauseable = {});
 
-// The pad's driving mappings, "drive" (digital steering on the pad's cross as well) and
-// "drive_analog": A or the right trigger is the gas, B or the left trigger the brake, the main
-// stick steers, X is the hand brake, Y the nitrous, Z the game breaker, up on the cross changes
-// the camera and down looks back. Both follow the simulation's pause.
+// The pad's driving mappings, "drive" (digital steering: the cross's left and right steer) and
+// "drive_analog" (the main stick steers): A or the right trigger is the gas, B or the left trigger
+// the brake, X is the hand brake, Y the nitrous, Z the game breaker, the C-stick's left changes the
+// camera and its right looks back. Both follow the simulation's pause.
 ControllerCollections DrivingControls();
 
 // The pad's front-end mapping, "fe": the cross and the main stick move, A accepts, B goes back,

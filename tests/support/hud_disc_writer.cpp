@@ -475,7 +475,7 @@ void AddPursuitHud(Builder &b)
     b.Hash(0x6A144066);
     text("BACKUP_TEXT", 0x3C165F39, backupX, L::kPursuitTextY, backup);
     text("BACKUP_TIMER", 0xBEE44775, backupX, L::kPursuitTextY + L::LineStep(), backup);
-    // The heat meter under the minimap: its ring's two halves, each a half ring seen through a
+    // The heat meter at the right: its ring's two halves, each a half ring seen through a
     // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown). The
     // masked blend draws them at half their colour (it does not double the vertex colour, whose
     // full is half its range), so kHeatRGB shows as a darker orange.
@@ -486,16 +486,16 @@ void AddPursuitHud(Builder &b)
     const uint32_t ringHashes[2] = {0x862824C9, 0x4B2CBE1B};
     for (int i = 0; i < 2; ++i)
     {
-        b.Image(i == 0 ? "HEAT_RING_1" : "HEAT_RING_2", rings[i], L::kHeatRGB, L::kMapX, L::kHeatY, L::kHeatRingSize,
+        b.Image(i == 0 ? "HEAT_RING_1" : "HEAT_RING_2", rings[i], L::kHeatRGB, L::kHeatX, L::kHeatY, L::kHeatRingSize,
                 L::kHeatRingSize, heat, 12);
         b.Hash(ringHashes[i]);
         b.package.objects.back().tags.push_back(fng::MultiTexture(1, bStringHash(masks[i])));
     }
-    text("HEAT_MULTIPLIER", 0x7F91DA62, L::kMapX + L::kHeatRingSize, L::kHeatY - L::LineStep() * 0.5f, heat,
+    text("HEAT_MULTIPLIER", 0x7F91DA62, L::kHeatX + L::kHeatRingSize, L::kHeatY - L::LineStep() * 0.5f, heat,
          {"LEVEL_CHANGE"});
     // The heat's mark in the ring: dim at rest, lit by "ACTIVATE", red by "WARNING".
     static const uint8_t kDimRGB[3] = {90, 90, 90}, kWarningRGB[3] = {250, 30, 30};
-    b.Image("HEAT_ICON_GROUP", kWhite, kDimRGB, L::kMapX, L::kHeatY, 10, 10, heat);
+    b.Image("HEAT_ICON_GROUP", kWhite, kDimRGB, L::kHeatX, L::kHeatY, 10, 10, heat);
     b.Hash(0x6F85ED55);
     FngObject &icon = b.package.objects.back();
     icon.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB),
@@ -526,13 +526,13 @@ void AddPopUp(Builder &b, const char *name, uint32_t hash, float x, float top, c
 void AddPursuitPopUps(Builder &b)
 {
     using L = HudLayout;
-    AddPopUp(b, "CTS_GROUP", FEHashUpper("CTS_GROUP"), L::kMapX, L::kCostToStateY, "COSTTOSTATE", 0x3FF5F33C,
+    AddPopUp(b, "CTS_GROUP", FEHashUpper("CTS_GROUP"), L::kHeatX, L::kCostToStateY, "COSTTOSTATE", 0x3FF5F33C,
              "COSTTOSTATETEXT", 0x64247241);
     AddPopUp(b, "REP_GROUP", 0xEA903012, L::kReputationX, L::kReputationY, "TOTALREP", 0x9B0AC8CA, "TOTALREPTEXT",
              0x41A55ECF);
 }
 
-// The infractions down the left, under the bounty's pop-up: their mark with the count of the
+// The infractions down the left, above the minimap: their mark with the count of the
 // pursuit's infractions ("GENERIC_ICONS", shown by "APPEAR" and "PULSE", gone by "LEAVE"), and four
 // lines below it. A line rests at "HIDE", which is how the code finds a free one; "APPEAR" shows
 // it for kInfractionShowTicks and then hands it back to "HIDE".

@@ -88,8 +88,8 @@ struct HudLayout
     // two halves kBustedBarW long (busted to the left in kBustedRGB, evade to the right in
     // kEvadeRGB). In the cool-down that bar flips to the cool-down meter: its track, kCoolDownBarW
     // long in kCoolDownTrackRGB, filling from the left in kCoolDownRGB as the time is served. The
-    // backup timer right of the panel; the heat meter under the minimap (its ring about
-    // (kMapX, kHeatY), the level's "x2" beside it).
+    // backup timer right of the panel; the heat meter at the right (its ring about
+    // (kHeatX, kHeatY), the level's "x2" beside it).
     static constexpr float kPursuitY = -214.0f, kPursuitPanelW = 220.0f, kPursuitPanelH = 48.0f;
     static constexpr float kPursuitTextY = -236.0f, kPursuitTimeX = -70.0f, kPursuitCopsX = 6.0f;
     static constexpr float kPursuitBarY = -200.0f, kBarH = 8.0f;
@@ -100,17 +100,18 @@ struct HudLayout
     static constexpr uint8_t kEvadeRGB[3] = {40, 220, 90};
     static constexpr uint8_t kCoolDownTrackRGB[3] = {70, 70, 90};
     static constexpr uint8_t kCoolDownRGB[3] = {60, 150, 255};
-    static constexpr float kHeatY = -36.0f, kHeatRingSize = 32.0f;
+    static constexpr float kHeatX = 220.0f, kHeatY = -36.0f, kHeatRingSize = 32.0f;
     static constexpr uint8_t kHeatRGB[3] = {250, 120, 20};
     // The pop-ups, each its title over its figure on a kPopUpW-wide panel in kPursuitPanelRGB,
     // clear of the pursuit and milestone boards: the cost to state under the heat meter, above the
-    // tachometer (from (kMapX, kCostToStateY)), where no race's board comes; the career's total
-    // bounty after a pursuit down the left (from (kReputationX, kReputationY)). Below that the
-    // infractions: their mark (kInfractionRGB) with the count beside it at kInfractionsY, and up to
-    // four lines from kInfractionsX under it, each shown for kInfractionShowTicks (1200 a second).
+    // tachometer (from (kHeatX, kCostToStateY)), where no race's board comes; the career's total
+    // bounty after a pursuit at the top right, over the heat meter (from (kReputationX,
+    // kReputationY)). The infractions down the left, between the milestone board and the minimap:
+    // their mark (kInfractionRGB) with the count beside it at kInfractionsY, and up to four lines
+    // from kInfractionsX under it, each shown for kInfractionShowTicks (1200 a second).
     static constexpr float kPopUpW = 160.0f;
-    static constexpr float kCostToStateY = -14.0f, kReputationX = -220.0f, kReputationY = -70.0f;
-    static constexpr float kInfractionsX = -300.0f, kInfractionsY = -10.0f;
+    static constexpr float kCostToStateY = -14.0f, kReputationX = 220.0f, kReputationY = -180.0f;
+    static constexpr float kInfractionsX = -300.0f, kInfractionsY = -165.0f;
     static constexpr uint8_t kInfractionRGB[3] = {240, 40, 40};
     static constexpr uint32_t kInfractionShowTicks = 6000;
     // The radar detector at the bottom middle, out of a pursuit: its dark backing, kRadarW x kRadarH
@@ -144,9 +145,11 @@ struct HudLayout
 
     // The minimap: "TRACK_MAP" (the four 128-pixel tiles "TRACK_MAP1" .. "TRACK_MAP4" about its
     // centre, masked by the round "MINIMAP_MASK" of the race HUD's pack) and "PLAYERCARINDICATOR"
-    // at (kMapX, kMapY). The window is the disc of kMapWindowRadius pixels about that point (the
-    // arrow covers its centre, kArrowSize tall).
-    static constexpr float kMapX = 220.0f, kMapY = -120.0f;
+    // at (kMapX, kMapY), at the left between the race information and the speedometer. The window
+    // is the disc of kMapWindowRadius pixels about that point (the arrow covers its centre,
+    // kArrowSize tall). On the left, as the game expects: for wide screen it moves the map 120
+    // further left, out towards the edge of the narrowed HUD, where it stays whole.
+    static constexpr float kMapX = -220.0f, kMapY = 60.0f;
     static constexpr float kMapWindowRadius = 60.0f; // the mask's circle: one tile across
     static constexpr const char *kMapMaskTexture = "MINIMAP_MASK";
     static constexpr int kMapMaskSize = 64;

@@ -693,7 +693,7 @@ static const char *NamingTheGame(int id)
 {
     static const std::string game = fedisc::kTitleText;
     static const std::string texts[] = {
-        "The Memory Card in Slot %1 has no room for " + game + ": %3 more files and %4 more blocks are needed.",
+        "The Memory Card in Slot %1 has no room for " + game + ". Blocks needed: %4. Files needed: %3.",
         "The Memory Card in Slot %1 has no room for " + game + ".",
         "Overwrite the " + game + " profile %3 on the Memory Card in Slot %4?",
         "The " + game + " save %2 on the Memory Card in Slot %3 is corrupted.",
@@ -726,7 +726,7 @@ const char *MemcardText(int id)
         case 15: return "The device in Slot %1 is not a Memory Card.";
         case 16: return "The Memory Card in Slot %1 is damaged or unformatted and needs formatting before it can be used.";
         case 17: return "The Memory Card in Slot %1 is damaged and cannot be used.";
-        case 22: return "The Memory Card in Slot %1 has no room for %2: %3 more files and %4 more blocks are needed.";
+        case 22: return "The Memory Card in Slot %1 has no room for %2. Blocks needed: %4. Files needed: %3.";
         case 24: return "Overwrite the save on the Memory Card?";
         case 26: return "Ready to save to the Memory Card in Slot %1.";
         case 27: return "Saving to the Memory Card in Slot %1. Do not remove the Memory Card or switch the power off.";

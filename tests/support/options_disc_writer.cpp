@@ -195,7 +195,9 @@ FngObject &ShownGroup(Builder &b, uint32_t hash)
 }
 
 // A defeated stamp image over the rival's portrait, hidden until its texture streams in and clear
-// until the sheet's beaten message, so that a rival still to race shows none.
+// until the sheet's beaten message, so that a rival still to race shows none. The sheet's message
+// for a rival not beaten (his challenge open or not) clears it again, as the view scrolls from a
+// beaten rival to one still to race.
 void DefeatedStamp(Builder &b, uint32_t hash, float x)
 {
     using namespace careerdisc;
@@ -203,11 +205,17 @@ void DefeatedStamp(Builder &b, uint32_t hash, float x)
     constexpr size_t kPositionZ = 9;
     stamp.data[3] = 0;
     stamp.data[kPositionZ] = FngFloatBits(0.5f); // over the portrait
-    stamp.scripts.push_back(AlphaScript(uiRepSheetMain::kMsgBeaten, 255));
-    FngMessage beaten{uiRepSheetMain::kMsgBeaten, {}, {}};
-    beaten.Command(MR_SetScript).Param(uiRepSheetMain::kMsgBeaten);
-    stamp.responses.push_back(beaten);
-    b.package.targets.push_back({uiRepSheetMain::kMsgBeaten, {stamp.guid}});
+    const std::pair<uint32_t, uint32_t> shown[] = {{uiRepSheetMain::kMsgBeaten, 255u},
+                                                   {bStringHash("RIVAL_CHALLENGE_ACTIVATED"), 0u},
+                                                   {bStringHash("RIVAL_CHALLENGE_DEACTIVATED"), 0u}};
+    for (const auto &[message, alpha] : shown)
+    {
+        stamp.scripts.push_back(AlphaScript(message, alpha));
+        FngMessage response{message, {}, {}};
+        response.Command(MR_SetScript).Param(message);
+        stamp.responses.push_back(response);
+        b.package.targets.push_back({message, {stamp.guid}});
+    }
 }
 
 // The career screens' share of the sub-menu: the header in its two strings, the manager's profile

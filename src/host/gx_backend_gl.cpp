@@ -42,7 +42,8 @@ void MakeTarget(HostGLTarget *target, int width, int height, bool withDepth)
     {
         target->depth = names[1];
         glBindTexture(GL_TEXTURE_2D, target->depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, width, height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+        // A stencil beside the depth: the passes drawn again later in the frame mark their pixels in it.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, width, height, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
                      nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -54,7 +55,7 @@ void MakeTarget(HostGLTarget *target, int width, int height, bool withDepth)
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->colour, 0);
     if (withDepth)
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target->depth, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, target->depth, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         OSReport("GX: frame buffer %dx%d incomplete\n", width, height);
 }
@@ -81,6 +82,7 @@ void ClearBound(float r, float g, float b, float a, double depth, GLbitfield mas
     glDepthMask(GL_TRUE);
     glClearColor(r, g, b, a);
     glClearDepth(depth);
+    glClearStencil(0);
     glClear(mask);
     glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
     glDepthMask(depthMask);
@@ -595,8 +597,9 @@ void SetCapability(GLenum capability, bool on)
         glDisable(capability);
 }
 
-// The raster state of the record as GL state, set whole at each draw.
-void ApplyRaster(const GXState &state, bool floatViewport)
+// The raster state of the record as GL state, set whole at each draw. replaces: every pixel the
+// draw writes takes its own colour, which the blend would give as it stands.
+void ApplyRaster(const GXState &state, bool floatViewport, bool replaces)
 {
     const GXState::Raster &r = state.raster;
     SetCapability(GL_CULL_FACE, r.cullMode != 0);
@@ -616,7 +619,7 @@ void ApplyRaster(const GXState &state, bool floatViewport)
     glColorMask(colour, colour, colour, r.alphaUpdate ? GL_TRUE : GL_FALSE);
     // Each switch set once to where it ends: GL takes a set to the value in force as no change,
     // while an enable undone and done again makes the driver work out its blend state anew.
-    const bool blend = r.blendMode == 1 || r.blendMode == 3;
+    const bool blend = (r.blendMode == 1 && !replaces) || r.blendMode == 3;
     SetCapability(GL_COLOR_LOGIC_OP, r.blendMode == 2);
     SetCapability(GL_BLEND, blend);
     switch (r.blendMode)
@@ -650,6 +653,8 @@ void ApplyRaster(const GXState &state, bool floatViewport)
 
 class GLBackend final : public HostGXBackend
 {
+    struct DrawRun;
+
   public:
     GLBackend(HostGLPresent present, bool displayTaken) : m_present(std::move(present)), m_displayTaken(displayTaken)
     {
@@ -674,7 +679,7 @@ class GLBackend final : public HostGXBackend
             return;
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
         ClearBound(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f, double(z & kHostGXMaxZ) / kHostGXMaxZ,
-                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
 
     void Draw(const HostGXBatch &batch) override
@@ -688,16 +693,38 @@ class GLBackend final : public HostGXBackend
             m_run.Add(batch);
             return;
         }
-        IssueRun();
+        bool inner = m_run.open && DrawsInside(batch);
+        if (inner)
+            IssueOuterDepth();
+        else
+            IssueRun();
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
-        ApplyRaster(HostGXState(), m_floatViewport);
-        bool fetched = false, depthOnly = false;
-        if (!HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly))
+        bool fetched = false, depthOnly = false, replaces = false;
+        bool bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces);
+        if (inner && (!bound || !replaces))
+        {
+            // The outer pass's colour goes in now, where it passed, and this draw as it stands.
+            FinishOuter();
+            inner = false;
+            bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces);
+        }
+        if (!bound)
             return;
+        ApplyRaster(HostGXState(), m_floatViewport, replaces);
         if (depthOnly)
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        if (inner)
+        {
+            // Where this pass writes, the outer pass's colour is written over: its mark is cleared.
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, 0, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        }
         BindVertices(batch);
         m_run.Open(batch, fetched);
+        m_run.inner = inner;
+        m_run.depthOnly = depthOnly;
+        m_run.replaces = replaces;
         // The pixel metric counts each primitive as it is drawn.
         if (m_metricOn)
             IssueRun();
@@ -709,11 +736,18 @@ class GLBackend final : public HostGXBackend
         if (!m_run.open)
             return;
         m_run.open = false;
-        const u32 count = u32(m_run.vertices.size());
-        const GLint base = StreamVertices(m_run.vertices.data(), count);
-        const bool top = m_run.state.raster.depthBeforeTexture != 0;
+        Issue(m_run);
+        if (m_run.inner)
+            FinishOuter();
+    }
+
+    void Issue(DrawRun &run)
+    {
+        const u32 count = u32(run.vertices.size());
+        const GLint base = StreamVertices(run.vertices.data(), count);
+        const bool top = run.state.raster.depthBeforeTexture != 0;
         ++m_drawCalls;
-        if (m_run.primitive == GX_QUADS)
+        if (run.primitive == GX_QUADS)
         {
             const u32 quads = count / 4;
             BindQuadIndices(quads);
@@ -725,20 +759,154 @@ class GLBackend final : public HostGXBackend
                 top);
             return;
         }
-        const GLenum mode = DrawMode(m_run.primitive);
-        if (m_run.counts.size() == 1 || DrawRun::Joinable(m_run.primitive))
+        const GLenum mode = DrawMode(run.primitive);
+        if (run.counts.size() == 1 || DrawRun::Joinable(run.primitive))
         {
             MetricDraw([mode, base, count] { glDrawArrays(mode, base, GLsizei(count)); }, top);
             return;
         }
-        for (GLint &first : m_run.firsts)
+        for (GLint &first : run.firsts)
             first += base;
-        MetricDraw(
-            [this, mode]
-            {
-                glMultiDrawArrays(mode, m_run.firsts.data(), m_run.counts.data(), GLsizei(m_run.counts.size()));
-            },
-            top);
+        MetricDraw([&run, mode]
+                   { glMultiDrawArrays(mode, run.firsts.data(), run.counts.data(), GLsizei(run.counts.size())); },
+                   top);
+        for (GLint &first : run.firsts)
+            first -= base;
+    }
+
+    // Whether the batch begins a pass drawn again nearer inside the run held back (the outer
+    // pass): the outer's first primitive under its position matrix scaled about the eye by a
+    // factor below one, with the same projection, viewport and scissor, so that it covers the
+    // outer pass's pixels again. The outer's colour is then drawn only where the inner pass does
+    // not write, after it: first the outer's depth alone, marking the stencil where it passes;
+    // then the inner pass as it is, clearing the mark where it writes; then the outer's colour
+    // where the mark is left, compared equal to the depth it wrote. Exact when every pixel either
+    // pass writes takes its own colour whatever lay beneath (the inner's known once it is bound:
+    // else the outer's colour goes in at once), the inner writes every channel the outer does, and
+    // the outer compares less-or-equal and writes its depth: the depth buffer sees the same writes
+    // in the same order, where the inner pass writes its colour is the last, and elsewhere the
+    // outer's last fragment at its nearest depth is the one that ends there either way.
+    bool DrawsInside(const HostGXBatch &batch)
+    {
+        const DrawRun &outer = m_run;
+        const GXState &now = HostGXState();
+        const GXState &was = outer.state;
+        const u32 matrixIndex = 1u << kHostGXAttribPosMtxIdx;
+        // An inner pass waiting to give the outer one its colour is no outer pass itself.
+        if (m_metricOn || outer.inner || outer.alone || outer.depthOnly || !outer.replaces ||
+            batch.primitive != outer.primitive || batch.present != outer.present || (batch.present & matrixIndex) ||
+            outer.counts.empty() || u32(outer.counts[0]) != batch.count ||
+            std::memcmp(outer.vertices.data(), batch.vertices, sizeof(HostGXVertex) * batch.count) != 0)
+            return false;
+        const GXState::Raster &r = was.raster;
+        if (!r.depthTest || !r.depthUpdate || r.depthFunc != GX_LEQUAL)
+            return false;
+        const GXState::Raster &in = now.raster;
+        if ((r.colourUpdate && !in.colourUpdate) || (r.alphaUpdate && !in.alphaUpdate))
+            return false;
+        if (std::memcmp(was.matrices.projection, now.matrices.projection, sizeof(now.matrices.projection)) != 0 ||
+            was.matrices.orthographic != now.matrices.orthographic ||
+            std::memcmp(was.matrices.viewport, now.matrices.viewport, sizeof(now.matrices.viewport)) != 0 ||
+            std::memcmp(r.scissor, in.scissor, sizeof(in.scissor)) != 0 ||
+            !ScaledDown(was.matrices.pos[was.matrices.currentPosMtx / 3 % 10],
+                        now.matrices.pos[now.matrices.currentPosMtx / 3 % 10]))
+            return false;
+        // The outer pass's textures as it drew them: nothing invalidated or loaded into the
+        // palettes since, and none of them indexed.
+        const HostGXTextureState &textures = HostGXGetTextureState();
+        if (textures.invalidates != outer.invalidates || textures.tlutLoads != outer.tlutLoads)
+            return false;
+        for (int m = 0; m < GX_MAX_TEXMAP; ++m)
+            if (outer.mapLoaded[m] && (outer.maps[m].flags & kHostGXTexColourIndexed))
+                return false;
+        return true;
+    }
+
+    // Whether inner is outer times one factor in (0, 1), up to rounding: the same rays from the eye.
+    static bool ScaledDown(const float (&outer)[3][4], const float (&inner)[3][4])
+    {
+        int row = 0, column = 0;
+        float largest = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (std::fabs(outer[i][j]) > largest)
+                {
+                    largest = std::fabs(outer[i][j]);
+                    row = i;
+                    column = j;
+                }
+        if (!(largest > 0.0f))
+            return false;
+        const float factor = inner[row][column] / outer[row][column];
+        if (!(factor > 0.0f && factor < 0.999f))
+            return false;
+        const float tolerance = largest * 1e-5f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 4; ++j)
+                if (!(std::fabs(inner[i][j] - outer[i][j] * factor) <= tolerance))
+                    return false;
+        return true;
+    }
+
+    // The held-back run's state and maps put in place of the current ones while it lives.
+    class AsOuter
+    {
+      public:
+        explicit AsOuter(DrawRun &run) : m_run(run)
+        {
+            m_kept = HostGXState();
+            HostGXState() = run.state;
+            HostGXSwapMaps(run.maps, run.mapLoaded, &run.invalidates);
+        }
+        ~AsOuter()
+        {
+            HostGXSwapMaps(m_run.maps, m_run.mapLoaded, &m_run.invalidates);
+            HostGXState() = m_kept;
+        }
+        AsOuter(const AsOuter &) = delete;
+        AsOuter &operator=(const AsOuter &) = delete;
+
+      private:
+        DrawRun &m_run;
+        GXState m_kept;
+    };
+
+    // The outer pass's depth, with its own program and state still bound, its colour masked and
+    // its pixels marked; the run is kept for its colour. A mark left from an earlier pair marks a
+    // pixel the outer pass did not pass at, whose depth its fragments then do not equal.
+    void IssueOuterDepth()
+    {
+        m_run.open = false;
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        Issue(m_run);
+        std::swap(m_run, m_outer);
+    }
+
+    // The outer pass's colour where its mark is left, at the depth it wrote there.
+    void FinishOuter()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
+        bool bound = false;
+        {
+            AsOuter swap(m_outer);
+            bound = HostGXCombinerBind(m_outer.present);
+            ApplyRaster(HostGXState(), m_floatViewport, m_outer.replaces);
+        }
+        if (bound)
+        {
+            glDepthMask(GL_FALSE);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_EQUAL);
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_EQUAL, 1, 0xFF);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+            BindVertices(HostGXBatch{m_outer.primitive, nullptr, 0, m_outer.present});
+            Issue(m_outer);
+        }
+        glDisable(GL_STENCIL_TEST);
     }
 
     u32 DrawCalls() const { return m_drawCalls; }
@@ -1038,7 +1206,10 @@ class GLBackend final : public HostGXBackend
             const GXColor &c = job.clearColour;
             glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
             glClearDepth(double(job.clearZ & kHostGXMaxZ) / kHostGXMaxZ);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            // The stencil goes with the depth: a clear of the depth alone would keep the stencil
+            // bits packed beside it, pixel by pixel.
+            glClearStencil(0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (job.clearDepth ? GL_STENCIL_BUFFER_BIT : 0));
         }
     }
 
@@ -1309,6 +1480,9 @@ class GLBackend final : public HostGXBackend
     {
         bool open = false;
         bool alone = false; // its program fetches the texels of its one rectangle
+        bool depthOnly = false; // its program writes the depth alone
+        bool replaces = false;  // every pixel it writes takes its own colour (HostGXCombinerBind)
+        bool inner = false;     // drawn inside the outer pass held back (DrawsInside)
         GXPrimitive primitive = GX_TRIANGLES;
         HostGXAttribMask present = 0;
         std::vector<HostGXVertex, HostAllocator<HostGXVertex>> vertices;
@@ -1410,6 +1584,7 @@ class GLBackend final : public HostGXBackend
     };
 
     DrawRun m_run;
+    DrawRun m_outer;     // the outer pass whose colour waits for the inner one (DrawsInside)
     u32 m_drawCalls = 0; // GL draws issued for primitives
 
     HostGLPresent m_present;

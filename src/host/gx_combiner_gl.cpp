@@ -958,6 +958,43 @@ bool DepthOnly(const HostGXProgramKey &key, const GXState &state)
     return sourceZero && destOne;
 }
 
+// The maps the stages read (one bit each) whose every texel has alpha 255.
+u8 OpaqueMaps(const HostGXProgramKey &key)
+{
+    u8 opaque = 0;
+    for (int s = 0; s < key.numStages; ++s)
+    {
+        const u8 map = key.stage[s].map;
+        if (map >= 8 || (opaque >> map & 1))
+            continue;
+        const HostGXCachedTexture *t = HostGXGetMapTexture(GXTexMapID(map));
+        if (t && !t->copyTexture && t->pixels && t->opaque)
+            opaque |= u8(1 << map);
+    }
+    return opaque;
+}
+
+// Whether every pixel the draw writes takes the draw's own colour and alpha, whatever the buffer
+// held there: no blend, or a blend that weighs the source by one and the destination by zero at
+// the draw's one alpha (a stage's map whose every texel is opaque gives 255; 1 and 0 are exact in
+// GL too).
+bool Replaces(const HostGXProgramKey &key, const GXState &state)
+{
+    const GXState::Raster &r = state.raster;
+    if (r.blendMode == GX_BM_NONE)
+        return true;
+    if (r.blendMode != GX_BM_BLEND)
+        return false;
+    if (r.blendSrc == GX_BL_ONE && r.blendDst == GX_BL_ZERO)
+        return true;
+    const bool source = r.blendSrc == GX_BL_SRCALPHA || r.blendSrc == GX_BL_ONE;
+    const bool dest = r.blendDst == GX_BL_INVSRCALPHA || r.blendDst == GX_BL_ZERO;
+    if (!source || !dest)
+        return false;
+    int alpha = -1;
+    return HostGXConstantAlpha(key, state.tev, &alpha, OpaqueMaps(key)) && alpha == 255;
+}
+
 // The key's program, made on first use; the fallback where the driver refused it.
 Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
 {
@@ -967,7 +1004,8 @@ Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present
 }
 } // namespace
 
-bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched, bool *depthOnly)
+bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched, bool *depthOnly,
+                        bool *replaces)
 {
     const GXState &state = HostGXState();
     HostGXProgramKey key;
@@ -987,6 +1025,8 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
         *fetched = key.fetchCoords != 0;
     if (depthOnly)
         *depthOnly = key.depthOnly != 0;
+    if (replaces)
+        *replaces = gl && Replaces(key, state);
     Program *p = Lookup(key);
     if (!gl)
         return true; // the null back end draws nothing

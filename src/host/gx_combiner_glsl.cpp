@@ -212,7 +212,8 @@ Range ColorArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero)
 }
 
 // konst: the konstant colours where the draw's values are known, else null.
-Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero, const GXColor *konst = nullptr)
+Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero, const GXColor *konst = nullptr,
+                    bool texOpaque = false)
 {
     arg &= 7;
     if (arg < 4)
@@ -234,7 +235,7 @@ Range AlphaArgRange(u8 arg, const RegRanges &regs, u8 kSel, bool rasZero, const 
         case GX_CA_ZERO:
             return Point(0);
         default:
-            return kByte; // the texel's alpha
+            return texOpaque ? Point(255) : kByte; // the texel's alpha
     }
 }
 
@@ -866,7 +867,7 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
 }
 } // namespace
 
-bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha)
+bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha, u8 opaqueMaps)
 {
     static const int biasValue[3] = {0, 128, -128};
     RegRanges regs;
@@ -879,9 +880,11 @@ bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, i
         Range a = bound;
         if (st.alphaOp < GX_TEV_COMP_R8_GT)
         {
+            // The texel's alpha is its own (not another component swapped in) from an opaque map.
+            const bool texOpaque = st.map < 8 && (opaqueMaps >> st.map & 1) && (st.texSwap >> 6) == 3;
             Range ar[4];
             for (int i = 0; i < 4; ++i)
-                ar[i] = AlphaArgRange(st.alphaIn[i], regs, st.kAlphaSel, st.chan == kKeyChanZero, tev.konst);
+                ar[i] = AlphaArgRange(st.alphaIn[i], regs, st.kAlphaSel, st.chan == kKeyChanZero, tev.konst, texOpaque);
             a = BlendRange(ar[0], ar[1], ar[2], ar[3], st.alphaOp == GX_TEV_SUB, biasValue[st.alphaBias % 3],
                            st.alphaScale, bound);
         }

@@ -99,8 +99,9 @@ void HostGXResetCombinerReports();
 u32 HostGXCombinerUnknowns();
 
 // Whether the pixel's alpha is one value at every fragment under the stages' konstant colours
-// and registers (alpha: that value, 0..255).
-bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha);
+// and registers (alpha: that value, 0..255). opaqueMaps: the maps (one bit each) whose every texel
+// has alpha 255.
+bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha, u8 opaqueMaps = 0);
 
 struct HostGXProgramSource;
 void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source);

@@ -66,6 +66,8 @@ struct HostGXBatch
 // rectangle drawn one texel to a pixel fetches its texels (fetched: whether it did): the program
 // then holds for that rectangle only. Given the batch, a draw that leaves every colour as it is
 // binds a program that writes its depth alone (depthOnly: whether it did), and the caller masks
-// the colour writes.
+// the colour writes. replaces: whether every pixel the draw writes takes the draw's own colour
+// and alpha whatever the buffer held (no blend, or one that weighs the source by one and the
+// destination by zero at the draw's one alpha), so that the caller may leave the blend off.
 bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr,
-                        bool *depthOnly = nullptr);
+                        bool *depthOnly = nullptr, bool *replaces = nullptr);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -229,6 +230,9 @@ void Decode(TextureUnit &unit, CacheEntry &e, const GXTexObj &obj, u64 contents)
     e.view.levels = k.levels;
     e.view.format = k.format;
     e.view.pixels = e.pixels.empty() ? nullptr : e.pixels.data();
+    e.view.opaque = !e.pixels.empty();
+    for (size_t i = 3; i < e.pixels.size() && e.view.opaque; i += 4)
+        e.view.opaque = e.pixels[i] == 255;
     ++e.view.version;
 }
 
@@ -434,6 +438,14 @@ void HostGXSetBackendHandle(u32 cacheHandle, u32 backendHandle)
     TextureCache &cache = Unit().cache;
     if (cacheHandle != 0 && cacheHandle <= cache.entries.size() && cache.entries[cacheHandle - 1].live)
         cache.entries[cacheHandle - 1].view.backendHandle = backendHandle;
+}
+
+void HostGXSwapMaps(GXTexObj (&maps)[GX_MAX_TEXMAP], u8 (&loaded)[GX_MAX_TEXMAP], u32 *invalidates)
+{
+    HostGXTextureState &state = Unit().state;
+    std::swap(state.maps, maps);
+    std::swap(state.mapLoaded, loaded);
+    std::swap(state.invalidates, *invalidates);
 }
 
 void HostGXSetTexCacheBudget(u64 bytes)

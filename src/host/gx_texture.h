@@ -207,6 +207,7 @@ struct HostGXCachedTexture
     u32 format;
     const u8 *pixels; // RGBA8, level after level; null when the texture was refused
     u32 version;      // counts decodes of this entry
+    bool opaque;      // every texel of every level has alpha 255
     u32 backendHandle;
     u32 copyTexture; // a copy from the EFB (gx_copy.h): the back end's own texture, pixels null
 };
@@ -215,6 +216,10 @@ struct HostGXCachedTexture
 // copyTexture names the back-end texture that a copy to the image's address left.
 const HostGXCachedTexture *HostGXGetMapTexture(GXTexMapID map);
 void HostGXSetBackendHandle(u32 cacheHandle, u32 backendHandle);
+// Exchanges the maps as loaded (objects and loaded flags) and the invalidation count with those
+// given, so that a back end drawing a pass again later in the frame binds the textures the pass
+// was drawn with; called again with the same arrays to put the current ones back.
+void HostGXSwapMaps(GXTexObj (&maps)[GX_MAX_TEXMAP], u8 (&loaded)[GX_MAX_TEXMAP], u32 *invalidates);
 // Called with each entry's back-end handle when the cache drops it.
 void HostGXSetTexEvictHook(void (*hook)(u32 backendHandle));
 

@@ -1132,6 +1132,56 @@ TEST_F(GXCombinerPixels, ADrawThatLeavesTheColourWritesItsDepthAlone)
     }
 }
 
+// A blend by the source alpha over a map's alpha weighs in the colour beneath unless every texel
+// of the map is opaque; the texel's own alpha only, not another component swapped in.
+TEST_F(GXCombinerPixels, AMapsAlphaBlendsUnlessEveryTexelIsOpaque)
+{
+    struct Case
+    {
+        const char *name;
+        u32 format;
+        u8 alpha;        // every texel's
+        bool redToAlpha; // the swap table puts the texel's red in its alpha
+        GXColor want;
+    };
+    // Texels (200, 100, 40) over (0, 80, 200, 255).
+    const Case cases[] = {
+        {"RGBA8, opaque", GX_TF_RGBA8, 255, false, {200, 100, 40, 255}},
+        {"RGB565, no alpha", GX_TF_RGB565, 255, false, {198, 101, 41, 255}},
+        {"RGBA8 at alpha 128", GX_TF_RGBA8, 128, false, {100, 90, 120, 191}},
+        {"opaque, the red in the alpha", GX_TF_RGBA8, 255, true, {157, 96, 75, 213}},
+    };
+    const GXColor under = {0, 80, 200, 255};
+    for (const Case &c : cases)
+    {
+        HostGXResetState();
+        HostGXResetTextureState(); // each case's image may take the last one's address
+        HostGXClearEFB();
+        Rect(0, 0, 8, 8, under);
+        testsupport::GXRgbaImage picture;
+        picture.width = picture.height = 8;
+        for (int i = 0; i < 64; ++i)
+            picture.pixels.insert(picture.pixels.end(), {200, 100, 40, c.alpha});
+        std::vector<u8> image = testsupport::GXEncodeLevel(c.format, picture);
+        GXTexObj obj;
+        GXInitTexObj(&obj, image.data(), 8, 8, GXTexFmt(c.format), GX_CLAMP, GX_CLAMP, 0);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+        GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC);
+        GXSetTevKAlphaSel(GX_TEVSTAGE0, GX_TEV_KASEL_K0_A);
+        GXSetTevKColor(GX_KCOLOR0, GXColor{0, 0, 0, 255});
+        GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_KONST, GX_CA_ZERO);
+        if (c.redToAlpha)
+        {
+            GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_RED);
+            GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP1);
+        }
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+        Rect(0, 0, 8, 8, GXColor{255, 255, 255, 255}, -0.7f);
+        EXPECT_TRUE(Near(At(4, 4), c.want, 1)) << c.name << ": " << Str(At(4, 4));
+    }
+}
+
 TEST_F(GXCombinerPixels, TextureSwapTableReordersTexelChannels)
 {
     ReplaceWithMap0();

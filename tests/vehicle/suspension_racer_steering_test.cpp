@@ -3,6 +3,7 @@
 #include "ai/ihuman_ai.h"
 #include "input/isteering_wheel.h"
 #include "main/average.h"
+#include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
 #include "physics/rigid_body.h"
 #include "physics/ivehicle.h"
@@ -346,6 +347,44 @@ TEST_F(SteeringTest, GameBreakerSteersUpToSixtyDegreesAndBoostsFrontGrip)
     for (unsigned int i = 0; i < 2; ++i)
         EXPECT_FLOAT_EQ(racer->GetWheel(i).GetTractionBoost(), 1.75f) << i;
     EXPECT_NEAR(racer->GetWheel(2).GetTractionBoost(), 1.0f, 0.001f);
+}
+
+// High in the air at 30 m/s with full throttle, one suspension step adds drag, downforce and the
+// stabiliser's pull: the game breaker adds 2 g down and keeps a quarter of the drag, and a drag car
+// takes one and a half times the downforce.
+TEST_F(SteeringTest, GameBreakerPressesTheCarDownAndCutsDragAndADragCarTakesMoreDownforce)
+{
+    PVehicle *car = world.Create("racer", {0.0f, 20.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
+    ICollisionBody *collision = car->Find<ICollisionBody>();
+    ASSERT_NE(collision, nullptr);
+    TestPlayer *gb = AttachPlayer(car);
+    Input(car)->controls.fGas = 1.0f;
+    const float mass = Body(car)->GetMass();
+    auto step = [&](bool gameBreaker, DriverStyle style)
+    {
+        gb->gameBreaker = gameBreaker;
+        car->SetDriverStyle(style);
+        Body(car)->SetPosition({0.0f, 20.0f, 0.0f});
+        Body(car)->SetLinearVelocity({0.0f, 0.0f, 30.0f});
+        Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+        collision->SetForce({0.0f, 0.0f, 0.0f});
+        collision->SetTorque({0.0f, 0.0f, 0.0f});
+        racer->OnTaskSimulate(kDT);
+        return collision->GetForce();
+    };
+    const UMath::Vector3 plain = step(false, STYLE_RACING);
+    const UMath::Vector3 breaker = step(true, STYLE_RACING);
+    const UMath::Vector3 drag = step(false, STYLE_DRAG);
+    ASSERT_EQ(racer->GetNumWheelsOnGround(), 0);
+    const float pull = -3.0f * mass; // the stabiliser's extra fall of an airborne car
+    ASSERT_LT(plain.z, -1.0f);
+    ASSERT_LT(plain.y - pull, -1.0f);
+    EXPECT_NEAR(breaker.z, plain.z * 0.25f, std::fabs(plain.z) * 1e-3f);
+    EXPECT_NEAR(breaker.y - plain.y, -2.0f * 9.81f * mass, mass * 1e-3f);
+    EXPECT_NEAR(drag.y - pull, (plain.y - pull) * 1.5f, std::fabs(plain.y - pull) * 1e-3f);
+    EXPECT_NEAR(drag.z, plain.z, std::fabs(plain.z) * 1e-3f);
 }
 
 struct HandBrakeCase

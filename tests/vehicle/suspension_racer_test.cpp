@@ -249,6 +249,61 @@ TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
     EXPECT_GT(largestDamping, 500.0f);
 }
 
+// Rolling at 1.5 m/s with a 5 cm/s sideways drift, each tyre's sideways force would be thousands
+// of newtons; it is held to what stops a quarter of the car's mass sideways in one step.
+TEST_F(SuspensionRacerTest, ASmallSidewaysDriftIsStoppedByAtMostAQuarterOfTheMassPerWheel)
+{
+    PVehicle *car = Drop("racer", {0.0f, 1.2f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    Input(car)->controls.fBrake = 1.0f;
+    world.Step(240);
+    Input(car)->controls.fBrake = 0.0f;
+    Body(car)->SetLinearVelocity({0.05f, 0.0f, 1.5f});
+    Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+    world.Step(1);
+    const SuspensionRacer &racer = *Suspension(car);
+    ASSERT_EQ(racer.GetNumWheelsOnGround(), 4);
+    const float cap = 0.05f * 60.0f * 0.25f * Body(car)->GetMass();
+    for (unsigned int i = 0; i < 4; ++i)
+    {
+        const UMath::Vector3 &f = racer.GetWheel(i).GetForce();
+        EXPECT_LT(f.x, 0.0f) << i; // against the drift
+        EXPECT_NEAR(std::fabs(f.x), cap, cap * 0.01f) << i;
+    }
+}
+
+// Yawing slowly while rolling, every tyre's sideways force is at its cap whatever the grip, so the
+// yaw torque of a drag car is 1.6 times that of the same car racing.
+TEST_F(SuspensionRacerTest, ADragCarTakesMoreYawTorqueFromItsTyres)
+{
+    PVehicle *car = Drop("racer", {0.0f, 1.2f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    Input(car)->controls.fBrake = 1.0f;
+    world.Step(240);
+    Input(car)->controls.fBrake = 0.0f;
+    SuspensionRacer *racer = Suspension(car);
+    ICollisionBody *collision = car->Find<ICollisionBody>();
+    ASSERT_NE(collision, nullptr);
+    const UMath::Vector3 position = Body(car)->GetPosition();
+    auto yawTorque = [&](DriverStyle style)
+    {
+        car->SetDriverStyle(style);
+        Body(car)->SetPosition(position);
+        Body(car)->SetLinearVelocity({0.0f, 0.0f, 1.5f});
+        Body(car)->SetAngularVelocity({0.0f, 0.05f, 0.0f});
+        racer->MatchSpeed(1.5f);
+        collision->SetForce({0.0f, 0.0f, 0.0f});
+        collision->SetTorque({0.0f, 0.0f, 0.0f});
+        racer->OnTaskSimulate(1.0f / 60.0f);
+        return collision->GetTorque().y;
+    };
+    const float racing = yawTorque(STYLE_RACING);
+    const float drag = yawTorque(STYLE_DRAG);
+    ASSERT_EQ(racer->GetNumWheelsOnGround(), 4);
+    ASSERT_LT(racing, -1.0f); // against the yaw
+    EXPECT_NEAR(drag / racing, 1.6f, 0.03f);
+}
+
 struct LandingCase
 {
     const char *axis;
@@ -290,13 +345,13 @@ TEST_F(SuspensionRacerTest, LandingHalvesYawAndRoll)
 TEST_F(SuspensionRacerTest, SteepGroundUnderAWheelGivesNoForce)
 {
     // A wide-track car rolled about its forward axis with its low front mount point 1 cm into the
-    // ground: at 80 degrees the body's up . ground normal is 0.17 and no wheel takes force; at 70
-    // degrees (0.34) the two low wheels carry load.
+    // ground: at 80 degrees the body's up . ground normal is 0.17 and no wheel takes force; at 76
+    // (0.24) and 70 degrees (0.34) the two low wheels carry load.
     const struct
     {
         float degrees;
         bool loaded;
-    } cases[] = {{80.0f, false}, {70.0f, true}};
+    } cases[] = {{80.0f, false}, {76.0f, true}, {70.0f, true}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.degrees);

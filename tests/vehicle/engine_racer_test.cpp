@@ -669,6 +669,13 @@ TEST_F(EngineRacerTest, PerfectLaunchTakesFullThrottle)
     Input(vehicle)->controls.fGas = 0.3f;
     world.Step(1);
     EXPECT_FLOAT_EQ(engine->GetThrottle(), 1.0f) << "the launch takes full throttle";
+    // It also adds a quarter of its amount to the tyres' traction (a front tyre: no yaw bonus).
+    SuspensionRacer *racer = racertest::Suspension(vehicle);
+    ASSERT_NE(racer, nullptr);
+    Chassis::State state;
+    racer->ComputeState(1.0f / 60.0f, state);
+    EXPECT_NEAR(racer->GetWheel(0).GetTractionBoost(),
+                racer->ComputeTractionScale(state) + vehicle->GetPerfectLaunch() * 0.25f, 0.01f);
 
     // On nitrous past 10 mph the launch's torque is the peak torque times the nitrous boost.
     Input(vehicle)->controls.fGas = 1.0f;

@@ -387,6 +387,37 @@ TEST_F(SteeringTest, GameBreakerPressesTheCarDownAndCutsDragAndADragCarTakesMore
     EXPECT_NEAR(drag.z, plain.z, std::fabs(plain.z) * 1e-3f);
 }
 
+// Cornering drag takes 15 % of the slide's longitudinal share normally and all of it in the game
+// breaker: rolling at 10 m/s with a 0.5 m/s slide, a rear tyre's longitudinal force differs by
+// 85 % of that share between the two.
+TEST_F(SteeringTest, TheGameBreakerTakesTheWholeCorneringDrag)
+{
+    PVehicle *car = world.Create("racer", {0.0f, 1.2f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    Input(car)->controls.fBrake = 1.0f;
+    world.Step(240); // at rest on its springs
+    Input(car)->controls.fBrake = 0.0f;
+    SuspensionRacer *racer = Suspension(car);
+    TestPlayer *gb = AttachPlayer(car);
+    const UMath::Vector3 position = Body(car)->GetPosition();
+    auto rear = [&](bool gameBreaker) -> const SuspensionRacer::Tire &
+    {
+        gb->gameBreaker = gameBreaker;
+        Body(car)->SetPosition(position);
+        Body(car)->SetLinearVelocity({0.5f, 0.0f, 10.0f});
+        Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+        racer->MatchSpeed(10.0f);
+        racer->OnTaskSimulate(kDT);
+        return racer->GetWheel(2);
+    };
+    const float normal = rear(false).GetLongitudeForce();
+    const SuspensionRacer::Tire &tire = rear(true);
+    ASSERT_TRUE(tire.IsOnGround());
+    const float share = std::sin(tire.GetSlipAngle() * 2.0f * kPi) * tire.GetLateralForce() / RacerSpec::kGripScale;
+    ASSERT_GT(std::fabs(share), 10.0f);
+    EXPECT_NEAR(normal - tire.GetLongitudeForce(), share * 0.85f, std::fabs(share) * 0.02f);
+}
+
 struct HandBrakeCase
 {
     const char *name;

@@ -46,13 +46,15 @@ class SuspensionRacerTest : public ::testing::Test
         using testsupport::CarDesc;
         std::vector<CarDesc> cars = {racertest::TestRacer("racer"), racertest::TestRacer("awd"),
                                      racertest::TestRacer("lsd"),   racertest::TestRacer("blowout"),
-                                     racertest::TestRacer("short"), racertest::TestRacer("wide")};
+                                     racertest::TestRacer("short"), racertest::TestRacer("wide"),
+                                     racertest::TestRacer("midblow")};
         cars[1].Set("transmission", "TORQUE_SPLIT", 0.3f).SetArray("transmission", "DIFFERENTIAL", {0.0f, 0.0f});
         cars[2].SetArray("transmission", "DIFFERENTIAL", {0.0f, 1.0f});
         cars[3].Set("chassis", "SHOCK_BLOWOUT", 0.001f);
         cars[4].Set("chassis", "TRAVEL", AttribValue::Of(AxlePair{1.0f, 1.0f}));
         // Wheels outside the body's sides, so that a rolled car touches down on them first.
         cars[5].Set("chassis", "TRACK_WIDTH", AttribValue::Of(AxlePair{2.4f, 2.4f}));
+        cars[6].Set("chassis", "SHOCK_BLOWOUT", 0.1f);
         return cars;
     }
 
@@ -247,6 +249,22 @@ TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
     }
     EXPECT_GT(loadedSteps, 100);
     EXPECT_GT(largestDamping, 500.0f);
+
+    // Shocks that blow out at 10 % of the weight keep the bump forces below that and drop the rest.
+    PVehicle *mid = world.Create("midblow", Above(0.1f, 0.0f));
+    ASSERT_NE(mid, nullptr);
+    const float limit = 0.1f * RacerSpec::kMass * kG;
+    float largestKept = 0.0f;
+    for (int step = 0; step < 60; ++step)
+    {
+        world.Step(1);
+        const SuspensionRacer &m = *Suspension(mid);
+        for (unsigned int i = 0; i < 4; ++i)
+            if (m.IsWheelOnGround(i))
+                largestKept = std::max(largestKept, m.GetWheelLoad(i) - m.GetCompression(i) * k);
+    }
+    EXPECT_LE(largestKept, limit + 0.5f);
+    EXPECT_GT(largestKept, limit * 0.25f);
 }
 
 // Rolling at 1.5 m/s with a 5 cm/s sideways drift, each tyre's sideways force would be thousands

@@ -452,6 +452,20 @@ TEST_F(SteeringTest, HandBrakePullsHarderOnceTheCarTurns)
         EXPECT_FLOAT_EQ(racer->GetWheel(2).GetEBrake(), c.rear);
         EXPECT_FLOAT_EQ(racer->GetWheel(3).GetEBrake(), c.rear);
     }
+
+    // A held hand brake takes the yaw control down at 20 a second to a half; released, it comes
+    // back at 1 a second.
+    racer->GetSteering().Reset();
+    Chassis::State state = StateOf(racer);
+    state.gas_input = 0.0f;
+    const float expected[] = {1.0f - 20.0f * kDT, 0.5f, 0.5f + kDT};
+    for (int step = 0; step < 3; ++step)
+    {
+        state.ebrake_input = step < 2 ? 1.0f : 0.0f;
+        BeginFrame(racer);
+        racer->TuneWheelParams(state);
+        EXPECT_NEAR(racer->GetSteering().YawControl, expected[step], 1e-5f) << step;
+    }
 }
 
 TEST_F(SteeringTest, BlownTyresBrakeFullyAndStagingQuartersTheGrip)
@@ -516,11 +530,11 @@ TEST_F(SteeringTest, YawLimitByGearboxRangeDragAndHandlingOption)
     EXPECT_FLOAT_EQ(Suspension(one)->CalcYawControlLimit(35.0f), 0.3f);
 
     // The rear grip at 0.5 rad of yaw and 30 m/s: 1 + 0.5 x the limit.
-    auto rearBoost = [&](int16_t style)
+    auto rearBoost = [&](int16_t style, float yaw = 0.5f)
     {
         Chassis::State state = StateOf(racer);
         state.ebrake_input = state.gas_input = state.brake_input = 0.0f;
-        state.slipangle = 0.5f / (2.0f * kPi);
+        state.slipangle = yaw / (2.0f * kPi);
         state.speed = 30.0f;
         state.local_vel.z = 30.0f;
         state.driver_style = style;
@@ -535,6 +549,7 @@ TEST_F(SteeringTest, YawLimitByGearboxRangeDragAndHandlingOption)
     EXPECT_NEAR(rearBoost(STYLE_RACING), 1.0f + 0.5f * (0.1f + 0.1f * 30.0f / 70.0f), 0.001f); // default 1
     p->settings.Handling = 0;
     EXPECT_NEAR(rearBoost(STYLE_RACING), 1.35f, 0.001f); // 2.5 more: the bonus caps
+    EXPECT_NEAR(rearBoost(STYLE_RACING, 0.05f), 1.0f + 0.05f * (0.1f + 0.1f * 30.0f / 70.0f + 2.5f), 0.001f);
     EXPECT_NEAR(rearBoost(STYLE_DRAG), 1.0f + 0.5f * 0.1f, 0.001f);
 }
 
@@ -543,7 +558,7 @@ TEST(SteeringBurnout, StartsOnWheelSpinOfAHeldCarBelowTwentyMphAndEndsOnYawOrGri
     using Burnout = SuspensionRacer::Burnout;
     Burnout b;
     b.Reset();
-    b.Update(kDT, 25.0f, 5.0f, 2, 0.0f, true);
+    b.Update(kDT, 21.0f, 5.0f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 0) << "too fast";
     b.Update(kDT, 10.0f, 0.5f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 0) << "too little slip";
@@ -776,6 +791,16 @@ TEST_F(SteeringTest, DriftEntersWithTheHandBrakeAtSpeedButNeverOnADragCar)
     state.gas_input = 1.0f;
     state.steer_input = 1.0f;
 
+    // Only above 30 mph (13.41 m/s).
+    state.speed = 13.3f;
+    racer->DoDrifting(state);
+    EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_OUT);
+    state.speed = 13.6f;
+    racer->DoDrifting(state);
+    EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_ENTER);
+    racer->GetDrift() = SuspensionRacer::Drift{};
+    state.speed = 20.0f;
+
     racer->DoDrifting(state);
     EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_ENTER);
     EXPECT_EQ(racer->GetDrift().Value, 0.0f);
@@ -892,6 +917,10 @@ TEST_F(SteeringTest, HardHitsCutTheLockAndWallsNudgeTheYaw)
     racer->OnCollision(hit);
     EXPECT_EQ(steering.CollisionTimer, 0.0f);
     hit.flags &= ~Sim::Collision::Info::kObjAImmobile;
+    hit.impulseA = 11.0f;
+    racer->OnCollision(hit);
+    EXPECT_FLOAT_EQ(steering.CollisionTimer, 1.0f / 30.0f);
+    hit.impulseA = 25.0f;
     racer->OnCollision(hit);
     EXPECT_FLOAT_EQ(steering.CollisionTimer, 0.5f);
     hit.impulseA = 15.0f;

@@ -225,13 +225,17 @@ TEST_F(SuspensionRacerTest, BottomingOutClampsStampsAndLiftsTheBody)
 TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
 {
     // Both dropped from 10 cm: the car whose shocks blow out at 0.1 % of its weight carries only
-    // its springs; the other's dampers add to the load while the springs move.
+    // its springs; the other's dampers add to the load while the springs move. A third, whose shocks
+    // blow out at 10 % of the weight, keeps the bump forces below that and drops the rest.
     PVehicle *blown = world.Create("blowout", Above(0.1f, -20.0f));
     PVehicle *damped = world.Create("racer", Above(0.1f, 20.0f));
+    PVehicle *mid = world.Create("midblow", Above(0.1f, 0.0f));
     ASSERT_NE(blown, nullptr);
     ASSERT_NE(damped, nullptr);
+    ASSERT_NE(mid, nullptr);
     const float k = RacerSpec::kSpring * 175.1268f;
-    float largestDamping = 0.0f;
+    const float limit = 0.1f * RacerSpec::kMass * kG;
+    float largestDamping = 0.0f, largestKept = 0.0f;
     int loadedSteps = 0;
     for (int step = 0; step < 60; ++step)
     {
@@ -246,23 +250,13 @@ TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
         const SuspensionRacer &d = *Suspension(damped);
         if (d.IsWheelOnGround(0))
             largestDamping = std::max(largestDamping, std::fabs(d.GetWheelLoad(0) - d.GetCompression(0) * k));
-    }
-    EXPECT_GT(loadedSteps, 100);
-    EXPECT_GT(largestDamping, 500.0f);
-
-    // Shocks that blow out at 10 % of the weight keep the bump forces below that and drop the rest.
-    PVehicle *mid = world.Create("midblow", Above(0.1f, 0.0f));
-    ASSERT_NE(mid, nullptr);
-    const float limit = 0.1f * RacerSpec::kMass * kG;
-    float largestKept = 0.0f;
-    for (int step = 0; step < 60; ++step)
-    {
-        world.Step(1);
         const SuspensionRacer &m = *Suspension(mid);
         for (unsigned int i = 0; i < 4; ++i)
             if (m.IsWheelOnGround(i))
                 largestKept = std::max(largestKept, m.GetWheelLoad(i) - m.GetCompression(i) * k);
     }
+    EXPECT_GT(loadedSteps, 100);
+    EXPECT_GT(largestDamping, 500.0f);
     EXPECT_LE(largestKept, limit + 0.5f);
     EXPECT_GT(largestKept, limit * 0.25f);
 }

@@ -206,6 +206,30 @@ TEST_F(RoadProbeTest, ASecondRequestWithinTheSlideIntervalDoesNoWork)
     EXPECT_GT(slid.z, before.z + 4.0f);
 }
 
+// Inside the slide interval a car 15 m from its current road keeps the probes; one 25 m from it
+// has left their reach and is searched for at once.
+TEST_F(RoadProbeTest, ACarMoreThanTwentyMetresFromItsRoadIsSearchedForAtOnce)
+{
+    for (float jump : {15.0f, 25.0f})
+    {
+        SCOPED_TRACE(jump);
+        scenario.reset(); // one scenario at a time
+        scenario = AIScenario::ChaseRoute();
+        ASSERT_TRUE(scenario->IsReady());
+        AIVehicle *ai = AddCar({1.75f, 0.0f, 20.0f}, kNorth);
+        ASSERT_NE(ai, nullptr);
+        ASSERT_TRUE(ai->GetCurrentRoad()->IsValid());
+        const float before = ai->GetCurrentRoad()->GetPosition().z;
+        const UMath::Vector3 &p = ai->GetPosition();
+        BodyOf(*ai)->SetPosition({p.x, p.y, p.z + jump});
+        const float after = ai->GetCurrentRoad()->GetPosition().z;
+        if (jump < 20.0f)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_NEAR(after, ai->GetPosition().z, 1.0f);
+    }
+}
+
 // Off the road network (nothing within 25 m) the search finds nothing and the probes stay.
 TEST_F(RoadProbeTest, NoRoadWithinReachKeepsTheOldProbes)
 {

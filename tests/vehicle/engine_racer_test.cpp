@@ -67,6 +67,9 @@ class EngineRacerTest : public ::testing::Test
         cars[5].Set("transmission", "TORQUE_SPLIT", 0.0f);
         cars.push_back(EngineCar("noredline"));
         cars[6].Unset("engine", "RED_LINE");
+        // Torque rising to the top of the curve: its peak lies beyond the red line.
+        cars.push_back(EngineCar("latepeak"));
+        cars[7].SetArray("engine", "TORQUE", {200.0f, 210.0f, 220.0f, 230.0f, 240.0f, 250.0f, 260.0f, 270.0f, 280.0f});
         return cars;
     }
 
@@ -115,6 +118,14 @@ TEST_F(EngineRacerTest, PerfectLaunchWindowOnlyInFirst)
     ASSERT_TRUE(engine->Shift(G_SECOND));
     EXPECT_FLOAT_EQ(engine->GetPerfectLaunchRange(range), 0.0f);
     EXPECT_FLOAT_EQ(range, 0.0f);
+
+    // A late torque peak: the window ends 500 rpm short of the red line.
+    world.Clear();
+    engine = Make("latepeak");
+    ASSERT_NE(engine, nullptr);
+    const float late = engine->GetPerfectLaunchRange(range);
+    ASSERT_GT(engine->GetPeakTorqueRPM() + range, 6500.0f);
+    EXPECT_FLOAT_EQ(late, 6500.0f - range);
 }
 
 TEST_F(EngineRacerTest, EngineBrakingCurveIsInterpolatedAndClamped)
@@ -137,10 +148,14 @@ TEST_F(EngineRacerTest, StandingClutchDisengagesThenThrottleEngagesInATwentiethO
     EXPECT_EQ(engine->GetGear(), G_FIRST);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::DISENGAGED);
     EXPECT_FLOAT_EQ(engine->GetDriveTorque(), 0.0f);
-    Input(vehicle)->controls.fGas = 1.0f;
+    Input(vehicle)->controls.fGas = 0.05f;
+    world.Step(1);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::DISENGAGED) << "a twentieth of throttle";
+    Input(vehicle)->controls.fGas = 0.15f; // a tenth of throttle or more
     world.Step(1);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
     EXPECT_FLOAT_EQ(engine->GetClutch().mEngageTime, 0.05f);
+    Input(vehicle)->controls.fGas = 1.0f;
     world.Step(2);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
     world.Step(1);

@@ -246,6 +246,10 @@ TEST_F(EngineRacerTest, ShiftPointsAndGearGuessing)
         EXPECT_FLOAT_EQ(engine->GetShiftPoint(c.from, c.to), c.expected) << c.from << "->" << c.to;
     EXPECT_GT(engine->GetShiftPoint(G_FIRST, G_SECOND), 800.0f);
     EXPECT_GT(engine->GetShiftPoint(G_SECOND, G_FIRST), 800.0f);
+    // The up-shift comes at the shift point itself.
+    const float up = engine->GetShiftUpRPM(G_FIRST);
+    EXPECT_EQ(engine->FindShiftPotential(G_FIRST, up), SHIFT_POTENTIAL_UP);
+    EXPECT_EQ(engine->FindShiftPotential(G_FIRST, up - 10.0f), SHIFT_POTENTIAL_NONE);
 
     EXPECT_EQ(engine->GuessGear(-1.0f), G_REVERSE);
     EXPECT_EQ(engine->GuessGear(0.0f), G_FIRST);

@@ -58,6 +58,18 @@ class SuspensionRacerTest : public ::testing::Test
         return cars;
     }
 
+    // Dropped and settled on its springs with the brake held, then the brake released.
+    PVehicle *AtRest(const char *name)
+    {
+        PVehicle *car = Drop(name, {0.0f, 1.2f, 0.0f});
+        if (car == nullptr)
+            return nullptr;
+        Input(car)->controls.fBrake = 1.0f;
+        world.Step(240);
+        Input(car)->controls.fBrake = 0.0f;
+        return car;
+    }
+
     // Mount points this high above flat ground: the ride height plus gap.
     static UMath::Vector3 Above(float gap, float z = 0.0f)
     {
@@ -265,11 +277,8 @@ TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
 // of newtons; it is held to what stops a quarter of the car's mass sideways in one step.
 TEST_F(SuspensionRacerTest, ASmallSidewaysDriftIsStoppedByAtMostAQuarterOfTheMassPerWheel)
 {
-    PVehicle *car = Drop("racer", {0.0f, 1.2f, 0.0f});
+    PVehicle *car = AtRest("racer");
     ASSERT_NE(car, nullptr);
-    Input(car)->controls.fBrake = 1.0f;
-    world.Step(240);
-    Input(car)->controls.fBrake = 0.0f;
     Body(car)->SetLinearVelocity({0.05f, 0.0f, 1.5f});
     Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
     world.Step(1);
@@ -288,11 +297,8 @@ TEST_F(SuspensionRacerTest, ASmallSidewaysDriftIsStoppedByAtMostAQuarterOfTheMas
 // yaw torque of a drag car is 1.6 times that of the same car racing.
 TEST_F(SuspensionRacerTest, ADragCarTakesMoreYawTorqueFromItsTyres)
 {
-    PVehicle *car = Drop("racer", {0.0f, 1.2f, 0.0f});
+    PVehicle *car = AtRest("racer");
     ASSERT_NE(car, nullptr);
-    Input(car)->controls.fBrake = 1.0f;
-    world.Step(240);
-    Input(car)->controls.fBrake = 0.0f;
     SuspensionRacer *racer = Suspension(car);
     ICollisionBody *collision = car->Find<ICollisionBody>();
     ASSERT_NE(collision, nullptr);

@@ -163,6 +163,31 @@ TEST_F(EngineRacerTest, StandingClutchDisengagesThenThrottleEngagesInATwentiethO
     EXPECT_GT(engine->GetDriveTorque(), 0.0f);
 }
 
+// Off the throttle in first the clutch stays in while the engine turns more than 800 rpm above
+// idle, and comes out below that.
+TEST_F(EngineRacerTest, OffThrottleInFirstTheClutchComesOutBelowEightHundredAboveIdle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    // The engine's speed in first runs on from idle with the road speed.
+    const float idle = engine->GuessRPM(0.0f, G_FIRST);
+    const float perMetre = (engine->GuessRPM(10.0f, G_FIRST) - idle) / 10.0f; // rpm per m/s
+    ASSERT_GT(perMetre, 0.0f);
+    for (const float rpm : {1800.0f, 1400.0f})
+    {
+        SCOPED_TRACE(rpm);
+        vehicle->SetSpeed((rpm - idle) / perMetre);
+        ASSERT_NEAR(engine->GetRPM(), rpm, 20.0f);
+        ASSERT_EQ(engine->GetGear(), G_FIRST);
+        ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+        Input(vehicle)->controls.fGas = 0.0f;
+        world.Step(1);
+        EXPECT_EQ(engine->GetClutch().mState,
+                  rpm > 1600.0f ? EngineRacer::Clutch::ENGAGED : EngineRacer::Clutch::DISENGAGED);
+    }
+}
+
 TEST_F(EngineRacerTest, AboveFirstTheClutchTakesAQuarterSecondToEngage)
 {
     EngineRacer *engine = Make("racer");

@@ -7,12 +7,14 @@
 #include "physics/irigidbody.h"
 #include "physics/rigid_body.h"
 #include "physics/ivehicle.h"
+#include "profile/fe_customization_record.h"
 #include "profile/player_settings.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "vehicle/racer_fixture.h"
+#include "vehicle/tunings.h"
 
 #include <gtest/gtest.h>
 
@@ -499,6 +501,72 @@ TEST_F(SteeringTest, BlownTyresBrakeFullyAndStagingQuartersTheGrip)
     racer->TuneWheelParams(state);
     for (unsigned int i = 0; i < 4; ++i)
         EXPECT_NEAR(racer->GetWheel(i).GetTractionBoost(), 0.25f, 0.001f) << i;
+}
+
+// A human-driven racer with a customisation carries tunings: the brake tuning moves the pedal
+// towards the front, the handling tuning trades longitudinal for lateral grip (a gripping front
+// tyre's cornering force grows by a fifth per unit), and the steering tuning widens the lock.
+TEST_F(SteeringTest, SteeringBrakeAndHandlingTuningsReachTheWheels)
+{
+    FECustomizationRecord record;
+    record.Default();
+    record.SetActiveTuning(CTT_SETTING_1);
+    const UMath::Vector3 position = {0.0f, 0.7f + RacerSpec::kRideHeight * 0.0254f, 0.0f};
+    const UMath::Vector3 forward = {0.0f, 0.0f, 1.0f};
+    VehicleParams params(DRIVER_TRAFFIC, Attrib::StringToKey("racer"), forward, position, &record);
+    auto *car = static_cast<PVehicle *>(ISimable::CreateInstance(UCrc32("PVehicle"), params));
+    ASSERT_NE(car, nullptr);
+    car->SetDriverClass(DRIVER_HUMAN);
+    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_INPUT), UCrc32("RacerTestInput"));
+    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32("NoDriverInTheseTests"));
+    car->CommitBehaviorOverrides();
+    SuspensionRacer *racer = Suspension(car);
+    ASSERT_NE(racer, nullptr);
+    ASSERT_NE(car->GetTunings(), nullptr);
+    world.Step(60);
+    auto tune = [&](float brakes, float handling)
+    {
+        Physics::Tunings t;
+        t.Default();
+        t.Value[Physics::Tunings::BRAKES] = brakes;
+        t.Value[Physics::Tunings::HANDLING] = handling;
+        car->SetTunings(t);
+        Chassis::State state = StateOf(racer);
+        state.gas_input = state.ebrake_input = state.slipangle = 0.0f;
+        state.brake_input = 0.5f;
+        BeginFrame(racer);
+        racer->TuneWheelParams(state);
+    };
+    tune(1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(racer->GetWheel(0).GetBrake(), 0.75f);
+    EXPECT_FLOAT_EQ(racer->GetWheel(3).GetBrake(), 0.25f);
+
+    auto cornering = [&](float handling)
+    {
+        tune(0.0f, handling);
+        SuspensionRacer::Tire &tire = racer->GetWheel(0);
+        tire.MatchSpeed(20.0f);
+        return tire.UpdateLoaded(0.3f, 20.0f, 20.0f, 3000.0f, kDT);
+    };
+    const float neutral = cornering(0.0f);
+    ASSERT_LT(neutral, -100.0f);
+    EXPECT_NEAR(cornering(1.0f) / neutral, 1.2f, 1e-4f);
+    EXPECT_NEAR(cornering(-1.0f) / neutral, 0.8f, 1e-4f);
+
+    // The steering tuning widens the lock by a fifth per unit.
+    auto lock = [&](float steering)
+    {
+        Physics::Tunings t;
+        t.Default();
+        t.Value[Physics::Tunings::STEERING] = steering;
+        car->SetTunings(t);
+        racer->GetSteering().Reset();
+        Chassis::State state = StateOf(racer);
+        state.local_vel.z = kEntry;
+        state.gas_input = state.brake_input = state.ebrake_input = state.steer_input = 0.0f;
+        return racer->CalculateMaxSteering(state, ISteeringWheel::kGamePad);
+    };
+    EXPECT_NEAR(lock(1.0f) / lock(0.0f), 1.2f, 1e-4f);
 }
 
 TEST(SteeringYawFrictionBoost, AddsPitchAndASpeedScaledYawBonus)

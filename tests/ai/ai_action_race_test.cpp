@@ -711,6 +711,7 @@ TEST_F(RaceActionTest, NitrousNeverFiresBelow10MetresPerSecondStagingWreckedOrFo
     };
     for (const Row &r :
          {Row{"free to fire", 19.5f, false, false, false, true}, Row{"below 10 m/s", 9.9f, false, false, false, false},
+          Row{"just above 10 m/s", 10.5f, false, false, false, true},
           Row{"staging", 19.5f, true, false, false, false}, Row{"wrecked", 19.5f, false, true, false, false},
           Row{"a player's car", 19.5f, false, false, true, false}})
     {
@@ -863,6 +864,20 @@ INSTANTIATE_TEST_SUITE_P(Race, RacePursuitSpeed,
                                                        "crawler_ai"}),
                          [](const ::testing::TestParamInfo<PursuitCase> &info)
                          { return std::string(info.param.name); });
+
+TEST_F(RacePursuitTest, AJerkPursuitRaisesTheTopSpeedByAFifthAndTheAccelerationByAHalf)
+{
+    own.ai.topSpeed = 60.0f;
+    own.ai.acceleration = 4.0f;
+    AIActionRace &a = Make(own);
+    const float speed = a.GetPotentialSpeed(0.0f, 1.0f, true);
+    const float acceleration = a.GetPotentialAcceleration(10.0f, 1.0f, false, false);
+    ASSERT_GT(speed, 0.0f);
+    ASSERT_GT(acceleration, 0.0f);
+    pursuit.jerk = true;
+    EXPECT_FLOAT_EQ(a.GetPotentialSpeed(0.0f, 1.0f, true), speed * 1.2f);
+    EXPECT_FLOAT_EQ(a.GetPotentialAcceleration(10.0f, 1.0f, false, false), acceleration * 1.5f);
+}
 
 TEST_F(RacePursuitTest, ATargetWithoutAnAIIsChasedByItsPosition)
 {

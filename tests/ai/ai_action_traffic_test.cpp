@@ -4,6 +4,7 @@
 #include "ai/ai_action_traffic.h"
 
 #include "ai/ai_tables.h"
+#include "ai/ai_vehicle.h"
 #include "ai/ivehicle_ai.h"
 #include "base/message_system.h"
 #include "gameplay/gmessages.h"
@@ -262,6 +263,30 @@ TEST(AIActionTraffic, ACarOffItsLaneDrivesForTheLaneAhead)
             EXPECT_FLOAT_EQ(speed, 55.0f * kMph);
         else
             EXPECT_LT(speed, 55.0f * kMph - 1.0f);
+    }
+}
+
+// The car announces to the avoidance grid a look of 10 m, 20 m more by 25 m/s, one step's travel
+// and its own radius.
+TEST(AIActionTraffic, TheLookAheadGrowsWithSpeedUpToTwentyFiveMetresASecond)
+{
+    AIScenario scenario(StraightMap(Lanes(1, 1)));
+    ASSERT_TRUE(scenario.IsReady());
+    const int car = AddOnLane(scenario, 40.0f);
+    ASSERT_GE(car, 0);
+    TrafficAction action(SimableOf(scenario, car));
+    action->BeginAction(0.1f);
+    auto *ai = dynamic_cast<AIVehicle *>(scenario.AI(car));
+    ASSERT_NE(ai, nullptr);
+    const IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
+    for (float v : {5.0f, 10.0f})
+    {
+        SetSpeed(scenario, car, v);
+        action->Update(0.1f);
+        UMath::Vector3 position;
+        float sweep = 0.0f;
+        ASSERT_TRUE(ai->OnUpdateAvoidable(position, sweep));
+        EXPECT_FLOAT_EQ(sweep, 10.0f + 20.0f * v / 25.0f + v * 0.1f + body->GetRadius()) << v;
     }
 }
 

@@ -268,6 +268,15 @@ const ChainCase kChain[] = {
     {"WithinTwoAndAHalfAboveTheDriveSpeedCoasts", 3, 20.0f, 21.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 0, 0},
     {"MoreThanTwoAndAHalfAboveTheDriveSpeedBrakes", 3, 20.0f, 23.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
     {"SlowAboveTheDriveSpeedUnderFiveBrakes", 3, 4.0f, 4.5f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
+    {"DriveSpeedOfSixTenthsAccelerates", 3, 0.6f, 0.0f, kAhead, G_FIRST, G_FIRST, 0.0f, 1, 0, 0},
+    {"RollingForwardsInReverseBrakes", 3, 10.0f, 1.5f, kAhead, G_REVERSE, G_REVERSE, 0.0f, 0, 1, 0},
+    {"CreepingForwardsInReverseGivesGas", 3, 10.0f, 0.5f, kAhead, G_REVERSE, G_REVERSE, 0.0f, 1, 0, 0},
+    {"RollingBackInFirstBrakes", 3, 10.0f, -1.5f, kAhead, G_FIRST, G_FIRST, 0.0f, 0, 1, 0},
+    // 127 degrees off (dot -0.6): not behind enough to reverse, behind enough for full lock.
+    {"TargetWideBehindAtTenSteersFullLockWithoutReversing", 7, 10.0f, 10.0f, {24.0f, 0.0f, -18.0f}, G_FIRST,
+     G_FIRST, 1.0f, 1, 0, 0},
+    // 107 degrees off (dot -0.3): a handbrake turn at full lock.
+    {"TargetJustBehindTurnsOnTheHandbrake", 3, 20.0f, 20.0f, {28.62f, 0.0f, -9.0f}, G_FIRST, G_FIRST, 1.0f, 1, 0, 1},
     {"SteeringOnlyLeavesThePedals", 1, 20.0f, 10.0f, kHalfLeft, G_FIRST, G_FIRST, NAN, 0.3f, 0.3f, 0.3f},
     {"ReverseOnlyLeavesWheelAndPedals", 4, 10.0f, 5.0f, kBehind, G_FIRST, G_REVERSE, 0.3f, 0.3f, 0.3f, 0.3f},
 };
@@ -365,6 +374,7 @@ TEST_F(AIVehicleTest, NitrousKeepsItsStateBetweenTheTwoThresholds)
         {false, 40.0f, 23.0f, true},  // 40 > 33.33, 23 > 22.22, 17 > 16.67
         {true, 24.0f, 20.0f, false},  // 24 is not above 25
         {true, 30.0f, 13.0f, false},  // 13 is not above 13.89
+        {false, 37.0f, 23.0f, false}, // 14 is not above 16.67
     };
     for (const Row &row : rows)
     {
@@ -373,6 +383,15 @@ TEST_F(AIVehicleTest, NitrousKeepsItsStateBetweenTheTwoThresholds)
         Aim(row.speed, {0.0f, 0.0f, 100.0f});
         ai->DoNOS();
         EXPECT_EQ(input->controls.fNOS, row.expect) << row.on << " " << row.driveSpeed << " " << row.speed;
+    }
+    // 32 degrees off the target (cos 0.85): on stays on, off stays off.
+    for (bool on : {true, false})
+    {
+        input->controls.fNOS = on;
+        ai->SetDriveSpeed(40.0f);
+        Aim(23.0f, {52.68f, 0.0f, 85.0f});
+        ai->DoNOS();
+        EXPECT_EQ(input->controls.fNOS, on) << on;
     }
     // Heading away from the target never switches it on.
     input->controls.fNOS = true;

@@ -148,6 +148,26 @@ TEST_F(RoadProbeTest, TheSeekAheadPointLeadsTheFutureRoadBySpeedTimesSevenPointE
 
 // Chasing a driver caught circling, the seek-ahead time shrinks to 0.4 x 7.8 s: at 20 m/s 70.4 m
 // (at 60 m/s it would be 195.2 m against 476 m).
+// At 60 m/s the seek-ahead lies 476 m beyond the future road; at 70 m/s it would lie 554 m, but
+// stops at 500 m. Both end on the route's last stretch, past its turns.
+TEST_F(RoadProbeTest, TheSeekAheadPointLiesAtMostFiveHundredMetresBeyondTheFutureRoad)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    AIVehicle *ai = AddCar(route.PointAt(10.0f), route.HeadingAt(10.0f));
+    ASSERT_NE(ai, nullptr);
+    auto beyond = [&](float speed)
+    {
+        BodyOf(*ai)->SetLinearVelocity({0.0f, 0.0f, speed});
+        const float seek = route.DistanceOf(ai->GetSeekAheadPosition());
+        return seek - route.DistanceOf(ai->GetFutureRoad()->GetPosition());
+    };
+    const float at60 = beyond(60.0f);
+    scenario->Step(25); // past the search interval
+    EXPECT_NEAR(beyond(70.0f) - at60, 500.0f - 476.0f, 1.0f);
+}
+
 TEST_F(RoadProbeTest, AJerkPursuitShortensTheSeekAheadToFourTenths)
 {
     scenario = AIScenario::ChaseRoute();
@@ -184,6 +204,30 @@ TEST_F(RoadProbeTest, ASecondRequestWithinTheSlideIntervalDoesNoWork)
     const UMath::Vector3 slid = ai->GetCurrentRoad()->GetPosition();
     EXPECT_NEAR(slid.z, ai->GetPosition().z, 1.0f);
     EXPECT_GT(slid.z, before.z + 4.0f);
+}
+
+// Inside the slide interval a car 15 m from its current road keeps the probes; one 25 m from it
+// has left their reach and is searched for at once.
+TEST_F(RoadProbeTest, ACarMoreThanTwentyMetresFromItsRoadIsSearchedForAtOnce)
+{
+    for (float jump : {15.0f, 25.0f})
+    {
+        SCOPED_TRACE(jump);
+        scenario.reset(); // one scenario at a time
+        scenario = AIScenario::ChaseRoute();
+        ASSERT_TRUE(scenario->IsReady());
+        AIVehicle *ai = AddCar({1.75f, 0.0f, 20.0f}, kNorth);
+        ASSERT_NE(ai, nullptr);
+        ASSERT_TRUE(ai->GetCurrentRoad()->IsValid());
+        const float before = ai->GetCurrentRoad()->GetPosition().z;
+        const UMath::Vector3 &p = ai->GetPosition();
+        BodyOf(*ai)->SetPosition({p.x, p.y, p.z + jump});
+        const float after = ai->GetCurrentRoad()->GetPosition().z;
+        if (jump < 20.0f)
+            EXPECT_EQ(after, before);
+        else
+            EXPECT_NEAR(after, ai->GetPosition().z, 1.0f);
+    }
 }
 
 // Off the road network (nothing within 25 m) the search finds nothing and the probes stay.

@@ -553,13 +553,16 @@ TEST_F(ChassisTest, AStoppedCarBrakedOnAllWheelsSleepsWholly)
         float gas, brake, handBrake;
         int down;
         bool staging;
+        float speed, yawRate;
         Chassis::SleepState expected;
     } cases[] = {
-        {"the hand brake does as well", 0.0f, 0.0f, 1.0f, 4, false, Chassis::SS_ALL},
-        {"no brake: only sideways", 0.0f, 0.0f, 0.0f, 4, false, Chassis::SS_LATERAL},
-        {"a wheel up: only sideways", 0.0f, 1.0f, 0.0f, 3, false, Chassis::SS_LATERAL},
-        {"throttle: none", 0.2f, 1.0f, 0.0f, 4, false, Chassis::SS_NONE},
-        {"staging: none", 0.0f, 1.0f, 0.0f, 4, true, Chassis::SS_NONE},
+        {"the hand brake does as well", 0.0f, 0.0f, 1.0f, 4, false, 0.3f, 0.1f, Chassis::SS_ALL},
+        {"no brake: only sideways", 0.0f, 0.0f, 0.0f, 4, false, 0.3f, 0.1f, Chassis::SS_LATERAL},
+        {"a wheel up: only sideways", 0.0f, 1.0f, 0.0f, 3, false, 0.3f, 0.1f, Chassis::SS_LATERAL},
+        {"throttle: none", 0.2f, 1.0f, 0.0f, 4, false, 0.3f, 0.1f, Chassis::SS_NONE},
+        {"staging: none", 0.0f, 1.0f, 0.0f, 4, true, 0.3f, 0.1f, Chassis::SS_NONE},
+        {"0.55 m/s braked: only sideways", 0.0f, 1.0f, 0.0f, 4, false, 0.55f, 0.1f, Chassis::SS_LATERAL},
+        {"turning at 0.27 rad/s: none", 0.0f, 1.0f, 0.0f, 4, false, 0.3f, 0.27f, Chassis::SS_NONE},
     };
     for (const Case &c : cases)
     {
@@ -568,8 +571,8 @@ TEST_F(ChassisTest, AStoppedCarBrakedOnAllWheelsSleepsWholly)
         input->controls.fHandBrake = c.handBrake;
         chassis->SetDown(c.down);
         vehicle->SetStaging(c.staging);
-        body->SetLinearVelocity({0.0f, 0.0f, 0.3f});
-        body->SetAngularVelocity({0.0f, 0.1f, 0.0f});
+        body->SetLinearVelocity({0.0f, 0.0f, c.speed});
+        body->SetAngularVelocity({0.0f, c.yawRate, 0.0f});
         EXPECT_EQ(chassis->DoSleep(Snapshot()), c.expected) << c.name;
     }
 }
@@ -666,7 +669,10 @@ TEST_F(ChassisTest, ALongLevelFastJumpFallsHarderNearTheGroundAndANoseUpCarIsPit
         return -force.y / s.mass; // the extra acceleration downwards
     };
     EXPECT_NEAR(at(4.0f, -0.5f), 3.0f, 1e-3f) << "the first second of a jump";
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 50; ++i)
+        at(4.0f, -0.5f);
+    EXPECT_NEAR(at(4.0f, -0.5f), 3.0f, 1e-3f) << "0.87 s into the jump, still its first second";
+    for (int i = 0; i < 9; ++i)
         at(4.0f, -0.5f);
     ASSERT_GT(chassis->GetJumpTime(), 1.0f);
     EXPECT_NEAR(collision->GetGroundNormal().w, -4.0f, 1e-3f);

@@ -240,11 +240,25 @@ TEST_F(EngineRacerNosTest, HalfThrottleAsksFullSpoolAndGaugeSlewsAtTwentyPSIASec
     const float psi = engine->GetInductionPSI();
     engine->DoInduction(nullptr, kStep);
     EXPECT_GT(engine->GetInductionPSI(), psi);
-    EXPECT_LE(engine->GetInductionPSI() - psi, 20.0f * kStep + 1e-5f);
+    EXPECT_NEAR(engine->GetInductionPSI() - psi, 20.0f * kStep, 1e-5f) << "still well short of the target";
     for (int i = 0; i < 120; ++i)
         engine->DoInduction(nullptr, kStep);
     EXPECT_GT(engine->GetInductionPSI(), 0.0f);
     EXPECT_LE(engine->GetInductionPSI(), engine->GetMaxInductionPSI() + 1e-4f) << "settles on the target";
+}
+
+// The spooled charger's boost adds to the engine's torque.
+TEST_F(EngineRacerNosTest, ASpooledChargerRaisesTheTorque)
+{
+    EngineRacer *engine = Make("super", 0.0f);
+    ASSERT_NE(engine, nullptr);
+    ASSERT_FLOAT_EQ(engine->InductionSpool(), 0.0f);
+    const float unboosted = engine->GetEngineTorque(4000.0f);
+    ASSERT_GT(unboosted, 0.0f);
+    Input(vehicle)->controls.fGas = 1.0f;
+    world.Step(1);
+    ASSERT_FLOAT_EQ(engine->InductionSpool(), 1.0f);
+    EXPECT_GT(engine->GetEngineTorque(4000.0f), unboosted * 1.01f);
 }
 
 TEST_F(EngineRacerNosTest, SpoolRisesAtItsTimeAndTurboWaitsForItsRPM)

@@ -67,6 +67,9 @@ class EngineRacerTest : public ::testing::Test
         cars[5].Set("transmission", "TORQUE_SPLIT", 0.0f);
         cars.push_back(EngineCar("noredline"));
         cars[6].Unset("engine", "RED_LINE");
+        // Torque rising to the top of the curve: its peak lies beyond the red line.
+        cars.push_back(EngineCar("latepeak"));
+        cars[7].SetArray("engine", "TORQUE", {200.0f, 210.0f, 220.0f, 230.0f, 240.0f, 250.0f, 260.0f, 270.0f, 280.0f});
         return cars;
     }
 
@@ -115,6 +118,14 @@ TEST_F(EngineRacerTest, PerfectLaunchWindowOnlyInFirst)
     ASSERT_TRUE(engine->Shift(G_SECOND));
     EXPECT_FLOAT_EQ(engine->GetPerfectLaunchRange(range), 0.0f);
     EXPECT_FLOAT_EQ(range, 0.0f);
+
+    // A late torque peak: the window ends 500 rpm short of the red line.
+    world.Clear();
+    engine = Make("latepeak");
+    ASSERT_NE(engine, nullptr);
+    const float late = engine->GetPerfectLaunchRange(range);
+    ASSERT_GT(engine->GetPeakTorqueRPM() + range, 6500.0f);
+    EXPECT_FLOAT_EQ(late, 6500.0f - range);
 }
 
 TEST_F(EngineRacerTest, EngineBrakingCurveIsInterpolatedAndClamped)
@@ -137,15 +148,44 @@ TEST_F(EngineRacerTest, StandingClutchDisengagesThenThrottleEngagesInATwentiethO
     EXPECT_EQ(engine->GetGear(), G_FIRST);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::DISENGAGED);
     EXPECT_FLOAT_EQ(engine->GetDriveTorque(), 0.0f);
-    Input(vehicle)->controls.fGas = 1.0f;
+    Input(vehicle)->controls.fGas = 0.05f;
+    world.Step(1);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::DISENGAGED) << "a twentieth of throttle";
+    Input(vehicle)->controls.fGas = 0.15f; // a tenth of throttle or more
     world.Step(1);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
     EXPECT_FLOAT_EQ(engine->GetClutch().mEngageTime, 0.05f);
+    Input(vehicle)->controls.fGas = 1.0f;
     world.Step(2);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
     world.Step(1);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
     EXPECT_GT(engine->GetDriveTorque(), 0.0f);
+}
+
+// Off the throttle in first the clutch stays in while the engine turns more than 800 rpm above
+// idle, and comes out below that.
+TEST_F(EngineRacerTest, OffThrottleInFirstTheClutchComesOutBelowEightHundredAboveIdle)
+{
+    EngineRacer *engine = Make("racer");
+    ASSERT_NE(engine, nullptr);
+    world.Step(90);
+    // The engine's speed in first runs on from idle with the road speed.
+    const float idle = engine->GuessRPM(0.0f, G_FIRST);
+    const float perMetre = (engine->GuessRPM(10.0f, G_FIRST) - idle) / 10.0f; // rpm per m/s
+    ASSERT_GT(perMetre, 0.0f);
+    for (const float rpm : {1800.0f, 1400.0f})
+    {
+        SCOPED_TRACE(rpm);
+        vehicle->SetSpeed((rpm - idle) / perMetre);
+        ASSERT_NEAR(engine->GetRPM(), rpm, 20.0f);
+        ASSERT_EQ(engine->GetGear(), G_FIRST);
+        ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+        Input(vehicle)->controls.fGas = 0.0f;
+        world.Step(1);
+        EXPECT_EQ(engine->GetClutch().mState,
+                  rpm > 1600.0f ? EngineRacer::Clutch::ENGAGED : EngineRacer::Clutch::DISENGAGED);
+    }
 }
 
 TEST_F(EngineRacerTest, AboveFirstTheClutchTakesAQuarterSecondToEngage)
@@ -231,6 +271,10 @@ TEST_F(EngineRacerTest, ShiftPointsAndGearGuessing)
         EXPECT_FLOAT_EQ(engine->GetShiftPoint(c.from, c.to), c.expected) << c.from << "->" << c.to;
     EXPECT_GT(engine->GetShiftPoint(G_FIRST, G_SECOND), 800.0f);
     EXPECT_GT(engine->GetShiftPoint(G_SECOND, G_FIRST), 800.0f);
+    // The up-shift comes at the shift point itself.
+    const float up = engine->GetShiftUpRPM(G_FIRST);
+    EXPECT_EQ(engine->FindShiftPotential(G_FIRST, up), SHIFT_POTENTIAL_UP);
+    EXPECT_EQ(engine->FindShiftPotential(G_FIRST, up - 10.0f), SHIFT_POTENTIAL_NONE);
 
     EXPECT_EQ(engine->GuessGear(-1.0f), G_REVERSE);
     EXPECT_EQ(engine->GuessGear(0.0f), G_FIRST);
@@ -669,6 +713,13 @@ TEST_F(EngineRacerTest, PerfectLaunchTakesFullThrottle)
     Input(vehicle)->controls.fGas = 0.3f;
     world.Step(1);
     EXPECT_FLOAT_EQ(engine->GetThrottle(), 1.0f) << "the launch takes full throttle";
+    // It also adds a quarter of its amount to the tyres' traction (a front tyre: no yaw bonus).
+    SuspensionRacer *racer = racertest::Suspension(vehicle);
+    ASSERT_NE(racer, nullptr);
+    Chassis::State state;
+    racer->ComputeState(1.0f / 60.0f, state);
+    EXPECT_NEAR(racer->GetWheel(0).GetTractionBoost(),
+                racer->ComputeTractionScale(state) + vehicle->GetPerfectLaunch() * 0.25f, 0.01f);
 
     // On nitrous past 10 mph the launch's torque is the peak torque times the nitrous boost.
     Input(vehicle)->controls.fGas = 1.0f;

@@ -3,15 +3,18 @@
 #include "ai/ihuman_ai.h"
 #include "input/isteering_wheel.h"
 #include "main/average.h"
+#include "physics/icollision_body.h"
 #include "physics/irigidbody.h"
 #include "physics/rigid_body.h"
 #include "physics/ivehicle.h"
+#include "profile/fe_customization_record.h"
 #include "profile/player_settings.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
 #include "sim/sim_fakes.h"
 #include "sim/sim_test_objects.h"
 #include "vehicle/racer_fixture.h"
+#include "vehicle/tunings.h"
 
 #include <gtest/gtest.h>
 
@@ -348,6 +351,75 @@ TEST_F(SteeringTest, GameBreakerSteersUpToSixtyDegreesAndBoostsFrontGrip)
     EXPECT_NEAR(racer->GetWheel(2).GetTractionBoost(), 1.0f, 0.001f);
 }
 
+// High in the air at 30 m/s with full throttle, one suspension step adds drag, downforce and the
+// stabiliser's pull: the game breaker adds 2 g down and keeps a quarter of the drag, and a drag car
+// takes one and a half times the downforce.
+TEST_F(SteeringTest, GameBreakerPressesTheCarDownAndCutsDragAndADragCarTakesMoreDownforce)
+{
+    PVehicle *car = world.Create("racer", {0.0f, 20.0f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
+    ICollisionBody *collision = car->Find<ICollisionBody>();
+    ASSERT_NE(collision, nullptr);
+    TestPlayer *gb = AttachPlayer(car);
+    Input(car)->controls.fGas = 1.0f;
+    const float mass = Body(car)->GetMass();
+    auto step = [&](bool gameBreaker, DriverStyle style)
+    {
+        gb->gameBreaker = gameBreaker;
+        car->SetDriverStyle(style);
+        Body(car)->SetPosition({0.0f, 20.0f, 0.0f});
+        Body(car)->SetLinearVelocity({0.0f, 0.0f, 30.0f});
+        Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+        collision->SetForce({0.0f, 0.0f, 0.0f});
+        collision->SetTorque({0.0f, 0.0f, 0.0f});
+        racer->OnTaskSimulate(kDT);
+        return collision->GetForce();
+    };
+    const UMath::Vector3 plain = step(false, STYLE_RACING);
+    const UMath::Vector3 breaker = step(true, STYLE_RACING);
+    const UMath::Vector3 drag = step(false, STYLE_DRAG);
+    ASSERT_EQ(racer->GetNumWheelsOnGround(), 0);
+    const float pull = -3.0f * mass; // the stabiliser's extra fall of an airborne car
+    ASSERT_LT(plain.z, -1.0f);
+    ASSERT_LT(plain.y - pull, -1.0f);
+    EXPECT_NEAR(breaker.z, plain.z * 0.25f, std::fabs(plain.z) * 1e-3f);
+    EXPECT_NEAR(breaker.y - plain.y, -2.0f * 9.81f * mass, mass * 1e-3f);
+    EXPECT_NEAR(drag.y - pull, (plain.y - pull) * 1.5f, std::fabs(plain.y - pull) * 1e-3f);
+    EXPECT_NEAR(drag.z, plain.z, std::fabs(plain.z) * 1e-3f);
+}
+
+// Cornering drag takes 15 % of the slide's longitudinal share normally and all of it in the game
+// breaker: rolling at 10 m/s with a 0.5 m/s slide, a rear tyre's longitudinal force differs by
+// 85 % of that share between the two.
+TEST_F(SteeringTest, TheGameBreakerTakesTheWholeCorneringDrag)
+{
+    PVehicle *car = world.Create("racer", {0.0f, 1.2f, 0.0f});
+    ASSERT_NE(car, nullptr);
+    Input(car)->controls.fBrake = 1.0f;
+    world.Step(240); // at rest on its springs
+    Input(car)->controls.fBrake = 0.0f;
+    SuspensionRacer *racer = Suspension(car);
+    TestPlayer *gb = AttachPlayer(car);
+    const UMath::Vector3 position = Body(car)->GetPosition();
+    auto rear = [&](bool gameBreaker) -> const SuspensionRacer::Tire &
+    {
+        gb->gameBreaker = gameBreaker;
+        Body(car)->SetPosition(position);
+        Body(car)->SetLinearVelocity({0.5f, 0.0f, 10.0f});
+        Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+        racer->MatchSpeed(10.0f);
+        racer->OnTaskSimulate(kDT);
+        return racer->GetWheel(2);
+    };
+    const float normal = rear(false).GetLongitudeForce();
+    const SuspensionRacer::Tire &tire = rear(true);
+    ASSERT_TRUE(tire.IsOnGround());
+    const float share = std::sin(tire.GetSlipAngle() * 2.0f * kPi) * tire.GetLateralForce() / RacerSpec::kGripScale;
+    ASSERT_GT(std::fabs(share), 10.0f);
+    EXPECT_NEAR(normal - tire.GetLongitudeForce(), share * 0.85f, std::fabs(share) * 0.02f);
+}
+
 struct HandBrakeCase
 {
     const char *name;
@@ -381,6 +453,20 @@ TEST_F(SteeringTest, HandBrakePullsHarderOnceTheCarTurns)
         EXPECT_EQ(racer->GetWheel(1).GetEBrake(), 0.0f);
         EXPECT_FLOAT_EQ(racer->GetWheel(2).GetEBrake(), c.rear);
         EXPECT_FLOAT_EQ(racer->GetWheel(3).GetEBrake(), c.rear);
+    }
+
+    // A held hand brake takes the yaw control down at 20 a second to a half; released, it comes
+    // back at 1 a second.
+    racer->GetSteering().Reset();
+    Chassis::State state = StateOf(racer);
+    state.gas_input = 0.0f;
+    const float expected[] = {1.0f - 20.0f * kDT, 0.5f, 0.5f + kDT};
+    for (int step = 0; step < 3; ++step)
+    {
+        state.ebrake_input = step < 2 ? 1.0f : 0.0f;
+        BeginFrame(racer);
+        racer->TuneWheelParams(state);
+        EXPECT_NEAR(racer->GetSteering().YawControl, expected[step], 1e-5f) << step;
     }
 }
 
@@ -417,6 +503,72 @@ TEST_F(SteeringTest, BlownTyresBrakeFullyAndStagingQuartersTheGrip)
         EXPECT_NEAR(racer->GetWheel(i).GetTractionBoost(), 0.25f, 0.001f) << i;
 }
 
+// A human-driven racer with a customisation carries tunings: the brake tuning moves the pedal
+// towards the front, the handling tuning trades longitudinal for lateral grip (a gripping front
+// tyre's cornering force grows by a fifth per unit), and the steering tuning widens the lock.
+TEST_F(SteeringTest, SteeringBrakeAndHandlingTuningsReachTheWheels)
+{
+    FECustomizationRecord record;
+    record.Default();
+    record.SetActiveTuning(CTT_SETTING_1);
+    const UMath::Vector3 position = {0.0f, 0.7f + RacerSpec::kRideHeight * 0.0254f, 0.0f};
+    const UMath::Vector3 forward = {0.0f, 0.0f, 1.0f};
+    VehicleParams params(DRIVER_TRAFFIC, Attrib::StringToKey("racer"), forward, position, &record);
+    auto *car = static_cast<PVehicle *>(ISimable::CreateInstance(UCrc32("PVehicle"), params));
+    ASSERT_NE(car, nullptr);
+    car->SetDriverClass(DRIVER_HUMAN);
+    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_INPUT), UCrc32("RacerTestInput"));
+    car->SetBehaviorOverride(MechanicKey(BEHAVIOR_MECHANIC_AI), UCrc32("NoDriverInTheseTests"));
+    car->CommitBehaviorOverrides();
+    SuspensionRacer *racer = Suspension(car);
+    ASSERT_NE(racer, nullptr);
+    ASSERT_NE(car->GetTunings(), nullptr);
+    world.Step(60);
+    auto tune = [&](float brakes, float handling)
+    {
+        Physics::Tunings t;
+        t.Default();
+        t.Value[Physics::Tunings::BRAKES] = brakes;
+        t.Value[Physics::Tunings::HANDLING] = handling;
+        car->SetTunings(t);
+        Chassis::State state = StateOf(racer);
+        state.gas_input = state.ebrake_input = state.slipangle = 0.0f;
+        state.brake_input = 0.5f;
+        BeginFrame(racer);
+        racer->TuneWheelParams(state);
+    };
+    tune(1.0f, 0.0f);
+    EXPECT_FLOAT_EQ(racer->GetWheel(0).GetBrake(), 0.75f);
+    EXPECT_FLOAT_EQ(racer->GetWheel(3).GetBrake(), 0.25f);
+
+    auto cornering = [&](float handling)
+    {
+        tune(0.0f, handling);
+        SuspensionRacer::Tire &tire = racer->GetWheel(0);
+        tire.MatchSpeed(20.0f);
+        return tire.UpdateLoaded(0.3f, 20.0f, 20.0f, 3000.0f, kDT);
+    };
+    const float neutral = cornering(0.0f);
+    ASSERT_LT(neutral, -100.0f);
+    EXPECT_NEAR(cornering(1.0f) / neutral, 1.2f, 1e-4f);
+    EXPECT_NEAR(cornering(-1.0f) / neutral, 0.8f, 1e-4f);
+
+    // The steering tuning widens the lock by a fifth per unit.
+    auto lock = [&](float steering)
+    {
+        Physics::Tunings t;
+        t.Default();
+        t.Value[Physics::Tunings::STEERING] = steering;
+        car->SetTunings(t);
+        racer->GetSteering().Reset();
+        Chassis::State state = StateOf(racer);
+        state.local_vel.z = kEntry;
+        state.gas_input = state.brake_input = state.ebrake_input = state.steer_input = 0.0f;
+        return racer->CalculateMaxSteering(state, ISteeringWheel::kGamePad);
+    };
+    EXPECT_NEAR(lock(1.0f) / lock(0.0f), 1.2f, 1e-4f);
+}
+
 TEST(SteeringYawFrictionBoost, AddsPitchAndASpeedScaledYawBonus)
 {
     // yaw (rad), hand brake, speed, limit, pitch -> boost
@@ -446,11 +598,11 @@ TEST_F(SteeringTest, YawLimitByGearboxRangeDragAndHandlingOption)
     EXPECT_FLOAT_EQ(Suspension(one)->CalcYawControlLimit(35.0f), 0.3f);
 
     // The rear grip at 0.5 rad of yaw and 30 m/s: 1 + 0.5 x the limit.
-    auto rearBoost = [&](int16_t style)
+    auto rearBoost = [&](int16_t style, float yaw = 0.5f)
     {
         Chassis::State state = StateOf(racer);
         state.ebrake_input = state.gas_input = state.brake_input = 0.0f;
-        state.slipangle = 0.5f / (2.0f * kPi);
+        state.slipangle = yaw / (2.0f * kPi);
         state.speed = 30.0f;
         state.local_vel.z = 30.0f;
         state.driver_style = style;
@@ -465,6 +617,7 @@ TEST_F(SteeringTest, YawLimitByGearboxRangeDragAndHandlingOption)
     EXPECT_NEAR(rearBoost(STYLE_RACING), 1.0f + 0.5f * (0.1f + 0.1f * 30.0f / 70.0f), 0.001f); // default 1
     p->settings.Handling = 0;
     EXPECT_NEAR(rearBoost(STYLE_RACING), 1.35f, 0.001f); // 2.5 more: the bonus caps
+    EXPECT_NEAR(rearBoost(STYLE_RACING, 0.05f), 1.0f + 0.05f * (0.1f + 0.1f * 30.0f / 70.0f + 2.5f), 0.001f);
     EXPECT_NEAR(rearBoost(STYLE_DRAG), 1.0f + 0.5f * 0.1f, 0.001f);
 }
 
@@ -473,7 +626,7 @@ TEST(SteeringBurnout, StartsOnWheelSpinOfAHeldCarBelowTwentyMphAndEndsOnYawOrGri
     using Burnout = SuspensionRacer::Burnout;
     Burnout b;
     b.Reset();
-    b.Update(kDT, 25.0f, 5.0f, 2, 0.0f, true);
+    b.Update(kDT, 21.0f, 5.0f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 0) << "too fast";
     b.Update(kDT, 10.0f, 0.5f, 2, 0.0f, true);
     EXPECT_EQ(b.mState, 0) << "too little slip";
@@ -706,6 +859,16 @@ TEST_F(SteeringTest, DriftEntersWithTheHandBrakeAtSpeedButNeverOnADragCar)
     state.gas_input = 1.0f;
     state.steer_input = 1.0f;
 
+    // Only above 30 mph (13.41 m/s).
+    state.speed = 13.3f;
+    racer->DoDrifting(state);
+    EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_OUT);
+    state.speed = 13.6f;
+    racer->DoDrifting(state);
+    EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_ENTER);
+    racer->GetDrift() = SuspensionRacer::Drift{};
+    state.speed = 20.0f;
+
     racer->DoDrifting(state);
     EXPECT_EQ(racer->GetDrift().State, SuspensionRacer::Drift::D_ENTER);
     EXPECT_EQ(racer->GetDrift().Value, 0.0f);
@@ -822,6 +985,10 @@ TEST_F(SteeringTest, HardHitsCutTheLockAndWallsNudgeTheYaw)
     racer->OnCollision(hit);
     EXPECT_EQ(steering.CollisionTimer, 0.0f);
     hit.flags &= ~Sim::Collision::Info::kObjAImmobile;
+    hit.impulseA = 11.0f;
+    racer->OnCollision(hit);
+    EXPECT_FLOAT_EQ(steering.CollisionTimer, 1.0f / 30.0f);
+    hit.impulseA = 25.0f;
     racer->OnCollision(hit);
     EXPECT_FLOAT_EQ(steering.CollisionTimer, 0.5f);
     hit.impulseA = 15.0f;

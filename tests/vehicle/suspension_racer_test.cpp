@@ -46,14 +46,28 @@ class SuspensionRacerTest : public ::testing::Test
         using testsupport::CarDesc;
         std::vector<CarDesc> cars = {racertest::TestRacer("racer"), racertest::TestRacer("awd"),
                                      racertest::TestRacer("lsd"),   racertest::TestRacer("blowout"),
-                                     racertest::TestRacer("short"), racertest::TestRacer("wide")};
+                                     racertest::TestRacer("short"), racertest::TestRacer("wide"),
+                                     racertest::TestRacer("midblow")};
         cars[1].Set("transmission", "TORQUE_SPLIT", 0.3f).SetArray("transmission", "DIFFERENTIAL", {0.0f, 0.0f});
         cars[2].SetArray("transmission", "DIFFERENTIAL", {0.0f, 1.0f});
         cars[3].Set("chassis", "SHOCK_BLOWOUT", 0.001f);
         cars[4].Set("chassis", "TRAVEL", AttribValue::Of(AxlePair{1.0f, 1.0f}));
         // Wheels outside the body's sides, so that a rolled car touches down on them first.
         cars[5].Set("chassis", "TRACK_WIDTH", AttribValue::Of(AxlePair{2.4f, 2.4f}));
+        cars[6].Set("chassis", "SHOCK_BLOWOUT", 0.1f);
         return cars;
+    }
+
+    // Dropped and settled on its springs with the brake held, then the brake released.
+    PVehicle *AtRest(const char *name)
+    {
+        PVehicle *car = Drop(name, {0.0f, 1.2f, 0.0f});
+        if (car == nullptr)
+            return nullptr;
+        Input(car)->controls.fBrake = 1.0f;
+        world.Step(240);
+        Input(car)->controls.fBrake = 0.0f;
+        return car;
     }
 
     // Mount points this high above flat ground: the ride height plus gap.
@@ -223,13 +237,17 @@ TEST_F(SuspensionRacerTest, BottomingOutClampsStampsAndLiftsTheBody)
 TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
 {
     // Both dropped from 10 cm: the car whose shocks blow out at 0.1 % of its weight carries only
-    // its springs; the other's dampers add to the load while the springs move.
+    // its springs; the other's dampers add to the load while the springs move. A third, whose shocks
+    // blow out at 10 % of the weight, keeps the bump forces below that and drops the rest.
     PVehicle *blown = world.Create("blowout", Above(0.1f, -20.0f));
     PVehicle *damped = world.Create("racer", Above(0.1f, 20.0f));
+    PVehicle *mid = world.Create("midblow", Above(0.1f, 0.0f));
     ASSERT_NE(blown, nullptr);
     ASSERT_NE(damped, nullptr);
+    ASSERT_NE(mid, nullptr);
     const float k = RacerSpec::kSpring * 175.1268f;
-    float largestDamping = 0.0f;
+    const float limit = 0.1f * RacerSpec::kMass * kG;
+    float largestDamping = 0.0f, largestKept = 0.0f;
     int loadedSteps = 0;
     for (int step = 0; step < 60; ++step)
     {
@@ -244,9 +262,64 @@ TEST_F(SuspensionRacerTest, DamperForceAboveTheBlowoutIsDropped)
         const SuspensionRacer &d = *Suspension(damped);
         if (d.IsWheelOnGround(0))
             largestDamping = std::max(largestDamping, std::fabs(d.GetWheelLoad(0) - d.GetCompression(0) * k));
+        const SuspensionRacer &m = *Suspension(mid);
+        for (unsigned int i = 0; i < 4; ++i)
+            if (m.IsWheelOnGround(i))
+                largestKept = std::max(largestKept, m.GetWheelLoad(i) - m.GetCompression(i) * k);
     }
     EXPECT_GT(loadedSteps, 100);
     EXPECT_GT(largestDamping, 500.0f);
+    EXPECT_LE(largestKept, limit + 0.5f);
+    EXPECT_GT(largestKept, limit * 0.25f);
+}
+
+// Rolling at 1.5 m/s with a 5 cm/s sideways drift, each tyre's sideways force would be thousands
+// of newtons; it is held to what stops a quarter of the car's mass sideways in one step.
+TEST_F(SuspensionRacerTest, ASmallSidewaysDriftIsStoppedByAtMostAQuarterOfTheMassPerWheel)
+{
+    PVehicle *car = AtRest("racer");
+    ASSERT_NE(car, nullptr);
+    Body(car)->SetLinearVelocity({0.05f, 0.0f, 1.5f});
+    Body(car)->SetAngularVelocity({0.0f, 0.0f, 0.0f});
+    world.Step(1);
+    const SuspensionRacer &racer = *Suspension(car);
+    ASSERT_EQ(racer.GetNumWheelsOnGround(), 4);
+    const float cap = 0.05f * 60.0f * 0.25f * Body(car)->GetMass();
+    for (unsigned int i = 0; i < 4; ++i)
+    {
+        const UMath::Vector3 &f = racer.GetWheel(i).GetForce();
+        EXPECT_LT(f.x, 0.0f) << i; // against the drift
+        EXPECT_NEAR(std::fabs(f.x), cap, cap * 0.01f) << i;
+    }
+}
+
+// Yawing slowly while rolling, every tyre's sideways force is at its cap whatever the grip, so the
+// yaw torque of a drag car is 1.6 times that of the same car racing.
+TEST_F(SuspensionRacerTest, ADragCarTakesMoreYawTorqueFromItsTyres)
+{
+    PVehicle *car = AtRest("racer");
+    ASSERT_NE(car, nullptr);
+    SuspensionRacer *racer = Suspension(car);
+    ICollisionBody *collision = car->Find<ICollisionBody>();
+    ASSERT_NE(collision, nullptr);
+    const UMath::Vector3 position = Body(car)->GetPosition();
+    auto yawTorque = [&](DriverStyle style)
+    {
+        car->SetDriverStyle(style);
+        Body(car)->SetPosition(position);
+        Body(car)->SetLinearVelocity({0.0f, 0.0f, 1.5f});
+        Body(car)->SetAngularVelocity({0.0f, 0.05f, 0.0f});
+        racer->MatchSpeed(1.5f);
+        collision->SetForce({0.0f, 0.0f, 0.0f});
+        collision->SetTorque({0.0f, 0.0f, 0.0f});
+        racer->OnTaskSimulate(1.0f / 60.0f);
+        return collision->GetTorque().y;
+    };
+    const float racing = yawTorque(STYLE_RACING);
+    const float drag = yawTorque(STYLE_DRAG);
+    ASSERT_EQ(racer->GetNumWheelsOnGround(), 4);
+    ASSERT_LT(racing, -1.0f); // against the yaw
+    EXPECT_NEAR(drag / racing, 1.6f, 0.03f);
 }
 
 struct LandingCase
@@ -290,13 +363,13 @@ TEST_F(SuspensionRacerTest, LandingHalvesYawAndRoll)
 TEST_F(SuspensionRacerTest, SteepGroundUnderAWheelGivesNoForce)
 {
     // A wide-track car rolled about its forward axis with its low front mount point 1 cm into the
-    // ground: at 80 degrees the body's up . ground normal is 0.17 and no wheel takes force; at 70
-    // degrees (0.34) the two low wheels carry load.
+    // ground: at 80 degrees the body's up . ground normal is 0.17 and no wheel takes force; at 76
+    // (0.24) and 70 degrees (0.34) the two low wheels carry load.
     const struct
     {
         float degrees;
         bool loaded;
-    } cases[] = {{80.0f, false}, {70.0f, true}};
+    } cases[] = {{80.0f, false}, {76.0f, true}, {70.0f, true}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.degrees);

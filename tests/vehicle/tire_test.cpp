@@ -53,11 +53,12 @@ class TireTest : public ::testing::Test
     SimSurface asphalt;
 };
 
-// Lateral force of a 5 kN load (table input 4) at a slip angle, from the two-degree tables.
+// Lateral force of a load (5 kN: table input 4) at a slip angle, from the two-degree tables.
 struct LateralCase
 {
     float degrees;
     float table; // the interpolated table value
+    float load = 5000.0f;
 };
 
 TEST_F(TireTest, LateralForceFollowsTheTablesAndStaysOnTheTwelveDegreeCurve)
@@ -66,12 +67,14 @@ TEST_F(TireTest, LateralForceFollowsTheTablesAndStaysOnTheTwelveDegreeCurve)
     const LateralCase cases[] = {
         {0.0f, 0.0f},  {2.0f, 2.3f},  {3.0f, 2.75f}, {7.0f, 3.55f}, {11.0f, 3.75f},
         {12.0f, 3.8f}, {20.0f, 3.8f}, {45.0f, 3.8f}, {89.0f, 3.8f},
+        // 12.5 kN: the tables' last column.
+        {2.0f, 2.8f, 12500.0f}, {20.0f, 7.1f, 12500.0f},
     };
     for (const LateralCase &c : cases)
     {
         SCOPED_TRACE(c.degrees);
         const float expected = RacerSpec::kGripScale * 1000.0f * c.table * 2.5f;
-        EXPECT_NEAR(tire->ComputeLateralForce(5000.0f, c.degrees / 360.0f), expected, expected * 0.001f + 0.01f);
+        EXPECT_NEAR(tire->ComputeLateralForce(c.load, c.degrees / 360.0f), expected, expected * 0.001f + 0.01f);
     }
 }
 
@@ -120,10 +123,56 @@ TEST_F(TireTest, BrakeLocksUntilGroundTorqueAndSpinReachTheLockTorque)
         EXPECT_EQ(tire->IsBrakeLocked(), c.locked);
         EXPECT_EQ(tire->GetAngularVelocity(), c.locked ? 0.0f : c.spin);
     }
+    // A light pedal stops a slow wheel too, but it only counts as locked above 1 N m of lock torque.
+    const struct
+    {
+        float lockTorque, spin;
+        bool locked;
+    } light[] = {{50.0f, 0.2f, true}, {0.5f, 0.001f, false}};
+    for (const auto &c : light)
+    {
+        SCOPED_TRACE(c.lockTorque);
+        auto tire = Make(0);
+        tire->SetBrake(c.lockTorque / lock);
+        tire->SetAngularVelocity(c.spin);
+        tire->CheckForBrakeLock(0.0f);
+        EXPECT_EQ(tire->IsBrakeLocked(), c.locked);
+        EXPECT_EQ(tire->GetAngularVelocity(), 0.0f);
+    }
     // Without a brake nothing locks.
     auto free = Make(0);
     free->CheckForBrakeLock(0.0f);
     EXPECT_FALSE(free->IsBrakeLocked());
+}
+
+// Rear grip rises from 85 % at 30 mph to 100 % at 50 mph while the wheel rolls forwards; front
+// wheels and reversing or locked rear wheels keep it all.
+TEST_F(TireTest, RearGripRisesWithSpeedBetweenThirtyAndFiftyMph)
+{
+    const struct
+    {
+        int wheel;
+        float mph, spin;
+        bool braked;
+        float factor;
+    } cases[] = {
+        {2, 20.0f, 1.0f, false, 0.85f},  {3, 30.0f, 0.0f, false, 0.85f}, {2, 40.0f, 1.0f, false, 0.925f},
+        {3, 50.0f, 1.0f, false, 1.0f},   {2, 70.0f, 1.0f, false, 1.0f},  {0, 20.0f, 1.0f, false, 1.0f},
+        {1, 40.0f, 1.0f, false, 1.0f},   {2, 20.0f, -1.0f, false, 1.0f}, {3, 20.0f, 0.0f, true, 1.0f},
+    };
+    for (const auto &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "wheel " << c.wheel << " at " << c.mph << " mph");
+        auto tire = Make(c.wheel);
+        tire->SetAngularVelocity(c.spin);
+        if (c.braked)
+        {
+            tire->SetBrake(1.0f);
+            tire->CheckForBrakeLock(0.0f);
+            ASSERT_TRUE(tire->IsBrakeLocked());
+        }
+        EXPECT_NEAR(tire->GetPilotFactor(c.mph * 0.44703f), c.factor, 1e-5f);
+    }
 }
 
 TEST_F(TireTest, LockedWheelSlidesWithNoSpinAndUnlocksWhenReleased)

@@ -128,6 +128,22 @@ TEST_F(Gauges, TheSpeedBreakerBarFollowsTheChargeOnlyWhileTheBreakerIsOn)
     EXPECT_FLOAT_EQ(width(), full * 0.5f) << "the breaker is over: its bar keeps the last charge it showed";
 }
 
+// The breaker's icon lights while any charge is left and goes out at an empty one.
+TEST_F(Gauges, TheSpeedBreakerIconLightsWhileAnyChargeIsLeft)
+{
+    Build();
+    auto *breaker = static_cast<SpeedBreakerMeter *>(hud->GetCOMObject()->Find<ISpeedBreakerMeter>());
+    ASSERT_NE(breaker, nullptr);
+    FEObject *icon = In(HudLayout::kPackage, "SPEEDBREAKER_METER_ICON_GROUP");
+    ASSERT_NE(icon, nullptr);
+    for (float level : {0.5f, 0.0f, 0.01f, 0.0f})
+    {
+        breaker->SetPursuitLevel(level);
+        breaker->Update(&player);
+        EXPECT_TRUE(FEngIsScriptSet(icon, level > 0.0f ? HudScripts::ACTIVATE : HudScripts::INIT)) << level;
+    }
+}
+
 TEST_F(Gauges, ShiftMessagesFollowUpshiftsOnly)
 {
     mFE.rig.AddPackage("HUD_Drag.fng", testsupport::HudDragPackage().Write());
@@ -183,17 +199,22 @@ TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
     }
     EngineTempGauge heat(&owner, "HUD_Drag.fng", 0);
     FEObject *light = In("HUD_Drag.fng", "ENGINE_HEAT_ICON_GROUP");
+    auto *bar = static_cast<FEMultiImage *>(In("HUD_Drag.fng", "ENGINE_METER"));
+    ASSERT_NE(bar, nullptr);
     const struct
     {
         float heat;
         unsigned int script;
-    } heats[] = {{0.05f, HudScripts::INIT}, {0.3f, HudScripts::ACTIVATE}, {0.8f, FEHashUpper("OVERHEAT_PULSE")},
-                 {0.5f, HudScripts::ACTIVATE}, {0.1f, HudScripts::INIT}};
+        float turn; // degrees
+    } heats[] = {{0.05f, HudScripts::INIT, -25.175f},   {0.3f, HudScripts::ACTIVATE, -18.55f},
+                 {0.8f, FEHashUpper("OVERHEAT_PULSE"), -5.3f}, {0.5f, HudScripts::ACTIVATE, -13.25f},
+                 {0.15f, HudScripts::ACTIVATE, -22.525f}, {0.1f, HudScripts::INIT, -23.85f}};
     for (const auto &h : heats)
     {
         heat.SetEngineTemp(h.heat);
         heat.Update(&player);
         EXPECT_TRUE(FEngIsScriptSet(light, h.script)) << h.heat;
+        EXPECT_NEAR(reinterpret_cast<const FEMultiImageData *>(bar->pData)->PivotRot.z, h.turn, 1e-4f) << h.heat;
     }
 }
 

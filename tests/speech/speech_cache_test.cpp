@@ -149,6 +149,11 @@ TEST_F(SpeechCacheTest, ASampleWhoseReadIsInFlightIsIndexedButNotReady)
     EXPECT_TRUE(s->lock) << "no policy may evict it meanwhile";
     gSpeechCache.FlushAllUnlocked();
     EXPECT_TRUE(gSpeechCache.IsCached(&req, false));
+    // A line dropped meanwhile unlocks it: the read still lands in it, so it stays.
+    s->lock = false;
+    gSpeechCache.FlushLRU();
+    gSpeechCache.FlushAllUnlocked();
+    EXPECT_TRUE(gSpeechCache.IsCached(&req, false));
     mem.Ungate();
     FinishReads();
     EXPECT_TRUE(gSpeechCache.IsCached(&req, true));
@@ -223,7 +228,7 @@ TEST_F(SpeechCacheTest, EachPolicyEvictsItsOwnKindAndSparesLockedSamples)
         ASSERT_NE(Streamed(0x10), nullptr);
         Cached(0x20, 100, 3)->lock = false;
         Cached(0x30, 100, 4)->lock = false;
-        Cached(0x40, 100, Speech::Cache::kAnySpeaker)->lock = false;
+        Cached(0x40, 100, 0xFFFF)->lock = false; // any speaker
         SpeechSampleData *reused = Cached(0x50, 100, 3);
         reused->lock = false;
         reused->age = 2;
@@ -262,6 +267,30 @@ TEST_F(SpeechCacheTest, WhenThePoolIsFullOnlyUnlockedSamplesMakeRoom)
     EXPECT_FALSE(Indexed(2 * 0x2000));
     EXPECT_FALSE(Indexed(3 * 0x2000));
     EXPECT_TRUE(Indexed(4 * 0x2000));
+}
+
+// A full pool of unlocked samples, every speaker active: the samples loaded and never reused go
+// first, and the one reused stays while that makes room.
+TEST_F(SpeechCacheTest, AReusedSampleOutlastsTheOnesNeverReused)
+{
+    gSpeechCache.AddSpeaker(3);
+    std::vector<SpeechSampleData *> held;
+    for (int i = 0; i < 40; ++i)
+    {
+        SpeechSampleData *s = Cached(i * 0x2000, 5529);
+        if (s == nullptr)
+            break;
+        held.push_back(s);
+    }
+    ASSERT_GT(held.size(), 5u);
+    ASSERT_LT(held.size(), 40u) << "the pool runs full";
+    for (SpeechSampleData *s : held)
+        s->lock = false;
+    held[1]->age = 2;
+    ASSERT_NE(Cached(0x70000, 5529), nullptr);
+    EXPECT_TRUE(Indexed(1 * 0x2000)) << "the reused sample";
+    EXPECT_FALSE(Indexed(0));
+    EXPECT_FALSE(Indexed(2 * 0x2000));
 }
 
 TEST_F(SpeechCacheTest, TossingFreesOnlyAnUnlockedIndexedSample)

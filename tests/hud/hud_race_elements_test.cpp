@@ -192,6 +192,72 @@ TEST_F(RaceElements, SplitsAreRecordedAtTheirPointsAndNeverPastTheTable)
     board->SetRacerPercentComplete(7, 50.0f, 1.0f, &player); // not a row: ignored
 }
 
+// A circuit's split points are its half laps, a point-to-point race's its quarters; a point is
+// recorded once, when first crossed, and the finish is none. The leader's split message shows the
+// gap to the racer behind at the point that racer crossed.
+TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
+{
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    Race(GRace::kRaceType_P2P, true);
+    board->SetNumRacers(4);
+    board->SetNumLaps(1);
+    board->SetPlayerIndex(0);
+    // The leader crossed the quarter at 10 s, the racer behind at 12.5 s.
+    board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
+    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
+    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
+    board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->Update(&player);
+    const std::string shown = static_cast<GenericMessage *>(Element<IGenericMessage>())->GetText();
+    EXPECT_NE(shown.find("+ 2.50"), std::string::npos) << shown;
+    board->SetRacerPercentComplete(1, 90.0f, 15.0f, &player);
+    board->SetRacerPercentComplete(1, 100.0f, 16.0f, &player);
+    EXPECT_EQ(board->Row(1).mRaceTimeOfSegment[4], 0.0f) << "the finish";
+
+    Race(GRace::kRaceType_Circuit, true);
+    board->SetRacerPercentComplete(2, 20.0f, 1.0f, &player);
+    board->SetRacerPercentComplete(2, 25.0f, 2.0f, &player);
+    EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 0.0f) << "a quarter is no split of a circuit";
+    board->SetRacerPercentComplete(2, 50.0f, 3.0f, &player);
+    board->SetRacerPercentComplete(2, 50.0f, 4.0f, &player);
+    EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 3.0f) << "half a lap, recorded when first crossed";
+    // A point crossed at race time 0 stays unrecorded: standing on it is no crossing.
+    board->SetRacerPercentComplete(3, 40.0f, 0.0f, &player);
+    board->SetRacerPercentComplete(3, 50.0f, 0.0f, &player);
+    board->SetRacerPercentComplete(3, 50.0f, 5.0f, &player);
+    EXPECT_EQ(board->Row(3).mRaceTimeOfSegment[1], 0.0f);
+}
+
+// A speed-trap race's rows show the points in the speed unit: as stored in kilometres per hour,
+// converted to miles per hour otherwise.
+TEST_F(RaceElements, SpeedTrapPointsShowInTheSpeedUnit)
+{
+    testsupport::LanguageChunkWriter writer;
+    writer.Add(0x8569A25F, "KPH").Add(0x8569AB44, "MPH");
+    std::vector<uint8_t> bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
+    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
+    ASSERT_EQ(LoaderLanguage(chunk), 1);
+    const std::unique_ptr<bChunk, int (*)(bChunk *)> unload(chunk, UnloaderLanguage);
+    Race(GRace::kRaceType_SpeedTrap, true);
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    board->SetNumRacers(2);
+    board->SetNumLaps(1);
+    board->SetPlayerIndex(1);
+    for (int i = 0; i < 90; ++i)
+        board->Update(&player);
+    mFE.rig.Step(1, 700); // past the leave script's end
+    board->Update(&player);
+    ASSERT_TRUE(board->IsShowingRacerTimes());
+    board->SetRacerTotalPoints(0, 200.0f);
+    for (int units : {1, 0})
+    {
+        database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits = units;
+        board->Update(&player);
+        EXPECT_EQ(Text("LBData_1"), units == 1 ? "200 KPH" : "124 MPH") << units;
+    }
+}
+
 TEST_F(RaceElements, SplitsTakeALapCountPastAnySplitAndAProgressThatIsNotANumber)
 {
     Race(GRace::kRaceType_Circuit, true);

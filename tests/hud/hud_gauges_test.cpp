@@ -20,6 +20,21 @@ class Gauges : public HudTest
   protected:
     std::string Text(const char *package, const char *name) { return mFE.Text(package, FEHashUpper(name)); }
     FEObject *In(const char *package, const char *name) { return FEngFindObject(package, FEHashUpper(name)); }
+    // A package of the test's own objects, in the HUD's font.
+    static testsupport::hudpkg::Builder Package(const char *name)
+    {
+        testsupport::hudpkg::Builder b;
+        b.package.name = name;
+        b.package.fileName = std::string("C:") + name;
+        b.package.resources = {{1, testsupport::HudLayout::kFontName, 2, 0}};
+        return b;
+    }
+    void Push(testsupport::hudpkg::Builder &b)
+    {
+        mFE.rig.AddPackage(b.package.name, b.package.Write());
+        mFE.feng.PushNoControlPackage(b.package.name.c_str(), 102);
+    }
+    static constexpr uint8_t kWhite[3] = {255, 255, 255};
     UTL::COM::Object owner{8};
 };
 
@@ -223,16 +238,11 @@ TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
 // tachometer's gear the same in white.
 TEST_F(Gauges, TheTachometersGearShiftLightAndRedLine)
 {
-    static const uint8_t kWhite[3] = {255, 255, 255};
-    testsupport::hudpkg::Builder b;
-    b.package.name = "HUD_Tach.fng";
-    b.package.fileName = "C:HUD_Tach.fng";
-    b.package.resources = {{1, testsupport::HudLayout::kFontName, 2, 0}};
+    testsupport::hudpkg::Builder b = Package("HUD_Tach.fng");
     b.Image("3rdPersonNeedle", 1, kWhite, 0, 0, 100, 4, 0, 1, {"REDLINE"});
     b.Text("3rdPersonGear", 0, 20, 0);
     b.Image("Shift_light", 1, kWhite, 0, 40, 10, 10, 0, 1, {"GREEN"});
-    mFE.rig.AddPackage("HUD_Tach.fng", b.package.Write());
-    mFE.feng.PushNoControlPackage("HUD_Tach.fng", 102);
+    Push(b);
     FEObject *needle = In("HUD_Tach.fng", "3rdPersonNeedle");
     FEObject *gear = In("HUD_Tach.fng", "3rdPersonGear");
     FEObject *light = In("HUD_Tach.fng", "Shift_light");
@@ -296,17 +306,12 @@ TEST_F(Gauges, TheTachometersGearShiftLightAndRedLine)
 // other; the nitrous bar turns 175 degrees over its range, 180 in split screen.
 TEST_F(Gauges, TheDialsTurnByTheirValues)
 {
-    static const uint8_t kWhite[3] = {255, 255, 255};
-    testsupport::hudpkg::Builder b;
-    b.package.name = "HUD_Dials.fng";
-    b.package.fileName = "C:HUD_Dials.fng";
-    b.package.resources = {{1, testsupport::HudLayout::kFontName, 2, 0}};
+    testsupport::hudpkg::Builder b = Package("HUD_Dials.fng");
     b.Image("3rdperson_TurboDial", 1, kWhite, 0, 0, 100, 4, 0);
     b.Image("NOS_BAR", 1, kWhite, 0, 20, 100, 4, 0, 12);
     b.package.objects.back().name.clear();
     b.package.objects.back().nameHash = 0xEDFB6D37;
-    mFE.rig.AddPackage("HUD_Dials.fng", b.package.Write());
-    mFE.feng.PushNoControlPackage("HUD_Dials.fng", 102);
+    Push(b);
     const auto turn = [](FEObject *o)
     {
         const FEQuaternion &q = o->GetObjData()->Rot;

@@ -8,9 +8,11 @@
 #include "ui/feng_chunk_loaders.h"
 #include "hud_fixture.h"
 
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,6 +42,43 @@ class RaceElements : public HudTest
     }
     std::string Text(const char *name) { return mFE.Text(HudLayout::kPackage, FEHashUpper(name)); }
     bool Script(const char *object, unsigned int script) { return FEngIsScriptSet(Object(object), script); }
+    // A two-racer board, the player in row 1, turned from the names to the racers' gaps.
+    LeaderBoard *BoardShowingGaps()
+    {
+        auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+        board->SetNumRacers(2);
+        board->SetNumLaps(1);
+        board->SetPlayerIndex(1);
+        for (int i = 0; i < 90; ++i)
+            board->Update(&player);
+        mFE.rig.Step(1, 700); // past the leave script's end
+        board->Update(&player);
+        return board;
+    }
+};
+
+// The language table holds these labels while it lives.
+struct Labels
+{
+    explicit Labels(std::initializer_list<std::pair<uint32_t, const char *>> labels)
+    {
+        testsupport::LanguageChunkWriter writer;
+        for (const auto &[hash, text] : labels)
+            writer.Add(hash, text);
+        bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
+        chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
+        loaded = LoaderLanguage(chunk) == 1;
+    }
+    Labels(const Labels &) = delete;
+    Labels &operator=(const Labels &) = delete;
+    ~Labels()
+    {
+        if (loaded)
+            UnloaderLanguage(chunk);
+    }
+    std::vector<uint8_t> bytes;
+    bChunk *chunk = nullptr;
+    bool loaded = false;
 };
 
 TEST_F(RaceElements, TheCountdownShowsThreeTwoOneGoASecondApartAndPostsItsEnd)
@@ -233,21 +272,10 @@ TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
 // converted to miles per hour otherwise.
 TEST_F(RaceElements, SpeedTrapPointsShowInTheSpeedUnit)
 {
-    testsupport::LanguageChunkWriter writer;
-    writer.Add(0x8569A25F, "KPH").Add(0x8569AB44, "MPH");
-    std::vector<uint8_t> bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
-    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
-    ASSERT_EQ(LoaderLanguage(chunk), 1);
-    const std::unique_ptr<bChunk, int (*)(bChunk *)> unload(chunk, UnloaderLanguage);
+    const Labels labels({{0x8569A25F, "KPH"}, {0x8569AB44, "MPH"}});
+    ASSERT_TRUE(labels.loaded);
     Race(GRace::kRaceType_SpeedTrap, true);
-    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
-    board->SetNumRacers(2);
-    board->SetNumLaps(1);
-    board->SetPlayerIndex(1);
-    for (int i = 0; i < 90; ++i)
-        board->Update(&player);
-    mFE.rig.Step(1, 700); // past the leave script's end
-    board->Update(&player);
+    LeaderBoard *board = BoardShowingGaps();
     ASSERT_TRUE(board->IsShowingRacerTimes());
     board->SetRacerTotalPoints(0, 200.0f);
     for (int units : {1, 0})
@@ -322,21 +350,10 @@ TEST_F(RaceElements, RowsToggleBetweenNamesAndGapsAfterNinetyUpdates)
 // behind a minus, and one that prints as 0 feet shows no sign at all.
 TEST_F(RaceElements, GapsCarrySignsOnlyWhenTheyPrintAboveZero)
 {
-    testsupport::LanguageChunkWriter writer;
-    writer.Add(0x2E8496B1, "FT").Add(0xE2078322, "M");
-    std::vector<uint8_t> bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
-    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
-    ASSERT_EQ(LoaderLanguage(chunk), 1);
-    const std::unique_ptr<bChunk, int (*)(bChunk *)> unload(chunk, UnloaderLanguage);
+    const Labels labels({{0x2E8496B1, "FT"}, {0xE2078322, "M"}});
+    ASSERT_TRUE(labels.loaded);
     Race(GRace::kRaceType_Circuit, true).fRaceLength = 1000.0f;
-    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
-    board->SetNumRacers(2);
-    board->SetNumLaps(1);
-    board->SetPlayerIndex(1);
-    for (int i = 0; i < 90; ++i)
-        board->Update(&player);
-    mFE.rig.Step(1, 700); // past the leave script's end
-    board->Update(&player);
+    LeaderBoard *board = BoardShowingGaps();
     ASSERT_TRUE(board->IsShowingRacerTimes());
     const struct
     {

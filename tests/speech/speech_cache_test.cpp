@@ -81,6 +81,20 @@ class SpeechCacheTest : public testsupport::FileLayerTest
         SPCHType_SampleRequestData req = Request(offset, bytes);
         return gSpeechCache.GetUncached(&mModule, &req);
     }
+    // Samples of the largest cached size at 0x2000 apart, read into memory until the pool is full
+    // (at most 40); each stays locked.
+    std::vector<SpeechSampleData *> FillThePool()
+    {
+        std::vector<SpeechSampleData *> held;
+        for (int i = 0; i < 40; ++i)
+        {
+            SpeechSampleData *s = Cached(i * 0x2000, 5529);
+            if (s == nullptr)
+                break;
+            held.push_back(s);
+        }
+        return held;
+    }
     static bool Indexed(int offset, bool mustBeReady = false)
     {
         SPCHType_SampleRequestData req = Request(offset, 1);
@@ -245,14 +259,7 @@ TEST_F(SpeechCacheTest, EachPolicyEvictsItsOwnKindAndSparesLockedSamples)
 
 TEST_F(SpeechCacheTest, WhenThePoolIsFullOnlyUnlockedSamplesMakeRoom)
 {
-    std::vector<SpeechSampleData *> held;
-    for (int i = 0; i < 40; ++i)
-    {
-        SpeechSampleData *s = Cached(i * 0x2000, 5529);
-        if (s == nullptr)
-            break;
-        held.push_back(s);
-    }
+    const std::vector<SpeechSampleData *> held = FillThePool();
     ASSERT_GT(held.size(), 5u);
     ASSERT_LT(held.size(), 40u) << "the pool runs full";
     const unsigned indexed = gSpeechCache.mIndex.Size();
@@ -274,14 +281,7 @@ TEST_F(SpeechCacheTest, WhenThePoolIsFullOnlyUnlockedSamplesMakeRoom)
 TEST_F(SpeechCacheTest, AReusedSampleOutlastsTheOnesNeverReused)
 {
     gSpeechCache.AddSpeaker(3);
-    std::vector<SpeechSampleData *> held;
-    for (int i = 0; i < 40; ++i)
-    {
-        SpeechSampleData *s = Cached(i * 0x2000, 5529);
-        if (s == nullptr)
-            break;
-        held.push_back(s);
-    }
+    const std::vector<SpeechSampleData *> held = FillThePool();
     ASSERT_GT(held.size(), 5u);
     ASSERT_LT(held.size(), 40u) << "the pool runs full";
     for (SpeechSampleData *s : held)

@@ -2,7 +2,9 @@
 // speed breaker's bar while the breaker is on, the drag HUD's shift messages on upshifts only, the
 // nitrous scripts and the engine-heat thresholds.
 #include "hud/hud_gauges.h"
+#include "sim/sim.h"
 #include "support/fe_render_rig.h"
+#include "support/hud_package_builder.h"
 #include "hud_fixture.h"
 
 #include <limits>
@@ -18,6 +20,21 @@ class Gauges : public HudTest
   protected:
     std::string Text(const char *package, const char *name) { return mFE.Text(package, FEHashUpper(name)); }
     FEObject *In(const char *package, const char *name) { return FEngFindObject(package, FEHashUpper(name)); }
+    // A package of the test's own objects, in the HUD's font.
+    static testsupport::hudpkg::Builder Package(const char *name)
+    {
+        testsupport::hudpkg::Builder b;
+        b.package.name = name;
+        b.package.fileName = std::string("C:") + name;
+        b.package.resources = {{1, testsupport::HudLayout::kFontName, 2, 0}};
+        return b;
+    }
+    void Push(testsupport::hudpkg::Builder &b)
+    {
+        mFE.rig.AddPackage(b.package.name, b.package.Write());
+        mFE.feng.PushNoControlPackage(b.package.name.c_str(), 102);
+    }
+    static constexpr uint8_t kWhite[3] = {255, 255, 255};
     UTL::COM::Object owner{8};
 };
 
@@ -126,6 +143,22 @@ TEST_F(Gauges, TheSpeedBreakerBarFollowsTheChargeOnlyWhileTheBreakerIsOn)
     EXPECT_FLOAT_EQ(width(), full * 0.5f) << "the breaker is over: its bar keeps the last charge it showed";
 }
 
+// The breaker's icon lights while any charge is left and goes out at an empty one.
+TEST_F(Gauges, TheSpeedBreakerIconLightsWhileAnyChargeIsLeft)
+{
+    Build();
+    auto *breaker = static_cast<SpeedBreakerMeter *>(hud->GetCOMObject()->Find<ISpeedBreakerMeter>());
+    ASSERT_NE(breaker, nullptr);
+    FEObject *icon = In(HudLayout::kPackage, "SPEEDBREAKER_METER_ICON_GROUP");
+    ASSERT_NE(icon, nullptr);
+    for (float level : {0.5f, 0.0f, 0.01f, 0.0f})
+    {
+        breaker->SetPursuitLevel(level);
+        breaker->Update(&player);
+        EXPECT_TRUE(FEngIsScriptSet(icon, level > 0.0f ? HudScripts::ACTIVATE : HudScripts::INIT)) << level;
+    }
+}
+
 TEST_F(Gauges, ShiftMessagesFollowUpshiftsOnly)
 {
     mFE.rig.AddPackage("HUD_Drag.fng", testsupport::HudDragPackage().Write());
@@ -172,7 +205,8 @@ TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
         float nos;
         unsigned int script;
     } fills[] = {{0.8f, HudScripts::ACTIVATE}, {0.7f, HudScripts::PULSE}, {0.75f, HudScripts::ACTIVATE},
-                 {1e-6f, HudScripts::PULSE}, {0.0f, HudScripts::INIT}}; // in use to the last drop
+                 {0.75f, HudScripts::ACTIVATE}, {1e-6f, HudScripts::PULSE}, {0.0f, HudScripts::INIT}};
+    // In use to the last drop; holding steady is not in use.
     for (const auto &f : fills)
     {
         nos.SetNos(f.nos);
@@ -180,17 +214,181 @@ TEST_F(Gauges, NitrousAndEngineHeatSetTheirScriptsByValue)
     }
     EngineTempGauge heat(&owner, "HUD_Drag.fng", 0);
     FEObject *light = In("HUD_Drag.fng", "ENGINE_HEAT_ICON_GROUP");
+    auto *bar = static_cast<FEMultiImage *>(In("HUD_Drag.fng", "ENGINE_METER"));
+    ASSERT_NE(bar, nullptr);
     const struct
     {
         float heat;
         unsigned int script;
-    } heats[] = {{0.05f, HudScripts::INIT}, {0.3f, HudScripts::ACTIVATE}, {0.8f, FEHashUpper("OVERHEAT_PULSE")},
-                 {0.5f, HudScripts::ACTIVATE}, {0.1f, HudScripts::INIT}};
+        float turn; // degrees
+    } heats[] = {{0.05f, HudScripts::INIT, -25.175f},   {0.3f, HudScripts::ACTIVATE, -18.55f},
+                 {0.8f, FEHashUpper("OVERHEAT_PULSE"), -5.3f}, {0.5f, HudScripts::ACTIVATE, -13.25f},
+                 {0.15f, HudScripts::ACTIVATE, -22.525f}, {0.1f, HudScripts::INIT, -23.85f}};
     for (const auto &h : heats)
     {
         heat.SetEngineTemp(h.heat);
         heat.Update(&player);
         EXPECT_TRUE(FEngIsScriptSet(light, h.script)) << h.heat;
+        EXPECT_NEAR(reinterpret_cast<const FEMultiImageData *>(bar->pData)->PivotRot.z, h.turn, 1e-4f) << h.heat;
+    }
+}
+
+// The tachometer's gear letter, dimmed while the gear changes, its shift light lit from an up
+// potential on, and, as a split-screen bar, its red-line script from the red line on; the drag
+// tachometer's gear the same in white.
+TEST_F(Gauges, TheTachometersGearShiftLightAndRedLine)
+{
+    testsupport::hudpkg::Builder b = Package("HUD_Tach.fng");
+    b.Image("3rdPersonNeedle", 1, kWhite, 0, 0, 100, 4, 0, 1, {"REDLINE"});
+    b.Text("3rdPersonGear", 0, 20, 0);
+    b.Image("Shift_light", 1, kWhite, 0, 40, 10, 10, 0, 1, {"GREEN"});
+    Push(b);
+    FEObject *needle = In("HUD_Tach.fng", "3rdPersonNeedle");
+    FEObject *gear = In("HUD_Tach.fng", "3rdPersonGear");
+    FEObject *light = In("HUD_Tach.fng", "Shift_light");
+    const Sim::eUserMode savedMode = Sim::Internal::mUserMode;
+    const auto colour = [](FEObject *o) { return static_cast<uint32_t>(FEngGetObjectColor(o)); };
+
+    Tachometer tach(&owner, "HUD_Tach.fng", 0);
+    tach.SetRevLimiter(7000.0f, 7500.0f);
+    tach.SetRpm(5000.0f);
+    tach.SetGear(G_FIRST, SHIFT_POTENTIAL_NONE, true);
+    const struct
+    {
+        bool shifting;
+        ShiftPotential potential;
+        uint32_t gearColour;
+        unsigned int light;
+    } rows[] = {
+        {false, SHIFT_POTENTIAL_NONE, 0xFF000000u, HudScripts::INIT},
+        {true, SHIFT_POTENTIAL_DOWN, 0x88000000u, HudScripts::INIT},
+        {false, SHIFT_POTENTIAL_UP, 0xFF000000u, HudScripts::GREEN},
+        {false, SHIFT_POTENTIAL_MISS, 0xFF000000u, HudScripts::GREEN},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.potential);
+        tach.SetShifting(row.shifting);
+        tach.SetGear(G_FIRST, row.potential, true);
+        tach.Update(&player);
+        EXPECT_EQ(Text("HUD_Tach.fng", "3rdPersonGear"), "1");
+        EXPECT_EQ(colour(gear), row.gearColour);
+        EXPECT_TRUE(FEngIsScriptSet(light, row.light));
+    }
+
+    Sim::Internal::mUserMode = Sim::USER_SPLIT_SCREEN;
+    const struct
+    {
+        float rpm;
+        unsigned int script;
+    } bars[] = {{6999.0f, HudScripts::INIT}, {7000.0f, HudScripts::REDLINE}, {7400.0f, HudScripts::REDLINE}};
+    for (const auto &bar : bars)
+    {
+        tach.SetRpm(bar.rpm);
+        tach.Update(&player);
+        EXPECT_TRUE(FEngIsScriptSet(needle, bar.script)) << bar.rpm;
+    }
+    Sim::Internal::mUserMode = savedMode;
+
+    DragTachometer drag(&owner, "HUD_Tach.fng", 0);
+    drag.SetRevLimiter(7000.0f, 7500.0f);
+    drag.SetGear(static_cast<GearID>(G_FIRST + 1), SHIFT_POTENTIAL_NONE, true);
+    for (bool shifting : {true, false})
+    {
+        drag.SetShifting(shifting);
+        drag.Update(&player);
+        EXPECT_EQ(Text("HUD_Tach.fng", "3rdPersonGear"), "2");
+        EXPECT_EQ(colour(gear), shifting ? 0x88FFFFFFu : 0xFFFFFFFFu) << shifting;
+    }
+}
+
+// The boost needle turns over the drag dial (200..270) in a drag race and over -45..45 in any
+// other; the nitrous bar turns 175 degrees over its range, 180 in split screen.
+TEST_F(Gauges, TheDialsTurnByTheirValues)
+{
+    testsupport::hudpkg::Builder b = Package("HUD_Dials.fng");
+    b.Image("3rdperson_TurboDial", 1, kWhite, 0, 0, 100, 4, 0);
+    b.Image("NOS_BAR", 1, kWhite, 0, 20, 100, 4, 0, 12);
+    b.package.objects.back().name.clear();
+    b.package.objects.back().nameHash = 0xEDFB6D37;
+    Push(b);
+    const auto turn = [](FEObject *o)
+    {
+        const FEQuaternion &q = o->GetObjData()->Rot;
+        return 2.0f * std::atan2(q.z, q.w) * 180.0f / 3.14159265f;
+    };
+    const auto barTurn = [](const char *package)
+    {
+        auto *bar = static_cast<FEMultiImage *>(FEngFindObject(package, 0xEDFB6D37));
+        EXPECT_NE(bar, nullptr);
+        if (bar == nullptr)
+            return 0.0f;
+        return reinterpret_cast<const FEMultiImageData *>(bar->pData)->PivotRot.z;
+    };
+
+    FEObject *needle = In("HUD_Dials.fng", "3rdperson_TurboDial");
+    for (GRace::Type type : {GRace::kRaceType_Circuit, GRace::kRaceType_Drag})
+    {
+        SCOPED_TRACE(type);
+        Race(type, true);
+        TurboMeter turbo(&owner, "HUD_Dials.fng", 0);
+        turbo.SetInductionPsi(10.0f);
+        turbo.Update(&player);
+        EXPECT_NEAR(turn(needle), type == GRace::kRaceType_Drag ? -(200.0f + 70.0f * 0.75f) : -(-45.0f + 90.0f * 0.75f),
+                    0.01f);
+    }
+
+    const Sim::eUserMode savedMode = Sim::Internal::mUserMode;
+    const struct
+    {
+        const char *package;
+        bool split;
+        float full;
+    } rows[] = {{"HUD_Dials.fng", false, 175.0f}, {"HUD_Dials.fng", true, 180.0f}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.package << (row.split ? " split" : ""));
+        Sim::Internal::mUserMode = row.split ? Sim::USER_SPLIT_SCREEN : Sim::USER_SINGLE;
+        NitrousGauge nos(&owner, row.package, 0);
+        nos.SetNos(0.25f);
+        nos.Update(&player);
+        EXPECT_FLOAT_EQ(barTurn(row.package), row.full * 0.75f);
+    }
+    Sim::Internal::mUserMode = savedMode;
+}
+
+// The drag HUD's shift light: dark for a potential of up or below, and on a missed shift the
+// overheat group instead of the red pulse once the engine is past half heat.
+TEST_F(Gauges, TheShiftLightGoesDarkUpToAnUpPotentialAndOverheatsPastHalfHeat)
+{
+    mFE.rig.AddPackage("HUD_Drag.fng", testsupport::HudDragPackage().Write());
+    mFE.feng.PushNoControlPackage("HUD_Drag.fng", 102);
+    ShiftUpdater shift(&owner, "HUD_Drag.fng", 0);
+    FEObject *light = In("HUD_Drag.fng", "Shift_light");
+    FEObject *overheat = In("HUD_Drag.fng", "ENGINE_HEAT_SHIFTLIGHT_GROUP");
+    const struct
+    {
+        ShiftPotential potential;
+        float heat;
+        bool lit, hot;
+    } rows[] = {
+        {SHIFT_POTENTIAL_GOOD, 0.0f, true, false}, {SHIFT_POTENTIAL_UP, 0.0f, false, false},
+        {SHIFT_POTENTIAL_MISS, 0.5f, true, false}, {SHIFT_POTENTIAL_MISS, 0.6f, false, true},
+        {SHIFT_POTENTIAL_DOWN, 0.0f, false, false},
+    };
+    shift.SetGear(static_cast<GearID>(G_FIRST + 2), SHIFT_STATUS_NONE, SHIFT_POTENTIAL_NONE, true);
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.potential << " at heat " << row.heat);
+        shift.SetEngineTemp(row.heat);
+        shift.SetGear(static_cast<GearID>(G_FIRST + 2), SHIFT_STATUS_NONE, row.potential, true);
+        shift.Update(&player);
+        EXPECT_EQ(Shown(light), row.lit);
+        EXPECT_EQ(Shown(overheat), row.hot);
+        if (row.potential == SHIFT_POTENTIAL_MISS && row.lit)
+        {
+            EXPECT_TRUE(FEngIsScriptSet(light, FEHashUpper("PulseRed")));
+        }
     }
 }
 } // namespace

@@ -8,9 +8,11 @@
 #include "ui/feng_chunk_loaders.h"
 #include "hud_fixture.h"
 
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -40,6 +42,43 @@ class RaceElements : public HudTest
     }
     std::string Text(const char *name) { return mFE.Text(HudLayout::kPackage, FEHashUpper(name)); }
     bool Script(const char *object, unsigned int script) { return FEngIsScriptSet(Object(object), script); }
+    // A two-racer board, the player in row 1, turned from the names to the racers' gaps.
+    LeaderBoard *BoardShowingGaps()
+    {
+        auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+        board->SetNumRacers(2);
+        board->SetNumLaps(1);
+        board->SetPlayerIndex(1);
+        for (int i = 0; i < 90; ++i)
+            board->Update(&player);
+        mFE.rig.Step(1, 700); // past the leave script's end
+        board->Update(&player);
+        return board;
+    }
+};
+
+// The language table holds these labels while it lives.
+struct Labels
+{
+    explicit Labels(std::initializer_list<std::pair<uint32_t, const char *>> labels)
+    {
+        testsupport::LanguageChunkWriter writer;
+        for (const auto &[hash, text] : labels)
+            writer.Add(hash, text);
+        bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
+        chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
+        loaded = LoaderLanguage(chunk) == 1;
+    }
+    Labels(const Labels &) = delete;
+    Labels &operator=(const Labels &) = delete;
+    ~Labels()
+    {
+        if (loaded)
+            UnloaderLanguage(chunk);
+    }
+    std::vector<uint8_t> bytes;
+    bChunk *chunk = nullptr;
+    bool loaded = false;
 };
 
 TEST_F(RaceElements, TheCountdownShowsThreeTwoOneGoASecondApartAndPostsItsEnd)
@@ -192,6 +231,61 @@ TEST_F(RaceElements, SplitsAreRecordedAtTheirPointsAndNeverPastTheTable)
     board->SetRacerPercentComplete(7, 50.0f, 1.0f, &player); // not a row: ignored
 }
 
+// A circuit's split points are its half laps, a point-to-point race's its quarters; a point is
+// recorded once, when first crossed, and the finish is none. The leader's split message shows the
+// gap to the racer behind at the point that racer crossed.
+TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
+{
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    Race(GRace::kRaceType_P2P, true);
+    board->SetNumRacers(4);
+    board->SetNumLaps(1);
+    board->SetPlayerIndex(0);
+    // The leader crossed the quarter at 10 s, the racer behind at 12.5 s.
+    board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
+    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
+    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
+    board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->Update(&player);
+    const std::string shown = static_cast<GenericMessage *>(Element<IGenericMessage>())->GetText();
+    EXPECT_NE(shown.find("+ 2.50"), std::string::npos) << shown;
+    board->SetRacerPercentComplete(1, 90.0f, 15.0f, &player);
+    board->SetRacerPercentComplete(1, 100.0f, 16.0f, &player);
+    EXPECT_EQ(board->Row(1).mRaceTimeOfSegment[4], 0.0f) << "the finish";
+
+    Race(GRace::kRaceType_Circuit, true);
+    board->SetRacerPercentComplete(2, 20.0f, 1.0f, &player);
+    board->SetRacerPercentComplete(2, 25.0f, 2.0f, &player);
+    EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 0.0f) << "a quarter is no split of a circuit";
+    board->SetRacerPercentComplete(2, 50.0f, 3.0f, &player);
+    board->SetRacerPercentComplete(2, 50.0f, 4.0f, &player);
+    EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 3.0f) << "half a lap, recorded when first crossed";
+    // A point crossed at race time 0 stays unrecorded: standing on it is no crossing.
+    board->SetRacerPercentComplete(3, 40.0f, 0.0f, &player);
+    board->SetRacerPercentComplete(3, 50.0f, 0.0f, &player);
+    board->SetRacerPercentComplete(3, 50.0f, 5.0f, &player);
+    EXPECT_EQ(board->Row(3).mRaceTimeOfSegment[1], 0.0f);
+}
+
+// A speed-trap race's rows show the points in the speed unit: as stored in kilometres per hour,
+// converted to miles per hour otherwise.
+TEST_F(RaceElements, SpeedTrapPointsShowInTheSpeedUnit)
+{
+    const Labels labels({{0x8569A25F, "KPH"}, {0x8569AB44, "MPH"}});
+    ASSERT_TRUE(labels.loaded);
+    Race(GRace::kRaceType_SpeedTrap, true);
+    LeaderBoard *board = BoardShowingGaps();
+    ASSERT_TRUE(board->IsShowingRacerTimes());
+    board->SetRacerTotalPoints(0, 200.0f);
+    for (int units : {1, 0})
+    {
+        database.CurrentUserProfiles[0].TheOptionsSettings.TheGameplaySettings.SpeedoUnits = units;
+        board->Update(&player);
+        EXPECT_EQ(Text("LBData_1"), units == 1 ? "200 KPH" : "124 MPH") << units;
+    }
+}
+
 TEST_F(RaceElements, SplitsTakeALapCountPastAnySplitAndAProgressThatIsNotANumber)
 {
     Race(GRace::kRaceType_Circuit, true);
@@ -256,21 +350,10 @@ TEST_F(RaceElements, RowsToggleBetweenNamesAndGapsAfterNinetyUpdates)
 // behind a minus, and one that prints as 0 feet shows no sign at all.
 TEST_F(RaceElements, GapsCarrySignsOnlyWhenTheyPrintAboveZero)
 {
-    testsupport::LanguageChunkWriter writer;
-    writer.Add(0x2E8496B1, "FT").Add(0xE2078322, "M");
-    std::vector<uint8_t> bytes = testsupport::LanguageChunkWriter::Chunk(writer.Data());
-    bChunk *chunk = reinterpret_cast<bChunk *>(bytes.data() + 8);
-    ASSERT_EQ(LoaderLanguage(chunk), 1);
-    const std::unique_ptr<bChunk, int (*)(bChunk *)> unload(chunk, UnloaderLanguage);
+    const Labels labels({{0x2E8496B1, "FT"}, {0xE2078322, "M"}});
+    ASSERT_TRUE(labels.loaded);
     Race(GRace::kRaceType_Circuit, true).fRaceLength = 1000.0f;
-    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
-    board->SetNumRacers(2);
-    board->SetNumLaps(1);
-    board->SetPlayerIndex(1);
-    for (int i = 0; i < 90; ++i)
-        board->Update(&player);
-    mFE.rig.Step(1, 700); // past the leave script's end
-    board->Update(&player);
+    LeaderBoard *board = BoardShowingGaps();
     ASSERT_TRUE(board->IsShowingRacerTimes());
     const struct
     {

@@ -225,6 +225,11 @@ TEST_F(TyreAndSputterTest, SkidsSendMixerLevelsSurfaceSpeedSteerAndSaturatedSlip
     EXPECT_EQ(mOut[0], 32736);
     EXPECT_EQ(mOut[2], 32736);
 
+    // A car past 1000 mph sends 1000.
+    mCar->mVel0 = {500.0f, 0.0f, 0.0f};
+    EXPECT_EQ(SkidFrame()[7], 1000);
+    mCar->mVel0 = {30.0f, 0.0f, 0.0f};
+
     // Surfaces: one above the range, and none with a skid type.
     mWheel->RightSideTerrain = Surface("ice");
     EXPECT_EQ(SkidFrame()[11], 5);

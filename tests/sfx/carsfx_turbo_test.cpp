@@ -169,6 +169,18 @@ TEST_F(TurboSfxTest, TheBlowOffIsTheSmallOneUpTo75PercentOfTheCharge)
     EXPECT_EQ(Created("FX_TURBO_01"), 2);
 }
 
+// The spool holds at a torque of 20 and blows off below it.
+TEST_F(TurboSfxTest, TheSpoolBlowsOffBelowATorqueOf20)
+{
+    MakeTurbo();
+    Frame(100.0f);
+    ASSERT_EQ(mTurbo->eTurboState, SFXTURBO_SPOOLING);
+    Frame(20.0f);
+    EXPECT_EQ(mTurbo->eTurboState, SFXTURBO_SPOOLING);
+    Frame(19.0f);
+    EXPECT_EQ(mTurbo->eTurboState, SFXTURBO_BLOWOFF);
+}
+
 TEST_F(TurboSfxTest, AboveThreeQuartersTheBlowOffIsOneOfTheBigOnes)
 {
     MakeTurbo();

@@ -201,6 +201,58 @@ TEST_F(EngineControllerTest, ClutchSlewRisesBy999AndFallsBy60)
     EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), 2000.0f) << "an AI racer has no clutch slew";
 }
 
+// The clutch slews from 2500 RPM down: an engine at 2500 falls by 60, one at 2550 drops to the
+// physics at once.
+TEST_F(EngineControllerTest, TheClutchSlewsFrom2500RPMDown)
+{
+    const struct
+    {
+        float from, next;
+    } rows[] = {{2500.0f, 2440.0f}, {2550.0f, 1000.0f}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.from);
+        Attach();
+        Frame(8000.0f, 3);
+        Frame(row.from);
+        ASSERT_FLOAT_EQ(mEngine->GetEngRPM(), row.from);
+        Frame(1000.0f);
+        EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), row.next);
+    }
+}
+
+// The smoothed RPM and torque take 5 % of each frame's value.
+TEST_F(EngineControllerTest, TheSmoothedValuesTakeFivePercentAFrame)
+{
+    Attach(Sound::CONTEXT_AIRACER);
+    mState->PhysTRQ = 80.0f;
+    Frame(6000.0f);
+    EXPECT_FLOAT_EQ(mEngine->GetSmoothedEngRPM(), 0.05f * 6000.0f);
+    const float torque = mEngine->GetSmoothedEngTorque();
+    EXPECT_FLOAT_EQ(torque, 0.05f * mEngine->GetEngTorque());
+    Frame(6000.0f);
+    EXPECT_FLOAT_EQ(mEngine->GetSmoothedEngRPM(), 0.95f * 300.0f + 0.05f * 6000.0f);
+    EXPECT_FLOAT_EQ(mEngine->GetSmoothedEngTorque(), 0.95f * torque + 0.05f * mEngine->GetEngTorque());
+}
+
+// While an up-shift disengages and engages, the tachometer shows the shift's own falling needle,
+// not the RPM the engine sound plays.
+TEST_F(EngineControllerTest, TheTachometerDropsWithTheUpShift)
+{
+    Attach(Sound::CONTEXT_AIRACER);
+    SFXCTL_Shifting &shift = mShift();
+    for (SHIFT_STAGE stage : {SHFT_UP_DISENGAGE, SHFT_UP_ENGAGING})
+    {
+        SCOPED_TRACE(stage);
+        shift.eShiftState = stage;
+        shift.m_InterpShiftRPM.CurValue = 6500.0f;
+        shift.m_VisualRPM.CurValue = 5500.0f;
+        Frame(7000.0f, 2);
+        EXPECT_FLOAT_EQ(mEngine->GetEngRPM(), 6500.0f);
+        EXPECT_FLOAT_EQ(mState->m_fAudioRPM, 0.5f) << "(5500 - 1000) / 9000";
+    }
+}
+
 // Shift over transition over physics; the RPM LFO counts twice, the torque and volume LFOs once.
 TEST_F(EngineControllerTest, SourcePriorityAndShiftLFOs)
 {

@@ -206,6 +206,27 @@ TEST_F(PhysicsControllerTest, AIThrottleClosesForHalfASecondAfterTheDesiredSpeed
     EXPECT_EQ(throttles, (std::vector<float>{50, 0, 0, 0, 0, 0, 50, 100}));
 }
 
+// A player's throttle: accelerating only above 30 of 100 (a pedal fraction never gives exactly
+// 30), and the torque follows it within the frame, at most 100 a frame.
+TEST_F(PhysicsControllerTest, ThePlayersThrottleAcceleratesAbove30AndMovesTheTorqueAtOnce)
+{
+    Rig<SFXCTL_Physics> rig(eMM_PLAYERCAR, Sound::CONTEXT_PLAYER);
+    rig.car.mControlSource = CONTROL_HUMAN;
+    const struct
+    {
+        float throttle;
+        bool accelerating;
+    } rows[] = {{1.0f, true}, {0.0f, false}, {0.299f, false}, {0.31f, true}, {0.0f, false}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.throttle);
+        rig.car.mEngine.mThrottle = row.throttle;
+        rig.ctl->UpdateParams(1.0f / 60.0f);
+        EXPECT_EQ(rig.ctl->IsAccelerating, row.accelerating);
+        EXPECT_FLOAT_EQ(rig.ctl->PhysicsTRQ, row.throttle * 100.0f);
+    }
+}
+
 // Outputs 0 to 3 reach full level at 30, 60, 100 and 140 mph; output 4 runs from full at 1000 RPM
 // to 0 at 10000; output 5 adds a full level per wheel on the ground.
 TEST_F(PhysicsControllerTest, OutputWordsFollowSpeedBandsRPMAndWheels)

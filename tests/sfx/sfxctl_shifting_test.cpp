@@ -510,3 +510,247 @@ TEST_F(ShiftTest, EachCarsBrakeStampComparesWithItsOwnLastBrake)
     EXPECT_FALSE(holding.shift.m_bBrakePedalMashed) << "its first frame already had the pedal down";
 }
 } // namespace sfxctl_shifting_test
+
+namespace sfxctl_shifting_test
+{
+// The physics RPM at which a shift starts playing: an up-shift from 3000 on, the down-shift's
+// gear-change sound only above 3000.
+TEST_F(ShiftTest, ShiftsPlayFrom3000PhysicsRPM)
+{
+    const struct
+    {
+        Gear from, to;
+        float rpm;
+        bool plays, sound;
+    } rows[] = {
+        {SECOND_GEAR, THIRD_GEAR, 2999.0f, false, false}, {SECOND_GEAR, THIRD_GEAR, 3000.0f, true, true},
+        {FOURTH_GEAR, THIRD_GEAR, 3000.0f, true, false},  {FOURTH_GEAR, THIRD_GEAR, 3001.0f, true, true},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.from << " to " << row.to << " at " << row.rpm);
+        ShiftRig rig("two");
+        rig.Cruise(row.from, 4000.0f);
+        rig.ChangeGear(row.to, row.rpm);
+        rig.Frame();
+        EXPECT_EQ(rig.shift.IsShifting(), row.plays);
+        EXPECT_EQ(rig.shift.m_bPendingNeedShiftSound, row.sound);
+    }
+}
+
+// The gear-change sound is due the pattern's delay after the shift began: 0.05 s up, 0.1 s down.
+TEST_F(ShiftTest, TheGearChangeSoundFollowsThePatternsDelay)
+{
+    const struct
+    {
+        Gear from, to;
+        float delay;
+    } rows[] = {{SECOND_GEAR, THIRD_GEAR, 0.05f}, {FOURTH_GEAR, THIRD_GEAR, 0.1f}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.to);
+        ShiftRig rig("two");
+        rig.Cruise(row.from, 6000.0f);
+        rig.ChangeGear(row.to, 5000.0f);
+        rig.Frame();
+        const float began = SndBase::m_fRunningTime;
+        float heard = -1.0f;
+        for (int i = 0; i < 30 && heard < 0.0f; ++i)
+        {
+            rig.Frame();
+            if (rig.shift.m_bNeed_ShiftGearSnd)
+                heard = SndBase::m_fRunningTime - began;
+        }
+        EXPECT_GT(heard, row.delay);
+        EXPECT_LE(heard, row.delay + kFrame + 1e-4f);
+    }
+}
+
+// A down-shift blips the throttle unless the engine has fallen below 1500 RPM when the rise
+// begins.
+TEST_F(ShiftTest, TheDownShiftBlipNeeds1500EngineRPM)
+{
+    const struct
+    {
+        float engineRPM;
+        bool blip;
+    } rows[] = {{1499.0f, false}, {1500.0f, true}, {1900.0f, true}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.engineRPM);
+        ShiftRig rig("two");
+        rig.Cruise(FOURTH_GEAR, 4000.0f);
+        rig.ChangeGear(THIRD_GEAR, 4500.0f);
+        for (int i = 0; i < 30 && rig.shift.eShiftState != SHFT_DOWN_ENGAGING_RISE; ++i)
+        {
+            // The engine as the frame before the rise left it.
+            rig.engine.m_fEng_RPM = row.engineRPM;
+            SndBase::m_fRunningTime += kFrame;
+            rig.shift.UpdateParams(kFrame);
+            rig.physics.m_LastGear = rig.physics.m_CurGear;
+        }
+        ASSERT_EQ(rig.shift.eShiftState, SHFT_DOWN_ENGAGING_RISE);
+        EXPECT_EQ(rig.shift.m_InterpShiftRPM.Start, row.engineRPM);
+        EXPECT_EQ(rig.shift.m_InterpShiftRPM.Finish, row.blip ? 4500.0f + 1200.0f : 4500.0f);
+        EXPECT_EQ(rig.shift.m_InterpShiftTorque.Finish, row.blip ? 100.0f : 0.0f);
+    }
+}
+
+// Each stage's lines take their times: the up-shift's torque drop 100 ms; the down-shift's torque
+// drop 50 ms and fall Down_Disengage_Fall_T; the blip's rise Down_Engaging_Rise_T and its fall
+// Down_Engaging_Fall_T (both x 0.7 into first gear, the fall only at transmission level 1 or
+// below), their torque ramps 215 ms; the reattach's torque 60 ms.
+TEST_F(ShiftTest, TheStagesTakeThePatternsTimes)
+{
+    {
+        SCOPED_TRACE("up-shift");
+        ShiftRig rig("two");
+        rig.Cruise(SECOND_GEAR, 7000.0f);
+        rig.ChangeGear(THIRD_GEAR, 5000.0f);
+        rig.shift.UpdateParams(0.0f);
+        EXPECT_FLOAT_EQ(rig.shift.m_InterpShiftTorque.Length, 0.1f);
+        EXPECT_EQ(rig.shift.m_InterpShiftTorque.Start, 80.0f);
+    }
+    const struct
+    {
+        Gear from, to;
+        eSorqUpgradeLevel level;
+        float rise, fall; // s
+    } rows[] = {
+        {FOURTH_GEAR, THIRD_GEAR, SORQ_LEVEL0, 0.15f, 0.1f},
+        {SECOND_GEAR, FIRST_GEAR, SORQ_LEVEL1, 0.15f * 0.7f, 0.1f * 0.7f},
+        {SECOND_GEAR, FIRST_GEAR, SORQ_LEVEL2, 0.15f * 0.7f, 0.1f},
+    };
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "down-shift into " << row.to << " at level " << row.level);
+        ShiftRig rig("two");
+        rig.shift.m_UGL = row.level;
+        rig.Cruise(row.from, 4000.0f);
+        rig.ChangeGear(row.to, 6000.0f);
+        rig.Frame();
+        EXPECT_FLOAT_EQ(rig.shift.m_InterpShiftTorque.Length, 0.05f);
+        EXPECT_FLOAT_EQ(rig.shift.m_InterpShiftRPM.Length, 0.1f);
+        rig.RunShift(
+            [&](bool entered)
+            {
+                if (!entered)
+                    return;
+                const cInterpLine &rpm = rig.shift.m_InterpShiftRPM;
+                const cInterpLine &torque = rig.shift.m_InterpShiftTorque;
+                switch (rig.shift.eShiftState)
+                {
+                    case SHFT_DOWN_ENGAGING_RISE:
+                        EXPECT_FLOAT_EQ(rpm.Length, row.rise);
+                        EXPECT_FLOAT_EQ(torque.Length, 0.215f);
+                        break;
+                    case SHFT_DOWN_ENGAGING_FALL:
+                        EXPECT_FLOAT_EQ(rpm.Length, row.fall);
+                        EXPECT_FLOAT_EQ(torque.Length, 0.215f);
+                        break;
+                    case SHFT_DOWN_ENGAGING_REATTACH:
+                        EXPECT_FLOAT_EQ(torque.Length, 0.06f);
+                        break;
+                    default:
+                        break;
+                }
+            });
+    }
+}
+
+// The reattach glides over half the engine's distance from the physics RPM in ms (the pattern's
+// scale 0.5), at most 800 ms.
+TEST_F(ShiftTest, TheReattachGlideIsAtMost800Ms)
+{
+    const struct
+    {
+        float physicsAfterBlip;
+        float length; // s
+    } rows[] = {{6000.0f, -1.0f}, {4000.0f, 0.8f}, {3000.0f, 0.8f}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(row.physicsAfterBlip);
+        ShiftRig rig("two");
+        rig.Cruise(FOURTH_GEAR, 4000.0f);
+        rig.ChangeGear(THIRD_GEAR, 6000.0f);
+        rig.Frame();
+        bool checked = false;
+        rig.RunShift(
+            [&](bool entered)
+            {
+                if (entered && rig.shift.eShiftState == SHFT_DOWN_ENGAGING_FALL)
+                    rig.physics.PhysicsRPM = row.physicsAfterBlip;
+                if (!entered || rig.shift.eShiftState != SHFT_DOWN_ENGAGING_REATTACH)
+                    return;
+                const cInterpLine &rpm = rig.shift.m_InterpShiftRPM;
+                const float expected =
+                    row.length > 0.0f ? row.length
+                                      : static_cast<float>(static_cast<int>(std::fabs(rpm.Start - rpm.Finish) * 0.5f)) /
+                                            1000.0f;
+                EXPECT_LT(expected, 0.8f + 1e-6f);
+                EXPECT_FLOAT_EQ(rpm.Length, expected);
+                EXPECT_EQ(rpm.Finish, row.physicsAfterBlip);
+                checked = true;
+            });
+        EXPECT_TRUE(checked);
+    }
+}
+
+// The stamp's two limits: a car at 6 mph stamps (5 mph is the floor), and a stamp 1.1 s after
+// the last one counts; a pedal already a fifth down is no stamp.
+TEST_F(ShiftTest, TheBrakeStampsLimits)
+{
+    ShiftRig rig("two");
+    rig.Cruise(THIRD_GEAR, 5000.0f);
+    auto brake = [&](float b, float after = kFrame)
+    {
+        rig.car.mBrake = b;
+        rig.Frame();
+        WorldTimer.SetTime(WorldTimer.GetSeconds() + after);
+        return rig.shift.m_bBrakePedalMashed;
+    };
+    rig.car.mVel0 = bVector3(2.7f, 0.0f, 0.0f); // 6.04 mph
+    EXPECT_FALSE(brake(0.0f));
+    EXPECT_TRUE(brake(1.0f));
+    EXPECT_FALSE(brake(0.0f, 1.1f));
+    EXPECT_TRUE(brake(1.0f)) << "1.1 s after the last stamp";
+    EXPECT_FALSE(brake(0.0f, 1.5f));
+    EXPECT_FALSE(brake(0.2f));
+    EXPECT_FALSE(brake(1.0f)) << "from a fifth down";
+}
+
+// Once engaged, the up-shift follows the physics: the torque from the engage on, the RPM in the
+// wobble; the down-shift's reattach glides to wherever the physics RPM has gone.
+TEST_F(ShiftTest, TheEngagedStagesFollowThePhysics)
+{
+    ShiftRig rig("one");
+    rig.Cruise(SECOND_GEAR, 7000.0f);
+    rig.ChangeGear(THIRD_GEAR, 5000.0f);
+    rig.Frame();
+    int engaging = 0, wobbling = 0;
+    float physicsTorque = 80.0f, physicsRPM = 5000.0f;
+    rig.RunShift(
+        [&](bool entered)
+        {
+            // A stage's first frame still ran the stage before it.
+            if (!entered && rig.shift.eShiftState == SHFT_UP_ENGAGING)
+            {
+                ++engaging;
+                EXPECT_FLOAT_EQ(rig.shift.GetShiftingTRQ(), physicsTorque) << "engaging";
+            }
+            if (!entered && rig.shift.eShiftState == SHFT_UP_LFO)
+            {
+                ++wobbling;
+                EXPECT_FLOAT_EQ(rig.shift.GetShiftingRPM(), physicsRPM) << "wobbling";
+                EXPECT_FLOAT_EQ(rig.shift.GetShiftingTRQ(), physicsTorque) << "wobbling";
+            }
+            // The physics moves on; the next frame's values follow it.
+            physicsTorque += 1.0f;
+            physicsRPM += 20.0f;
+            rig.physics.PhysicsTRQ = physicsTorque;
+            rig.physics.PhysicsRPM = physicsRPM;
+        });
+    EXPECT_GT(engaging, 1);
+    EXPECT_GT(wobbling, 1);
+}
+} // namespace sfxctl_shifting_test

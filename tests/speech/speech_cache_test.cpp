@@ -81,6 +81,20 @@ class SpeechCacheTest : public testsupport::FileLayerTest
         SPCHType_SampleRequestData req = Request(offset, bytes);
         return gSpeechCache.GetUncached(&mModule, &req);
     }
+    // Samples of the largest cached size at 0x2000 apart, read into memory until the pool is full
+    // (at most 40); each stays locked.
+    std::vector<SpeechSampleData *> FillThePool()
+    {
+        std::vector<SpeechSampleData *> held;
+        for (int i = 0; i < 40; ++i)
+        {
+            SpeechSampleData *s = Cached(i * 0x2000, 5529);
+            if (s == nullptr)
+                break;
+            held.push_back(s);
+        }
+        return held;
+    }
     static bool Indexed(int offset, bool mustBeReady = false)
     {
         SPCHType_SampleRequestData req = Request(offset, 1);
@@ -147,6 +161,11 @@ TEST_F(SpeechCacheTest, ASampleWhoseReadIsInFlightIsIndexedButNotReady)
     EXPECT_TRUE(gSpeechCache.IsCached(&req, false));
     EXPECT_FALSE(gSpeechCache.IsCached(&req, true));
     EXPECT_TRUE(s->lock) << "no policy may evict it meanwhile";
+    gSpeechCache.FlushAllUnlocked();
+    EXPECT_TRUE(gSpeechCache.IsCached(&req, false));
+    // A line dropped meanwhile unlocks it: the read still lands in it, so it stays.
+    s->lock = false;
+    gSpeechCache.FlushLRU();
     gSpeechCache.FlushAllUnlocked();
     EXPECT_TRUE(gSpeechCache.IsCached(&req, false));
     mem.Ungate();
@@ -223,7 +242,7 @@ TEST_F(SpeechCacheTest, EachPolicyEvictsItsOwnKindAndSparesLockedSamples)
         ASSERT_NE(Streamed(0x10), nullptr);
         Cached(0x20, 100, 3)->lock = false;
         Cached(0x30, 100, 4)->lock = false;
-        Cached(0x40, 100, Speech::Cache::kAnySpeaker)->lock = false;
+        Cached(0x40, 100, 0xFFFF)->lock = false; // any speaker
         SpeechSampleData *reused = Cached(0x50, 100, 3);
         reused->lock = false;
         reused->age = 2;
@@ -240,14 +259,7 @@ TEST_F(SpeechCacheTest, EachPolicyEvictsItsOwnKindAndSparesLockedSamples)
 
 TEST_F(SpeechCacheTest, WhenThePoolIsFullOnlyUnlockedSamplesMakeRoom)
 {
-    std::vector<SpeechSampleData *> held;
-    for (int i = 0; i < 40; ++i)
-    {
-        SpeechSampleData *s = Cached(i * 0x2000, 5529);
-        if (s == nullptr)
-            break;
-        held.push_back(s);
-    }
+    const std::vector<SpeechSampleData *> held = FillThePool();
     ASSERT_GT(held.size(), 5u);
     ASSERT_LT(held.size(), 40u) << "the pool runs full";
     const unsigned indexed = gSpeechCache.mIndex.Size();
@@ -262,6 +274,23 @@ TEST_F(SpeechCacheTest, WhenThePoolIsFullOnlyUnlockedSamplesMakeRoom)
     EXPECT_FALSE(Indexed(2 * 0x2000));
     EXPECT_FALSE(Indexed(3 * 0x2000));
     EXPECT_TRUE(Indexed(4 * 0x2000));
+}
+
+// A full pool of unlocked samples, every speaker active: the samples loaded and never reused go
+// first, and the one reused stays while that makes room.
+TEST_F(SpeechCacheTest, AReusedSampleOutlastsTheOnesNeverReused)
+{
+    gSpeechCache.AddSpeaker(3);
+    const std::vector<SpeechSampleData *> held = FillThePool();
+    ASSERT_GT(held.size(), 5u);
+    ASSERT_LT(held.size(), 40u) << "the pool runs full";
+    for (SpeechSampleData *s : held)
+        s->lock = false;
+    held[1]->age = 2;
+    ASSERT_NE(Cached(0x70000, 5529), nullptr);
+    EXPECT_TRUE(Indexed(1 * 0x2000)) << "the reused sample";
+    EXPECT_FALSE(Indexed(0));
+    EXPECT_FALSE(Indexed(2 * 0x2000));
 }
 
 TEST_F(SpeechCacheTest, TossingFreesOnlyAnUnlockedIndexedSample)

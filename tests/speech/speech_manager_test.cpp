@@ -398,12 +398,12 @@ TEST_F(SpeechScheduling, TheUpdateMeasuresDeadAirAndRampsTheRepeatProbabilityOve
     {
         float duration;
         float want;
-    } rows[] = {{5.0f, 1.0f}, {15.0f, 0.5f}, {20.0f, 0.0f}, {25.0f, 0.0f}};
+    } rows[] = {{5.0f, 1.0f}, {10.0f, 1.0f}, {10.2f, 0.98f}, {15.0f, 0.5f}, {19.8f, 0.02f}, {20.0f, 0.0f}, {20.2f, 0.0f}, {25.0f, 0.0f}};
     for (const auto &row : rows)
     {
         ai->mPursuitDuration = row.duration;
         Manager::Update(0.1f);
-        EXPECT_FLOAT_EQ(Manager::mProbPlayback, row.want) << row.duration;
+        EXPECT_NEAR(Manager::mProbPlayback, row.want, 1e-5f) << row.duration;
     }
 }
 } // namespace

@@ -495,6 +495,18 @@ TEST_F(SpeechDispatch, AnInterruptCutsAnInterruptOfLowerPriority)
     EXPECT_EQ(Ids(Speech::kPlayback), (std::vector<int>{51}));
 }
 
+// One of the same priority (109) waits for it.
+TEST_F(SpeechDispatch, AnInterruptOfEqualPriorityWaits)
+{
+    StartDispatch();
+    ScheduledSpeechEvent *playing = Make(Plexo::Interrupts_InterruptId, Plexo::gInterrupts_InterruptHandle, 109);
+    CopPlaying(playing);
+    ASSERT_NE(RamInterrupt(), nullptr);
+    Manager::Deduce();
+    EXPECT_TRUE(Queue(Speech::kPlayback).empty());
+    EXPECT_EQ(Ids(Speech::kRequests), (std::vector<int>{51}));
+}
+
 TEST_F(SpeechDispatch, TheNextEventIsTheFirstReadyOneThatPassesEveryCheck)
 {
     StartDispatch();

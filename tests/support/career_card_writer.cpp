@@ -2,7 +2,9 @@
 
 #include "base/utl_com.h"
 #include "attrib/attrib_key.h"
+#include "events/event_catalogue.h"
 #include "gameplay/gmanager.h"
+#include "gameplay/gvault.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
 #include "gameplay/race_saves.h"
@@ -188,6 +190,28 @@ bool CompleteBeatenRivals(int bin, std::string *error)
     }
     return true;
 }
+
+// A career in a bin has entered each bin from the first rival's down to its own, and each entry
+// awarded the bin's baseline unlocks (its performance levels), as entering it in play does.
+bool AwardBinUnlocks(int bin, std::string *error)
+{
+    GRaceDatabase *races = GRaceDatabase::mObj;
+    for (int entered = CityCareerLayout::kFirstRivalBin; entered >= bin; --entered)
+    {
+        GRaceBin *raceBin = races != nullptr ? races->GetBinNumber(entered) : nullptr;
+        if (raceBin == nullptr)
+        {
+            *error = "the disc has no bin " + std::to_string(entered);
+            return false;
+        }
+        if (GVault *vault = raceBin->GetChildVault(); vault != nullptr && !vault->IsLoaded())
+            vault->LoadSyncTransient();
+        for (unsigned int i = 0; i < raceBin->GetBaselineUnlockCount(); ++i)
+            if (uint32_t unlock = raceBin->GetBaselineUnlock(i))
+                new EAwardUpgrade(unlock);
+    }
+    return true;
+}
 } // namespace
 
 CareerCard RapSheetCareer(uint8_t bin)
@@ -266,7 +290,7 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     }
     career.SetCurrentCar(cars[0]->Handle);
     career.SetCurrentBin(card.bin);
-    if (!CompleteOpening(error) || !CompleteBeatenRivals(card.bin, error))
+    if (!CompleteOpening(error) || !CompleteBeatenRivals(card.bin, error) || !AwardBinUnlocks(card.bin, error))
         return false;
     // The bin the career stands in has its milestones open, as stepping into it in play leaves
     // them: without them its chase milestone could never be met on the card's career.

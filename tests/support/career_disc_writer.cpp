@@ -306,6 +306,27 @@ std::vector<std::string> RivalMarkers(GameplayPackWriter &pack, int binNumber)
     return names;
 }
 
+// The performance upgrades entering the bin opens: one award record for each kind, at the nominal
+// level of the player car's level that the bin opens, which the bin's entry awards.
+void BinUpgrades(GameplayPackWriter &pack, RaceBinDesc &bin, int binNumber)
+{
+    for (int carLevel = 1; carLevel <= kCityPlayerUpgradeLevels; ++carLevel)
+    {
+        if (C::kUpgradeBins[carLevel - 1] != binNumber)
+            continue;
+        for (const CityPerformanceKind &kind : kCityPerformanceKinds)
+        {
+            const int level = CityPlayerNominalLevel(kind, carLevel);
+            const std::string name = std::string("upgrade_") + kind.upgradeID + "_" + std::to_string(level);
+            pack.Collection(kCareerVault, name.c_str())
+                .Set("#0E0113FE", 1)
+                .Set("UpgradePartID", AttribValue::String(kind.upgradeID))
+                .Set("UpgradeLevel", level);
+            bin.baselineUnlocks.push_back(name);
+        }
+    }
+}
+
 // A trigger across the event's street at z, a child of the race named "<race>/<stem><k>".
 void StreetGate(GameplayPackWriter &pack, RaceDesc &race, const char *stem, int k, const char *kind, float streetX,
                 float z)
@@ -404,6 +425,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     boss.markerRace = true;
     boss.rewardsForWinner = RivalMarkers(pack, binNumber);
     bin.bossRaces.push_back(boss.name);
+    BinUpgrades(pack, bin, binNumber);
     if (binNumber == C::kLastRivalBin)
         FinalChase(pack, bin, boss);
     bin.races.push_back(boss);
@@ -536,6 +558,10 @@ void DeclareCareer(GameplayPackWriter &pack)
             cls.Field(key, "const char*");
     if (cls.Find("CashReward") == nullptr)
         cls.Field("CashReward", "float");
+    // The award records of the bins' performance upgrades: the upgrade flag, then the kind's level.
+    for (const char *key : {"#0E0113FE", "UpgradeLevel"})
+        if (cls.Find(key) == nullptr)
+            cls.Field(key, "int");
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
     pack.Template(kCarLotTemplate, "trigger");

@@ -46,6 +46,7 @@
 //
 //   QuickRaceDiscFiles(extra, cars, Both(races, CityCareer(rivals)));
 //   for (const auto &[hash, text] : CareerRecordLabels()) labels.Add(hash, text);
+#include "support/city_cars.h"
 #include "support/city_race_kinds.h"
 #include "support/quick_race_pack.h"
 
@@ -104,6 +105,10 @@ struct CityCareerLayout
     static constexpr float kRivalMaxHeat = 10.0f;
     static constexpr int kFirstRivalBin = 15;
     static constexpr int kSecondRivalBin = 14;
+    // The bins whose entry opens each of the player car's performance levels, of every kind, level 1
+    // first: the first with the first rival's bin, so a new career may tune its car at once, the
+    // others as rivals fall.
+    static constexpr int kUpgradeBins[kCityPlayerUpgradeLevels] = {15, 13, 10};
     // The ladder's last bin: its rival's defeat ends the ladder.
     static constexpr int kLastRivalBin = 1;
     // The last rival's race, the career's own name for it, and the final chase it leads to: a

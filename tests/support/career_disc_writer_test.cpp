@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -50,6 +51,27 @@ float FloatOf(const CollectionDesc &c, const char *attribute)
         if (s.attribute == attribute && s.values.size() == 1 && s.values[0].bytes.size() == sizeof(float))
             std::memcpy(&value, s.values[0].bytes.data(), sizeof(value));
     return value;
+}
+
+// The text of a string attribute; empty when none was set.
+std::string TextOf(const CollectionDesc &c, const char *attribute)
+{
+    for (const CollectionDesc::Setting &s : c.Settings())
+        if (s.attribute == attribute && !s.array && s.values.size() == 1 && s.values[0].strings.size() == 1)
+            return s.values[0].strings[0].text;
+    return "";
+}
+
+// Whether the array attribute holds the collection key of name.
+bool HoldsKey(const CollectionDesc &c, const char *attribute, const std::string &name)
+{
+    const AttribValue key = CollectionKey(name.c_str());
+    for (const CollectionDesc::Setting &s : c.Settings())
+        if (s.attribute == attribute)
+            for (const AttribValue &v : s.values)
+                if (v.bytes == key.bytes)
+                    return true;
+    return false;
 }
 
 std::string Stem(int bin, const char *rest)
@@ -334,5 +356,52 @@ TEST(CareerLadder, LaterBinsMixTheKindsEachWithItsRules)
         }
     }
     EXPECT_EQ(kinds.size(), 3u) << "sprints, toll booths and speed traps between bins 13 and 2";
+}
+
+// Entering a bin opens the player car's performance levels: the first rival's bin opens its first
+// level of every kind, so a new career can tune its car at once, and each later level opens a bin
+// further down the ladder. Each is an upgrade award record in the bin's unlocks, at the kind's
+// nominal level (the car's top level the kind's top), under the kind's name as the award reads it;
+// no other bin awards one.
+TEST(CareerLadder, BinsOpenThePlayerCarsPerformanceLevels)
+{
+    CareerPack career;
+    const GameplayPackWriter &pack = career.pack;
+    EXPECT_EQ(C::kUpgradeBins[0], C::kFirstRivalBin);
+    for (int carLevel = 1; carLevel <= kCityPlayerUpgradeLevels; ++carLevel)
+    {
+        const int binNumber = C::kUpgradeBins[carLevel - 1];
+        SCOPED_TRACE(binNumber);
+        if (carLevel > 1)
+            EXPECT_LT(binNumber, C::kUpgradeBins[carLevel - 2]);
+        const CollectionDesc *bin = FindIn(pack, "gpcore", "career_bin_" + std::to_string(binNumber));
+        ASSERT_NE(bin, nullptr);
+        for (const CityPerformanceKind &kind : kCityPerformanceKinds)
+        {
+            SCOPED_TRACE(kind.upgradeID);
+            const int level = CityPlayerNominalLevel(kind, carLevel);
+            const std::string name = std::string("upgrade_") + kind.upgradeID + "_" + std::to_string(level);
+            const CollectionDesc *award = FindIn(pack, "career", name);
+            ASSERT_NE(award, nullptr);
+            EXPECT_EQ(IntOf(*award, "#0E0113FE"), 1);
+            EXPECT_EQ(IntOf(*award, "UpgradeLevel"), level);
+            EXPECT_EQ(TextOf(*award, "UpgradePartID"), kind.upgradeID);
+            EXPECT_TRUE(HoldsKey(*bin, "BaselineUnlocks", name));
+            if (carLevel == kCityPlayerUpgradeLevels)
+                EXPECT_EQ(level, kind.levels);
+        }
+    }
+    for (const CareerRivalBin &r : CareerLadder())
+    {
+        if (std::find(std::begin(C::kUpgradeBins), std::end(C::kUpgradeBins), r.bin) != std::end(C::kUpgradeBins))
+            continue;
+        const CollectionDesc *bin = FindIn(pack, "gpcore", "career_bin_" + std::to_string(r.bin));
+        ASSERT_NE(bin, nullptr);
+        for (const CityPerformanceKind &kind : kCityPerformanceKinds)
+            for (int level = 1; level <= kind.levels; ++level)
+                EXPECT_FALSE(HoldsKey(*bin, "BaselineUnlocks",
+                                      std::string("upgrade_") + kind.upgradeID + "_" + std::to_string(level)))
+                    << r.bin;
+    }
 }
 } // namespace testsupport

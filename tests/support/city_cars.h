@@ -160,6 +160,26 @@ constexpr CityHudColour kCityHudColours[] = {
 
 // The performance levels the player's car may be fitted with, of every kind.
 constexpr int kCityPlayerUpgradeLevels = 3;
+// The performance package kinds in the order of their types (tires, brakes, chassis, transmission,
+// engine, induction, nitrous): the name a career award gives the kind, its number of nominal levels
+// (a car's top level is priced and unlocked as the top one, so the player car's three engine levels
+// are nominal levels 2 to 4) and the disc's price of each nominal level.
+struct CityPerformanceKind
+{
+    const char *upgradeID;
+    int levels;
+    int cost[4];
+};
+constexpr CityPerformanceKind kCityPerformanceKinds[] = {
+    {"tires", 3, {1500, 3000, 4500}},          {"brakes", 4, {1000, 2000, 3000, 4000}},
+    {"chassis", 3, {2000, 4000, 6000}},        {"transmission", 4, {1500, 3000, 4500, 6000}},
+    {"engine", 4, {2500, 5000, 7500, 10000}}, {"induction", 3, {3000, 6000, 9000}},
+    {"nos", 3, {2000, 4000, 6000}}};
+// The nominal level of the player car's level of a kind.
+constexpr int CityPlayerNominalLevel(const CityPerformanceKind &kind, int carLevel)
+{
+    return kind.levels - kCityPlayerUpgradeLevels + carLevel;
+}
 // The top level's parts over the stock ones, as factors: more torque and nitrous, more grip and
 // braking, less drag. Fully upgraded the car comes close to the fastest rival, without passing it,
 // so the ratings of the other cars, measured against the best and worst of all, stay as they were.

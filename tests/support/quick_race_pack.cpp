@@ -1,6 +1,7 @@
 #include "support/quick_race_pack.h"
 
 #include "gameplay/gmessages.h"
+#include "profile/unlock_system.h"
 #include "support/ai_scenario.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/lua_chunks.h"
@@ -9,6 +10,7 @@
 #include "support/sim_fixture.h"
 
 #include <cstring>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 
@@ -198,6 +200,21 @@ void AddProfileAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<
     db.Collection("frontend", "bodykits", "carparts")
         .Set("#3B874697", 11)
         .SetArray("#1002EA65", {AttribValue::Bytes(&bodyKit, sizeof(bodyKit))});
+    // The performance packages' prices, one record a kind (named by its unlockable) with a price for
+    // each nominal level.
+    for (size_t k = 0; k < std::size(kCityPerformanceKinds); ++k)
+    {
+        const CityPerformanceKind &kind = kCityPerformanceKinds[k];
+        std::vector<AttribValue> prices;
+        for (int level = 1; level <= kind.levels; ++level)
+        {
+            const decltype(bodyKit) price = {level, 1.0f, static_cast<float>(kind.cost[level - 1])};
+            prices.push_back(AttribValue::Bytes(&price, sizeof(price)));
+        }
+        db.Collection("frontend", (std::string("perf_") + kind.upgradeID).c_str(), "carparts")
+            .Set("#3B874697", static_cast<int>(MapPerfPkgToUnlockable(static_cast<int>(k))))
+            .SetArray("#1002EA65", prices);
+    }
     db.Collection("audiosystem", "#7E4B0ED2").Set("LicensedMusic", AttribValue::Ref("music", "licensed"));
     std::vector<AttribValue> songs;
     // Each song is its licensed-music path event (project bit 24 and the song's number).

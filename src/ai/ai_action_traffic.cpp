@@ -234,10 +234,9 @@ void AIActionTraffic::UpdateNavPos(float lookAhead)
         // crawls. Just off the band its speed comes from that look too, so it does not crawl
         // while it steers back; well off it keeps its own slow look until it is nearly back, as
         // one run wide at speed would otherwise weave across the road and back.
-        nav->UpdateOccludedPosition(true);
+        nav->UpdateOccludedPosition(true, true);
         if (nav->IsOverBandEdge())
         {
-            nav->UpdateOccludedPosition(true, true);
             bandPoint = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
             fromBand = true;
             if (nav->IsWellOffBand())

@@ -8,6 +8,7 @@
 #include "core/systask.h"
 #include "core/threads.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
@@ -180,6 +181,8 @@ bool ParseChunks(Stream *s)
             // Not a chunk: the rest of the request cannot be trusted, so it ends here.
             PRINT_string(PRINT_STREAM, "STREAM: chunk %08x of %u bytes at offset %d is corrupt, request ended\n",
                          Type(c), size, static_cast<int>(s->foffset - (s->dataend - c)));
+            if (size != 0 || Type(c) != 0)
+                s->damaged = true;
             SetType(c, endid);
             SetRawSize(c, 8);
             size = 8;
@@ -247,6 +250,9 @@ ReadNext ReadStep(Stream *s, int n, bool done)
         return ReadNext::Finished;
     if (!done && !ended)
         return ReadNext::Continue;
+    // What is left unparsed at the request's end is a chunk its file cut short, or padding.
+    if (!ended && std::any_of(s->datatail, s->dataend, [](unsigned char b) { return b != 0; }))
+        s->damaged = true;
     if (r)
         r->state = STREAMREQUEST_COMPLETED;
     return ReadNext::Finished;
@@ -954,6 +960,15 @@ int STREAM_isendofstream(STREAMHANDLE handle)
         return 0;
     StreamLock lock(s);
     return s->state == STREAM_IDLE && handle->gettable == 0 ? 1 : 0;
+}
+
+int STREAM_isdamaged(STREAMHANDLE handle)
+{
+    Stream *s = StreamOf(handle);
+    if (!s)
+        return 0;
+    StreamLock lock(s);
+    return s->damaged ? 1 : 0;
 }
 
 int STREAM_buffersize(STREAMHANDLE handle)

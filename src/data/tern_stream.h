@@ -10,7 +10,8 @@
 // command thread. One recursive mutex per stream covers every entry and every completion.
 //
 // Chunk data is outside input: a header whose size is below 8, has its top byte set or could never
-// fit the buffer is taken as an end chunk, and a chunk of a reserved type is discarded.
+// fit the buffer is taken as an end chunk, and a chunk of a reserved type is discarded; either, or
+// a file that ends inside a chunk, marks the stream damaged for its reader to tell.
 #include "core/mutex.h"
 
 #include <cstdint>
@@ -122,6 +123,9 @@ struct STREAMHEADERtag
     // thread goes on with it in its loop instead of recursing once per read block.
     const void *issuer;
     bool doneAtOnce;
+    // A request ended at a corrupt header or at a chunk cut short by its file's end; a header of
+    // zero bytes is padding, not damage.
+    bool damaged;
 };
 
 typedef TAPSTRUCTtag *STREAMHANDLE;
@@ -149,4 +153,6 @@ void STREAM_release(STREAMHANDLE handle, STREAMCHUNKHDR *chunk);
 int STREAM_gettable(STREAMHANDLE handle);
 int STREAM_state(STREAMHANDLE handle);
 int STREAM_isendofstream(STREAMHANDLE handle);
+// 1 once a request of the stream has ended at damaged data (see STREAMHEADERtag::damaged).
+int STREAM_isdamaged(STREAMHANDLE handle);
 int STREAM_buffersize(STREAMHANDLE handle);

@@ -101,6 +101,12 @@ void SayMovieLeftOut(const char *filename)
     DiscReportFileLeftOut(filename, size == 0 ? "the file is empty" : "its first picture cannot be decoded");
 }
 
+// A movie damaged further on plays up to the damage and is said as well, once.
+void SayMovieCutShort(const char *filename)
+{
+    DiscReportFileLeftOut(filename, "it is damaged after its first picture: its last good picture is held to the end");
+}
+
 int AllocFlags(int pool, int align, int alignOffset, bool fromTop)
 {
     if (align == 0)
@@ -344,6 +350,8 @@ bool MoviePlayer::TakeNextFrame(float goal)
     {
         // The video is over: the picture shown stays referenced, and so drawn, until the audio is.
         mVideoOver = true;
+        if (fPlayer->IsVideoDamaged())
+            SayMovieCutShort(mSettings.filename);
         return false;
     }
     fPlayer->ReleaseFrame(CurFrame);

@@ -363,6 +363,11 @@ bool AV_PLAYER::IsAudioFinished()
     return m_ap ? m_ap->IsAudioFinished() : true;
 }
 
+bool AV_PLAYER::IsVideoDamaged() const
+{
+    return m_VideoStream && STREAM_isdamaged(m_VideoStream);
+}
+
 void AV_PLAYER::GetVIDRAChunk(DECODER *decoder, CHUNK **out)
 {
     *out = nullptr;

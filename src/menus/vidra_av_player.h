@@ -101,6 +101,8 @@ class AV_PLAYER
     void UnPause() { SetSpeed(4096); }
     void SetVol(unsigned int volume);
     bool IsAudioFinished();
+    // The video's stream ended at damaged data (a corrupt chunk header or a cut chunk).
+    bool IsVideoDamaged() const;
     int SyncedAudioTime();
     SOUND_ENUM GetSoundMode() const { return m_SndMode; }
     unsigned int GetSpeed() const { return m_Speed; }

@@ -379,9 +379,14 @@ IVehicle *AICopManager::GetActiveCopVehicleFromOutOfView(const UCrc32 &vehicleCl
     if (candidates.empty())
         return nullptr;
     IVehicle *best = candidates.front();
-    RemoveActiveCopVehicle(best);
-    SendUnspawnCop(best, kUnspawnOutOfView);
+    TakeOutOfViewCop(best);
     return best;
+}
+
+void AICopManager::TakeOutOfViewCop(IVehicle *vehicle)
+{
+    RemoveActiveCopVehicle(vehicle);
+    SendUnspawnCop(vehicle, kUnspawnOutOfView);
 }
 
 std::vector<IVehicle *> AICopManager::OutOfViewCopVehicles(const UCrc32 &vehicleClass)

@@ -119,6 +119,8 @@ class AICopManager : public Sim::Activity, public AISpawnManager, public ICopMgr
     // The active cops of the class that GetActiveCopVehicleFromOutOfView may take, in the order it
     // takes them (the farthest first); none is touched.
     std::vector<IVehicle *> OutOfViewCopVehicles(const UCrc32 &vehicleClass);
+    // One of those leaves its chase (or road block), unspawned and said so, for use elsewhere.
+    void TakeOutOfViewCop(IVehicle *vehicle);
     void RemoveActiveCopVehicle(IVehicle *vehicle);
     void UpdateCopPriorities(int numActiveCopCars);
     bool IsPendingSupportVehicle(IVehicle *vehicle) const;

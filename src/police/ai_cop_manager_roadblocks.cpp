@@ -216,8 +216,7 @@ std::vector<IVehicle *> AICopManager::TakeRoadBlockCops(const RoadBlockCops &cop
     }
     for (IVehicle *vehicle : cops.outOfView)
     {
-        RemoveActiveCopVehicle(vehicle);
-        SendUnspawnCop(vehicle, kUnspawnOutOfView);
+        TakeOutOfViewCop(vehicle);
         taken.push_back(vehicle);
     }
     return taken;

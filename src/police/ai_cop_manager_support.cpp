@@ -153,6 +153,14 @@ void SendRoadBlockCreated(int data)
     message.SetPort(UCrc32("Created"));
     message.Deliver();
 }
+
+// The first local player's car body, where a car at once comes behind; null without one.
+const IRigidBody *LocalPlayerBody()
+{
+    IPlayer *player = IPlayer::First(PLAYER_LOCAL);
+    ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
+    return simable != nullptr ? simable->GetRigidBody() : nullptr;
+}
 } // namespace
 
 UMath::Vector3 rand_point_in_circle()
@@ -222,14 +230,23 @@ bool AICopManager::SpawnPursuitCar(IPursuit *pursuit)
 {
     IVehicle *vehicle = GetAvailableCopVehicleByClass(VehicleClass::CAR, true);
     const float distance = IsPlacingNearTheTarget() ? kWarpReinforcementDist : mCopMaxSpawnDist - kReinforcementSpacing;
+    // A far, unseen cop of the chase leaves it only once it has somewhere to go: taken first, a
+    // car that then found no place was dropped from its chase while another (or none) came.
+    bool outOfView = false;
     if (vehicle == nullptr)
-        vehicle = GetActiveCopVehicleFromOutOfView(VehicleClass::CAR);
-    if (vehicle == nullptr)
-        return false;
+    {
+        const std::vector<IVehicle *> candidates = OutOfViewCopVehicles(VehicleClass::CAR);
+        if (candidates.empty())
+            return false;
+        vehicle = candidates.front();
+        outOfView = true;
+    }
     UMath::Vector3 pos, dir;
     IVehicleAI *ai = vehicle->GetAIVehiclePtr();
     if (ai != nullptr && GetSpawnPositionAheadOfTarget(pursuit, pos, dir, distance))
     {
+        if (outOfView)
+            TakeOutOfViewCop(vehicle);
         vehicle->Activate();
         ai->ResetVehicleToRoadPos(pos, dir);
         ai->SetSpawned();
@@ -240,8 +257,16 @@ bool AICopManager::SpawnPursuitCar(IPursuit *pursuit)
         return true;
     }
     // Deliberately false although the fallback may place a car: callers ignore the answer.
-    if (pursuit != nullptr && pursuit->GetTarget() != nullptr)
+    if (pursuit == nullptr || pursuit->GetTarget() == nullptr)
+        return false;
+    if (!outOfView)
         SpawnCopCarNow(pursuit);
+    else if (LocalPlayerBody() != nullptr)
+    {
+        // The unseen cop itself comes behind the player, as the cache's first free car would.
+        TakeOutOfViewCop(vehicle);
+        SpawnVehicleBehindTarget(pursuit, vehicle);
+    }
     return false;
 }
 
@@ -355,9 +380,7 @@ bool AICopManager::SpawnCopCarNow(IPursuit *pursuit)
 
 bool AICopManager::SpawnVehicleBehindTarget(IPursuit *pursuit, IVehicle *vehicle)
 {
-    IPlayer *player = IPlayer::First(PLAYER_LOCAL);
-    ISimable *simable = player != nullptr ? player->GetSimable() : nullptr;
-    const IRigidBody *body = simable != nullptr ? simable->GetRigidBody() : nullptr;
+    const IRigidBody *body = LocalPlayerBody();
     // Without a local player's car there is nowhere behind: the car stays in the cache.
     if (body == nullptr)
         return false;

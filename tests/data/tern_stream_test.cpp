@@ -241,18 +241,23 @@ TEST(TernStream, DiscardedChunksNeverReachATapAndTheirSpaceIsReused)
 
 TEST(TernStream, CorruptChunkSizesEndTheRequestInsteadOfLooping)
 {
+    // A header of zero bytes is padding; any other bad header tells the reader that data was lost.
     struct Case
     {
         const char *name;
-        uint32_t size;
-    } cases[] = {
-        {"zero", 0}, {"below the header", 7}, {"top byte set", 0x01000010}, {"larger than the ring", 0x100000}};
+        uint32_t type, size;
+        bool damaged;
+    } cases[] = {{"zero", 5, 0, true},
+                 {"below the header", 5, 7, true},
+                 {"top byte set", 5, 0x01000010, true},
+                 {"larger than the ring", 5, 0x100000, true},
+                 {"zero padding", 0, 0, false}};
     for (const Case &k : cases)
     {
         Block b(8192);
         ASSERT_NE(b.handle, nullptr);
         StreamChunkWriter w;
-        w.Chunk(1, 24).Header(5, k.size).Chunk(2, 24).Chunk(kEnd, 0);
+        w.Chunk(1, 24).Header(k.type, k.size).Chunk(2, 24).Chunk(kEnd, 0);
         std::vector<uint8_t> data = w.Bytes();
         ASSERT_NE(STREAM_queuemem(b.handle, data.data(), static_cast<int>(data.size()), kEnd), 0) << k.name;
         EXPECT_EQ(STREAM_state(b.handle), STREAM_IDLE) << k.name;
@@ -264,6 +269,7 @@ TEST(TernStream, CorruptChunkSizesEndTheRequestInsteadOfLooping)
         }
         EXPECT_EQ(types, (std::vector<uint32_t>{1, kEnd})) << k.name; // the bad header became the end
         EXPECT_TRUE(STREAM_isendofstream(b.handle)) << k.name;
+        EXPECT_EQ(STREAM_isdamaged(b.handle), k.damaged ? 1 : 0) << k.name;
     }
     // Reserved types from the data are dropped.
     Block b(8192);
@@ -423,6 +429,43 @@ TEST_F(TernStreamFileTest, FileRequestsReadToTheEndChunkOrTheEndOfTheFile)
     STREAM_destroy(b.handle);
     b.handle = nullptr;
     EXPECT_TRUE(Eventually([&] { return mem.OpenCount() == 0; }));
+}
+
+// A file that ends inside a chunk gives the chunks before it, and its stream says it was damaged;
+// a whole file, or one padded with zeros after its last chunk, does not.
+TEST_F(TernStreamFileTest, AFileCutInsideAChunkMarksTheStreamDamaged)
+{
+    const std::vector<uint8_t> whole = Numbered(1, 5, 300).Bytes();
+    std::vector<uint8_t> cut(whole.begin(), whole.end() - 100), padded = whole;
+    padded.resize(padded.size() + 16, 0);
+    const struct
+    {
+        const char *name;
+        const std::vector<uint8_t> &bytes;
+        size_t chunks;
+        int damaged;
+    } cases[] = {{"WHOLE.STR", whole, 5, 0}, {"CUT.STR", cut, 4, 1}, {"PADDED.STR", padded, 5, 0}};
+    for (const auto &k : cases)
+    {
+        mem.Put(k.name, k.bytes);
+        Block b(STREAM_MINBUFFER);
+        ASSERT_NE(b.handle, nullptr);
+        ASSERT_NE(STREAM_queuefile(b.handle, (std::string("mem:") + k.name).c_str(), 0, kEnd), 0) << k.name;
+        size_t chunks = 0;
+        ASSERT_TRUE(Eventually(
+            [&]
+            {
+                while (STREAMCHUNKHDR *c = STREAM_get(b.handle))
+                {
+                    chunks += c->type == 1;
+                    STREAM_release(b.handle, c);
+                }
+                return STREAM_isendofstream(b.handle) != 0;
+            }))
+            << k.name;
+        EXPECT_EQ(chunks, k.chunks) << k.name;
+        EXPECT_EQ(STREAM_isdamaged(b.handle), k.damaged) << k.name;
+    }
 }
 
 TEST_F(TernStreamFileTest, CancelAndKillWhileAReadIsInFlight)

@@ -3,6 +3,7 @@
 #include "host/arq.h"
 #include "host/ax.h"
 #include "host/host_options.h"
+#include "host/os_internal.h"
 #include "host/os_interrupt.h"
 #include "host/os_thread.h"
 #include "host/os_thread_queue.h"
@@ -12,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -440,14 +443,17 @@ TEST_F(AXTest, AcquireTakesAFreeVoiceElseDropsTheLowestBelowTheRequest)
     EXPECT_EQ(dropped.size(), 2u);
 }
 
-// A thread that sleeps on a queue woken by the auxiliary callback, and at each wake (after a
-// while) moves a voice's left level on: the frame pump must wait for it every frame.
+// A thread that sleeps on a queue woken by the auxiliary callback, and at each wake moves a voice's
+// left level on: the frame pump must wait for it every frame. The sleeper holds its work back until
+// the pump is waiting for sleepers, or until the next frame's callback shows that the pump went on
+// without it, so a pump that did not wait mixes the old level however the threads are scheduled.
 struct Sleeper
 {
     OSThreadQueue queue;
     OSThread thread;
     AXVPB *voice;
     std::atomic<bool> quit{false};
+    std::atomic<int> callbacks{0};
     int wakes = 0;
 };
 
@@ -457,9 +463,11 @@ void *SleeperMain(void *arg)
     for (;;)
     {
         OSSleepThread(&s->queue);
+        const int woken = s->callbacks.load();
+        while (!s->quit.load() && s->callbacks.load() == woken && HostSchedWaiters(HostSleepersKey()) == 0)
+            std::this_thread::yield();
         if (s->quit.load())
             return nullptr;
-        usleep(2000); // long enough that a pump that did not wait would mix the old level
         ++s->wakes;
         BOOL level = OSDisableInterrupts();
         s->voice->pb.mix.vL = static_cast<u16>(100 * s->wakes);
@@ -479,16 +487,24 @@ TEST_F(AXTest, PumpWaitsForTheWokenThreadToSleepAgain)
     OSResumeThread(&s.thread);
     ASSERT_TRUE(testsupport::Eventually([&] { return __atomic_load_n(&s.queue.sleepers, __ATOMIC_ACQUIRE) != 0; }))
         << "the sleeper never reached its queue";
-    AXRegisterAuxACallback([](s32 **, void *context) { OSWakeupThread(&static_cast<Sleeper *>(context)->queue); },
-                           &s);
+    AXRegisterAuxACallback(
+        [](s32 **, void *context) {
+            auto *sleeper = static_cast<Sleeper *>(context);
+            ++sleeper->callbacks;
+            OSWakeupThread(&sleeper->queue);
+        },
+        &s);
     AXHostPumpFrames(20);
+    AXRegisterAuxACallback(nullptr, nullptr);
+    // The sleeper ends before anything is checked; woken only once asleep (or it would sleep on).
+    s.quit.store(true);
+    while (!OSIsThreadTerminated(&s.thread) && HostSchedWaiters(&s.queue) == 0)
+        std::this_thread::yield();
+    OSWakeupThread(&s.queue);
+    OSJoinThread(&s.thread, nullptr);
     EXPECT_EQ(s.wakes, 20);
     for (int f = 1; f < 20; ++f)
         ASSERT_EQ(left[f * kN + 50], (16384 * 100 * f) >> 15) << "frame " << f << " has the level of wake " << f;
-    AXRegisterAuxACallback(nullptr, nullptr);
-    s.quit.store(true);
-    OSWakeupThread(&s.queue);
-    OSJoinThread(&s.thread, nullptr);
 }
 
 // 48 voices of both formats at assorted ratios, levels and loops, some one-shot.

@@ -9,6 +9,7 @@
 #include "gameplay/race_database_entry.h"
 #include "main/timer.h"
 #include "profile/fe_database_entry.h"
+#include "support/hud_disc_writer.h"
 #include "support/input_fixture.h"
 #include "support/loading_disc_writer.h"
 #include "support/loading_tips_fixture.h"
@@ -197,6 +198,50 @@ TEST(LoadingTipTexts, EveryTipHasAHeaderAndASentenceOnTheDisc)
         for (std::string word; words >> word;)
             ++count;
         EXPECT_GE(count, 8) << name << ": " << description->second;
+    }
+}
+
+// A tip is shown whichever steering the player drives with: a button it names does the same with
+// the main stick steering ("drive_analog" and the HUD's "hud") as with the cross steering ("drive"
+// and "hud_analog", where the main stick's left and right are the HUD's). A tip that names a
+// control this table does not know fails too, so that a new one is checked.
+TEST(LoadingTipTexts, EveryButtonATipNamesDoesTheSameUnderEitherSteering)
+{
+    static const std::pair<const char *, const char *> kButtons[] = {
+        {"PRESS UP ON THE D-PAD", "DUp"},
+        {"PRESS DOWN ON THE D-PAD", "DDown"},
+        {"PRESS LEFT ON THE D-PAD", "DLeft"},
+        {"PRESS RIGHT ON THE D-PAD", "DRight"},
+    };
+    testsupport::ControllerCollections controls = testsupport::HudControls();
+    controls.merge(testsupport::DrivingControls());
+    const auto actions = [&controls](std::initializer_list<const char *> collections, const char *scalar) {
+        std::set<std::string> bound;
+        for (const char *collection : collections)
+            for (const testsupport::ControllerBinding &binding : controls.at(collection))
+                if (binding.scalar == scalar)
+                    bound.insert(binding.action);
+        return bound;
+    };
+    std::map<uint32_t, std::string> labels;
+    for (const auto &[hash, text] : testsupport::LoadingLabels())
+        labels[hash] = text;
+    for (int tip = 0; tip <= GAME_TIP_STRIKEOUT; ++tip)
+    {
+        const char *name = GameTipInfoTable[tip].Name;
+        std::string text = labels.at(FEngHashString("%s_DESC", name));
+        for (const auto &[phrase, scalar] : kButtons)
+        {
+            const size_t at = text.find(phrase);
+            if (at == std::string::npos)
+                continue;
+            const std::set<std::string> stick = actions({"hud", "drive_analog"}, scalar);
+            EXPECT_FALSE(stick.empty()) << name << ": " << phrase;
+            EXPECT_EQ(stick, actions({"hud_analog", "drive"}, scalar)) << name << ": " << phrase;
+            text.erase(at, std::string(phrase).size());
+        }
+        for (const char *control : {"D-PAD", "STICK", "BUTTON", "TRIGGER", "PRESS"})
+            EXPECT_EQ(text.find(control), std::string::npos) << name << " names a control: " << text;
     }
 }
 

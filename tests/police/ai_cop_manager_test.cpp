@@ -48,6 +48,11 @@ UMath::Vector3 V(float x, float y, float z)
 
 const UMath::Vector3 kNorth = {0.0f, 0.0f, 1.0f};
 
+float DistanceXZ(const UMath::Vector3 &a, const UMath::Vector3 &b)
+{
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
 struct Heard
 {
     std::vector<int> unspawnReasons;
@@ -755,6 +760,61 @@ TEST_F(DrawnCopTest, FleeingCopStrandedOffTheRoadsIsRecycledOutOfSight)
     ManagerSteps(60);
     EXPECT_TRUE(near->IsActive());
     EXPECT_TRUE(staying->IsActive());
+}
+
+// With no free car in the cache (its one car still loading, first) and no road ahead of the
+// chased car, a reinforcement is the chase's far, unseen cop: it stays where it is, in its chase
+// and unsaid, while there is nowhere behind the player either, and comes 15 m behind the player
+// once there is. It is never dropped from its chase for a car that does not come.
+TEST_F(DrawnCopTest, AFarCopSentAsAReinforcementLeavesItsChaseOnlyForAPlace)
+{
+    Unlock();
+    LoadingCop loading;
+    ASSERT_TRUE(manager->Attach(&loading.vehicle)); // named as the cache's first choice
+    IVehicle *car = AddCar(V(-1.75f, 0.0f, -60.0f));
+    ASSERT_NE(car, nullptr);
+    const std::size_t before = ActiveCops().size();
+    QueueCop(40.0f, "copsport");
+    ManagerSteps(1);
+    ASSERT_EQ(ActiveCops().size(), before + 1);
+    IVehicle *cop = ActiveCops().back();
+    AITarget *target = cop->GetAIVehiclePtr()->GetTarget();
+    target->Aquire(car->GetSimable());
+    CopAI(cop)->request = target;
+    ManagerSteps(1);
+    CopAI(cop)->request = nullptr;
+    TestPursuit *pursuit = PursuitOf(car);
+    ASSERT_NE(pursuit, nullptr);
+    ASSERT_EQ(pursuit->cops, std::vector<IVehicle *>{cop});
+    ManagerSteps(180); // 6 s out of sight
+    ASSERT_GT(cop->GetOffscreenTime(), 5.0f);
+    // The chased car 60 m and more from every road.
+    ASSERT_TRUE(car->SetVehicleOnGround(V(60.0f, 0.0f, 60.0f), kNorth));
+    UMath::Vector3 pos, dir;
+    ASSERT_FALSE(manager->GetSpawnPositionAheadOfTarget(pursuit, pos, dir, 340.0f));
+    const UMath::Vector3 was = cop->GetSimable()->GetPosition();
+    const int counted = manager->GetNumActiveCopCars();
+    gHeard.unspawnReasons.clear();
+
+    EXPECT_FALSE(manager->SpawnPursuitCar(pursuit));
+    EXPECT_TRUE(cop->IsActive());
+    EXPECT_EQ(pursuit->cops, std::vector<IVehicle *>{cop});
+    EXPECT_LT(DistanceXZ(cop->GetSimable()->GetPosition(), was), 0.5f);
+    EXPECT_TRUE(gHeard.unspawnReasons.empty());
+    EXPECT_EQ(manager->GetNumActiveCopCars(), counted);
+
+    MakePlayer(car);
+    EXPECT_FALSE(manager->SpawnPursuitCar(pursuit));
+    EXPECT_TRUE(cop->IsActive());
+    EXPECT_EQ(pursuit->cops, std::vector<IVehicle *>{cop});
+    UMath::Vector3 forward, behind;
+    car->GetSimable()->GetRigidBody()->GetForwardVector(forward);
+    VU0_v3scaleadd(forward, -15.0f, car->GetSimable()->GetPosition(), behind);
+    EXPECT_LT(DistanceXZ(cop->GetSimable()->GetPosition(), behind), 1.0f);
+    EXPECT_EQ(gHeard.unspawnReasons, std::vector<int>{5});
+    EXPECT_EQ(manager->GetNumActiveCopCars(), counted);
+    EXPECT_FALSE(loading.vehicle.IsActive());
+    manager->Detach(&loading.vehicle);
 }
 
 TEST_F(CopBookkeepingTest, BreakerZoneDestroysCopsInsideItsCylinderUntilItExpires)

@@ -10,6 +10,7 @@
 #include "gameplay/gmessages.h"
 #include "gameplay/race_database_entry.h"
 #include "gameplay/race_parameters.h"
+#include "menus/car_customize_manager.h"
 #include "profile/fe_database_entry.h"
 #include "ui/fe_hash.h"
 #include "ui/fe_manager.h"
@@ -193,11 +194,14 @@ void MenuZoneTrigger::RequestDoAction()
     else if (IsZone(mZoneType, "customshop") && FEDatabase != nullptr)
     {
         UserProfile &profile = FEDatabase->CurrentUserProfiles[0];
-        const FECarRecord *car =
-            profile.PlayersCarStable.GetCarRecordByHandle(profile.TheCareerSettings.GetCurrentCar());
-        // Only a car with a customisation record can be customised.
+        FECarRecord *car = profile.PlayersCarStable.GetCarRecordByHandle(profile.TheCareerSettings.GetCurrentCar());
+        // Only a car with a customisation record can be customised; the shop's main screen takes
+        // the car it is given here.
         if (car != nullptr && car->IsCustomized())
+        {
+            BeginCarCustomize(CEP_GAMEPLAY, car);
             new EQuitToFE(GARAGETYPE_CUSTOMIZATION_SHOP, "CustomizeMain.fng");
+        }
     }
 }
 

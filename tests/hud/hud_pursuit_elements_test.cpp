@@ -7,6 +7,7 @@
 #include "hud/hud_pursuit_elements.h"
 #include "hud/menu_zone_trigger.h"
 #include "hud/radar_detector.h"
+#include "menus/car_customize_manager.h"
 #include "hud_fixture.h"
 #include "support/event_queue.h"
 #include "ui/fe_script.h"
@@ -516,17 +517,34 @@ TEST_F(PursuitElements, TheZonesActionLeavesForItsScreen)
         EXPECT_EQ(quit->fGarageType, row.garage) << row.type;
         EXPECT_STREQ(quit->fFirstScreenName, row.screen);
     }
-    // A career car with a customisation record can go to the shop.
-    EventManager::RunEvents();
-    FECarRecord *car = database.CurrentUserProfiles[0].PlayersCarStable.GetCarRecordByHandle(
-        database.CurrentUserProfiles[0].TheCareerSettings.GetCurrentCar());
-    if (car != nullptr)
+    // The career's current car goes to the shop once it has a customisation record, and the
+    // shop's main screen is handed that car, entered from the open world.
+    UserProfile &profile = database.CurrentUserProfiles[0];
+    FECarRecord *car = profile.PlayersCarStable.CreateNewCarRecord();
+    ASSERT_NE(car, nullptr);
+    profile.TheCareerSettings.SetCurrentCar(car->Handle);
+    g_TheCustomizeEntryPoint = CEP_MAIN_MENU;
+    g_pCustomizeCarRecordToUse = nullptr;
+    for (bool record : {false, true})
     {
-        car->Customization = 0;
+        EventManager::RunEvents();
+        if (record)
+            car->Customization = profile.PlayersCarStable.CreateNewCustomizationRecord()->Handle;
         zone.EnterTrigger("customshop");
         zone.RequestDoAction();
-        EXPECT_EQ(testsupport::CountQueuedEvents("EQuitToFE"), 1);
+        const std::vector<const Event *> quits = testsupport::QueuedEvents("EQuitToFE");
+        ASSERT_EQ(quits.size(), record ? 1u : 0u);
+        EXPECT_EQ(g_pCustomizeCarRecordToUse, record ? car : nullptr);
+        if (!record)
+            continue;
+        const auto *quit = static_cast<const EQuitToFE *>(quits[0]);
+        EXPECT_EQ(quit->fGarageType, GARAGETYPE_CUSTOMIZATION_SHOP);
+        EXPECT_STREQ(quit->fFirstScreenName, "CustomizeMain.fng");
+        EXPECT_EQ(g_TheCustomizeEntryPoint, CEP_GAMEPLAY);
     }
+    EventManager::RunEvents();
+    g_TheCustomizeEntryPoint = CEP_MAIN_MENU;
+    g_pCustomizeCarRecordToUse = nullptr;
     zone.ExitTrigger();
     zone.RequestEventInfoDialog(0);
     EXPECT_EQ(testsupport::CountQueuedEvents("ERequestEventInfoDialog"), 0) << "no race trigger: nothing";

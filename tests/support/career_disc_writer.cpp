@@ -96,8 +96,9 @@ constexpr float kNorth = CityRaceLayout::kNorth;
 const char *const kChunk = "city_career";
 // The safehouse gate's trigger template, known by key alone.
 const char *const kSafeHouseTemplate = "#326427BB";
-// The car lot gate's, likewise.
+// The car lot gate's and the custom shop gate's, likewise.
 const char *const kCarLotTemplate = "#73049919";
+const char *const kCustomShopTemplate = "#4698966B";
 // The toll booth's and the speed trap's, which the race kinds' races share.
 const char *const kTollboothTemplate = CareerEventRules::kTollboothTemplate;
 const char *const kSpeedTrapTemplate = CareerEventRules::kSpeedTrapTemplate;
@@ -506,7 +507,7 @@ void RivalLadder(GameplayPackWriter &pack, bool scripts)
 }
 
 // The career's free roam, an activity of the career's vault that starts with every free roam in a
-// rival's bin: it keeps the engage triggers of the rivals' races and the car lot's gate on and
+// rival's bin: it keeps the engage triggers of the rivals' races and the menu gates on and
 // answers them and the engage-event dialog (tests/gameplay/lua/city_free_roam.lua). The free roam
 // that follows the opening (its last race, the activity's target) starts the safehouse
 // introduction at the safehouse's marker, its child.
@@ -528,7 +529,8 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
         {"career_roam_accept", MAcceptEnterCareerEvent::_GetKind().GetValue()}};
     for (const auto &[name, message] : handlers)
         pack.Handler(kCareerVault, name, state, kFreeRoamTemplate, message, chunk);
-    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker), CollectionKey(C::kCarLotGate)};
+    std::vector<AttribValue> children = {CollectionKey(C::kSafeHouseMarker), CollectionKey(C::kCarLotGate),
+                                         CollectionKey(C::kCustomShopGate)};
     for (const RaceBinDesc &bin : bins)
         for (const RaceDesc &race : bin.races)
             if (!race.dday && !race.epicPursuit) // the final chase starts in its own world, not at a trigger
@@ -538,6 +540,17 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
         .Set("FreeRoamOnly", 1)
         .Set("TargetActivity", CollectionKey(lastOpening.c_str()))
         .SetArray("Children", children);
+}
+
+// A menu gate of free roam across a street at (x, z), open from the first rival's bin on, and its
+// respawn marker at exitZ in the street's inner northbound lane, facing out of the dead end.
+void MenuGate(GameplayPackWriter &pack, const char *gate, const char *kind, float x, float z, const char *exitMarker,
+              float exitZ)
+{
+    Place(pack, kCareerVault, gate, kind, CityRacePlace(x, z, kNorth, C::kGateWidth))
+        .Set("BinIndex", C::kFirstRivalBin)
+        .Set("RespawnMarker", CollectionKey(exitMarker));
+    Place(pack, "gpcore", exitMarker, "marker", CityRacePlace(x + C::kInnerLaneOffset, exitZ, kNorth));
 }
 
 void DeclareCareer(GameplayPackWriter &pack)
@@ -565,6 +578,7 @@ void DeclareCareer(GameplayPackWriter &pack)
     pack.Template("engagetrigger", "trigger");
     pack.Template(kSafeHouseTemplate, "trigger");
     pack.Template(kCarLotTemplate, "trigger");
+    pack.Template(kCustomShopTemplate, "trigger");
     for (const char *kind : {kTollboothTemplate, kSpeedTrapTemplate})
         if (pack.Vault("gpcore").Find("gameplay", kind) == nullptr)
             pack.Template(kind, "trigger");
@@ -626,14 +640,13 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         // The safehouse's gate in free roam, at its marker.
         Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
-        // The car lot's gate, and its respawn marker in the street, where free roam resumes after
-        // the lot (a marker of the resident vault, as the safehouse's).
-        Place(pack, kCareerVault, C::kCarLotGate, kCarLotTemplate,
-              CityRacePlace(C::kCarLotX, C::kCarLotZ, kNorth, C::kGateWidth))
-            .Set("BinIndex", C::kFirstRivalBin)
-            .Set("RespawnMarker", CollectionKey(C::kCarLotExitMarker));
-        Place(pack, "gpcore", C::kCarLotExitMarker, "marker",
-              CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kCarLotExitZ, kNorth));
+        // The car lot's and the custom shop's gates, each with its respawn marker in the street,
+        // where free roam resumes after the visit (a marker of the resident vault, as the
+        // safehouse's).
+        MenuGate(pack, C::kCarLotGate, kCarLotTemplate, C::kCarLotX, C::kCarLotZ, C::kCarLotExitMarker,
+                 C::kCarLotExitZ);
+        MenuGate(pack, C::kCustomShopGate, kCustomShopTemplate, C::kCustomShopX, C::kCustomShopZ,
+                 C::kCustomShopExitMarker, C::kCustomShopExitZ);
         AddMilestones(pack);
     };
 }

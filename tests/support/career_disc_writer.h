@@ -23,7 +23,8 @@
 //           finish of the last rival's race reloads the world for the final chase "1.8.1", bin 1's
 //           second boss race, a pursuit at the top heat up the boss races' street; its line ends the
 //           career, whose beaten game the front end shows once the chase's results are left.
-// The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot.
+// The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot, its custom
+// shop gate (kCustomShopGate, likewise) for the career's customisation of its current car.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
 // ("career_ladder_roam") opens the current rival's boss race when its bin's requirements are met,
 // as the free roam starts and as each race's flow ends: each boss race carries its bin
@@ -100,6 +101,14 @@ struct CityCareerLayout
     // north of the gate, facing out of the dead end, clear of the gate's trigger.
     static constexpr const char *kCarLotExitMarker = "career_car_lot_exit";
     static constexpr float kCarLotExitZ = kCarLotZ + 5.0f;
+    // The customisation shop's gate: across the dead end of the west street (x = -200) south of
+    // its crossing with z = 0, the same distance in as the car lot's, from the first rival's bin on;
+    // free roam resumes after the shop just north of it, facing out of the dead end, as at the lot.
+    static constexpr const char *kCustomShopGate = "career_custom_shop";
+    static constexpr float kCustomShopX = CityLayout::kMinX + CityLayout::kTile / 2.0f;
+    static constexpr float kCustomShopZ = kCarLotZ;
+    static constexpr const char *kCustomShopExitMarker = "career_custom_shop_exit";
+    static constexpr float kCustomShopExitZ = kCustomShopZ + 5.0f;
 
     // The rivals' bins' highest open-world heat, the police's range without a bin.
     static constexpr float kRivalMaxHeat = 10.0f;

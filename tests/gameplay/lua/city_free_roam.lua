@@ -1,8 +1,8 @@
 -- The career's free roam on the disc. The player's car in an engage trigger whose race is open in
 -- the career and not yet won is offered that race while events may be engaged (the HUD's prompt);
 -- leaving the trigger takes the offer back; the engage-event dialog's accept starts the race.
--- Driving into the car lot's gate leaves for the car lot through the gate's zone action, so that
--- free roam resumes at the gate's respawn marker in the street.
+-- Driving into the car lot's or the custom shop's gate leaves for it through the gate's zone
+-- action, so that free roam resumes at the gate's respawn marker in the street.
 
 -- The text message that greets a new career as the opening brings it into the first rival's bin;
 -- it waits in the queue through the introduction and rings in the first free roam.
@@ -47,12 +47,23 @@ local function Offer(message)
     return race
 end
 
+-- The zone a menu gate of this free roam leaves for, or nil: the car lot's to buy a car, the
+-- custom shop's to customise the career's car.
+local function GateZone(activity, trigger)
+    if trigger == activity.career_car_lot then
+        return "carlot"
+    elseif trigger == activity.career_custom_shop then
+        return "customshop"
+    end
+    return nil
+end
+
 function career_roam_trigger_enter(activity, message, vars)
-    -- The car lot's gate, while the street lets a menu gate in: off to buy a car.
+    -- A menu gate, while the street lets a menu gate in: off the street into its zone.
     local trigger = message.Sender
-    if trigger ~= nil and trigger == activity.career_car_lot and Game.PlayerIsLocal(message.Element) and
-        Game.IsActiveMenuGate(trigger) then
-        Game.EnterGateZone(trigger, "carlot")
+    local zone = trigger ~= nil and GateZone(activity, trigger) or nil
+    if zone ~= nil and Game.PlayerIsLocal(message.Element) and Game.IsActiveMenuGate(trigger) then
+        Game.EnterGateZone(trigger, zone)
         Game.DoZoneMenuAction(trigger)
         return
     end

@@ -83,6 +83,22 @@ class EngineRacerTest : public ::testing::Test
         return dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
     }
 
+    // The racer landed and staged on the start line in neutral, revved to the red line at full
+    // gas; null when it could not be made or shifted.
+    EngineRacer *RevvedOnTheLine()
+    {
+        EngineRacer *engine = Make("racer");
+        if (engine == nullptr)
+            return nullptr;
+        world.Step(90);
+        vehicle->SetStaging(true);
+        if (!engine->Shift(G_NEUTRAL))
+            return nullptr;
+        Input(vehicle)->controls.fGas = 1.0f;
+        world.Step(30);
+        return engine;
+    }
+
     racertest::RacerWorld world{Cars()};
     PVehicle *vehicle = nullptr;
     enginetest::TestPlayer *player = nullptr;
@@ -653,13 +669,8 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
 
 TEST_F(EngineRacerTest, OffThrottleInNeutralOnlySlowsTheEngine)
 {
-    EngineRacer *engine = Make("racer");
+    EngineRacer *engine = RevvedOnTheLine(); // on the start line the gearbox stays in neutral
     ASSERT_NE(engine, nullptr);
-    world.Step(90);
-    vehicle->SetStaging(true); // on the start line the gearbox stays in neutral
-    ASSERT_TRUE(engine->Shift(G_NEUTRAL));
-    Input(vehicle)->controls.fGas = 1.0f;
-    world.Step(30);
     ASSERT_EQ(engine->GetGear(), G_NEUTRAL);
     const float revved = engine->GetAngularVelocity();
     ASSERT_GT(revved * kRadToRPM, 3000.0f);
@@ -809,7 +820,6 @@ TEST_F(EngineRacerTest, FullGasWithTheWheelCentredShiftsUpAndDrivesStraight)
     racertest::Body(car)->GetForwardVector(forward);
     EXPECT_GT(forward.z, 0.995f);
 }
-} // namespace
 
 // The clutch dropped at the red line (revved in neutral on the start line, then released into
 // first): over its twentieth of a second the coupling passes a quarter, a half and three quarters
@@ -817,13 +827,8 @@ TEST_F(EngineRacerTest, FullGasWithTheWheelCentredShiftsUpAndDrivesStraight)
 // 3.2, the final drive's 3.4 and the 0.9 efficiency of the test car.
 TEST_F(EngineRacerTest, ADroppedClutchCouplesAQuarterThenAHalfThenThreeQuartersOfItsSlip)
 {
-    EngineRacer *engine = Make("racer");
+    EngineRacer *engine = RevvedOnTheLine();
     ASSERT_NE(engine, nullptr);
-    world.Step(90);
-    vehicle->SetStaging(true);
-    ASSERT_TRUE(engine->Shift(G_NEUTRAL));
-    Input(vehicle)->controls.fGas = 1.0f;
-    world.Step(30);
     ASSERT_GT(engine->GetAngularVelocity() - engine->GetTransmissionVelocity(), ClutchLimiter);
     vehicle->SetStaging(false);
     const float driveline = 3.2f * 3.4f * 0.9f;
@@ -849,13 +854,8 @@ TEST_F(EngineRacerTest, SpinningWheelsInFirstAreSpunUpToTheEngineOnlyAboveAFifth
     {
         SCOPED_TRACE(gas);
         world.Clear();
-        EngineRacer *engine = Make("racer");
+        EngineRacer *engine = RevvedOnTheLine();
         ASSERT_NE(engine, nullptr);
-        world.Step(90);
-        vehicle->SetStaging(true);
-        ASSERT_TRUE(engine->Shift(G_NEUTRAL));
-        Input(vehicle)->controls.fGas = 1.0f;
-        world.Step(30);
         vehicle->SetStaging(false);
         Input(vehicle)->controls.fGas = gas;
         int spunUp = 0, spinning = 0;
@@ -875,3 +875,4 @@ TEST_F(EngineRacerTest, SpinningWheelsInFirstAreSpunUpToTheEngineOnlyAboveAFifth
             EXPECT_EQ(spunUp, 0);
     }
 }
+} // namespace

@@ -409,53 +409,57 @@ TEST(AIActionTraffic, AccidentsComeFromPlayersCopsAndRacersOnly)
 
 // A car at 12 m/s behind a slower one on its lane closes on it no faster than that car moves once
 // the gap between them, less two of its own radii, is inside its stopping distance, and ever
-// slower as the gap shrinks; a parked car ahead stops it. Further back it keeps its speed.
+// slower as the gap shrinks; a parked car ahead stops it. Further back it keeps its speed, and a
+// faster car cutting in from behind it does not hold it back.
 TEST(AIActionTraffic, TrafficBehindAMovingCarSlowsToItsSpeedByTheGapLeft)
 {
     struct Row
     {
         const char *name;
-        float ahead;   // m from the car to the one ahead, along the lane
-        float speed;   // m/s of the car ahead
-        bool slowed;
+        float ahead;   // m from the car to the other, along the road
+        float lateral; // m of the other right of the centre line; the car's lane is at 1.75
+        float speed;   // m/s of the other
+        bool fromBehind, slowed;
     };
-    const Row rows[] = {{"just behind", 10.0f, 4.0f, true},
-                        {"closing", 14.0f, 4.0f, true},
-                        {"parked ahead", 14.0f, 0.0f, true},
-                        {"beyond the stopping distance", 18.0f, 4.0f, false}};
+    const Row rows[] = {{"just behind", 10.0f, 1.75f, 4.0f, false, true},
+                        {"closing", 14.0f, 1.75f, 4.0f, false, true},
+                        {"parked ahead", 14.0f, 1.75f, 0.0f, false, true},
+                        {"beyond the stopping distance", 18.0f, 1.75f, 4.0f, false, false},
+                        {"cutting in from behind", -4.0f, 3.6f, 16.0f, true, false}};
     for (const Row &row : rows)
     {
         SCOPED_TRACE(row.name);
-        AIScenario scenario(StraightMap(Lanes(1, 1)));
+        AIScenario scenario(StraightMap(Lanes(0, 2)));
         ASSERT_TRUE(scenario.IsReady());
         const int car = AddOnLane(scenario, 40.0f);
-        const int ahead = AddOnLane(scenario, 40.0f + row.ahead);
-        ASSERT_GE(ahead, 0);
+        const int other = scenario.AddVehicle("AIVehicle", {row.lateral, 1.0f, -40.0f + row.ahead},
+                                              {0.0f, 0.0f, 1.0f}, DRIVER_TRAFFIC);
+        ASSERT_GE(other, 0);
         scenario.Step(1);
         SetSpeed(scenario, car, 12.0f);
-        SetSpeed(scenario, ahead, row.speed);
+        SetSpeed(scenario, other, row.speed);
         TrafficAction action(SimableOf(scenario, car));
         action->BeginAction(0.1f);
         action->Update(1.0f / 6.0f); // announces its look to the avoidance grid
-        scenario.AI(ahead)->SetAvoidableRadius(5.0f);
+        scenario.AI(other)->SetAvoidableRadius(5.0f);
         AIAvoidable::UpdateAllAvoidables(0.25f);
         action->Update(1.0f / 6.0f);
         const WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
         ASSERT_NE(nav->IsOccludedByAvoidable(), 0);
-        ASSERT_FALSE(nav->IsOccludedFromBehind());
+        ASSERT_EQ(nav->IsOccludedFromBehind(), row.fromBehind);
+        const float speed = action->ComputeSpeed(12.0f, 1.0f);
+        if (!row.slowed)
+        {
+            EXPECT_GT(speed, 12.0f);
+            continue;
+        }
         ASSERT_FLOAT_EQ(nav->GetOccludingTrailSpeed(), row.speed);
         const IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
         const float gap = std::sqrt(VU0_v3distancesquare(nav->GetApexPosition(), body->GetPosition())) -
                           2.0f * body->GetRadius();
         const float stop = AIActionTraffic::StoppingDistance(12.0f, body->GetMass(), false);
-        const float speed = action->ComputeSpeed(12.0f, 1.0f);
-        if (row.slowed)
-        {
-            ASSERT_LT(gap, stop);
-            EXPECT_NEAR(speed, row.speed * std::max(gap, 0.0f) / stop, 1e-4f);
-        }
-        else
-            EXPECT_GT(speed, 12.0f);
+        ASSERT_LT(gap, stop);
+        EXPECT_NEAR(speed, row.speed * std::max(gap, 0.0f) / stop, 1e-4f);
     }
 }
 

@@ -829,7 +829,8 @@ TEST_F(EngineRacerTest, ADroppedClutchCouplesAQuarterThenAHalfThenThreeQuartersO
 {
     EngineRacer *engine = RevvedOnTheLine();
     ASSERT_NE(engine, nullptr);
-    ASSERT_GT(engine->GetAngularVelocity() - engine->GetTransmissionVelocity(), ClutchLimiter);
+    const float stiffness = 20.0f, limiter = 300.0f; // N m per rad/s; rad/s
+    ASSERT_GT(engine->GetAngularVelocity() - engine->GetTransmissionVelocity(), limiter);
     vehicle->SetStaging(false);
     const float driveline = 3.2f * 3.4f * 0.9f;
     for (const float share : {0.25f, 0.5f, 0.75f})
@@ -839,8 +840,8 @@ TEST_F(EngineRacerTest, ADroppedClutchCouplesAQuarterThenAHalfThenThreeQuartersO
         world.Step(1);
         ASSERT_EQ(engine->GetGear(), G_FIRST);
         ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
-        const float slip = std::min(engineW - engine->GetTransmissionVelocity(), ClutchLimiter);
-        EXPECT_NEAR(engine->GetDriveTorque(), slip * ClutchStiffness * share * driveline, 1.0f);
+        const float slip = std::min(engineW - engine->GetTransmissionVelocity(), limiter);
+        EXPECT_NEAR(engine->GetDriveTorque(), slip * stiffness * share * driveline, 1.0f);
     }
     world.Step(1);
     EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);

@@ -1,8 +1,11 @@
 // The traffic action on scenario cars: the posted speed by the road's traffic lanes, curve grip for
 // traffic and police cars, the 2 m/s-per-second gain, MSetTrafficSpeed filtered by world ID, the
-// stopping table by mass, and accidents by who hit the car and how fast.
+// stopping table by mass, slowing behind a car ahead, the arc to a drive point behind the car, and
+// accidents by who hit the car and how fast.
 #include "ai/ai_action_traffic.h"
 
+#include "ai/ai_action_race.h"
+#include "ai/ai_avoidable.h"
 #include "ai/ai_tables.h"
 #include "ai/ai_vehicle.h"
 #include "ai/ivehicle_ai.h"
@@ -402,4 +405,109 @@ TEST(AIActionTraffic, AccidentsComeFromPlayersCopsAndRacersOnly)
     scenario->AI(car)->ClearDriveFlags();
     action->Update(0.1f);
     EXPECT_EQ(scenario->AI(car)->GetDriveFlags(), 3u);
+}
+
+// A car at 12 m/s behind a slower one on its lane closes on it no faster than that car moves once
+// the gap between them, less two of its own radii, is inside its stopping distance, and ever
+// slower as the gap shrinks; a parked car ahead stops it. Further back it keeps its speed, and a
+// faster car cutting in from behind it does not hold it back.
+TEST(AIActionTraffic, TrafficBehindAMovingCarSlowsToItsSpeedByTheGapLeft)
+{
+    struct Row
+    {
+        const char *name;
+        float ahead;   // m from the car to the other, along the road
+        float lateral; // m of the other right of the centre line; the car's lane is at 1.75
+        float speed;   // m/s of the other
+        bool fromBehind, slowed;
+    };
+    const Row rows[] = {{"just behind", 10.0f, 1.75f, 4.0f, false, true},
+                        {"closing", 14.0f, 1.75f, 4.0f, false, true},
+                        {"parked ahead", 14.0f, 1.75f, 0.0f, false, true},
+                        {"beyond the stopping distance", 18.0f, 1.75f, 4.0f, false, false},
+                        {"cutting in from behind", -4.0f, 3.6f, 16.0f, true, false}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AIScenario scenario(StraightMap(Lanes(0, 2)));
+        ASSERT_TRUE(scenario.IsReady());
+        const int car = AddOnLane(scenario, 40.0f);
+        const int other = scenario.AddVehicle("AIVehicle", {row.lateral, 1.0f, -40.0f + row.ahead},
+                                              {0.0f, 0.0f, 1.0f}, DRIVER_TRAFFIC);
+        ASSERT_GE(other, 0);
+        scenario.Step(1);
+        SetSpeed(scenario, car, 12.0f);
+        SetSpeed(scenario, other, row.speed);
+        TrafficAction action(SimableOf(scenario, car));
+        action->BeginAction(0.1f);
+        action->Update(1.0f / 6.0f); // announces its look to the avoidance grid
+        scenario.AI(other)->SetAvoidableRadius(5.0f);
+        AIAvoidable::UpdateAllAvoidables(0.25f);
+        action->Update(1.0f / 6.0f);
+        const WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+        ASSERT_NE(nav->IsOccludedByAvoidable(), 0);
+        ASSERT_EQ(nav->IsOccludedFromBehind(), row.fromBehind);
+        const float speed = action->ComputeSpeed(12.0f, 1.0f);
+        if (!row.slowed)
+        {
+            EXPECT_GT(speed, 12.0f);
+            continue;
+        }
+        ASSERT_FLOAT_EQ(nav->GetOccludingTrailSpeed(), row.speed);
+        const IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
+        const float gap = std::sqrt(VU0_v3distancesquare(nav->GetApexPosition(), body->GetPosition())) -
+                          2.0f * body->GetRadius();
+        const float stop = AIActionTraffic::StoppingDistance(12.0f, body->GetMass(), false);
+        ASSERT_LT(gap, stop);
+        EXPECT_NEAR(speed, row.speed * std::max(gap, 0.0f) / stop, 1e-4f);
+    }
+}
+
+// A police car just off its lane's band turned away from the lane ahead: with its drive point
+// behind it, the curve it asks for is the tightest arc through that point (twice over the
+// distance, for the arc that turns it round), whatever the point's distance to the side. A car
+// turned only part way still has its drive point ahead, and a gentler arc.
+TEST(AIActionTraffic, ACarTurnedAwayFromItsDrivePointTakesTheTightestArcThroughIt)
+{
+    struct Row
+    {
+        const char *name;
+        float heading; // radians to the right of the lane's way
+        bool behind;   // the drive point behind the car
+    };
+    const Row rows[] = {{"turned part way", 0.8f, false}, {"turned past square", 2.0f, true}, {"turned round", 3.14159265f, true}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AIScenario scenario(StraightMap(Lanes(2, 2)));
+        ASSERT_TRUE(scenario.IsReady());
+        const int car = scenario.AddVehicle("AIVehicle", {6.5f, 1.0f, -40.0f}, {0.0f, 0.0f, 1.0f}, DRIVER_COP);
+        ASSERT_GE(car, 0);
+        scenario.Step(1);
+        SetSpeed(scenario, car, 8.0f);
+        TrafficAction action(SimableOf(scenario, car));
+        action->BeginAction(0.1f); // on the lane ahead
+        IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
+        UMath::Matrix4 turned = UMath::Matrix4::kIdentity;
+        turned.v0 = {std::cos(row.heading), 0.0f, -std::sin(row.heading), 0.0f};
+        turned.v2 = {std::sin(row.heading), 0.0f, std::cos(row.heading), 0.0f};
+        body->SetOrientation(turned);
+        action->Update(1.0f / 6.0f);
+        const WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+        ASSERT_TRUE(nav->IsOverBandEdge());
+        ASSERT_FALSE(nav->IsWellOffBand());
+        const UMath::Vector3 p = body->GetPosition();
+        const UMath::Vector3 &target = scenario.AI(car)->GetDriveTarget();
+        UMath::Vector3 forward;
+        body->GetForwardVector(forward);
+        const float dx = target.x - p.x, dz = target.z - p.z;
+        ASSERT_EQ(forward.x * dx + forward.z * dz < 0.0f, row.behind);
+        const float tightest =
+            GetSpeedLimitForCurvature(AIActionTraffic::kCopGrip, 2.0f / std::sqrt(dx * dx + dz * dz), 55.0f * kMph);
+        const float speed = action->ComputeSpeed(8.0f, 1.0f / 6.0f);
+        if (row.behind)
+            EXPECT_FLOAT_EQ(speed, tightest);
+        else
+            EXPECT_GT(speed, tightest + 1.0f);
+    }
 }

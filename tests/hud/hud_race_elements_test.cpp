@@ -413,10 +413,18 @@ TEST_F(RaceElements, CheckpointAndCashGrabRacesShowTheirCompletionAndWhatThePlay
     }
 }
 
-TEST_F(RaceElements, TheTollBoothWarningSwitchesItsAnimationAtFiveSeconds)
+TEST_F(RaceElements, TheTollBoothWarningShowsFromTenSecondsAndSwitchesItsAnimationAtFive)
 {
     Race(GRace::kRaceType_Tollbooth, true);
     auto *extension = static_cast<TimeExtension *>(Element<ITimeExtension>());
+    extension->SetPlayerLapTime(10.5f);
+    extension->Update(&player);
+    EXPECT_EQ(extension->GetScriptHash(), 0u);
+    EXPECT_FALSE(Element<IGenericMessage>()->IsGenericMessageShowing()) << "more than ten seconds left";
+    extension->SetPlayerLapTime(10.0f);
+    extension->Update(&player);
+    EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kWarningScript) << "exactly ten seconds left";
+    EXPECT_TRUE(Element<IGenericMessage>()->IsGenericMessageShowing());
     extension->SetPlayerLapTime(7.0f);
     extension->Update(&player);
     EXPECT_EQ(extension->GetScriptHash(), TimeExtension::kWarningScript);

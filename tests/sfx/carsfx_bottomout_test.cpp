@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,7 +92,7 @@ TEST_F(BottomOutTest, ALandingSoundsByHowLongTheFrontWheelsWereOff)
         float hang;
         int first; // -1: no landing
         int last;
-    } cases[] = {{0.1f, -1, -1}, {0.13f, 89, 92}, {0.8f, 93, 96}};
+    } cases[] = {{0.1f, -1, -1}, {0.13f, 89, 92}, {0.69f, 89, 92}, {0.71f, 93, 96}, {0.8f, 93, 96}};
     for (const auto &c : cases)
     {
         SCOPED_TRACE(c.hang);
@@ -184,9 +185,13 @@ TEST_F(BottomOutTest, AFourthLandingWhileThreePlayIsDropped)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(bottom.m_pStichLandJump[i], before[i]);
     EXPECT_EQ(bottom.m_Intesity[0], 30.0f);
-    // The hard choice rotates through its four variants.
-    EXPECT_NE(Index(before[0]), Index(before[1]));
-    EXPECT_NE(Index(before[1]), Index(before[2]));
+    // The hard choice rotates through its four variants: a fourth hard landing (on another car)
+    // takes the one the three before it left.
+    auto &other = Object<CARSFX_BottomOut>();
+    other.LandJumpPlay(40.0f, true);
+    std::vector<int> hard = {Index(before[2]), Index(before[1]), Index(before[0]), Index(other.m_pStichLandJump[2])};
+    std::sort(hard.begin(), hard.end());
+    EXPECT_EQ(hard, (std::vector<int>{93, 94, 95, 96}));
 }
 
 TEST_F(BottomOutTest, TheLandingVolumeFollowsTheBandOfItsIntensity)

@@ -265,6 +265,10 @@ TEST_F(RoadNoiseTest, SpeedSetsLevelAndPitchAndTheBoostsAreCapped)
         {60.0f, 10.0f, 0.0f, 30798, 3630}, // slip x 0.01 on both
         {100.0f, 1000.0f, 4.0f, 32000, 6000},
         {200.0f, 0.0f, 0.0f, 17999, 4500},
+        {125.0f, 0.0f, 0.0f, 28499, 4500}, // half way from 100 to 150 mph
+        {30.0f, 1000.0f, 0.0f, 16098, 2880}, // the slip's caps, 0.15 and 0.2, below the level's
+        {30.0f, 0.0f, 0.2f, 14278, 2472},    // a side's traction (two wheels) x 0.5 x 0.1 and x 0.15
+        {30.0f, 0.0f, 4.0f, 15398, 2760},    // the traction's caps, 0.1 and 0.15
     };
     EXPECT_EQ((static_cast<int>(RoadNoiseVolGraph.GetValue(100.0f)) * 32767) >> 15, 32499);
     for (const auto &row : rows)
@@ -370,6 +374,22 @@ TEST_F(RoadNoiseTest, TransitionsFollowTheSurfacesUnlessEitherSaysDontPlay)
     // In the air nothing plays.
     mWheel->LeftSideTouchingGround = false;
     EXPECT_EQ(cross("gravel"), 2);
+
+    // The pitch rises from 3600 at 12 mph to 4400 at 60.
+    mWheel->LeftSideTouchingGround = true;
+    const struct
+    {
+        float mph;
+        const char *onto;
+        int pitch;
+    } speeds[] = {{5.0f, "asphalt", 3600}, {36.0f, "gravel", 4000}, {80.0f, "asphalt", 4400}};
+    int played = 2;
+    for (const auto &row : speeds)
+    {
+        mCar->mVel0 = {VelocityForMPH(row.mph), 0.0f, 0.0f};
+        ASSERT_EQ(cross(row.onto), ++played) << row.mph;
+        EXPECT_EQ(Sent("FX_ROADNOISE_TRANS", played)[2], row.pitch) << row.mph;
+    }
 }
 
 TEST_F(RoadNoiseTest, ASpikeStripUnderBothLeftWheelsPlaysOneSpikeForTheLeft)

@@ -162,6 +162,24 @@ TEST_F(SirenTest, TheDistanceIsTwelvePointEightPerMetreUpTo1024)
     }
 }
 
+// The mixer's pitch in cents becomes an offset from the unchanged pitch (4096), held to 16384
+// above it: three octaves up (eight times, 28672 above) plays as 16384.
+TEST_F(SirenTest, ThePitchOffsetIsHeldToSixteenThousandAboveUnchanged)
+{
+    MakeSiren();
+    mCopCar->mSirenState = SIREN_WAIL;
+    const struct
+    {
+        int cents;
+        int offset;
+    } rows[] = {{-1200, 2048 - 4096}, {1200, 8192 - 4096}, {3600, 16384}};
+    for (const auto &row : rows)
+    {
+        SetInput(mIn, ePCH_SIREN, row.cents);
+        EXPECT_EQ(Frame(0.1f)[kPitch], row.offset) << row.cents << " cents";
+    }
+}
+
 TEST_F(SirenTest, TurningTheSirenOffReleasesTheInstanceOnTheNextUpdate)
 {
     MakeSiren();

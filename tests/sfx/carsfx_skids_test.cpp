@@ -244,6 +244,17 @@ TEST_F(TyreAndSputterTest, SkidsSendMixerLevelsSurfaceSpeedSteerAndSaturatedSlip
     EXPECT_EQ(sent[0], 1000);
     EXPECT_EQ(sent[7], 67);
     EXPECT_EQ(sent[9], 1023);
+
+    // Either side on the ground is enough for the slip and load.
+    for (const bool left : {true, false})
+    {
+        mWheel->LeftSideTouchingGround = left;
+        mWheel->RightSideTouchingGround = !left;
+        sent = SkidFrame();
+        EXPECT_EQ(sent[12], 1023) << (left ? "left" : "right") << " side down";
+        EXPECT_EQ(sent[14], 600) << (left ? "left" : "right") << " side down";
+        EXPECT_EQ(sent[17], 600) << (left ? "left" : "right") << " side down";
+    }
 }
 
 TEST_F(TyreAndSputterTest, TheSideLevelRisesIn66UpdatesAndTheOverallIn11)
@@ -338,6 +349,11 @@ TEST_F(TyreAndSputterTest, ABackFireRequestInLowGearsIsATriggerOfOneUpdate)
     mChatter->UpdateParams(1.0f / 60.0f);
     EXPECT_EQ(CountCalls(mProbe, "member data CAR_Sputter"), sends) << "no back-fire in a higher gear";
     EXPECT_TRUE(mState->PlayBackFire);
+
+    mState->CurGear = G_FIRST;
+    mChatter->UpdateParams(1.0f / 60.0f);
+    EXPECT_EQ(LastMemberData(mProbe, "CAR_Sputter")[8], 1) << "first gear back-fires as neutral does";
+    EXPECT_FALSE(mState->PlayBackFire);
 }
 
 TEST_F(TyreAndSputterTest, AnOutputOfThisCarReportsItsVolumeToTheMixer)

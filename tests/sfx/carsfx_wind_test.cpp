@@ -199,7 +199,7 @@ TEST_F(WindTest, TheMixersLevelsAreWeightedBySpeedAndEveryValueSentIsInRange)
     Drive(40.0f);
     mWind->ProcessUpdate();
     sent = LastMemberData(mProbe, "FX_WIND");
-    EXPECT_LE(sent[0], 16384);
+    EXPECT_EQ(sent[0], 16384);
     EXPECT_EQ(sent[1], 32766); // 32767 x 32767 >> 15
     EXPECT_EQ(sent[5], 1040);
 }

@@ -675,6 +675,26 @@ TEST_F(HybridMotorTest, SteadyCruiseRaisesItsFlagAndAsksForCompressionBumps)
     EXPECT_EQ(mOut[eCTLOUT_HYBRID_HIGH_VEL_STEADY], 32767 - 61 * 196) << "the 3 s start again";
 }
 
+// A cruise counts only faster than 30 mph and with the RPM changing by less than 30 a frame: just
+// below either the flag never rises.
+TEST_F(HybridMotorTest, OnlyACruiseAboveThirtyMphWithTheRPMNearlyStillIsSteady)
+{
+    const struct
+    {
+        float mph;
+        float rpmPerFrame;
+        bool steady;
+    } rows[] = {{29.5f, 0.0f, false}, {30.5f, 0.0f, true}, {50.0f, 25.0f, true}, {50.0f, 35.0f, false}};
+    for (const auto &row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.mph << " mph, " << row.rpmPerFrame << " rpm a frame");
+        SetSpeedMPH(row.mph);
+        for (int i = 0; i < 3 * 60 + 20; ++i)
+            HybridFrame(3000.0f + row.rpmPerFrame * static_cast<float>(i));
+        EXPECT_EQ(mOut[eCTLOUT_HYBRID_HIGH_VEL_STEADY] > 0, row.steady);
+    }
+}
+
 // A zero threshold in the data makes any RPM change a full one: no NaN or infinity anywhere.
 TEST_F(HybridMotorTest, ZeroThresholdsGiveFullSharesNotNaN)
 {

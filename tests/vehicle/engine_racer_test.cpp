@@ -83,6 +83,22 @@ class EngineRacerTest : public ::testing::Test
         return dynamic_cast<EngineRacer *>(car->FindBehavior(MechanicKey(BEHAVIOR_MECHANIC_ENGINE)));
     }
 
+    // The racer landed and staged on the start line in neutral, revved to the red line at full
+    // gas; null when it could not be made or shifted.
+    EngineRacer *RevvedOnTheLine()
+    {
+        EngineRacer *engine = Make("racer");
+        if (engine == nullptr)
+            return nullptr;
+        world.Step(90);
+        vehicle->SetStaging(true);
+        if (!engine->Shift(G_NEUTRAL))
+            return nullptr;
+        Input(vehicle)->controls.fGas = 1.0f;
+        world.Step(30);
+        return engine;
+    }
+
     racertest::RacerWorld world{Cars()};
     PVehicle *vehicle = nullptr;
     enginetest::TestPlayer *player = nullptr;
@@ -653,13 +669,8 @@ TEST_F(EngineRacerTest, ManualShiftAgainstTheGearboxIsRefused)
 
 TEST_F(EngineRacerTest, OffThrottleInNeutralOnlySlowsTheEngine)
 {
-    EngineRacer *engine = Make("racer");
+    EngineRacer *engine = RevvedOnTheLine(); // on the start line the gearbox stays in neutral
     ASSERT_NE(engine, nullptr);
-    world.Step(90);
-    vehicle->SetStaging(true); // on the start line the gearbox stays in neutral
-    ASSERT_TRUE(engine->Shift(G_NEUTRAL));
-    Input(vehicle)->controls.fGas = 1.0f;
-    world.Step(30);
     ASSERT_EQ(engine->GetGear(), G_NEUTRAL);
     const float revved = engine->GetAngularVelocity();
     ASSERT_GT(revved * kRadToRPM, 3000.0f);
@@ -808,5 +819,61 @@ TEST_F(EngineRacerTest, FullGasWithTheWheelCentredShiftsUpAndDrivesStraight)
     UMath::Vector3 forward;
     racertest::Body(car)->GetForwardVector(forward);
     EXPECT_GT(forward.z, 0.995f);
+}
+
+// The clutch dropped at the red line (revved in neutral on the start line, then released into
+// first): over its twentieth of a second the coupling passes a quarter, a half and three quarters
+// of the slip torque (20 N m per rad/s of slip, at most 300 rad/s of it), through first gear's
+// 3.2, the final drive's 3.4 and the 0.9 efficiency of the test car.
+TEST_F(EngineRacerTest, ADroppedClutchCouplesAQuarterThenAHalfThenThreeQuartersOfItsSlip)
+{
+    EngineRacer *engine = RevvedOnTheLine();
+    ASSERT_NE(engine, nullptr);
+    const float stiffness = 20.0f, limiter = 300.0f; // N m per rad/s; rad/s
+    ASSERT_GT(engine->GetAngularVelocity() - engine->GetTransmissionVelocity(), limiter);
+    vehicle->SetStaging(false);
+    const float driveline = 3.2f * 3.4f * 0.9f;
+    for (const float share : {0.25f, 0.5f, 0.75f})
+    {
+        SCOPED_TRACE(share);
+        const float engineW = engine->GetAngularVelocity();
+        world.Step(1);
+        ASSERT_EQ(engine->GetGear(), G_FIRST);
+        ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGING);
+        const float slip = std::min(engineW - engine->GetTransmissionVelocity(), limiter);
+        EXPECT_NEAR(engine->GetDriveTorque(), slip * stiffness * share * driveline, 1.0f);
+    }
+    world.Step(1);
+    EXPECT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
+}
+
+// After a clutch dump the driven wheels spin: above a fifth of throttle, whenever the engine
+// turns faster than they do, they are spun up to it; at less throttle the clutch holds them back.
+TEST_F(EngineRacerTest, SpinningWheelsInFirstAreSpunUpToTheEngineOnlyAboveAFifthOfThrottle)
+{
+    for (const float gas : {0.25f, 0.15f})
+    {
+        SCOPED_TRACE(gas);
+        world.Clear();
+        EngineRacer *engine = RevvedOnTheLine();
+        ASSERT_NE(engine, nullptr);
+        vehicle->SetStaging(false);
+        Input(vehicle)->controls.fGas = gas;
+        int spunUp = 0, spinning = 0;
+        for (int step = 0; step < 30; ++step)
+        {
+            const float engineW = engine->GetAngularVelocity();
+            world.Step(1);
+            if (engine->GetClutch().mState != EngineRacer::Clutch::ENGAGED)
+                continue;
+            spinning += engine->GetDriveWheelSlippage() > 0.1f ? 1 : 0;
+            spunUp += engine->GetTransmissionVelocity() == engineW ? 1 : 0;
+        }
+        EXPECT_GT(spinning, 5);
+        if (gas > 0.2f)
+            EXPECT_GT(spunUp, 5);
+        else
+            EXPECT_EQ(spunUp, 0);
+    }
 }
 } // namespace

@@ -218,6 +218,17 @@ TEST(GCDriver, AProfileSaveHasTheLibraryLayoutByteForByte)
     int ipl = 0;
     EXPECT_EQ(driver.GetFileBlocks(kSlotA, info, &ipl), 9);
     EXPECT_EQ(ipl, 64 + 6144 + 2048);
+    // Without banner and icons the 16-byte header and the two comments still take room: 8112 bytes of
+    // data fill one sector exactly, one byte more takes a second.
+    FileInfo plain = info;
+    plain.gcBannerDataInfo = nullptr;
+    plain.gcIconDataInfo = nullptr;
+    plain.fileByteSize = 8192 - 16 - 64;
+    EXPECT_EQ(driver.GetFileBlocks(kSlotA, plain, &ipl), 1);
+    EXPECT_EQ(ipl, 64);
+    plain.fileByteSize += 1;
+    EXPECT_EQ(driver.GetFileBlocks(kSlotA, plain, nullptr), 2);
+    EXPECT_EQ(driver.GetFileBlocks(CardID{0, NGCSD_USER}, plain, nullptr), 1) << "a raw file is its data alone";
     ASSERT_EQ(WriteCardSave(driver, kSlotA, save, kSaveName), CR_SUCCESS);
 
     std::vector<uint8_t> bytes = CardFileBytes(CARD_SLOT_A, kSaveName);
@@ -358,6 +369,22 @@ TEST(GCDriver, TheIplChecksumSumsSignedBytesAndAFlippedByteIsCorrupt)
         OpenFileDescriptor *handle = reinterpret_cast<OpenFileDescriptor *>(1);
         EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << at;
         EXPECT_EQ(handle, nullptr);
+    }
+    // A file-size word that is not 16 + IPL size + user-data size, by one byte either way.
+    for (int delta : {-1, 1})
+    {
+        std::vector<uint8_t> resized = bytes;
+        const uint32_t size = BE32(bytes, 0) + uint32_t(delta);
+        for (int i = 0; i < 4; ++i)
+            resized[size_t(i)] = uint8_t(size >> (24 - 8 * i));
+        CARDFileInfo file;
+        ASSERT_EQ(CARDOpen(CARD_SLOT_A, kSaveName, &file), CARD_RESULT_READY);
+        ASSERT_EQ(CARDWrite(&file, resized.data(), s32(CARD_SECTOR_SIZE), 0), CARD_RESULT_READY);
+        CARDClose(&file);
+        FileInfo info{};
+        info.fileName = kSaveName;
+        OpenFileDescriptor *handle = nullptr;
+        EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << delta;
     }
     // Every descriptor is free again.
     EXPECT_NE(driver.FindFreeFileDescriptor(), nullptr);

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace gc_driver_test
 {
 using namespace Ternmc;
@@ -356,35 +360,34 @@ TEST(GCDriver, TheIplChecksumSumsSignedBytesAndAFlippedByteIsCorrupt)
     EXPECT_EQ(int32_t(BE32(bytes, 12)), 'K' - 6144);
     EXPECT_EQ(ReadCardSave(driver, kSlotA, kSaveName), CR_SUCCESS);
 
+    // A flipped comment or icon byte, and a file-size word that is not 16 + IPL size + user-data size
+    // by one byte either way.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
     for (size_t at : {size_t(20), size_t(80 + 6144 + 100)})
     {
         std::vector<uint8_t> flipped = bytes;
         flipped[at] ^= 0x10;
-        CARDFileInfo file;
-        ASSERT_EQ(CARDOpen(CARD_SLOT_A, kSaveName, &file), CARD_RESULT_READY);
-        ASSERT_EQ(CARDWrite(&file, flipped.data(), s32(CARD_SECTOR_SIZE), 0), CARD_RESULT_READY);
-        CARDClose(&file);
-        FileInfo info{};
-        info.fileName = kSaveName;
-        OpenFileDescriptor *handle = reinterpret_cast<OpenFileDescriptor *>(1);
-        EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << at;
-        EXPECT_EQ(handle, nullptr);
+        damaged.push_back({"flipped byte " + std::to_string(at), flipped});
     }
-    // A file-size word that is not 16 + IPL size + user-data size, by one byte either way.
     for (int delta : {-1, 1})
     {
         std::vector<uint8_t> resized = bytes;
         const uint32_t size = BE32(bytes, 0) + uint32_t(delta);
         for (int i = 0; i < 4; ++i)
             resized[size_t(i)] = uint8_t(size >> (24 - 8 * i));
+        damaged.push_back({"file size " + std::to_string(delta), resized});
+    }
+    for (const auto &[what, sector] : damaged)
+    {
         CARDFileInfo file;
         ASSERT_EQ(CARDOpen(CARD_SLOT_A, kSaveName, &file), CARD_RESULT_READY);
-        ASSERT_EQ(CARDWrite(&file, resized.data(), s32(CARD_SECTOR_SIZE), 0), CARD_RESULT_READY);
+        ASSERT_EQ(CARDWrite(&file, sector.data(), s32(CARD_SECTOR_SIZE), 0), CARD_RESULT_READY);
         CARDClose(&file);
         FileInfo info{};
         info.fileName = kSaveName;
-        OpenFileDescriptor *handle = nullptr;
-        EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << delta;
+        OpenFileDescriptor *handle = reinterpret_cast<OpenFileDescriptor *>(1);
+        EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << what;
+        EXPECT_EQ(handle, nullptr);
     }
     // Every descriptor is free again.
     EXPECT_NE(driver.FindFreeFileDescriptor(), nullptr);

@@ -137,15 +137,16 @@ TEST_F(ResultsTest, StatisticsFollowTheSpeedUnitAndTheOnlineSet)
     const struct
     {
         bool metric;
+        float pounds;
         std::string top, nos;
-    } cases[] = {{true, "180", "5"}, {false, "112", "10"}};
+    } cases[] = {{true, 10.0f, "180", "5"}, {false, 10.0f, "112", "10"}, {true, 20.0f, "180", "9"}};
     for (const auto &c : cases)
     {
         Metric(c.metric);
         mDatabase.FEGameMode = 0;
         Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME", "RIVAL"}, 0);
         Racer(0).mTopSpeed = 50.0f;
-        Racer(0).mPoundsNOSUsed = 10.0f;
+        Racer(0).mPoundsNOSUsed = c.pounds;
         MakeResults();
         Send(kPadButton4);
         ASSERT_EQ(results->mPostRaceScreenMode, POSTRACESCREENMODE_STATS);
@@ -169,6 +170,18 @@ TEST_F(ResultsTest, StatisticsFollowTheSpeedUnitAndTheOnlineSet)
         results.reset();
         mFE.Clear();
     }
+}
+
+TEST_F(ResultsTest, ASprintsLapViewTitlesItsSplitsByFifthsOfTheRace)
+{
+    Race(GRace::kRaceType_P2P, GRace::kRaceContext_QuickRace, {"ME", "RIVAL"}, 0);
+    MakeResults();
+    Send(kPadButton4);
+    Send(kPadButton4);
+    ASSERT_EQ(results->mPostRaceScreenMode, POSTRACESCREENMODE_LAPSTATS);
+    ASSERT_EQ(results->RacerStats[0].GetNumStats(), GRacerInfo::kNumSplits + 1) << "the splits and the finish";
+    for (int row = 1; row <= GRacerInfo::kNumSplits + 1; ++row)
+        EXPECT_EQ(Cell(1, row), std::to_string(20 * row) + "%") << row;
 }
 
 TEST_F(ResultsTest, AKnockedOutRacersUntimedLapsShowTheKnockOut)

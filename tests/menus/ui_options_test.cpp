@@ -420,6 +420,15 @@ TEST_F(OptionRowsTest, TogglesAndRingsChangeTheirFields)
     Act(interactive, FE_MSG_PAD_RIGHT);
     EXPECT_EQ(Audio().InteractiveMusicMode, 1);
 
+    GOSpeedoUnits speedo;
+    Gameplay().SpeedoUnits = 0;
+    Act(speedo, FE_MSG_PAD_RIGHT);
+    EXPECT_EQ(Gameplay().SpeedoUnits, 1);
+    EXPECT_EQ(speedo.ValueLabel(), 0xAF70E736u);
+    Act(speedo, FE_MSG_PAD_LEFT);
+    EXPECT_EQ(Gameplay().SpeedoUnits, 0);
+    EXPECT_EQ(speedo.ValueLabel(), 0xFBD74FC5u);
+
     POTransmission transmission;
     Act(transmission, FE_MSG_PAD_LEFT);
     EXPECT_EQ(Player().Transmission, TRANSMISSION_MANUAL);

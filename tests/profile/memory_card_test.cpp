@@ -346,7 +346,9 @@ TEST_F(MemoryCardService, RefusedLoadRestoresTheBackup)
         auto *header = reinterpret_cast<unsigned char *>(card->m_Header);
         SaveBufferWriter(header, 8).U32(c.version);
         SaveBufferWriter(header, 8, 4).U32(c.size);
+        db.Db().bProfileLoaded = false;
         gMemcardCallbacks.LoadDone("RORORUROther");
+        EXPECT_EQ(db.Db().bProfileLoaded, c.accepted);
         const std::vector<uint32_t> messages = Messages();
         EXPECT_EQ(Has(messages, Msg::kLoadRefused), !c.accepted);
         EXPECT_EQ(Has(messages, Msg::kSucceeded), c.accepted);
@@ -354,6 +356,24 @@ TEST_F(MemoryCardService, RefusedLoadRestoresTheBackup)
         EXPECT_EQ(db.Db().m_pDBBackup, nullptr);
         EXPECT_EQ(card->m_pBuffer, nullptr);
     }
+}
+
+TEST_F(MemoryCardService, ALoadedSaveWithAutoSaveOnTurnsTheCardsAutoSaveOn)
+{
+    Start(false);
+    Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = true;
+    const Bytes saved = ProfileBytes();
+    Profile().GetOptions()->TheGameplaySettings.AutoSaveOn = false;
+    card->Load("Other");
+    ASSERT_NE(card->m_pBuffer, nullptr);
+    memcpy(card->m_pBuffer, saved.data(), saved.size());
+    auto *header = reinterpret_cast<unsigned char *>(card->m_Header);
+    SaveBufferWriter(header, 8).U32(ProfileSave::kSaveVersion);
+    SaveBufferWriter(header, 8, 4).U32(ProfileSave::kBufferSize);
+    gMemcardCallbacks.LoadDone("RORORUROther");
+    EXPECT_TRUE(Profile().GetOptions()->TheGameplaySettings.AutoSaveOn);
+    EXPECT_EQ(card->m_FlowCommand, MemoryCard::MCO_EnableAutoSave);
+    EXPECT_FALSE(Has(Messages(), Msg::kSucceeded)) << "the auto-save flow reports when it is done";
 }
 
 TEST_F(MemoryCardService, LoadReadyCancelsPartsOfAnotherSize)

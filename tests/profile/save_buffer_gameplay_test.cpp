@@ -137,6 +137,8 @@ TEST_F(SaveGameplayOwnProcessTest, AtMostThreeHundredScoreRecordsGoThroughTheBuf
     Build(300); // and "19.8.31": 301 records
     ASSERT_EQ(Races().GetScoreCount(), 301u);
     Flag("1.7.0", GRaceDatabase::kCompleted_ContextCareer);
+    const uint32_t last = Races().GetScoreTable()[299].mRaceHash; // the last record that fits
+    Races().GetScoreInfo(last)->mFlags |= GRaceDatabase::kCompleted_ContextQuickRace;
     const Bytes saved = Save();
     EXPECT_EQ(Be32(saved, L::kRaceResults), 300u);
     for (unsigned int i : {0u, 7u, 299u})
@@ -155,6 +157,14 @@ TEST_F(SaveGameplayOwnProcessTest, AtMostThreeHundredScoreRecordsGoThroughTheBuf
     ASSERT_FALSE(Races().CheckRaceScoreFlags(Attrib::StringHash32("1.7.0"), GRaceDatabase::kCompleted_ContextCareer));
     ASSERT_TRUE(mDatabase.LoadUserProfileFromBuffer(saved.data(), static_cast<int>(saved.size()), 0));
     EXPECT_TRUE(Races().CheckRaceScoreFlags(Attrib::StringHash32("1.7.0"), GRaceDatabase::kCompleted_ContextCareer));
+    EXPECT_TRUE(Races().CheckRaceScoreFlags(last, GRaceDatabase::kCompleted_ContextQuickRace)) << "all 300 read back";
+
+    // A stored count above 300 reads the 300 records there are.
+    Bytes counted = saved;
+    testsupport::SaveWriter().U32(L::kRaceResults, 301).Apply(counted);
+    Races().ClearRaceScores();
+    ASSERT_TRUE(mDatabase.LoadUserProfileFromBuffer(counted.data(), static_cast<int>(counted.size()), 0));
+    EXPECT_TRUE(Races().CheckRaceScoreFlags(last, GRaceDatabase::kCompleted_ContextQuickRace));
 }
 
 TEST_F(SaveGameplayOwnProcessTest, ARefusedBufferLeavesScoresAndGameplayAlone)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace gc_driver_test
 {
 using namespace Ternmc;
@@ -218,6 +222,17 @@ TEST(GCDriver, AProfileSaveHasTheLibraryLayoutByteForByte)
     int ipl = 0;
     EXPECT_EQ(driver.GetFileBlocks(kSlotA, info, &ipl), 9);
     EXPECT_EQ(ipl, 64 + 6144 + 2048);
+    // Without banner and icons the 16-byte header and the two comments still take room: 8112 bytes of
+    // data fill one sector exactly, one byte more takes a second.
+    FileInfo plain = info;
+    plain.gcBannerDataInfo = nullptr;
+    plain.gcIconDataInfo = nullptr;
+    plain.fileByteSize = 8192 - 16 - 64;
+    EXPECT_EQ(driver.GetFileBlocks(kSlotA, plain, &ipl), 1);
+    EXPECT_EQ(ipl, 64);
+    plain.fileByteSize += 1;
+    EXPECT_EQ(driver.GetFileBlocks(kSlotA, plain, nullptr), 2);
+    EXPECT_EQ(driver.GetFileBlocks(CardID{0, NGCSD_USER}, plain, nullptr), 1) << "a raw file is its data alone";
     ASSERT_EQ(WriteCardSave(driver, kSlotA, save, kSaveName), CR_SUCCESS);
 
     std::vector<uint8_t> bytes = CardFileBytes(CARD_SLOT_A, kSaveName);
@@ -345,18 +360,33 @@ TEST(GCDriver, TheIplChecksumSumsSignedBytesAndAFlippedByteIsCorrupt)
     EXPECT_EQ(int32_t(BE32(bytes, 12)), 'K' - 6144);
     EXPECT_EQ(ReadCardSave(driver, kSlotA, kSaveName), CR_SUCCESS);
 
+    // A flipped comment or icon byte, and a file-size word that is not 16 + IPL size + user-data size
+    // by one byte either way.
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
     for (size_t at : {size_t(20), size_t(80 + 6144 + 100)})
     {
         std::vector<uint8_t> flipped = bytes;
         flipped[at] ^= 0x10;
+        damaged.push_back({"flipped byte " + std::to_string(at), flipped});
+    }
+    for (int delta : {-1, 1})
+    {
+        std::vector<uint8_t> resized = bytes;
+        const uint32_t size = BE32(bytes, 0) + uint32_t(delta);
+        for (int i = 0; i < 4; ++i)
+            resized[size_t(i)] = uint8_t(size >> (24 - 8 * i));
+        damaged.push_back({"file size " + std::to_string(delta), resized});
+    }
+    for (const auto &[what, sector] : damaged)
+    {
         CARDFileInfo file;
         ASSERT_EQ(CARDOpen(CARD_SLOT_A, kSaveName, &file), CARD_RESULT_READY);
-        ASSERT_EQ(CARDWrite(&file, flipped.data(), s32(CARD_SECTOR_SIZE), 0), CARD_RESULT_READY);
+        ASSERT_EQ(CARDWrite(&file, sector.data(), s32(CARD_SECTOR_SIZE), 0), CARD_RESULT_READY);
         CARDClose(&file);
         FileInfo info{};
         info.fileName = kSaveName;
         OpenFileDescriptor *handle = reinterpret_cast<OpenFileDescriptor *>(1);
-        EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << at;
+        EXPECT_EQ(driver.OpenFile(kSlotA, info, FOM_READ, &handle), CR_CORRUPT) << what;
         EXPECT_EQ(handle, nullptr);
     }
     // Every descriptor is free again.

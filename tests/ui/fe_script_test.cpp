@@ -72,6 +72,7 @@ const ScriptCase kScriptCases[] = {
      30,
      false},
     {"once on a negative tick fires nothing", AT_Once, 100, {10, 40, 60}, 0, {}, 50, -20, {}, 30, false},
+    {"a negative tick past the start holds time 0", AT_Once, 100, {0, 10}, 0, {}, 5, -20, {}, 0, false},
     {"loop on a zero tick fires nothing", AT_Loop, 100, {10, 50, 60}, 0, {}, 50, 0, {}, 50, false},
 };
 
@@ -285,6 +286,9 @@ const LinearCase kLinearCases[] = {
     {AT_Loop, {{20, 0}, {60, 10}}, 10, 10.0f - 10.0f * (50.0f / 60.0f)}, // before the first key
     {AT_Loop, {{0, 0}, {60, 10}}, 60, 10.0f},
     {AT_PingPong, {{0, 0}, {100, 10}}, 150, 5.0f}, // the way back mirrors the time
+    {AT_Loop, {{0, 0}, {100, 10}}, 120, 10.0f},    // a loop span of nothing holds the last key
+    {AT_Loop, {{0, 0}, {100, 10}}, 0, 0.0f},       // at the first key with the last at the end: the first
+    {AT_Loop, {{20, 0}, {60, 10}}, 80, 10.0f - 10.0f * (20.0f / 60.0f)}, // across the loop, span 40 + 20
 };
 
 void PrintTo(const LinearCase &c, std::ostream *os)
@@ -366,6 +370,13 @@ TEST(FEKeyInterp, SlerpTakesTheShorterArc)
     FELerpQuaternion(&identity, &near, 0.5f, &identity, &out);
     EXPECT_NEAR(out.x * out.x + out.y * out.y + out.z * out.z + out.w * out.w, 1.0f, 1e-5f);
     EXPECT_NEAR(out.z, 0.005f, 1e-4f);
+
+    // Just below the straight-blend threshold (cos 20 degrees) the blend is spherical: a quarter of the way
+    // is a quarter of the angle, where a straight blend would fall short.
+    const float half = 0.3490659f; // 20 degrees
+    const FEQuaternion twenty(0, 0, std::sin(half), std::cos(half));
+    FELerpQuaternion(&identity, &twenty, 0.25f, &identity, &out);
+    EXPECT_NEAR(out.z, std::sin(half / 4.0f), 2e-4f); // a straight blend gives 0.08647
 
     // The blend goes on the left of the base.
     const FEQuaternion x90(h, 0, 0, h);

@@ -246,7 +246,10 @@ struct InMap
         for (FEObject *object : objects)
             delete object;
     }
-    FEObject *From(int i, long direction) { return map.GetButtonFrom(objects[i], direction, nullptr, Wrap_None); }
+    FEObject *From(int i, long direction, uint32_t wrap = Wrap_None)
+    {
+        return map.GetButtonFrom(objects[i], direction, nullptr, wrap);
+    }
 };
 
 FEVector2 InPolar(float degrees, float distance)
@@ -262,6 +265,27 @@ TEST(InNavigation, ThirtyDegreesAtADistanceOf100Scores150)
     EXPECT_EQ(nearer.From(0, FEBM_Dir_Right), nearer.objects[2]);
     InMap farther({{0, 0}, InPolar(30, 100), {150.1f, 0}});
     EXPECT_EQ(farther.From(0, FEBM_Dir_Right), farther.objects[1]);
+}
+
+TEST(InNavigation, WrappingReachesAcrossAScreenWidthOrHeight)
+{
+    // The origin moves a whole screen (640 by 480): the far button wins over the nearer one beside it.
+    InMap row({{100, 0}, {320, 0}, {540, 0}});
+    EXPECT_EQ(row.From(0, FEBM_Dir_Left, Wrap_Horizontal), row.objects[2]);
+    EXPECT_EQ(row.From(2, FEBM_Dir_Right, Wrap_Horizontal), row.objects[0]);
+    EXPECT_EQ(row.From(0, FEBM_Dir_Left, Wrap_Vertical), nullptr);
+    InMap column({{0, 80}, {0, 240}, {0, 400}});
+    EXPECT_EQ(column.From(0, FEBM_Dir_Up, Wrap_Vertical), column.objects[2]);
+    EXPECT_EQ(column.From(2, FEBM_Dir_Down, Wrap_Vertical), column.objects[0]);
+}
+
+TEST(InNavigation, ATieGoesToTheEarlierButton)
+{
+    // Mirror images about the direction score the same.
+    InMap above({{0, 0}, InPolar(30, 100), InPolar(-30, 100)});
+    EXPECT_EQ(above.From(0, FEBM_Dir_Right), above.objects[1]);
+    InMap below({{0, 0}, InPolar(-30, 100), InPolar(30, 100)});
+    EXPECT_EQ(below.From(0, FEBM_Dir_Right), below.objects[1]);
 }
 
 TEST(InNavigation, ButtonsBeyondSixtyDegreesAreNeverChosen)
@@ -295,6 +319,15 @@ TEST(InJoyPad, CountsHoldsAndReleases)
     EXPECT_EQ(pad.HeldFor(0), 0xFFFFFFFFu);
     pad.DecrementHold(0x1, 30);
     EXPECT_EQ(pad.HeldFor(0x1), 0u);
+    // A fresh press counts from 0 again, whatever the count its last hold left behind.
+    pad.Update(0x4, 0);
+    pad.Update(0x4, 50);
+    pad.DecrementHold(0x4, 30);
+    EXPECT_EQ(pad.HeldFor(0x4), 20u);
+    pad.Update(0x0, 10);
+    EXPECT_EQ(pad.HeldCount[2], 20u);
+    pad.Update(0x4, 10);
+    EXPECT_EQ(pad.HeldFor(0x4), 0u);
     EXPECT_EQ(PadReleasedHash[FEPAD_BUTTON0 + 9], FEHash("PAD_BUTTON9_RELEASED"));
     EXPECT_EQ(PadButtonHash[FEPAD_BUTTON0 + 9], FEHash("PAD_BUTTON9"));
     EXPECT_EQ(FEDirection_Message[FEBM_Dir_DownLeft], FEHash("PAD_DOWNLEFT"));

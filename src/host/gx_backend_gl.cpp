@@ -1487,6 +1487,7 @@ class GLBackend final : public HostGXBackend
         bool replaces = false;   // every pixel it writes takes its own colour (HostGXCombinerBind)
         bool inner = false;      // drawn inside the outer pass held back (DrawsInside)
         bool cullsUnlit = false; // leaves out the triangles that write nothing (AddLit)
+        bool fogless = false;    // its program was bound without the fog (HostGXFogInert)
         GXPrimitive primitive = GX_TRIANGLES;
         HostGXAttribMask present = 0;
         std::vector<HostGXVertex, HostAllocator<HostGXVertex>> vertices;
@@ -1558,7 +1559,8 @@ class GLBackend final : public HostGXBackend
             for (int m = 0; m < GX_MAX_TEXMAP; ++m)
                 if (mapLoaded[m] && !SameMap(textures.maps[m], maps[m]))
                     return false;
-            return SameDrawState(HostGXState(), state);
+            // A program bound without the fog draws only batches whose fog weighs in nothing.
+            return SameDrawState(HostGXState(), state) && (!fogless || HostGXFogInert(batch));
         }
 
         // Returns the triangles left out.
@@ -1648,6 +1650,7 @@ class GLBackend final : public HostGXBackend
         {
             open = true;
             cullsUnlit = culls;
+            fogless = HostGXFogInert(batch);
             alone = fetched;
             primitive = batch.primitive;
             present = batch.present;

@@ -1089,6 +1089,50 @@ class UnlitTest
     const GXState &m_state;
 };
 
+// Whether the draw's fog weighs in nothing at any of its pixels: a linear fog whose weight is
+// below zero (clamped to none) at every corner, a little deeper too for the rounding of the
+// pixel's depth, with every corner inside the depth range so that no plane clips the draw there.
+// A pixel's depth lies between its triangle's corners' then, and the weight, rising with depth,
+// is highest at a corner.
+bool FogInert(const HostGXProgramKey &key, const GXState &state, const HostGXBatch &batch)
+{
+    if ((key.fogType & 7) != GX_FOG_PERSP_LIN || key.zTexOp != GX_ZT_DISABLE || batch.count == 0)
+        return false;
+    float fog[3];
+    FogParams(state.fog, fog);
+    const bool ortho = key.fogType >= GX_FOG_ORTHO_LIN;
+    // A / (B - zs) - C rises with the depth zs below B; A * zs - C with A at or above zero.
+    if (!(fog[0] >= 0.0f) || (!ortho && !(fog[1] > 1.0f)) || !std::isfinite(fog[2]))
+        return false;
+    const GXState::Matrices &m = state.matrices;
+    const float nearZ = std::clamp(m.viewport[4], 0.0f, 1.0f), farZ = std::clamp(m.viewport[5], 0.0f, 1.0f);
+    const bool indexed = batch.present & (1u << kHostGXAttribPosMtxIdx);
+    for (u32 i = 0; i < batch.count; ++i)
+    {
+        const HostGXVertex &v = batch.vertices[i];
+        const int pm = indexed ? std::clamp(int(v.posMtxIdx + 0.5f), 0, 27) : std::clamp(int(m.currentPosMtx), 0, 27);
+        float eye[4] = {0, 0, 0, 1};
+        for (int r = 0; r < 3; ++r)
+        {
+            const float *row = m.pos[(pm + r) / 3][(pm + r) % 3];
+            eye[r] = row[0] * v.pos[0] + row[1] * v.pos[1] + row[2] * v.pos[2] + row[3];
+        }
+        float clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m.projection[r][0] * eye[0] + m.projection[r][1] * eye[1] + m.projection[r][2] * eye[2] +
+                      m.projection[r][3];
+        const float w = clip[3];
+        const float ndc = (2.0f * clip[2] + w) / w; // the program's depth, -1 near to 1 far
+        if (!(w > 0.0f) || !(ndc >= -1.0f && ndc <= 1.0f))
+            return false;
+        const float zs = nearZ + (farZ - nearZ) * (ndc + 1.0f) * 0.5f + 1e-5f;
+        const float weight = ortho ? fog[0] * zs - fog[2] : fog[0] / (fog[1] - zs) - fog[2];
+        if (!(weight <= -1e-6f))
+            return false;
+    }
+    return true;
+}
+
 // The key's program, made on first use; the fallback where the driver refused it.
 Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
 {
@@ -1115,6 +1159,8 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
         key.depthOnly = 1;
         key.fetchCoords = 0; // the program reads no texel
     }
+    if (gl && batch && FogInert(key, state, *batch))
+        key.fogType = GX_FOG_NONE; // the same pixels without the fog's arithmetic
     if (fetched)
         *fetched = key.fetchCoords != 0;
     if (depthOnly)
@@ -1146,6 +1192,14 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
     if (p->table)
         BindTable();
     return true;
+}
+
+bool HostGXFogInert(const HostGXBatch &batch)
+{
+    const GXState &state = HostGXState();
+    HostGXProgramKey key;
+    HostGXMakeProgramKey(state, batch.present, &key);
+    return FogInert(key, state, batch);
 }
 
 void HostGXUnlitCorners(const HostGXBatch &batch, u8 *zero)

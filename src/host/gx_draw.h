@@ -74,6 +74,11 @@ struct HostGXBatch
 // no depth written), so that the caller may leave such triangles out (HostGXUnlitCorners).
 bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr,
                         bool *depthOnly = nullptr, bool *replaces = nullptr, bool *cullsUnlit = nullptr);
+// Whether the batch's fog weighs in nothing at any pixel it draws under the current state (a linear
+// fog below zero at every corner): given such a batch, the combiner binds the program without the
+// fog, which draws the same pixels. For the GL back end, which calls it while it holds primitives
+// back: it asks nothing of the back end in force.
+bool HostGXFogInert(const HostGXBatch &batch);
 // Marks (1 in zero[i]) each vertex of the batch at which the vertex program surely lights channel
 // 0's alpha to exactly zero under the current state; the rest 0.
 void HostGXUnlitCorners(const HostGXBatch &batch, u8 *zero);

@@ -701,6 +701,58 @@ TEST_F(GXCombinerPixels, LinearFogAtKnownDepths)
     EXPECT_TRUE(Near(At(308, 108), GXColor{255, 128, 128, 255}, 2));
 }
 
+// A draw whose linear fog is below zero at every corner, inside the depth range, is drawn without
+// the fog's arithmetic; one corner in the fog, past the far plane or behind the eye, or a fog that
+// weighs in something at zero, keeps it.
+TEST_F(GXCombinerPixels, AFogThatWeighsInNothingAtEveryCornerIsLeftOut)
+{
+    struct Case
+    {
+        const char *what;
+        float distances[4]; // each corner's in front of the eye
+        GXFogType type;
+        bool inert;
+        float cameraFar = 100.0f; // the projection's far plane (the fog's own is at 100)
+    };
+    const Case cases[] = {
+        {"every corner nearer than the fog", {5, 5, 9, 9}, GX_FOG_PERSP_LIN, true},
+        {"a corner where the fog begins", {5, 5, 10, 10}, GX_FOG_PERSP_LIN, false},
+        {"a corner in the fog", {5, 5, 5, 20}, GX_FOG_PERSP_LIN, false},
+        {"a corner past the far plane", {5, 5, 5, 150}, GX_FOG_PERSP_LIN, false},
+        // Clipped at the far plane, where the fog is whole; at the corner its divisor turns negative.
+        {"a corner past a nearer far plane", {5, 5, 5, 1000}, GX_FOG_PERSP_LIN, false, 50.0f},
+        {"a corner behind the eye", {5, 5, 5, -2}, GX_FOG_PERSP_LIN, false},
+        {"an exponential fog", {5, 5, 9, 9}, GX_FOG_PERSP_EXP, false},
+        {"a reversed fog, which weighs in something at zero", {5, 5, 9, 9}, GX_FOG_PERSP_REVEXP, false},
+    };
+    for (const Case &c : cases)
+    {
+        HostGXResetState();
+        const float n = 1.0f, f = c.cameraFar;
+        Mtx44 projection = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+        GXSetProjection(projection, GX_PERSPECTIVE);
+        GXSetFog(c.type, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+        HostGXVertex vertices[4] = {};
+        const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            vertices[i].pos[0] = 0.1f * corners[i][0] * c.distances[i];
+            vertices[i].pos[1] = 0.1f * corners[i][1] * c.distances[i];
+            vertices[i].pos[2] = -c.distances[i];
+        }
+        const HostGXBatch batch{GX_QUADS, vertices, 4, 1u << kHostGXAttribPos};
+        EXPECT_EQ(HostGXFogInert(batch), c.inert) << c.what;
+    }
+    // A rectangle in the fog after one nearer under the same state: drawn with its fog.
+    HostGXResetState();
+    Perspective();
+    GXSetFog(GX_FOG_PERSP_LIN, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+    Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 5);
+    Rect(140, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+    EXPECT_TRUE(Near(At(108, 108), GXColor{255, 255, 255, 255}, 0)) << "nearer than the fog";
+    EXPECT_TRUE(Near(At(148, 108), GXColor{128, 128, 255, 255}, 2)) << "in the fog";
+}
+
 TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
 {
     struct Curve

@@ -24,6 +24,7 @@ struct HostGXCounts
     u32 shows;        // display buffers shown
     u32 draws;        // primitives drawn
     u32 vertices;     // vertices in them
+    u32 leftOut;      // triangles left out as writing no pixel (HostGXUnlitCorners)
 };
 
 class HostGXBackend

@@ -690,7 +690,7 @@ class GLBackend final : public HostGXBackend
             return;
         if (m_run.Joins(batch))
         {
-            m_run.Add(batch);
+            counts.leftOut += m_run.Add(batch);
             return;
         }
         bool inner = m_run.open && DrawsInside(batch);
@@ -699,14 +699,14 @@ class GLBackend final : public HostGXBackend
         else
             IssueRun();
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
-        bool fetched = false, depthOnly = false, replaces = false;
-        bool bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces);
+        bool fetched = false, depthOnly = false, replaces = false, culls = false;
+        bool bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces, &culls);
         if (inner && (!bound || !replaces))
         {
             // The outer pass's colour goes in now, where it passed, and this draw as it stands.
             FinishOuter();
             inner = false;
-            bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces);
+            bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces, &culls);
         }
         if (!bound)
             return;
@@ -721,7 +721,8 @@ class GLBackend final : public HostGXBackend
             glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         }
         BindVertices(batch);
-        m_run.Open(batch, fetched);
+        // Every triangle is drawn where samples are counted or stencil marks made.
+        counts.leftOut += m_run.Open(batch, fetched, culls && !inner && !m_metricOn);
         m_run.inner = inner;
         m_run.depthOnly = depthOnly;
         m_run.replaces = replaces;
@@ -744,6 +745,8 @@ class GLBackend final : public HostGXBackend
     void Issue(DrawRun &run)
     {
         const u32 count = u32(run.vertices.size());
+        if (count == 0)
+            return; // every triangle left out
         const GLint base = StreamVertices(run.vertices.data(), count);
         const bool top = run.state.raster.depthBeforeTexture != 0;
         ++m_drawCalls;
@@ -793,7 +796,7 @@ class GLBackend final : public HostGXBackend
         const GXState &was = outer.state;
         const u32 matrixIndex = 1u << kHostGXAttribPosMtxIdx;
         // An inner pass waiting to give the outer one its colour is no outer pass itself.
-        if (m_metricOn || outer.inner || outer.alone || outer.depthOnly || !outer.replaces ||
+        if (m_metricOn || outer.inner || outer.alone || outer.depthOnly || !outer.replaces || outer.cullsUnlit ||
             batch.primitive != outer.primitive || batch.present != outer.present || (batch.present & matrixIndex) ||
             outer.counts.empty() || u32(outer.counts[0]) != batch.count ||
             std::memcmp(outer.vertices.data(), batch.vertices, sizeof(HostGXVertex) * batch.count) != 0)
@@ -1479,15 +1482,18 @@ class GLBackend final : public HostGXBackend
     struct DrawRun
     {
         bool open = false;
-        bool alone = false; // its program fetches the texels of its one rectangle
-        bool depthOnly = false; // its program writes the depth alone
-        bool replaces = false;  // every pixel it writes takes its own colour (HostGXCombinerBind)
-        bool inner = false;     // drawn inside the outer pass held back (DrawsInside)
+        bool alone = false;      // its program fetches the texels of its one rectangle
+        bool depthOnly = false;  // its program writes the depth alone
+        bool replaces = false;   // every pixel it writes takes its own colour (HostGXCombinerBind)
+        bool inner = false;      // drawn inside the outer pass held back (DrawsInside)
+        bool cullsUnlit = false; // leaves out the triangles that write nothing (AddLit)
+        bool fogless = false;    // its program was bound without the fog (HostGXFogInert)
         GXPrimitive primitive = GX_TRIANGLES;
         HostGXAttribMask present = 0;
         std::vector<HostGXVertex, HostAllocator<HostGXVertex>> vertices;
         std::vector<GLint, HostAllocator<GLint>> firsts; // each primitive's first vertex in vertices
         std::vector<GLsizei, HostAllocator<GLsizei>> counts;
+        std::vector<u8, HostAllocator<u8>> unlit; // AddLit's corners with no channel-0 alpha
         // What the run's GL state was made from: the draw inputs of the state record and the maps.
         GXState state;
         GXTexObj maps[GX_MAX_TEXMAP] = {};
@@ -1553,33 +1559,112 @@ class GLBackend final : public HostGXBackend
             for (int m = 0; m < GX_MAX_TEXMAP; ++m)
                 if (mapLoaded[m] && !SameMap(textures.maps[m], maps[m]))
                     return false;
-            return SameDrawState(HostGXState(), state);
+            // A program bound without the fog draws only batches whose fog weighs in nothing.
+            return SameDrawState(HostGXState(), state) && (!fogless || HostGXFogInert(batch));
         }
 
-        void Add(const HostGXBatch &batch)
+        // Returns the triangles left out.
+        u32 Add(const HostGXBatch &batch)
         {
+            if (cullsUnlit)
+                return AddLit(batch);
+            AddPart(batch.vertices, batch.count);
+            return 0;
+        }
+
+        // Vertices taken as one primitive entry, after the centre of a fan when there is one.
+        void AddPart(const HostGXVertex *first, u32 count, const HostGXVertex *centre = nullptr)
+        {
+            if (count == 0)
+                return;
             firsts.push_back(GLint(vertices.size()));
-            counts.push_back(GLsizei(batch.count));
-            vertices.insert(vertices.end(), batch.vertices, batch.vertices + batch.count);
+            counts.push_back(GLsizei(count + (centre ? 1 : 0)));
+            if (centre)
+                vertices.push_back(*centre);
+            vertices.insert(vertices.end(), first, first + count);
+        }
+
+        // The batch without the triangles that have no channel-0 alpha at any corner, which write
+        // nothing (cullsUnlit). Each triangle kept is drawn from the same corners in the same order:
+        // a strip is cut into strips that begin at an even triangle of it (the one before the first
+        // kept when that is odd, drawn though it writes nothing), a fan into fans about its centre,
+        // lists lose whole primitives (a quad kept whole, both its triangles).
+        u32 AddLit(const HostGXBatch &batch)
+        {
+            unlit.resize(batch.count);
+            HostGXUnlitCorners(batch, unlit.data());
+            const HostGXVertex *v = batch.vertices;
+            const u8 *zero = unlit.data();
+            const u32 n = batch.count;
+            u32 left = 0;
+            if (Joinable(primitive))
+            {
+                const u32 group = Group(primitive);
+                u32 from = 0; // the start of the primitives kept in a row
+                u32 i = 0;
+                for (; i + group <= n; i += group)
+                {
+                    bool dark = true;
+                    for (u32 k = 0; k < group; ++k)
+                        dark = dark && zero[i + k];
+                    if (dark)
+                    {
+                        AddPart(v + from, i - from);
+                        from = i + group;
+                        left += group == 4 ? 2 : 1;
+                    }
+                }
+                AddPart(v + from, i - from);
+                return left;
+            }
+            const bool fan = primitive == GX_TRIANGLEFAN;
+            const u32 triangles = n >= 3 ? n - 2 : 0;
+            auto dark = [&](u32 t) { return (fan ? zero[0] : zero[t]) && zero[t + 1] && zero[t + 2]; };
+            u32 t = 0;
+            while (t < triangles)
+            {
+                if (dark(t))
+                {
+                    ++t;
+                    ++left;
+                    continue;
+                }
+                u32 end = t; // the last kept triangle of this row
+                while (end + 1 < triangles && !dark(end + 1))
+                    ++end;
+                if (fan)
+                    AddPart(v + t + 1, end - t + 2, v);
+                else
+                {
+                    const u32 start = t & ~1u;
+                    AddPart(v + start, end + 3 - start);
+                    left -= t - start; // the even triangle before, drawn after all
+                }
+                t = end + 1;
+            }
+            return left;
         }
 
         // Taken once the combiner has bound the state (its look-up fills the maps' cache hints).
-        void Open(const HostGXBatch &batch, bool fetched)
+        u32 Open(const HostGXBatch &batch, bool fetched, bool culls)
         {
             open = true;
+            cullsUnlit = culls;
+            fogless = HostGXFogInert(batch);
             alone = fetched;
             primitive = batch.primitive;
             present = batch.present;
             vertices.clear();
             firsts.clear();
             counts.clear();
-            Add(batch);
+            const u32 left = Add(batch);
             state = HostGXState();
             const HostGXTextureState &textures = HostGXGetTextureState();
             std::memcpy(maps, textures.maps, sizeof(maps));
             std::memcpy(mapLoaded, textures.mapLoaded, sizeof(mapLoaded));
             tlutLoads = textures.tlutLoads;
             invalidates = textures.invalidates;
+            return left;
         }
     };
 

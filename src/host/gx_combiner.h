@@ -571,6 +571,10 @@ void HostGXResetCombiner();
 // 256 lookups, made by GL itself whenever its inputs change (on by default, and after a reset;
 // tests turn it off to draw the same state sampled per fragment); returns the setting it replaces.
 bool HostGXSetCombinerTables(bool on);
+// Whether a draw may leave out its triangles that write no pixel for want of channel-0 alpha (on by
+// default, and after a reset; tests turn it off to draw the same state whole); returns the setting
+// it replaces.
+bool HostGXSetCombinerCulling(bool on);
 
 // The GLSL 330 vertex and fragment source of the program that the current state (and the
 // attributes of `present`) binds; tests and benchmarks read it without a context.

@@ -115,6 +115,7 @@ struct Cache
     GLuint white = 0;
     std::unordered_map<GLuint, u32> textureVersions; // GL texture -> cache entry version uploaded
     Tables tables;
+    bool culling = true; // HostGXSetCombinerCulling
     bool glMade = false;
 };
 
@@ -995,6 +996,143 @@ bool Replaces(const HostGXProgramKey &key, const GXState &state)
     return HostGXConstantAlpha(key, state.tev, &alpha, OpaqueMaps(key)) && alpha == 255;
 }
 
+// Whether the draw's triangles leave every pixel where their rasterised channel-0 alpha is zero as
+// it was, depth and all: the pixel's alpha is zero there, which a blend that weighs the source by
+// that alpha (or by zero) and the destination by one minus it (or by one) takes as no change, with
+// no depth written and the program's depth-only form not in use. The factors 0 and 1 are exact in
+// GL too; an alpha compare only discards fragments that change nothing either way.
+bool CullsUnlit(const HostGXProgramKey &key, const GXState &state, GXPrimitive primitive)
+{
+    const GXState::Raster &r = state.raster;
+    const bool triangles = primitive == GX_TRIANGLES || primitive == GX_TRIANGLESTRIP || primitive == GX_TRIANGLEFAN ||
+                           primitive == GX_QUADS;
+    if (!TheCache().culling || !triangles || key.depthOnly || (r.depthTest && r.depthUpdate) ||
+        r.blendMode != GX_BM_BLEND)
+        return false;
+    const bool source = r.blendSrc == GX_BL_SRCALPHA || r.blendSrc == GX_BL_ZERO;
+    const bool dest = r.blendDst == GX_BL_INVSRCALPHA || r.blendDst == GX_BL_ONE;
+    return source && dest && HostGXUnlitAlphaZero(key, state.tev);
+}
+
+// Channel 0's alpha at a vertex as the vertex program lights it, told exactly zero where it surely
+// is: no channel, an unlit material of zero, or a lit sum of an ambient of zero and light terms
+// that are each exactly zero (a light of no alpha, an unattenuated diffuse clamp at zero, or a
+// specular angle at zero with no attenuation left there), which the clamp and the material keep
+// zero. A dot
+// product decides only well clear of zero, so that the program's own rounding cannot turn it.
+class UnlitTest
+{
+  public:
+    UnlitTest(const HostGXProgramKey &key, const GXState &state) : m_key(key), m_state(state) {}
+
+    bool Zero(const HostGXVertex &v) const
+    {
+        if (m_key.numChans == 0)
+            return true; // the channel reads as zero
+        const HostGXProgramKey::Chan &c = m_key.chan[2];
+        const float vertexAlpha = m_key.hasClr[0] ? v.clr[0][3] : 1.0f;
+        if (!c.enable)
+            return (c.matSrc ? vertexAlpha : m_state.channels.mat[0].a / 255.0f) == 0.0f;
+        if ((c.ambSrc ? vertexAlpha : m_state.channels.amb[0].a / 255.0f) != 0.0f)
+            return false;
+        const GXState::Matrices &m = m_state.matrices;
+        const int pm =
+            m_key.hasPosMtxIdx ? std::clamp(int(v.posMtxIdx + 0.5f), 0, 27) : std::clamp(int(m.currentPosMtx), 0, 27);
+        float vpos[3], vnrm[3];
+        for (int r = 0; r < 3; ++r)
+        {
+            const float *row = m.pos[(pm + r) / 3][(pm + r) % 3];
+            const float *nrm = m.nrm[(pm + r) / 3][(pm + r) % 3];
+            vpos[r] = row[0] * v.pos[0] + row[1] * v.pos[1] + row[2] * v.pos[2] + row[3];
+            vnrm[r] = nrm[0] * v.nrm[0] + nrm[1] * v.nrm[1] + nrm[2] * v.nrm[2];
+        }
+        for (int l = 0; l < 8; ++l)
+            if ((c.lightMask >> l & 1) && !DarkLight(c, m_state.lights.light[l], vpos, vnrm))
+                return false;
+        return true;
+    }
+
+  private:
+    static float Dot(const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+    static bool Finite(const float (&v)[3])
+    {
+        return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    }
+
+    // Whether the light's term is exactly zero at the vertex.
+    static bool DarkLight(const HostGXProgramKey::Chan &c, const GXState::Lights::Light &light, const float *vpos,
+                          const float *vnrm)
+    {
+        if (!Finite(light.a) || !Finite(light.k) || !Finite(light.pos) || !Finite(light.dir))
+            return false;
+        if (light.colour.a == 0)
+            return true;
+        float ldir[3] = {light.pos[0] - vpos[0], light.pos[1] - vpos[1], light.pos[2] - vpos[2]};
+        const float dist = std::sqrt(Dot(ldir, ldir));
+        if (!(dist > 0.0f))
+            return false;
+        for (float &x : ldir)
+            x /= dist;
+        const float margin = 1e-4f * std::sqrt(Dot(vnrm, vnrm));
+        const float facing = Dot(vnrm, ldir);
+        if (c.attnFn == GX_AF_NONE)
+            return c.diffFn == GX_DF_CLAMP && facing < -margin;
+        if (c.attnFn != GX_AF_SPEC)
+            return false;
+        // The angle's cosine is zero when the normal faces away from the light or its direction;
+        // the attenuation at zero is then a0 / k0, nothing where either is not above zero.
+        const bool away = facing < -margin || Dot(vnrm, light.dir) < -margin * std::sqrt(Dot(light.dir, light.dir));
+        return away && (light.a[0] <= 0.0f || light.k[0] <= 0.0f);
+    }
+
+    const HostGXProgramKey &m_key;
+    const GXState &m_state;
+};
+
+// Whether the draw's fog weighs in nothing at any of its pixels: a linear fog whose weight is
+// below zero (clamped to none) at every corner, a little deeper too for the rounding of the
+// pixel's depth, with every corner inside the depth range so that no plane clips the draw there.
+// A pixel's depth lies between its triangle's corners' then, and the weight, rising with depth,
+// is highest at a corner.
+bool FogInert(const HostGXProgramKey &key, const GXState &state, const HostGXBatch &batch)
+{
+    if ((key.fogType & 7) != GX_FOG_PERSP_LIN || key.zTexOp != GX_ZT_DISABLE || batch.count == 0)
+        return false;
+    float fog[3];
+    FogParams(state.fog, fog);
+    const bool ortho = key.fogType >= GX_FOG_ORTHO_LIN;
+    // A / (B - zs) - C rises with the depth zs below B; A * zs - C with A at or above zero.
+    if (!(fog[0] >= 0.0f) || (!ortho && !(fog[1] > 1.0f)) || !std::isfinite(fog[2]))
+        return false;
+    const GXState::Matrices &m = state.matrices;
+    const float nearZ = std::clamp(m.viewport[4], 0.0f, 1.0f), farZ = std::clamp(m.viewport[5], 0.0f, 1.0f);
+    const bool indexed = batch.present & (1u << kHostGXAttribPosMtxIdx);
+    for (u32 i = 0; i < batch.count; ++i)
+    {
+        const HostGXVertex &v = batch.vertices[i];
+        const int pm = indexed ? std::clamp(int(v.posMtxIdx + 0.5f), 0, 27) : std::clamp(int(m.currentPosMtx), 0, 27);
+        float eye[4] = {0, 0, 0, 1};
+        for (int r = 0; r < 3; ++r)
+        {
+            const float *row = m.pos[(pm + r) / 3][(pm + r) % 3];
+            eye[r] = row[0] * v.pos[0] + row[1] * v.pos[1] + row[2] * v.pos[2] + row[3];
+        }
+        float clip[4];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = m.projection[r][0] * eye[0] + m.projection[r][1] * eye[1] + m.projection[r][2] * eye[2] +
+                      m.projection[r][3];
+        const float w = clip[3];
+        const float ndc = (2.0f * clip[2] + w) / w; // the program's depth, -1 near to 1 far
+        if (!(w > 0.0f) || !(ndc >= -1.0f && ndc <= 1.0f))
+            return false;
+        const float zs = nearZ + (farZ - nearZ) * (ndc + 1.0f) * 0.5f + 1e-5f;
+        const float weight = ortho ? fog[0] * zs - fog[2] : fog[0] / (fog[1] - zs) - fog[2];
+        if (!(weight <= -1e-6f))
+            return false;
+    }
+    return true;
+}
+
 // The key's program, made on first use; the fallback where the driver refused it.
 Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present)
 {
@@ -1005,7 +1143,7 @@ Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present
 } // namespace
 
 bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched, bool *depthOnly,
-                        bool *replaces)
+                        bool *replaces, bool *cullsUnlit)
 {
     const GXState &state = HostGXState();
     HostGXProgramKey key;
@@ -1021,12 +1159,16 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
         key.depthOnly = 1;
         key.fetchCoords = 0; // the program reads no texel
     }
+    if (gl && batch && FogInert(key, state, *batch))
+        key.fogType = GX_FOG_NONE; // the same pixels without the fog's arithmetic
     if (fetched)
         *fetched = key.fetchCoords != 0;
     if (depthOnly)
         *depthOnly = key.depthOnly != 0;
     if (replaces)
         *replaces = gl && Replaces(key, state);
+    if (cullsUnlit)
+        *cullsUnlit = gl && batch && CullsUnlit(key, state, batch->primitive);
     Program *p = Lookup(key);
     if (!gl)
         return true; // the null back end draws nothing
@@ -1052,6 +1194,24 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
     return true;
 }
 
+bool HostGXFogInert(const HostGXBatch &batch)
+{
+    const GXState &state = HostGXState();
+    HostGXProgramKey key;
+    HostGXMakeProgramKey(state, batch.present, &key);
+    return FogInert(key, state, batch);
+}
+
+void HostGXUnlitCorners(const HostGXBatch &batch, u8 *zero)
+{
+    const GXState &state = HostGXState();
+    HostGXProgramKey key;
+    HostGXMakeProgramKey(state, batch.present, &key);
+    const UnlitTest test(key, state);
+    for (u32 i = 0; i < batch.count; ++i)
+        zero[i] = test.Zero(batch.vertices[i]) ? 1 : 0;
+}
+
 HostGXProgramSource HostGXCombinerSource(HostGXAttribMask present)
 {
     HostGXProgramKey key;
@@ -1059,6 +1219,14 @@ HostGXProgramSource HostGXCombinerSource(HostGXAttribMask present)
     HostGXProgramSource source;
     HostGXGenerateProgram(key, &source);
     return source;
+}
+
+bool HostGXSetCombinerCulling(bool on)
+{
+    Cache &cache = TheCache();
+    bool was = cache.culling;
+    cache.culling = on;
+    return was;
 }
 
 bool HostGXSetCombinerTables(bool on)
@@ -1089,6 +1257,7 @@ void HostGXResetCombiner()
     cache.last = nullptr;
     std::memset(static_cast<void *>(cache.tables.rows), 0, sizeof(cache.tables.rows));
     cache.tables.on = true;
+    cache.culling = true;
     cache.stats = HostGXCombinerStats{};
     HostGXResetCombinerReports();
 }

@@ -867,7 +867,10 @@ void Fragment(const HostGXProgramKey &key, std::string *text)
 }
 } // namespace
 
-bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha, u8 opaqueMaps)
+namespace
+{
+// The bounds of the pixel's alpha; unlit: with the rasterised alpha of channel 0 taken as zero.
+Range PixelAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, u8 opaqueMaps, bool unlit)
 {
     static const int biasValue[3] = {0, 128, -128};
     RegRanges regs;
@@ -882,20 +885,34 @@ bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, i
         {
             // The texel's alpha is its own (not another component swapped in) from an opaque map.
             const bool texOpaque = st.map < 8 && (opaqueMaps >> st.map & 1) && (st.texSwap >> 6) == 3;
+            // Channel 0's alpha as the stage's own (not another component swapped in).
+            const bool rasZero = st.chan == kKeyChanZero || (unlit && st.chan == 0 && (st.rasSwap >> 6) == 3);
             Range ar[4];
             for (int i = 0; i < 4; ++i)
-                ar[i] = AlphaArgRange(st.alphaIn[i], regs, st.kAlphaSel, st.chan == kKeyChanZero, tev.konst, texOpaque);
+                ar[i] = AlphaArgRange(st.alphaIn[i], regs, st.kAlphaSel, rasZero, tev.konst, texOpaque);
             a = BlendRange(ar[0], ar[1], ar[2], ar[3], st.alphaOp == GX_TEV_SUB, biasValue[st.alphaBias % 3],
                            st.alphaScale, bound);
         }
         regs.alpha[st.alphaOut & 3] = a;
     }
     const Range last = regs.alpha[key.stage[key.numStages - 1].alphaOut & 3];
-    const Range out = {ClampValue(last.lo, kByte), ClampValue(last.hi, kByte)};
+    return Range{ClampValue(last.lo, kByte), ClampValue(last.hi, kByte)};
+}
+} // namespace
+
+bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha, u8 opaqueMaps)
+{
+    const Range out = PixelAlpha(key, tev, opaqueMaps, false);
     if (out.lo != out.hi)
         return false;
     *alpha = out.lo;
     return true;
+}
+
+bool HostGXUnlitAlphaZero(const HostGXProgramKey &key, const GXState::Tev &tev)
+{
+    const Range out = PixelAlpha(key, tev, 0, true);
+    return out.lo == 0 && out.hi == 0;
 }
 
 void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source)

@@ -102,6 +102,9 @@ u32 HostGXCombinerUnknowns();
 // and registers (alpha: that value, 0..255). opaqueMaps: the maps (one bit each) whose every texel
 // has alpha 255.
 bool HostGXConstantAlpha(const HostGXProgramKey &key, const GXState::Tev &tev, int *alpha, u8 opaqueMaps = 0);
+// Whether the pixel's alpha is zero wherever the rasterised alpha of colour channel 0 is, under the
+// stages' konstant colours and registers.
+bool HostGXUnlitAlphaZero(const HostGXProgramKey &key, const GXState::Tev &tev);
 
 struct HostGXProgramSource;
 void HostGXGenerateProgram(const HostGXProgramKey &key, HostGXProgramSource *source);

@@ -69,5 +69,16 @@ struct HostGXBatch
 // the colour writes. replaces: whether every pixel the draw writes takes the draw's own colour
 // and alpha whatever the buffer held (no blend, or one that weighs the source by one and the
 // destination by zero at the draw's one alpha), so that the caller may leave the blend off.
+// cullsUnlit: whether, given the batch, a triangle with no channel-0 alpha at any corner writes
+// nothing (the pixel's alpha is then zero, under a blend that keeps the buffer at that alpha, with
+// no depth written), so that the caller may leave such triangles out (HostGXUnlitCorners).
 bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr,
-                        bool *depthOnly = nullptr, bool *replaces = nullptr);
+                        bool *depthOnly = nullptr, bool *replaces = nullptr, bool *cullsUnlit = nullptr);
+// Whether the batch's fog weighs in nothing at any pixel it draws under the current state (a linear
+// fog below zero at every corner): given such a batch, the combiner binds the program without the
+// fog, which draws the same pixels. For the GL back end, which calls it while it holds primitives
+// back: it asks nothing of the back end in force.
+bool HostGXFogInert(const HostGXBatch &batch);
+// Marks (1 in zero[i]) each vertex of the batch at which the vertex program surely lights channel
+// 0's alpha to exactly zero under the current state; the rest 0.
+void HostGXUnlitCorners(const HostGXBatch &batch, u8 *zero);

@@ -18,8 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -697,6 +699,58 @@ TEST_F(GXCombinerPixels, LinearFogAtKnownDepths)
     HostGXSetFogColor(GXColor{255, 0, 0, 0});
     Rect(300, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
     EXPECT_TRUE(Near(At(308, 108), GXColor{255, 128, 128, 255}, 2));
+}
+
+// A draw whose linear fog is below zero at every corner, inside the depth range, is drawn without
+// the fog's arithmetic; one corner in the fog, past the far plane or behind the eye, or a fog that
+// weighs in something at zero, keeps it.
+TEST_F(GXCombinerPixels, AFogThatWeighsInNothingAtEveryCornerIsLeftOut)
+{
+    struct Case
+    {
+        const char *what;
+        float distances[4]; // each corner's in front of the eye
+        GXFogType type;
+        bool inert;
+        float cameraFar = 100.0f; // the projection's far plane (the fog's own is at 100)
+    };
+    const Case cases[] = {
+        {"every corner nearer than the fog", {5, 5, 9, 9}, GX_FOG_PERSP_LIN, true},
+        {"a corner where the fog begins", {5, 5, 10, 10}, GX_FOG_PERSP_LIN, false},
+        {"a corner in the fog", {5, 5, 5, 20}, GX_FOG_PERSP_LIN, false},
+        {"a corner past the far plane", {5, 5, 5, 150}, GX_FOG_PERSP_LIN, false},
+        // Clipped at the far plane, where the fog is whole; at the corner its divisor turns negative.
+        {"a corner past a nearer far plane", {5, 5, 5, 1000}, GX_FOG_PERSP_LIN, false, 50.0f},
+        {"a corner behind the eye", {5, 5, 5, -2}, GX_FOG_PERSP_LIN, false},
+        {"an exponential fog", {5, 5, 9, 9}, GX_FOG_PERSP_EXP, false},
+        {"a reversed fog, which weighs in something at zero", {5, 5, 9, 9}, GX_FOG_PERSP_REVEXP, false},
+    };
+    for (const Case &c : cases)
+    {
+        HostGXResetState();
+        const float n = 1.0f, f = c.cameraFar;
+        Mtx44 projection = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -n / (f - n), -f * n / (f - n)}, {0, 0, -1, 0}};
+        GXSetProjection(projection, GX_PERSPECTIVE);
+        GXSetFog(c.type, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+        HostGXVertex vertices[4] = {};
+        const float corners[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            vertices[i].pos[0] = 0.1f * corners[i][0] * c.distances[i];
+            vertices[i].pos[1] = 0.1f * corners[i][1] * c.distances[i];
+            vertices[i].pos[2] = -c.distances[i];
+        }
+        const HostGXBatch batch{GX_QUADS, vertices, 4, 1u << kHostGXAttribPos};
+        EXPECT_EQ(HostGXFogInert(batch), c.inert) << c.what;
+    }
+    // A rectangle in the fog after one nearer under the same state: drawn with its fog.
+    HostGXResetState();
+    Perspective();
+    GXSetFog(GX_FOG_PERSP_LIN, 10, 50, 1, 100, GXColor{0, 0, 255, 0});
+    Rect(100, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 5);
+    Rect(140, 100, 16, 16, GXColor{255, 255, 255, 255}, 0, 30);
+    EXPECT_TRUE(Near(At(108, 108), GXColor{255, 255, 255, 255}, 0)) << "nearer than the fog";
+    EXPECT_TRUE(Near(At(148, 108), GXColor{128, 128, 255, 255}, 2)) << "in the fog";
 }
 
 TEST_F(GXCombinerPixels, FogCurvesAndOrthographicFog)
@@ -1768,5 +1822,243 @@ TEST_F(GXCombinerTables, AMipmappedRampOrAMatrixOfTwoComponentsIsSampledPerFragm
     GXSetIndTexMtx(GX_ITM_1, two, -2);
     Draw(true);
     EXPECT_EQ(HostGXGetCombinerStats().tableRows, 0u) << "a lookup of two offset bytes";
+}
+
+// --- Triangles that write nothing
+
+// A vertex at EFB pixel (x, y) with colour (r, g, b, a) and a normal along z.
+HostGXVertex Corner(float x, float y, u8 r, u8 g, u8 b, u8 a, float normalZ = 1.0f)
+{
+    HostGXVertex v{};
+    v.pos[0] = -1.0f + 2.0f * x / kHostEFBWidth;
+    v.pos[1] = 1.0f - 2.0f * y / kHostEFBHeight;
+    v.pos[2] = -0.5f;
+    v.nrm[2] = normalZ;
+    const u8 c[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        v.clr[0][i] = c[i] / 255.0f;
+    return v;
+}
+
+// The batch's positions, normals and colours sent through the GX calls, culling as given.
+void SendLit(GXPrimitive primitive, const std::vector<HostGXVertex> &vertices, GXCullMode cull)
+{
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetCullMode(cull);
+    GXBegin(primitive, GX_VTXFMT0, u16(vertices.size()));
+    for (const HostGXVertex &v : vertices)
+    {
+        GXPosition3f32(v.pos[0], v.pos[1], v.pos[2]);
+        GXNormal3f32(v.nrm[0], v.nrm[1], v.nrm[2]);
+        GXColor4u8(u8(v.clr[0][0] * 255.0f + 0.5f), u8(v.clr[0][1] * 255.0f + 0.5f), u8(v.clr[0][2] * 255.0f + 0.5f),
+                   u8(v.clr[0][3] * 255.0f + 0.5f));
+    }
+    GXEnd();
+}
+
+// Channel 0's colour and alpha passed as the pixel's, blended by that alpha over the buffer, the
+// depth compared but not written.
+void PassChannelBlended()
+{
+    GXSetNumChans(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC);
+    GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+}
+
+class GXCombinerCulling : public GXCombinerPixels
+{
+  protected:
+    // The EFB rectangle the shapes cover after drawing them over a coloured ground, with the
+    // triangles that write nothing left out or not; left: how many were left out.
+    std::vector<u8> Drawn(const std::function<void()> &state, GXPrimitive primitive,
+                          const std::vector<HostGXVertex> &vertices, GXCullMode cull, bool culling, u32 *left)
+    {
+        HostGXResetState();
+        HostGXClearEFB();
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        Rect(60, 60, 200, 140, GXColor{60, 120, 180, 200}, -0.3f);
+        state();
+        HostGXSetCombinerCulling(culling);
+        const u32 before = HostGXGetBackend().counts.leftOut;
+        if (!vertices.empty())
+            SendLit(primitive, vertices, cull);
+        std::vector<u8> pixels = Read(60, 60, 200, 140);
+        *left = HostGXGetBackend().counts.leftOut - before;
+        HostGXSetCombinerCulling(true);
+        return pixels;
+    }
+
+    // Draws the shape both ways: the same pixels; returns how many triangles were left out.
+    u32 LeftOut(const char *what, const std::function<void()> &state, GXPrimitive primitive,
+                const std::vector<HostGXVertex> &vertices, GXCullMode cull = GX_CULL_NONE)
+    {
+        u32 left = 0, whole = 0;
+        const std::vector<u8> culled = Drawn(state, primitive, vertices, cull, true, &left);
+        const std::vector<u8> drawn = Drawn(state, primitive, vertices, cull, false, &whole);
+        EXPECT_EQ(whole, 0u) << what << ": with culling off every triangle is drawn";
+        EXPECT_TRUE(culled == drawn) << what << ": the same pixels either way";
+        size_t written = 0;
+        const std::vector<u8> ground = Drawn([] {}, primitive, {}, cull, false, &whole);
+        for (size_t i = 0; i < drawn.size(); i += 4)
+            written += std::memcmp(&drawn[i], &ground[i], 4) != 0;
+        EXPECT_GT(written, 0u) << what << ": the shape writes pixels";
+        return left;
+    }
+};
+
+// A strip, a fan, quads and triangles whose vertex alpha is zero at some corners: the triangles
+// with none at any corner are left out, each kept one drawn as it was (the winding of a strip's
+// triangles kept, so that culling by face sees the same faces).
+TEST_F(GXCombinerCulling, TrianglesWithNoAlphaAtAnyCornerAreLeftOutAndTheRestDrawnAsTheyWere)
+{
+    auto vertexAlpha = []
+    {
+        PassChannelBlended();
+        GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+    };
+    // The strip's corners with alpha: triangles 3 to 5 (a row beginning at an odd one), 10 and 11.
+    const u8 stripAlpha[14] = {0, 0, 0, 0, 0, 200, 0, 0, 0, 0, 0, 0, 90, 0};
+    std::vector<HostGXVertex> strip;
+    for (int i = 0; i < 14; ++i)
+        strip.push_back(
+            Corner(70 + 12.0f * (i / 2), 80 + 50.0f * (i % 2), u8(20 * i), 200, u8(250 - 15 * i), stripAlpha[i]));
+    // The fan about a centre of no alpha, two rim corners with alpha among eight.
+    std::vector<HostGXVertex> fan = {Corner(160, 150, 10, 250, 10, 0)};
+    const u8 rimAlpha[9] = {0, 0, 255, 0, 0, 0, 0, 120, 0};
+    for (int i = 0; i < 9; ++i)
+    {
+        const float angle = 0.35f * i;
+        fan.push_back(Corner(160 + 40 * std::cos(angle), 150 + 40 * std::sin(angle), 250, u8(25 * i), 30, rimAlpha[i]));
+    }
+    // Three quads, the first and the last with no alpha; three triangles likewise.
+    std::vector<HostGXVertex> quads, triangles;
+    for (int q = 0; q < 3; ++q)
+    {
+        const float x = 70 + 60.0f * q;
+        const u8 a = q == 1 ? 180 : 0;
+        quads.push_back(Corner(x, 70, 200, 40, 40, 0));
+        quads.push_back(Corner(x + 50, 70, 40, 200, 40, a));
+        quads.push_back(Corner(x + 50, 120, 40, 40, 200, 0));
+        quads.push_back(Corner(x, 120, 200, 200, 40, 0));
+        triangles.push_back(Corner(x, 130, 200, 40, 40, 0));
+        triangles.push_back(Corner(x + 50, 130, 40, 200, 40, 0));
+        triangles.push_back(Corner(x + 25, 190, 40, 40, 200, a));
+    }
+    struct Case
+    {
+        const char *what;
+        GXPrimitive primitive;
+        const std::vector<HostGXVertex> &vertices;
+        GXCullMode cull;
+        u32 left;
+    };
+    // Of the strip's 12 triangles 0, 1 and 6 to 9 are left out, 2 drawn all the same to begin the
+    // row at 3 at an even triangle (this strip's faces are all its back faces).
+    const Case cases[] = {
+        {"a strip", GX_TRIANGLESTRIP, strip, GX_CULL_NONE, 6},
+        {"a strip culled by its front faces", GX_TRIANGLESTRIP, strip, GX_CULL_FRONT, 6},
+        {"a fan", GX_TRIANGLEFAN, fan, GX_CULL_NONE, 4},
+        {"a fan culled by its back faces", GX_TRIANGLEFAN, fan, GX_CULL_BACK, 4},
+        {"quads", GX_QUADS, quads, GX_CULL_NONE, 4},
+        {"triangles", GX_TRIANGLES, triangles, GX_CULL_NONE, 2},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LeftOut(c.what, vertexAlpha, c.primitive, c.vertices, c.cull), c.left) << c.what;
+}
+
+// Lit by a specular light as the environment map lights its sphere: no alpha where the normal
+// faces away, unless the attenuation at a zero angle or the ambient gives some.
+TEST_F(GXCombinerCulling, ASpecularLightLeavesOutTheTrianglesFacingAway)
+{
+    auto lit = [](float a0, float k0, u8 ambientAlpha)
+    {
+        return [a0, k0, ambientAlpha]
+        {
+            PassChannelBlended();
+            GXSetChanCtrl(GX_COLOR0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+            GXSetChanCtrl(GX_ALPHA0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_NONE, GX_AF_SPEC);
+            GXSetChanMatColor(GX_ALPHA0, GXColor{0, 0, 0, 255});
+            GXSetChanAmbColor(GX_ALPHA0, GXColor{0, 0, 0, ambientAlpha});
+            GXLightObj light;
+            GXInitLightColor(&light, GXColor{196, 196, 196, 196});
+            GXInitLightPos(&light, 0, 0, 9.5f);
+            GXInitLightDir(&light, 0, 0, -1);
+            GXInitLightAttnA(&light, a0, 2, 0);
+            GXInitLightAttnK(&light, k0, 1, 0);
+            GXLoadLightObjImm(&light, GX_LIGHT0);
+        };
+    };
+    // A strip of ten triangles whose corners face the light, then away from it.
+    std::vector<HostGXVertex> strip;
+    for (int i = 0; i < 12; ++i)
+        strip.push_back(
+            Corner(70 + 15.0f * (i / 2), 80 + 60.0f * (i % 2), 250, u8(20 * i), 40, 255, i < 4 ? 1.0f : -1.0f));
+    EXPECT_EQ(LeftOut("facing away", lit(0, 0, 0), GX_TRIANGLESTRIP, strip), 6u);
+    EXPECT_EQ(LeftOut("no distance term at a zero angle", lit(0.5f, 0, 0), GX_TRIANGLESTRIP, strip), 6u);
+    EXPECT_EQ(LeftOut("a0 / k0 at a zero angle", lit(0.5f, 0.5f, 0), GX_TRIANGLESTRIP, strip), 0u);
+    EXPECT_EQ(LeftOut("an ambient alpha", lit(0, 0, 1), GX_TRIANGLESTRIP, strip), 0u);
+}
+
+// Only a draw whose zero alpha keeps the buffer as it was leaves triangles out.
+TEST_F(GXCombinerCulling, OnlyABlendThatKeepsTheBufferAtZeroAlphaWithNoDepthWrittenCulls)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> state;
+        bool culls;
+    };
+    const Case cases[] = {
+        {"the source alpha blend", [] {}, true},
+        {"the source alpha over one", [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ONE, GX_LO_CLEAR); },
+         true},
+        {"the depth written", [] { GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE); }, false},
+        {"the depth written with no compare", [] { GXSetZMode(GX_FALSE, GX_LEQUAL, GX_TRUE); }, true},
+        {"no blend", [] { GXSetBlendMode(GX_BM_NONE, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); }, false},
+        {"a source of one", [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_INVSRCALPHA, GX_LO_CLEAR); }, false},
+        {"a destination of zero", [] { GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_ZERO, GX_LO_CLEAR); }, false},
+        {"subtracted", [] { GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_CLEAR); }, false},
+        {"a logic operation", [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_SET); }, false},
+        {"the alpha biased up",
+         [] { GXSetTevAlphaOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ADDHALF, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV); }, false},
+        {"the alpha a konstant", [] { GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_KONST); },
+         false},
+        {"the alpha the channel's times a map's",
+         []
+         {
+             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+             GXSetTevAlphaIn(GX_TEVSTAGE0, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO);
+         },
+         true},
+        {"the channel's red swapped into its alpha",
+         []
+         {
+             GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_RED);
+             GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP1, GX_TEV_SWAP0);
+         },
+         false},
+    };
+    for (const Case &c : cases)
+    {
+        HostGXResetState();
+        PassChannelBlended();
+        c.state();
+        HostGXVertex vertices[4];
+        const HostGXBatch batch = TexelQuad(100, 100, 16, 16, 1, 1, vertices);
+        bool culls = !c.culls;
+        ASSERT_TRUE(
+            HostGXCombinerBind(batch.present | (1u << kHostGXAttribClr0), &batch, nullptr, nullptr, nullptr, &culls))
+            << c.name;
+        EXPECT_EQ(culls, c.culls) << c.name;
+    }
 }
 } // namespace

@@ -105,6 +105,9 @@ TEST_F(VisibleSectionTest, PointOnBottomEdgeIsInsideAndOnTopEdgeOutside)
     EXPECT_TRUE(MyIsPointInPoly(&middle, square.data(), 4));
     EXPECT_TRUE(MyIsPointInPoly(&left, square.data(), 4));
     EXPECT_FALSE(MyIsPointInPoly(&right, square.data(), 4));
+    const std::vector<bVector2> clockwise = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    EXPECT_TRUE(MyIsPointInPoly(&bottom, clockwise.data(), 4)) << "either winding";
+    EXPECT_FALSE(MyIsPointInPoly(&top, clockwise.data(), 4));
 
     Loaded region(WriteVisibleSections(Region()));
     const VisibleSectionBoundary *a1 = TheVisibleSectionManager.FindBoundary(A1);

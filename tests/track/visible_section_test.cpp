@@ -285,6 +285,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadChunkCase{"info_lod_offset_100", [](VisibilitySpec &s) { s.lodOffset = 100; }}),
     [](const ::testing::TestParamInfo<BadChunkCase> &info) { return std::string(info.param.name); });
 
+TEST_F(VisibleSectionTest, RecordsAtTheirLimitsAreKept)
+{
+    VisibilitySpec spec = Region();
+    spec.boundaries[1].points = {{10.5f, 0}, {20.5f, 0}, {20.5f, 10}, {10.5f, 10}};
+    spec.boundaries[1].points.resize(16, bVector2(10.5f, 10)); // 16 points
+    spec.drivables[0].capacity = 72;
+    for (short n = 101; n < 173; ++n) // 72 of 72
+        spec.drivables[0].visible.push_back(n);
+    spec.drivables[0].visible.erase(spec.drivables[0].visible.begin(), spec.drivables[0].visible.begin() + 2);
+    spec.loading[0].drivable.resize(16, A1);
+    spec.loading[0].extra.resize(8, A5);
+    spec.drivableInRegion.resize(400, A1);
+    Loaded region(WriteVisibleSections(spec));
+    VisibleSectionManager &m = TheVisibleSectionManager;
+    ASSERT_NE(m.FindBoundary(A2), nullptr);
+    EXPECT_EQ(m.FindBoundary(A2)->NumPoints, 16);
+    ASSERT_NE(m.FindDrivableSection(A1), nullptr);
+    EXPECT_EQ(m.FindDrivableSection(A1)->NumVisibleSections, 72);
+    EXPECT_FALSE(m.LoadingSectionList.IsEmpty());
+    EXPECT_NE(m.pInfo, nullptr);
+}
+
 TEST_F(VisibleSectionTest, RecordsRunningPastTheirChunkAreRefused)
 {
     std::vector<uint8_t> bytes = WriteVisibleSections(Region());

@@ -73,11 +73,14 @@ TEST_F(VisibleSectionTest, LoadsListsByKindAndLinksBoundaries)
 {
     VisibilitySpec spec = Region();
     spec.lodOffset = 12;
+    // Full detail is n from 1 to the offset less one: A11 is, A12 (a low-detail number) and A0 are not.
+    for (short number : {111, 112, 100})
+        spec.boundaries.push_back(SquareOutline(number, {100, 100}, {110, 110}));
     {
         Loaded region(WriteVisibleSections(spec));
         VisibleSectionManager &m = TheVisibleSectionManager;
-        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3}));
-        EXPECT_EQ(Numbers(m.NonDrivableBoundaryList), (std::vector<int>{X01}));
+        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3, 111}));
+        EXPECT_EQ(Numbers(m.NonDrivableBoundaryList), (std::vector<int>{X01, 112, 100}));
         EXPECT_EQ(ScenerySectionLODOffset, 12);
         ASSERT_NE(m.pInfo, nullptr);
         EXPECT_EQ(m.pInfo->NumSections, 3);
@@ -89,7 +92,7 @@ TEST_F(VisibleSectionTest, LoadsListsByKindAndLinksBoundaries)
         EXPECT_STREQ(m.FindLoadingSection(A2)->Name, "FIRST");
         EXPECT_EQ(m.FindLoadingSection(A3), nullptr);
         EXPECT_EQ(LoaderVisibleSections(region.Chunk()), 1);
-        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3})) << "loaded twice, listed once";
+        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3, 111})) << "loaded twice, listed once";
     }
     EXPECT_TRUE(TheVisibleSectionManager.DrivableBoundaryList.IsEmpty());
     EXPECT_EQ(TheVisibleSectionManager.FindDrivableSection(A1), nullptr);

@@ -4,6 +4,7 @@
 #include "track/track_streamer.h"
 #include "gameplay/g_race_status.h"
 #include "main/camera_shake.h"
+#include "support/nis_fake.h"
 #include "support/view_fixture.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,19 @@ TEST_F(CameraMovers, PlayerCamerasTellTheStreamerWhereTheyAreGoing)
     UpdateCameraMovers(0.1f);
     EXPECT_TRUE(TheTrackStreamer.StreamingPositionEntries[0].PositionSet);
     EXPECT_FALSE(TheTrackStreamer.StreamingPositionEntries[1].PositionSet);
+
+    // A cut-scene streams around its opening camera, without horizontal motion.
+    {
+        nistest::PlayingNISFake scene; // its opening camera stands at the origin
+        UpdateCameraMovers(0.1f);
+        EXPECT_NEAR(p1.Position.x, 1.0f, 1e-4f) << "until the cut-scene takes the streaming";
+        bStreamingPositionFromICE = true;
+        UpdateCameraMovers(0.1f);
+        bStreamingPositionFromICE = false;
+        EXPECT_NEAR(p1.Position.x, 0.0f, 1e-5f);
+        EXPECT_EQ(p1.Velocity.x, 0.0f);
+        EXPECT_EQ(p1.Direction.x, 0.0f);
+    }
 
     // Nothing changes while the race script waits for a load.
     GRaceParameters parameters;

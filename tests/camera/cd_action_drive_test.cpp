@@ -68,8 +68,10 @@ class SettingsPlayer : public UTL::COM::Object, public testsupport::NeutralPlaye
     }
     int GetRenderPort() const override { return EVIEW_PLAYER1; }
     PlayerSettings *GetSettings() const override { return mHasSettings ? &settings : nullptr; }
+    bool InGameBreaker() const override { return gameBreaker; }
 
     mutable PlayerSettings settings;
+    bool gameBreaker = false;
 
   private:
     bool mHasSettings;
@@ -236,6 +238,40 @@ TEST_F(DriveAction, SlowMotionRisesInAQuarterOfItsSecondsToAQuarterSpeed)
     EXPECT_NEAR(drive->GetAnchor()->mZoom, 0.6f, 1e-5f);
 }
 
+TEST_F(DriveAction, AGentleSlowMotionBelowATenthOfSpeedLossLeavesTheSimulationAtFullSpeed)
+{
+    ASSERT_NE(Start(), nullptr);
+    CameraAI::StartCinematicSlowdown(EVIEW_PLAYER1, 2.0f); // rises 4/60/2 a frame
+    CDActionDrive *drive = static_cast<CDActionDrive *>(director->GetAction());
+    for (int i = 0; i < 3; ++i)
+        director->Update(kStep);
+    ASSERT_NEAR(drive->GetCinematicMomement(), 0.1f, 1e-4f);
+    EXPECT_EQ(camera.GetSimTimeMultiplier(), 1.0f) << "0.925 is above 0.9";
+    EXPECT_EQ(gCinematicMomementCamera, 1);
+    for (int i = 0; i < 3; ++i)
+        director->Update(kStep);
+    EXPECT_NEAR(camera.GetSimTimeMultiplier(), 0.8f * 0.75f + 0.25f, 1e-4f);
+}
+
+TEST_F(DriveAction, TheGameBreakerZoomsInAQuarterSecondAndOutInOne)
+{
+    ASSERT_NE(Start(), nullptr);
+    CDActionDrive *drive = static_cast<CDActionDrive *>(director->GetAction());
+    player->gameBreaker = true;
+    for (int i = 0; i < 6; ++i)
+        director->Update(kStep);
+    EXPECT_NEAR(drive->GetGameBreakerScale(), 0.4f, 1e-4f);
+    EXPECT_NEAR(drive->GetAnchor()->mZoom, 1.0f - 0.4f * 0.4f, 1e-4f);
+    EXPECT_EQ(gGameBreakerCamera, 1);
+    for (int i = 0; i < 12; ++i)
+        director->Update(kStep);
+    EXPECT_EQ(drive->GetGameBreakerScale(), 1.0f);
+    player->gameBreaker = false;
+    for (int i = 0; i < 30; ++i)
+        director->Update(kStep);
+    EXPECT_NEAR(drive->GetGameBreakerScale(), 0.5f, 1e-4f);
+}
+
 // The view's camera outlives the action: a slow motion still on when the action resets, or when
 // it goes with the world (a photo finish that leaves for the front end), must not slow the next
 // world's simulation.
@@ -291,8 +327,9 @@ TEST_F(DriveAction, AfterAMomentTheNewDriveStartsSlowPulsesAndRecovers)
         if (recoveredAt < 0.0f && camera.GetSimTimeMultiplier() == 1.0f)
             recoveredAt = i * kStep;
     }
+    // 0.3 s less one frame's 1/60 s a frame lands in (0, 0.05) at the 15th or 16th frame.
     EXPECT_GE(pulseAt, 0.25f - 1e-4f) << "the pulse fires within its last 0.05 s";
-    EXPECT_LE(pulseAt, 0.3f);
+    EXPECT_LE(pulseAt, 0.2667f + 1e-4f);
     EXPECT_GT(recoveredAt, 0.0f);
     EXPECT_LT(recoveredAt, 2.0f);
     EXPECT_EQ(drive->GetCinematicMomement(), 0.0f);

@@ -252,29 +252,176 @@ TEST_F(ChaseCamera, GearChangeNodsTheEyeLessTheFasterTheCar)
     struct Case
     {
         float speed;
-        bool nods;
+        int ticksInto; // of the nod, 4000 a second
+        float curve;
+        bool starts; // a gear change starts a nod only above 10 m/s
     };
-    for (const Case &c : {Case{12.0f, true}, Case{100.0f, false}})
+    // At 0.4 s the curve lies between 0.13 (0.375 s) and -0.08 (0.5625 s); at 0.1875 s it is 0.2.
+    const float at04 = 0.13f + (0.4f - 0.375f) / 0.1875f * (-0.08f - 0.13f);
+    const Case cases[] = {{12.0f, 1600, at04, true},
+                          {12.0f, 750, 0.2f, true},
+                          {50.0f, 750, 0.2f, true},
+                          {100.0f, 1600, at04, true},
+                          {10.0f, 1600, at04, false}};
+    for (const Case &c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.speed << " m/s, " << c.ticksInto << " ticks");
         CameraAnchor car(0);
         Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, c.speed);
         CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, true, false, true);
         mover.Update(1.0f / 60.0f);
+        const Timer before = mover.tLastGearChange;
         car.SetGearChanging(true);
         mover.Update(1.0f / 60.0f); // starts the nod
+        EXPECT_EQ(mover.tLastGearChange != before, c.starts);
         car.SetGearChanging(false);
-        mover.tLastGearChange = WorldTimer - Timer(1600); // 0.4 s into it
+        mover.tLastGearChange = WorldTimer - Timer(c.ticksInto);
         bVector3 desired;
         mover.pEye->GetVal(&desired);
         mover.Update(0.0f);
-        // At 0.4 s the curve lies between 0.13 (0.375 s) and -0.08 (0.5625 s).
-        const float expectedCurve = 0.13f + (0.4f - 0.375f) / 0.1875f * (-0.08f - 0.13f);
-        const float nod = expectedCurve * std::fabs(desired.x) * 0.2f * (1.0f - std::fmin(c.speed * 0.01f, 1.0f));
-        EXPECT_NEAR(camera.GetPosition()->x - (car.mGeomPos.x + desired.x), nod, 0.05f) << c.speed;
-        if (!c.nods)
-        {
-            EXPECT_NEAR(nod, 0.0f, 1e-6f);
-        }
+        const float nod = c.curve * std::fabs(desired.x) * 0.2f * (1.0f - std::fmin(c.speed * 0.01f, 1.0f));
+        EXPECT_NEAR(camera.GetPosition()->x - (car.mGeomPos.x + desired.x), nod, 0.01f);
+    }
+}
+
+// A hard knock (a sample of 26.4 m/s^2 from 28 of acceleration) kicks the eye along the view;
+// a vertical one of 26.4 is worth (26.4 - 24) / 6.
+TEST_F(ChaseCamera, HardKnocksKickTheEyeByTheImpactCurve)
+{
+    struct Case
+    {
+        float accelX, accelZ;
+        float kickX, kickY;
+    };
+    const Case cases[] = {{28.0f, 0.0f, 0.8f, 0.0f}, {26.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 28.0f, 0.0f, 0.4f},
+                          {0.0f, 26.0f, 0.0f, 0.0f}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.accelX << ", " << c.accelZ);
+        CameraAnchor car(0);
+        Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, 20.0f);
+        car.mCollisionDamping = 0.8f;
+        car.mAccel = bVector3(c.accelX, 0.0f, c.accelZ);
+        CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, true);
+        mover.Update(0.0f);
+        EXPECT_NEAR(mover.vCameraImpcat.x, c.kickX, 1e-5f);
+        EXPECT_NEAR(mover.vCameraImpcat.y, c.kickY, 1e-4f);
+    }
+
+    // A quarter into the kick the curve is 0.99: the eye comes 0.99 x 0.8 x 0.25 of its distance nearer.
+    CameraAnchor car(0);
+    Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, 20.0f);
+    CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, true, false, true);
+    mover.Update(1.0f / 60.0f);
+    mover.vCameraImpcat.x = 0.8f;
+    mover.vCameraImpcatTimer.x = 0.75f;
+    bVector3 eye;
+    mover.pEye->GetVal(&eye);
+    mover.Update(0.0f);
+    const float k = 0.99f * 0.8f * 0.25f;
+    EXPECT_NEAR(camera.GetPosition()->x - car.mGeomPos.x, eye.x * (1.0f - k), 0.01f);
+    mover.Update(0.75f);
+    EXPECT_EQ(mover.vCameraImpcat.x, 0.0f) << "the kick ends with its timer";
+}
+
+TEST_F(ChaseCamera, PassingUnderATrailerDipsTheEye)
+{
+    // f = clamp(1.2 - 1.25 t, 0, 1.2), folded above 1; the eye drops 0.9 f.
+    struct Case
+    {
+        int ticksSince;
+        float dip;
+    };
+    const Case cases[] = {{640, 0.9f}, {1920, 0.9f * 0.6f}, {4000, 0.0f}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.ticksSince);
+        CameraAnchor car(0);
+        Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, 0.0f);
+        CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, true, false, true);
+        mover.Update(1.0f / 60.0f);
+        mover.tLastUnderVehicle = WorldTimer - Timer(c.ticksSince);
+        bVector3 eye;
+        mover.pEye->GetVal(&eye);
+        mover.Update(0.0f);
+        EXPECT_NEAR(camera.GetPosition()->z - (car.mGeomPos.z + eye.z), -c.dip, 0.01f);
+    }
+}
+
+TEST_F(ChaseCamera, NitrousWidensTheOutsideViewAndFocusFollowsTheCar)
+{
+    CameraAnchor car(0);
+    Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, 20.0f);
+    CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, false);
+    mover.Update(0.0f);
+    const float fov = mover.pFov->ValDesired;
+    car.SetNosEngaged(true);
+    mover.Update(0.0f);
+    EXPECT_EQ(mover.pFov->ValDesired - fov, 1638.0f);
+    EXPECT_EQ(camera.GetFocalDistance(), 15.0f);
+    EXPECT_EQ(camera.GetDepthOfField(), 65.0f);
+
+    CubicCameraMover sharp(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, true);
+    sharp.Update(0.0f);
+    EXPECT_EQ(camera.GetFocalDistance(), 0.0f);
+    EXPECT_EQ(camera.GetDepthOfField(), 0.0f);
+}
+
+TEST_F(ChaseCamera, ABlendGlidesOnlyFromANearCameraNotFacingBack)
+{
+    struct Case
+    {
+        const char *what;
+        bVector3 to;
+        float heading;
+        bool glides;
+    };
+    const Case cases[] = {{"20 m on", bVector3(20, 0, 0.5f), 0.0f, true},
+                          {"60 m on", bVector3(60, 0, 0.5f), 0.0f, false},
+                          {"turned a quarter", bVector3(0, 0, 0.5f), 1.5707963f, true},
+                          {"turned round", bVector3(0, 0, 0.5f), 3.14159265f, false}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        camera = Camera();
+        CameraAnchor car(0);
+        Place(car, 0.0f, bVector3(0, 0, 0.5f), 0.0f, 0.0f);
+        CubicCameraMover first(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, true);
+        first.ResetState();
+        for (int i = 0; i < 10; ++i)
+            first.Update(1.0f / 60.0f);
+        Place(car, 0.0f, c.to, c.heading, 0.0f);
+        CubicCameraMover blended(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, true, false, false, true);
+        EXPECT_EQ(blended.fIgnoreSetSnapNextTimer, c.glides ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(ChaseCamera, TheForwardFollowerSlowsWithDriftAndKnocksAndFollowsTheSlideFrom13MetresASecond)
+{
+    const CubicPovData *far = GetCubicPovTable(POV_OUTSIDE_FAR);
+    struct Case
+    {
+        float speed;
+        float weight; // of the velocity's direction against the heading
+    };
+    for (const Case &c : {Case{8.0f, 0.0f}, Case{10.5f, 0.5f}, Case{13.0f, 1.0f}})
+    {
+        SCOPED_TRACE(c.speed);
+        CameraAnchor car(0);
+        bMatrix4 g;
+        bIdentity(&g);
+        g[3] = bVector4(0.0f, 0.0f, 0.5f, 1.0f);
+        const float s = c.speed * 0.70710678f; // sliding 45 degrees off the heading
+        car.Update(0.0f, g, bVector3(s, s, 0.0f), bVector3(0, 0, 0));
+        car.SetTouchingGround(true);
+        car.mDrift = 0.3f;
+        car.mCollisionDamping = 0.2f;
+        CubicCameraMover mover(EVIEW_PLAYER1, &car, POV_OUTSIDE_FAR, false, false, false, true);
+        mover.Update(0.0f);
+        const float tuned = far[0].vForwardDuration.x +
+                            (far[1].vForwardDuration.x - far[0].vForwardDuration.x) * c.speed / 71.0f;
+        EXPECT_NEAR(mover.pForward->x.duration, tuned + 0.3f + 0.2f, 1e-4f);
+        EXPECT_NEAR(mover.pForward->y.ValDesired, 0.70710678f * c.weight, 1e-4f);
     }
 }
 

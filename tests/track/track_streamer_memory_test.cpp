@@ -6,7 +6,9 @@
 #include "data/resource_file.h"
 #include "render/display_frame.h"
 #include "render/draw_sync.h"
+#include "support/track_writer.h"
 #include "track/ts_memory_pool.h"
+#include "track/visible_section.h"
 
 #include <gtest/gtest.h>
 
@@ -419,6 +421,41 @@ TEST_F(StreamingMemoryTest, JettisonOrderKeepsSharedSectionsLastAndNeverTakesZ)
     EXPECT_EQ(mStreamer->AmountJettisoned, 0);
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(mStreamer->CurrentStreamingSections[i]->CurrentlyVisible, 1);
+}
+
+TEST_F(StreamingMemoryTest, FarSceneryGoesFirstAndUnreadBeforeReadOfTheSameClass)
+{
+    // Facing away at the jettison's 100 units/s from the origin: a boundary 0, 100 and 300 ahead
+    // gives class 0, 1 and 2; score 100 + 10 x class, 1 more when not read.
+    const bVector3 p(0, 0, 0), still(0, 0, 0), away(-1, 0, 0);
+    mStreamer->PredictStreamingPosition(0, &p, &still, &away, true);
+    mStreamer->LoadingPhase = TrackStreamer::ALLOCATING_REGULAR_SECTIONS;
+    struct Spec
+    {
+        int number;
+        float boundaryX;
+        int status;
+    };
+    const Spec specs[] = {{101, 0, LOADED}, {102, 300, LOADED}, {103, 100, UNLOADED}, {104, 0, ALLOCATED}};
+    std::vector<std::vector<uint8_t>> boundaries;
+    boundaries.reserve(4);
+    for (const Spec &spec : specs)
+    {
+        TrackStreamingSection *s = Add(spec.number, K);
+        s->Status = spec.status;
+        s->Centre = bVector2(spec.boundaryX + 10, 0);
+        boundaries.push_back(testsupport::SquareBoundary(spec.number, bVector2(spec.boundaryX, -20),
+                                                         bVector2(spec.boundaryX + 20, 20)));
+        s->pBoundary = reinterpret_cast<VisibleSectionBoundary *>(boundaries.back().data());
+    }
+    std::vector<int> order;
+    while (TrackStreamingSection *chosen = mStreamer->ChooseSectionToJettison())
+    {
+        order.push_back(chosen->SectionNumber);
+        chosen->SectionNumber = 2605; // a "Z" section: never chosen again
+    }
+    EXPECT_EQ(order, (std::vector<int>{102, 103, 104, 101}));
+    mStreamer->NumCurrentStreamingSections = 0;
 }
 
 TEST_F(StreamingMemoryTest, JettisoningStopsAtTheListsSlots)

@@ -175,11 +175,13 @@ TEST_F(TrackStreamerTest, PredictedZoneLooksOneAndAHalfSecondsAheadAtMostOneHund
         {"50 units/s: 75 ahead", 50.0f, 0.0f, 0.0f, A2},
         {"80 units/s: 100 ahead, not 120", 80.0f, 0.0f, 0.0f, A3},
         {"170 units/s: still 100 ahead", 170.0f, 0.0f, 0.0f, A3},
+        {"at 178.8109 exactly: still 100 ahead", 400.0f * 0.4470273f, 0.0f, 0.0f, A3},
         {"above 178.8109: no prediction", 179.0f, 0.0f, 0.0f, A1},
         {"below a raised zone's elevation", 50.0f, 5.0f, 10.0f, A1},
         {"at a raised zone's elevation", 50.0f, 10.0f, 10.0f, A2},
         {"above a lowered zone's depth", 50.0f, 11.0f, -10.0f, A1},
         {"within a lowered zone's depth", 50.0f, 9.0f, -10.0f, A2},
+        {"at a lowered zone's depth", 50.0f, 10.0f, -10.0f, A2},
     };
     TrackPathZone *zone = reinterpret_cast<TrackPathZone *>(zones.back().data());
     for (const PredictionCase &c : cases)
@@ -223,6 +225,9 @@ TEST_F(TrackStreamerTest, JumpSwitchesAtOnceAndIsAFarLoadOnlyWhenBoundariesLieMo
     TheTrackStreamer.ServiceGameState();
     EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].CurrentZone, A4);
     EXPECT_FALSE(TheTrackStreamer.IsFarLoadingInProgress());
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].PredictedZoneValidTime, 1000) << "a jump counts as stable";
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].PredictedZoneValidTime, 1001);
     ASSERT_TRUE(LoadUntilComplete());
 
     const bVector3 far = At(100, 0); // A3 lies 55 beyond A4
@@ -232,6 +237,36 @@ TEST_F(TrackStreamerTest, JumpSwitchesAtOnceAndIsAFarLoadOnlyWhenBoundariesLieMo
     EXPECT_TRUE(TheTrackStreamer.IsFarLoadingInProgress());
     ASSERT_TRUE(LoadUntilComplete());
     EXPECT_FALSE(TheTrackStreamer.IsFarLoadingInProgress());
+
+    // Driving on (no jump) into another zone starts the prediction's count again at 1.
+    const bVector3 back = At(30, 0), still = At(0, 0), d = At(1, 0);
+    TheTrackStreamer.PredictStreamingPosition(0, &back, &still, &d, true);
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_EQ(TheTrackStreamer.StreamingPositionEntries[0].PredictedZoneValidTime, 1);
+}
+
+TEST_F(TrackStreamerTest, ASwitchThirtyUnitsAcrossIsNearAndThirtyOneIsFar)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 inA4 = At(30, 0), inA2 = At(75, 0);
+    TheTrackStreamer.SetStreamingPosition(0, &inA4);
+    ASSERT_TRUE(LoadUntilComplete());
+    TheTrackStreamer.SetStreamingPosition(0, &inA2); // A4 ends at 20..40, A2 starts at 70
+    TheTrackStreamer.ServiceGameState();
+    ASSERT_EQ(TheTrackStreamer.StreamingPositionEntries[0].CurrentZone, A2);
+    EXPECT_FALSE(TheTrackStreamer.IsFarLoadingInProgress()) << "30 apart";
+    ASSERT_TRUE(LoadUntilComplete());
+
+    VisibleSectionBoundary *a2 = TheVisibleSectionManager.FindBoundary(A2);
+    for (int i = 0; i < a2->NumPoints; ++i)
+        a2->Points[i].x += 1.0f;
+    a2->BBoxMin.x += 1.0f;
+    a2->BBoxMax.x += 1.0f;
+    TheTrackStreamer.SetStreamingPosition(0, &inA4);
+    TheTrackStreamer.ServiceGameState();
+    ASSERT_EQ(TheTrackStreamer.StreamingPositionEntries[0].CurrentZone, A4);
+    EXPECT_TRUE(TheTrackStreamer.IsFarLoadingInProgress()) << "31 apart";
+    ASSERT_TRUE(LoadUntilComplete());
 }
 
 TEST_F(TrackStreamerTest, SectionNeededByBothPositionsCountsOnceInTheListAndOnceForEach)
@@ -294,6 +329,9 @@ TEST_F(TrackStreamerTest, LoadingPriorityIsTheClassTimesOneHundredThousandPlusTh
     const bVector3 slow = At(0.5f, 0);
     TheTrackStreamer.PredictStreamingPosition(0, &p, &slow, &d, true);
     EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A3), &entry, false), 0) << "below 1 unit/s";
+    const bVector3 one = At(1, 0); // 94 x (1 - 0.67 / 60) / 75 = 1.24
+    TheTrackStreamer.PredictStreamingPosition(0, &p, &one, &d, true);
+    EXPECT_EQ(TheTrackStreamer.GetLoadingPriority(Section(A3), &entry, false), 1) << "at 1 unit/s";
     // Jettisoning reckons with 100 units/s along the facing: far sections sink to class 2.
     const bVector3 back = At(-1, 0);
     TheTrackStreamer.PredictStreamingPosition(0, &p, &slow, &back, true);
@@ -445,6 +483,57 @@ TEST_F(TrackStreamerTest, SectionsNoLongerNeededAreUnactivatedAndLoadingWaitsOne
     EXPECT_EQ(Section(A1)->Status, UNLOADED) << "the allocation pass unloads what no position needs";
 }
 
+TEST_F(TrackStreamerTest, OtherReadsWaitInEveryPhaseButIdleAndTheRegularSectionsReads)
+{
+    const std::pair<TrackStreamer::eLoadingPhase, int> cases[] = {
+        {TrackStreamer::ALLOCATING_TEXTURE_SECTIONS, QueuedFileDefaultPriority},
+        {TrackStreamer::LOADING_TEXTURE_SECTIONS, QueuedFileDefaultPriority},
+        {TrackStreamer::ALLOCATING_GEOMETRY_SECTIONS, QueuedFileDefaultPriority},
+        {TrackStreamer::LOADING_GEOMETRY_SECTIONS, QueuedFileDefaultPriority},
+        {TrackStreamer::ALLOCATING_REGULAR_SECTIONS, QueuedFileDefaultPriority},
+        {TrackStreamer::LOADING_REGULAR_SECTIONS, 0},
+        {TrackStreamer::LOADING_IDLE, 0},
+    };
+    ASSERT_NE(QueuedFileDefaultPriority, 0);
+    for (const auto &[phase, minPriority] : cases)
+    {
+        TheTrackStreamer.SetLoadingPhase(phase);
+        EXPECT_EQ(QueuedFileMinPriority, minPriority) << "phase " << phase;
+    }
+}
+
+TEST_F(TrackStreamerTest, UnneededTextureAndGeometrySectionsGoInTheirOwnAllocatingPhases)
+{
+    LoadRegion(DefaultSections());
+    const bVector3 p = At(0, 0), q = At(100, 0); // A1 sees Y01 and X01, A3 neither
+    TheTrackStreamer.SetStreamingPosition(0, &p);
+    ASSERT_TRUE(LoadUntilComplete());
+    TheTrackStreamer.SetStreamingPosition(0, &q);
+    TheTrackStreamer.ServiceGameState();
+    EXPECT_EQ(Section(Y01)->Status, ACTIVATED) << "the switch leaves shared sections to their phases";
+    EXPECT_EQ(Section(X01)->Status, ACTIVATED);
+    int textureGoneIn = -1, geometryGoneIn = -1;
+    const bool done = testsupport::Eventually(
+        [&]
+        {
+            TheTrackStreamer.ServiceGameState();
+            TheTrackStreamer.ServiceNonGameState();
+            for (auto [number, gone] : {std::pair<int, int *>{Y01, &textureGoneIn}, {X01, &geometryGoneIn}})
+                if (*gone == -1 && Section(number)->Status != ACTIVATED)
+                {
+                    *gone = TheTrackStreamer.LoadingPhase;
+                    EXPECT_TRUE(TheTrackStreamer.SkipNextHandleLoad) << number << ": one frame passes";
+                }
+            if (TheTrackStreamer.AreAllSectionsActivated())
+                return true;
+            ServiceResourceLoading();
+            return false;
+        });
+    ASSERT_TRUE(done);
+    EXPECT_EQ(textureGoneIn, TrackStreamer::ALLOCATING_GEOMETRY_SECTIONS);
+    EXPECT_EQ(geometryGoneIn, TrackStreamer::ALLOCATING_REGULAR_SECTIONS);
+}
+
 TEST_F(TrackStreamerTest, UnloadSectionFreesOnlyLoadedSections)
 {
     LoadRegion(DefaultSections());
@@ -594,6 +683,83 @@ TEST_F(TrackStreamerTest, LoadingBarShowsOnlyWhenAFollowedCarNearsAMissingSectio
     ASSERT_TRUE(LoadUntilComplete());
     TheTrackStreamer.PredictStreamingPosition(0, &nearA3, &v, &d, true);
     EXPECT_FALSE(TheTrackStreamer.CheckLoadingBar()) << "nothing loading";
+}
+
+TEST_F(TrackStreamerTest, LoadingBarLooksAFifthOfASecondAheadForLessThanFiveUnits)
+{
+    // estimate = d0 - (d0 - d1) x 100 x 0.2, d1 taken 0.01 s ahead, against A3's boundary at x = 95.
+    struct BarCase
+    {
+        const char *label;
+        int section;
+        float x, speed;
+        bool shown;
+    };
+    const BarCase cases[] = {
+        {"standing 7 away", A3, 88, 0, false},
+        {"standing 5 away", A3, 90, 0, false},
+        {"standing 4.9 away", A3, 90.1f, 0, true},
+        {"7 away at 8/s: 5.4 ahead", A3, 88, 8, false},
+        {"7 away at 12/s: 4.6 ahead", A3, 88, 12, true},
+        {"n = 19, the last low-detail number", A1 + 18, 92, 0, true},
+        {"n = 20 is no scenery section", A1 + 19, 92, 0, false},
+        {"n = 0 is no scenery section", A1 - 1, 92, 0, false},
+    };
+    std::vector<TrackSectionSpec> sections = DefaultSections();
+    for (int number : {A1 + 18, A1 + 19, A1 - 1})
+        sections.push_back(TrackSectionSpec{number});
+    LoadRegion(sections);
+    for (const BarCase &c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TrackStreamingSection *section = Section(c.section);
+        ASSERT_NE(section, nullptr);
+        section->pBoundary = TheVisibleSectionManager.FindBoundary(A3);
+        TheTrackStreamer.CurrentStreamingSections[0] = section;
+        TheTrackStreamer.NumCurrentStreamingSections = 1;
+        TheTrackStreamer.CurrentZoneFarLoad = false;
+        ASSERT_TRUE(TheTrackStreamer.IsLoadingInProgress());
+        const bVector3 p = At(c.x, 0), v = At(c.speed, 0), d = At(1, 0);
+        TheTrackStreamer.PredictStreamingPosition(0, &p, &v, &d, true);
+        EXPECT_EQ(TheTrackStreamer.CheckLoadingBar(), c.shown);
+    }
+    TheTrackStreamer.NumCurrentStreamingSections = 0;
+}
+
+TEST_F(TrackStreamerTest, BacklogCountsTheNeededUnreadSectionsByTheirKilobytes)
+{
+    LoadRegion(DefaultSections());
+    struct BacklogCase
+    {
+        int number, size, status, visible, baseLoadingPriority;
+    };
+    // (size / 1024, truncated) x 0.0004 + 0.15 s, x 0.4 for base priority 1, x 0.2 for 2.
+    const BacklogCase cases[] = {
+        {A1, 10 * 1024 + 1023, UNLOADED, 1, 0}, // 0.154
+        {A2, 100 * 1024, ALLOCATED, 1, 1},      // 0.19 x 0.4
+        {A3, 50 * 1024, LOADING, 2, 2},         // 0.17 x 0.2
+        {A4, 100 * 1024, LOADED, 1, 0},
+        {A5, 100 * 1024, UNLOADED, 0, 0},
+        {X01, 100 * 1024, ACTIVATED, 1, 0},
+    };
+    TheTrackStreamer.NumCurrentStreamingSections = 0;
+    for (const BacklogCase &c : cases)
+    {
+        TrackStreamingSection *section = Section(c.number);
+        section->Size = c.size;
+        section->Status = c.status;
+        section->CurrentlyVisible = static_cast<signed char>(c.visible);
+        section->BaseLoadingPriority = c.baseLoadingPriority;
+        TheTrackStreamer.CurrentStreamingSections[TheTrackStreamer.NumCurrentStreamingSections++] = section;
+    }
+    TheTrackStreamer.CalculateLoadingBacklog();
+    EXPECT_NEAR(TheTrackStreamer.GetLoadingBacklog(), 0.154 + 0.19 * 0.4 + 0.17 * 0.2, 1e-5);
+    for (const BacklogCase &c : cases)
+    {
+        Section(c.number)->Status = UNLOADED;
+        Section(c.number)->CurrentlyVisible = 0;
+    }
+    TheTrackStreamer.NumCurrentStreamingSections = 0;
 }
 
 // --- Chunk data ---
@@ -752,10 +918,12 @@ TEST_F(TrackStreamerTest, CombinedSectionNumberFallsBackToTheLowDetailVariant)
     std::vector<TrackSectionSpec> sections = DefaultSections();
     sections.push_back(TrackSectionSpec{A1 + 15});
     sections.push_back(TrackSectionSpec{A2 + 10});
+    sections.push_back(TrackSectionSpec{A1 + 19});
     LoadRegion(sections);
     EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(A1), A1);
     EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(107), 107) << "neither exists";
     EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(X00), X00);
+    EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(A1 + 9), A1 + 9) << "n = 10 is itself a low-detail number";
     TheTrackStreamer.pTrackStreamingSections[1].SectionNumber = 999; // A2 gone
     EXPECT_EQ(TheTrackStreamer.GetCombinedSectionNumber(A2), A2 + 10);
     TheTrackStreamer.pTrackStreamingSections[1].SectionNumber = A2;

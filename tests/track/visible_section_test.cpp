@@ -73,11 +73,14 @@ TEST_F(VisibleSectionTest, LoadsListsByKindAndLinksBoundaries)
 {
     VisibilitySpec spec = Region();
     spec.lodOffset = 12;
+    // Full detail is n from 1 to the offset less one: A11 is, A12 (a low-detail number) and A0 are not.
+    for (short number : {111, 112, 100})
+        spec.boundaries.push_back(SquareOutline(number, {100, 100}, {110, 110}));
     {
         Loaded region(WriteVisibleSections(spec));
         VisibleSectionManager &m = TheVisibleSectionManager;
-        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3}));
-        EXPECT_EQ(Numbers(m.NonDrivableBoundaryList), (std::vector<int>{X01}));
+        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3, 111}));
+        EXPECT_EQ(Numbers(m.NonDrivableBoundaryList), (std::vector<int>{X01, 112, 100}));
         EXPECT_EQ(ScenerySectionLODOffset, 12);
         ASSERT_NE(m.pInfo, nullptr);
         EXPECT_EQ(m.pInfo->NumSections, 3);
@@ -89,7 +92,7 @@ TEST_F(VisibleSectionTest, LoadsListsByKindAndLinksBoundaries)
         EXPECT_STREQ(m.FindLoadingSection(A2)->Name, "FIRST");
         EXPECT_EQ(m.FindLoadingSection(A3), nullptr);
         EXPECT_EQ(LoaderVisibleSections(region.Chunk()), 1);
-        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3})) << "loaded twice, listed once";
+        EXPECT_EQ(Numbers(m.DrivableBoundaryList), (std::vector<int>{A1, A2, A3, 111})) << "loaded twice, listed once";
     }
     EXPECT_TRUE(TheVisibleSectionManager.DrivableBoundaryList.IsEmpty());
     EXPECT_EQ(TheVisibleSectionManager.FindDrivableSection(A1), nullptr);
@@ -105,6 +108,9 @@ TEST_F(VisibleSectionTest, PointOnBottomEdgeIsInsideAndOnTopEdgeOutside)
     EXPECT_TRUE(MyIsPointInPoly(&middle, square.data(), 4));
     EXPECT_TRUE(MyIsPointInPoly(&left, square.data(), 4));
     EXPECT_FALSE(MyIsPointInPoly(&right, square.data(), 4));
+    const std::vector<bVector2> clockwise = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    EXPECT_TRUE(MyIsPointInPoly(&bottom, clockwise.data(), 4)) << "either winding";
+    EXPECT_FALSE(MyIsPointInPoly(&top, clockwise.data(), 4));
 
     Loaded region(WriteVisibleSections(Region()));
     const VisibleSectionBoundary *a1 = TheVisibleSectionManager.FindBoundary(A1);
@@ -281,6 +287,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadChunkCase{"info_401_sections", [](VisibilitySpec &s) { s.drivableInRegion.resize(401, A1); }},
         BadChunkCase{"info_lod_offset_100", [](VisibilitySpec &s) { s.lodOffset = 100; }}),
     [](const ::testing::TestParamInfo<BadChunkCase> &info) { return std::string(info.param.name); });
+
+TEST_F(VisibleSectionTest, RecordsAtTheirLimitsAreKept)
+{
+    VisibilitySpec spec = Region();
+    spec.boundaries[1].points = {{10.5f, 0}, {20.5f, 0}, {20.5f, 10}, {10.5f, 10}};
+    spec.boundaries[1].points.resize(16, bVector2(10.5f, 10)); // 16 points
+    spec.drivables[0].capacity = 72;
+    for (short n = 101; n < 173; ++n) // 72 of 72
+        spec.drivables[0].visible.push_back(n);
+    spec.drivables[0].visible.erase(spec.drivables[0].visible.begin(), spec.drivables[0].visible.begin() + 2);
+    spec.loading[0].drivable.resize(16, A1);
+    spec.loading[0].extra.resize(8, A5);
+    spec.drivableInRegion.resize(400, A1);
+    Loaded region(WriteVisibleSections(spec));
+    VisibleSectionManager &m = TheVisibleSectionManager;
+    ASSERT_NE(m.FindBoundary(A2), nullptr);
+    EXPECT_EQ(m.FindBoundary(A2)->NumPoints, 16);
+    ASSERT_NE(m.FindDrivableSection(A1), nullptr);
+    EXPECT_EQ(m.FindDrivableSection(A1)->NumVisibleSections, 72);
+    EXPECT_FALSE(m.LoadingSectionList.IsEmpty());
+    EXPECT_NE(m.pInfo, nullptr);
+}
 
 TEST_F(VisibleSectionTest, RecordsRunningPastTheirChunkAreRefused)
 {

@@ -91,6 +91,19 @@ TEST_F(Colliders, RegionsGrowWithTheRequestAndAheadOfTheMove)
     p->Refresh({10, 1, 0}, 30.0f, true);        // a move of 6 m: no prediction
     EXPECT_FLOAT_EQ(p->GetRadius(), 33.0f);
     EXPECT_FLOAT_EQ(p->GetPosition().x, 10.0f);
+
+    WCollider *edge = Make();
+    edge->Refresh({0, 1, 0}, 10.0f, false); // a region of 11: 1 of slack for a request of 10
+    edge->Refresh({1, 1, 0}, 10.0f, false); // exactly the slack away: outside
+    EXPECT_FLOAT_EQ(edge->GetPosition().x, 1.0f);
+
+    WCollider *small = Make();
+    small->Refresh({0, 1, 0}, 2.0f, true);
+    small->Refresh({3, 1, 0}, 2.0f, true); // 3 m on: 2 + 2.5 * 3 + 0.1
+    EXPECT_FLOAT_EQ(small->GetRadius(), 9.6f);
+    EXPECT_FLOAT_EQ(small->GetPosition().x, 10.5f);
+    small->Refresh({-2, 1, 0}, 2.0f, true); // out, 5 m back from the last request: still predicted
+    EXPECT_FLOAT_EQ(small->GetRadius(), 2.0f + 2.5f * 5.0f + 0.1f);
 }
 
 TEST_F(Colliders, ARequestInsideTheRegionGathersOnlyObjectsAroundItsCentre)

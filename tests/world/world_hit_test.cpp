@@ -181,6 +181,11 @@ TEST_F(WorldHits, BarrierListsKeepTheYSpanBoundariesAndTheGatheringOrder)
     list.clear();
     mgr.GetBarrierList(list, Near({0, -3, 4}, 2), {0, -3, 4}, 2); // bottom at p.y + r
     EXPECT_TRUE(list.empty());
+    mgr.GetBarrierList(list, Near({0, 1, 3}, 2), {0, 1, 3}, 2); // exactly r in front
+    EXPECT_TRUE(list.empty());
+    mgr.GetBarrierList(list, Near({10, 1, 5}, 2.5f), {10, 1, 5}, 2.5f); // 2 past the wall's end
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FLOAT_EQ(list[0].fDistanceToSq, 4.0f) << "measured from the end point";
 
     list.clear();
     mgr.GetBarrierList(list, Near({30, 1, 30}, 5), {30, 1, 30}, 5);
@@ -328,6 +333,7 @@ TEST_F(WorldHits, BarrierContactsHonourTheWallsSides)
         const Info &info = recorder.contacts[0].info;
         EXPECT_EQ(info.fType, Info::kBarrier);
         EXPECT_NEAR(info.fNormal.w, 0.1f, 1e-4f); // 0.1 m into the wall
+        EXPECT_NEAR(info.fCollidePt.w, 0.1f, 1e-4f);
         EXPECT_NEAR(info.fNormal.z, c.pushZ, 1e-5f);
         EXPECT_NEAR(body.mPosition.z, c.centre.z + c.pushZ * 0.1f, 1e-4f); // moved out
     }

@@ -910,7 +910,9 @@ FngPackage PausePerformanceTuningPackage()
     {
         const std::string row = std::to_string(n);
         const float top = T::kFirstRowY + static_cast<float>(n - 1) * T::kRowStep;
+        // The names run rightwards from the left margin, the longest clear of the bars.
         b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT", "GREY"});
+        b.package.objects.back().tags.back() = fng::StringFormat(0);
         b.Text("OPTION_DATA_" + row, 180, top, 0);
         const uint32_t group = b.Group("SLIDER_GROUP" + row, 0, {"GREY"});
         // A fill's top-left goes 12 above its base's and its length follows the value.
@@ -927,11 +929,25 @@ FngPackage PausePerformanceTuningPackage()
     b.Image("RIGHT_ARROW_0", 1, kWhiteRGB, T::kMiddleX + T::kBarLength + 12, T::kFirstRowY, 8, 8, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     b.Text("SETUP_TEXT", 0, T::kFirstRowY - 40, 0);
+    // The help wraps at the first line's width, from the same margin.
     for (int n = 1; n <= 7; ++n)
+    {
         b.Text("HELP_TEXT_LINE" + std::to_string(n), -280, 150 + 14.0f * static_cast<float>(n - 1), 0);
+        b.package.objects.back().tags.back() = fng::StringFormat(0);
+        b.package.objects.back().tags.push_back(fng::StringMaxWidth(T::kHelpWidth));
+    }
     FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
     leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE);
     b.package.packageResponses.push_back(leave);
+    // Every pad message the screen answers goes on to it: the rows (up, down), the values (left,
+    // right), the settings (the triggers), the help (button 5), and accept, back and start to leave.
+    constexpr uint32_t kPadBack = 0x911AB364;     // "PAD_BACK"
+    constexpr uint32_t kPadLTrigger = 0x5073EF13; // "PAD_LTRIGGER"
+    constexpr uint32_t kPadRTrigger = 0xD9FEEC59; // "PAD_RTRIGGER"
+    constexpr uint32_t kPadButton5 = 0xC519BFC4;  // "PAD_BUTTON5"
+    for (uint32_t pad : {FE_MSG_PAD_UP, FE_MSG_PAD_DOWN, FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT, FE_MSG_PAD_ACCEPT, kPadBack,
+                         FE_MSG_PAD_START, kPadLTrigger, kPadRTrigger, kPadButton5})
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     return b.package;
 }
 

@@ -910,9 +910,17 @@ FngPackage PausePerformanceTuningPackage()
     {
         const std::string row = std::to_string(n);
         const float top = T::kFirstRowY + static_cast<float>(n - 1) * T::kRowStep;
-        // The names run rightwards from the left margin, the longest clear of the bars.
+        // The names run rightwards from the left margin, the longest clear of the bars. Each is a
+        // button the pad does not move between (the screen moves the focus): the focused one is
+        // lit, and the screen's own "UNHIGHLIGHT" and "GREY" leave its colour as it is.
         b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT", "GREY"});
-        b.package.objects.back().tags.back() = fng::StringFormat(0);
+        FngObject &name = b.package.objects.back();
+        name.tags.back() = fng::StringFormat(0);
+        name.flags |= static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate);
+        name.scripts.push_back(FngColourScript("FOCUS", T::kFocusRGB));
+        name.scripts.push_back(FngColourScript("UNFOCUS", kWhiteRGB));
+        name.responses = {FngMessage{FE_MSG_BUTTON_HIGHLIGHT, {}, {}}.Command(MR_SetScript).Param(FEHashUpper("FOCUS")),
+                          FngMessage{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}}.Command(MR_SetScript).Param(FEHashUpper("UNFOCUS"))};
         b.Text("OPTION_DATA_" + row, 180, top, 0);
         const uint32_t group = b.Group("SLIDER_GROUP" + row, 0, {"GREY"});
         // A fill's top-left goes 12 above its base's and its length follows the value.
@@ -924,11 +932,16 @@ FngPackage PausePerformanceTuningPackage()
         b.Image("FILLBAR_LEFT_SLIDER_" + row, 1, T::kLeftFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
         b.Image("FILLBAR_RIGHT_SLIDER_" + row, 1, T::kRightFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
     }
+    // The rows' one pair of arrows stays where it is put (the sliders do not move it), so it is
+    // clear: beside the first row it would mark that row whichever has the focus.
     b.Image("LEFT_ARROW_0", 1, kWhiteRGB, T::kMiddleX - T::kBarLength - 12, T::kFirstRowY, 8, 8, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.package.objects.back().data[3] = 0;
     b.Image("RIGHT_ARROW_0", 1, kWhiteRGB, T::kMiddleX + T::kBarLength + 12, T::kFirstRowY, 8, 8, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.package.objects.back().data[3] = 0;
     b.Text("SETUP_TEXT", 0, T::kFirstRowY - 40, 0);
+    b.package.buttonCount = 7;
     // The help wraps at the first line's width, from the same margin.
     for (int n = 1; n <= 7; ++n)
     {

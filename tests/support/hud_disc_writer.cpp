@@ -932,6 +932,7 @@ FngPackage PausePerformanceTuningPackage()
         b.Image("FILLBAR_LEFT_SLIDER_" + row, 1, T::kLeftFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
         b.Image("FILLBAR_RIGHT_SLIDER_" + row, 1, T::kRightFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
     }
+    b.package.buttonCount = 7; // the names
     // The rows' one pair of arrows stays where it is put (the sliders do not move it), so it is
     // clear: beside the first row it would mark that row whichever has the focus.
     b.Image("LEFT_ARROW_0", 1, kWhiteRGB, T::kMiddleX - T::kBarLength - 12, T::kFirstRowY, 8, 8, 0);
@@ -941,7 +942,6 @@ FngPackage PausePerformanceTuningPackage()
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     b.package.objects.back().data[3] = 0;
     b.Text("SETUP_TEXT", 0, T::kFirstRowY - 40, 0);
-    b.package.buttonCount = 7;
     // The help wraps at the first line's width, from the same margin.
     for (int n = 1; n <= 7; ++n)
     {

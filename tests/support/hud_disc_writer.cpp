@@ -912,15 +912,22 @@ FngPackage PausePerformanceTuningPackage()
         const float top = T::kFirstRowY + static_cast<float>(n - 1) * T::kRowStep;
         // The names run rightwards from the left margin, the longest clear of the bars. Each is a
         // button the pad does not move between (the screen moves the focus): the focused one is
-        // lit, and the screen's own "UNHIGHLIGHT" and "GREY" leave its colour as it is.
-        b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT", "GREY"});
+        // lit, and white again as the focus leaves it unless the screen has greyed it (a row the
+        // car cannot tune); the screen's own "UNHIGHLIGHT" leaves the colour as it is.
+        b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT"});
         FngObject &name = b.package.objects.back();
         name.tags.back() = fng::StringFormat(0);
         name.flags |= static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate);
+        name.scripts.push_back(FngColourScript("GREY", T::kGreyRGB));
         name.scripts.push_back(FngColourScript("FOCUS", T::kFocusRGB));
         name.scripts.push_back(FngColourScript("UNFOCUS", kWhiteRGB));
         name.responses = {FngMessage{FE_MSG_BUTTON_HIGHLIGHT, {}, {}}.Command(MR_SetScript).Param(FEHashUpper("FOCUS")),
-                          FngMessage{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}}.Command(MR_SetScript).Param(FEHashUpper("UNFOCUS"))};
+                          FngMessage{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}}
+                              .Command(MR_IfScriptNotEquals)
+                              .Param(FE_SCRIPT_GREY)
+                              .Command(MR_SetScript)
+                              .Param(FEHashUpper("UNFOCUS"))
+                              .Command(MR_EndIf)};
         b.Text("OPTION_DATA_" + row, 180, top, 0);
         const uint32_t group = b.Group("SLIDER_GROUP" + row, 0, {"GREY"});
         // A fill's top-left goes 12 above its base's and its length follows the value.
@@ -942,12 +949,17 @@ FngPackage PausePerformanceTuningPackage()
     b.package.objects.back().flags = FEOBJ_HIDDEN;
     b.package.objects.back().data[3] = 0;
     b.Text("SETUP_TEXT", 0, T::kFirstRowY - 40, 0);
-    // The help wraps at the first line's width, from the same margin.
+    // The help wraps at the first line's width, from the same margin; the screen's messages show
+    // it and hide it again.
+    constexpr uint32_t kHelpShown = 0x89D332A9, kHelpHidden = 0x950AD1C2;
     for (int n = 1; n <= 7; ++n)
     {
         b.Text("HELP_TEXT_LINE" + std::to_string(n), -280, 150 + 14.0f * static_cast<float>(n - 1), 0);
         b.package.objects.back().tags.back() = fng::StringFormat(0);
         b.package.objects.back().tags.push_back(fng::StringMaxWidth(T::kHelpWidth));
+        b.ShowsBy({"SHOW"}, {}, true);
+        b.AnswerBySetting(kHelpShown, FEHashUpper("SHOW"));
+        b.AnswerBySetting(kHelpHidden, FEHashUpper("HIDE"));
     }
     FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
     leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE);

@@ -910,7 +910,24 @@ FngPackage PausePerformanceTuningPackage()
     {
         const std::string row = std::to_string(n);
         const float top = T::kFirstRowY + static_cast<float>(n - 1) * T::kRowStep;
-        b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT", "GREY"});
+        // The names run rightwards from the left margin, the longest clear of the bars. Each is a
+        // button the pad does not move between (the screen moves the focus): the focused one is
+        // lit, and white again as the focus leaves it unless the screen has greyed it (a row the
+        // car cannot tune); the screen's own "UNHIGHLIGHT" leaves the colour as it is.
+        b.Text("OPTION_NAME_" + row, -280, top, 0, {"UNHIGHLIGHT"});
+        FngObject &name = b.package.objects.back();
+        name.tags.back() = fng::StringFormat(0);
+        name.flags |= static_cast<uint32_t>(FF_IsButton) | static_cast<uint32_t>(FF_DontNavigate);
+        name.scripts.push_back(FngColourScript("GREY", T::kGreyRGB));
+        name.scripts.push_back(FngColourScript("FOCUS", T::kFocusRGB));
+        name.scripts.push_back(FngColourScript("UNFOCUS", kWhiteRGB));
+        name.responses = {FngMessage{FE_MSG_BUTTON_HIGHLIGHT, {}, {}}.Command(MR_SetScript).Param(FEHashUpper("FOCUS")),
+                          FngMessage{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}}
+                              .Command(MR_IfScriptNotEquals)
+                              .Param(FE_SCRIPT_GREY)
+                              .Command(MR_SetScript)
+                              .Param(FEHashUpper("UNFOCUS"))
+                              .Command(MR_EndIf)};
         b.Text("OPTION_DATA_" + row, 180, top, 0);
         const uint32_t group = b.Group("SLIDER_GROUP" + row, 0, {"GREY"});
         // A fill's top-left goes 12 above its base's and its length follows the value.
@@ -922,16 +939,40 @@ FngPackage PausePerformanceTuningPackage()
         b.Image("FILLBAR_LEFT_SLIDER_" + row, 1, T::kLeftFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
         b.Image("FILLBAR_RIGHT_SLIDER_" + row, 1, T::kRightFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
     }
+    b.package.buttonCount = 7; // the names
+    // The rows' one pair of arrows stays where it is put (the sliders do not move it), so it is
+    // clear: beside the first row it would mark that row whichever has the focus.
     b.Image("LEFT_ARROW_0", 1, kWhiteRGB, T::kMiddleX - T::kBarLength - 12, T::kFirstRowY, 8, 8, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.package.objects.back().data[3] = 0;
     b.Image("RIGHT_ARROW_0", 1, kWhiteRGB, T::kMiddleX + T::kBarLength + 12, T::kFirstRowY, 8, 8, 0);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.package.objects.back().data[3] = 0;
     b.Text("SETUP_TEXT", 0, T::kFirstRowY - 40, 0);
+    // The help wraps at the first line's width, from the same margin; the screen's messages show
+    // it and hide it again.
+    constexpr uint32_t kHelpShown = 0x89D332A9, kHelpHidden = 0x950AD1C2;
     for (int n = 1; n <= 7; ++n)
+    {
         b.Text("HELP_TEXT_LINE" + std::to_string(n), -280, 150 + 14.0f * static_cast<float>(n - 1), 0);
+        b.package.objects.back().tags.back() = fng::StringFormat(0);
+        b.package.objects.back().tags.push_back(fng::StringMaxWidth(T::kHelpWidth));
+        b.ShowsBy({"SHOW"}, {}, true);
+        b.AnswerBySetting(kHelpShown, FEHashUpper("SHOW"));
+        b.AnswerBySetting(kHelpHidden, FEHashUpper("HIDE"));
+    }
     FngMessage leave{FE_MSG_LEAVE_SCREEN_HASH, {}, {}};
     leave.Command(MR_PostMessageToGame).Param(FE_MSG_EXIT_COMPLETE);
     b.package.packageResponses.push_back(leave);
+    // Every pad message the screen answers goes on to it: the rows (up, down), the values (left,
+    // right), the settings (the triggers), the help (button 5), and accept, back and start to leave.
+    constexpr uint32_t kPadBack = 0x911AB364;     // "PAD_BACK"
+    constexpr uint32_t kPadLTrigger = 0x5073EF13; // "PAD_LTRIGGER"
+    constexpr uint32_t kPadRTrigger = 0xD9FEEC59; // "PAD_RTRIGGER"
+    constexpr uint32_t kPadButton5 = 0xC519BFC4;  // "PAD_BUTTON5"
+    for (uint32_t pad : {FE_MSG_PAD_UP, FE_MSG_PAD_DOWN, FE_MSG_PAD_LEFT, FE_MSG_PAD_RIGHT, FE_MSG_PAD_ACCEPT, kPadBack,
+                         FE_MSG_PAD_START, kPadLTrigger, kPadRTrigger, kPadButton5})
+        b.package.packageResponses.push_back(FngMessage::ToGameWithSound(pad));
     return b.package;
 }
 

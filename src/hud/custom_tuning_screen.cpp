@@ -334,8 +334,12 @@ void CustomTuningScreen::ScrollTypes(eScrollDir dir)
         CurrentTuningType = CurrentTuningType >= CTT_SETTING_3 ? CTT_SETTING_1 : CurrentTuningType + 1;
     else if (dir == eSD_PREV)
         CurrentTuningType = CurrentTuningType <= CTT_SETTING_1 ? CTT_SETTING_3 : CurrentTuningType - 1;
-    if (CurrentTuningType != before)
-        SetSlidersForType();
+    if (CurrentTuningType == before)
+        return;
+    SetSlidersForType();
+    // The redraw greys every row the car cannot tune, the focused one too: it is lit again.
+    if (TuningSlider *slider = CurrentSlider())
+        slider->SetFocus(GetPackageName());
 }
 
 void CustomTuningScreen::DrawSettingName(unsigned int type)

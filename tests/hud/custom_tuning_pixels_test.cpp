@@ -14,6 +14,7 @@
 #include "support/hud_disc_writer.h"
 #include "support/string_pool_hold.h"
 #include "ui/fe_hash.h"
+#include "ui/fe_object.h"
 #include "ui/feng.h"
 #include "ui/feng_chunk_loaders.h"
 #include "ui/fe_screen_hashes.h"
@@ -151,8 +152,14 @@ TEST_F(TuningPixels, TheBarsFillFromTheMiddleByTheValue)
     Draw();
     EXPECT_FALSE(LeftFilled(1));
     EXPECT_FALSE(RightFilled(1)) << "neutral: both bars empty";
-    EXPECT_TRUE(Is(RightX(), FillY(1) + 12, T::kBaseRGB)) << "the right bar's base";
-    EXPECT_TRUE(Is(LeftX(), FillY(1) + 12, T::kBaseRGB)) << "the left bar's base";
+    // The bases lie under the fills, a little wider above and below, and nothing grey below them.
+    for (int dy : {0, -static_cast<int>(T::kBarHeight * 0.5f + T::kBaseMargin) + 1,
+                   static_cast<int>(T::kBarHeight * 0.5f + T::kBaseMargin) - 1})
+    {
+        EXPECT_TRUE(Is(RightX(), FillY(1) + dy, T::kBaseRGB)) << "the right bar's base at " << dy;
+        EXPECT_TRUE(Is(LeftX(), FillY(1) + dy, T::kBaseRGB)) << "the left bar's base at " << dy;
+    }
+    EXPECT_FALSE(Is(RightX(), FillY(1) + 12, T::kBaseRGB)) << "no base below the bar";
     SaveOnFailure("tuning_neutral");
 
     Press(FE_MSG_PAD_RIGHT, 5);
@@ -174,5 +181,29 @@ TEST_F(TuningPixels, TheBarsFillFromTheMiddleByTheValue)
     EXPECT_FALSE(RightFilled(3));
     EXPECT_TRUE(LeftFilled(1)) << "the first row keeps its value";
     SaveOnFailure("tuning_brakes");
+}
+
+// A focused row the car cannot tune is lit like any other; flipping the setting redraws it grey
+// with the rest, and it is lit again, while the rows without the focus stay grey.
+TEST_F(TuningPixels, AFlipKeepsTheFocusedRowLit)
+{
+    const uint32_t kFocus = FEHashUpper("FOCUS");
+    const auto playing = [](int row) {
+        FEObject *name = FEngFindObject(CustomTuningScreen::kPackage,
+                                        FEHashUpper(("OPTION_NAME_" + std::to_string(row)).c_str()));
+        return name != nullptr && name->pCurrentScript != nullptr ? name->pCurrentScript->ID : 0u;
+    };
+    Draw();
+    screen->SetOption(screen->GetWidget(3)); // brakes: not upgraded
+    Draw();
+    ASSERT_EQ(playing(3), kFocus);
+    for (uint32_t trigger : {0xD9FEEC59u, 0x5073EF13u}) // "PAD_RTRIGGER", "PAD_LTRIGGER"
+    {
+        screen->NotificationMessage(trigger, nullptr, 0, 0);
+        Draw();
+        EXPECT_EQ(playing(3), kFocus) << std::hex << trigger;
+        EXPECT_EQ(playing(5), FE_SCRIPT_GREY) << "aerodynamics, not upgraded nor focused";
+        EXPECT_NE(playing(1), kFocus) << "steering";
+    }
 }
 } // namespace custom_tuning_pixels_test

@@ -930,14 +930,19 @@ FngPackage PausePerformanceTuningPackage()
                               .Command(MR_EndIf)};
         b.Text("OPTION_DATA_" + row, 180, top, 0);
         const uint32_t group = b.Group("SLIDER_GROUP" + row, 0, {"GREY"});
-        // A fill's top-left goes 12 above its base's and its length follows the value.
-        const float baseY = top + 12.0f + T::kBarHeight * 0.5f;
-        b.Image("BASE_LEFT_SLIDER_" + row, 1, T::kBaseRGB, T::kMiddleX - half, baseY, -T::kBarLength, T::kBarHeight,
-                group);
-        b.Image("BASE_RIGHT_SLIDER_" + row, 1, T::kBaseRGB, T::kMiddleX + half, baseY, T::kBarLength, T::kBarHeight,
-                group);
+        // A fill's top-left goes 12 above its base's and its length follows the value. The bases
+        // stand up from their top-left (their height is negative, as the left one's width is), so
+        // that a fill lies on its base, kBaseMargin of grey above and below it.
+        const float baseY = top + T::kBarHeight * 0.5f;
+        const float baseHeight = -(T::kBarHeight + 2.0f * T::kBaseMargin);
+        static_assert(T::kBarHeight + T::kBaseMargin == 12.0f, "a base's top-left is 12 below its fill's");
+        // The fills come first: an earlier object is drawn over a later one.
         b.Image("FILLBAR_LEFT_SLIDER_" + row, 1, T::kLeftFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
         b.Image("FILLBAR_RIGHT_SLIDER_" + row, 1, T::kRightFillRGB, T::kMiddleX, top, 0, T::kBarHeight, group);
+        b.Image("BASE_LEFT_SLIDER_" + row, 1, T::kBaseRGB, T::kMiddleX - half, baseY, -T::kBarLength, baseHeight,
+                group);
+        b.Image("BASE_RIGHT_SLIDER_" + row, 1, T::kBaseRGB, T::kMiddleX + half, baseY, T::kBarLength, baseHeight,
+                group);
     }
     b.package.buttonCount = 7; // the names
     // The rows' one pair of arrows stays where it is put (the sliders do not move it), so it is

@@ -325,7 +325,7 @@ FngPackage InGameBackgroundPackage();
 // "Pause_Performance_Tuning.fng": the tuning screen's seven rows down the screen, each a name and
 // a value string and the two bars of its slider meeting at kMiddleX (each bar a grey base and a
 // fill of its own colour, kBarLength long: the left one's size is negative, so its top-left is the
-// middle too), its group; each name a button lit while it has the focus; the setting's name, seven
+// middle too; a fill lies on its base, centred), its group; each name a button lit while it has the focus; the setting's name, seven
 // help lines that the screen's messages show and hide, "LEAVE_SCREEN" answered with "EXIT_COMPLETE" at once, and every pad message the
 // screen answers passed on to it. Row n's bars have their top at kFirstRowY + (n - 1) * kRowStep.
 struct TuningLayout
@@ -338,6 +338,7 @@ struct TuningLayout
     static constexpr uint8_t kFocusRGB[3] = {255, 200, 40}; // the focused row's name
     static constexpr uint8_t kGreyRGB[3] = {120, 120, 130};  // the name of a row the car cannot tune
     static constexpr float kBarHeight = 8.0f;
+    static constexpr float kBaseMargin = 4.0f; // a base's grey above and below its fill
     static constexpr uint8_t kLeftFillRGB[3] = {40, 120, 255};
     static constexpr uint8_t kRightFillRGB[3] = {255, 140, 0};
     static constexpr uint8_t kBaseRGB[3] = {70, 70, 70};

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace testsupport
 {
@@ -692,6 +693,11 @@ void SetCityPlayerUpgrades(CarDesc &car, const CityCarSpec &spec)
         .Top("brakes", "BRAKES", Pair(1000.0f * U::kBrakes, 800.0f * U::kBrakes))
         .Top("chassis", "DRAG_COEFFICIENT", spec.drag * U::kDrag)
         .Top("nos", "TORQUE_BOOST", U::kNitrousBoost);
+    std::map<std::string, std::vector<JunkmanModDesc>> junkman;
+    for (const CityJunkmanPart &mod : kCityPlayerJunkman)
+        junkman[mod.part].push_back({mod.part, mod.attribute, mod.scale});
+    for (const auto &[part, mods] : junkman)
+        car.Junkman(part.c_str(), mods);
 }
 } // namespace
 

@@ -192,6 +192,21 @@ struct CityPlayerUpgrade
     static constexpr float kDrag = 0.95f;
 };
 
+// The player car's back-room ("junkman") parts, one per kind it can take, each paid with one reward
+// marker of its kind: the value of the installed part it scales and by how much. The car has no
+// induction system (its induction parts give no boost), so it takes no induction part.
+struct CityJunkmanPart
+{
+    const char *part;      // the part class, which is also the value's
+    const char *attribute; // every element (both axles of a pair) scaled
+    float scale;
+};
+constexpr CityJunkmanPart kCityPlayerJunkman[] = {
+    {"tires", "STATIC_GRIP", 1.05f},        {"tires", "DYNAMIC_GRIP", 1.05f},           {"brakes", "BRAKES", 1.1f},
+    {"chassis", "DRAG_COEFFICIENT", 0.95f}, {"transmission", "GEAR_EFFICIENCY", 1.05f}, {"engine", "TORQUE", 1.05f},
+    {"nos", "NOS_CAPACITY", 1.5f},
+};
+
 struct CityCarSpec
 {
     const char *name;

@@ -567,6 +567,20 @@ constexpr uint32_t kRimBrandNames[10] = {0x56b51a0e, 0xf93f2d34, 0xf93f3134, 0x4
 // The wheel makers' names, in the brands' order.
 constexpr const char *kRimBrandTexts[10] = {"KESTREL", "ORBITA",  "VANTRO", "QUILLON", "HALDANE",
                                             "ZEPHIRA", "TESSERA", "CALDRIX", "NOVARRA", "BRISKEL"};
+// The back room: the main screen's title and its branches' (parts, performance, visual).
+const std::pair<uint32_t, const char *> kBackRoomTitles[] = {
+    {0x92fcdbf0, "BACK ROOM"},
+    {0x5d285ae7, "BACK ROOM PARTS"},
+    {0xbfd5b50f, "BACK ROOM PERFORMANCE"},
+    {0x10c3fe31, "BACK ROOM VISUAL"},
+};
+// A junkman part's one description line, per kind (tires, brakes, suspension, transmission,
+// engine, turbo, supercharger, nitrous): what it does over the part it goes on.
+const std::pair<uint32_t, const char *> kJunkmanLines[] = {
+    {0xe5c1020c, "STICKIER COMPOUND"}, {0x927db4fd, "HARDER BITE"},   {0x8c96b853, "SLIPPERIER BODY"},
+    {0x2f525e4f, "LESS DRIVE LOSS"},   {0xe74dedbb, "MORE TORQUE"},   {0x5317eb31, "MORE BOOST"},
+    {0x704a6d50, "MORE BOOST"},        {0x9a0ef8f9, "BIGGER BOTTLE"},
+};
 // Per performance kind, the parts its description lines name.
 const struct
 {
@@ -847,6 +861,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     // My Cars' question before a custom car is deleted.
     labels.emplace_back(0x4F68196E, "DELETE THIS CAR?");
     for (const auto &[label, text] : kItemScreenNames)
+        labels.emplace_back(label, text);
+    for (const auto &[label, text] : kBackRoomTitles)
+        labels.emplace_back(label, text);
+    for (const auto &[label, text] : kJunkmanLines)
         labels.emplace_back(label, text);
     for (int n = 0; n < 10; ++n)
         labels.emplace_back(kRimBrandNames[n], kRimBrandTexts[n]);

@@ -481,3 +481,39 @@ TEST_F(PerformanceRatings, TheCitysPlayerCarGainsAtEveryLevelWithinTheRivalsLimi
         }
     }
 }
+
+// The city player car's back-room parts: one of every kind but induction (its induction parts give
+// no boost, so it has no induction system), each scaling its value of the part it goes on.
+TEST_F(PerformanceRatings, TheCitysPlayerCarTakesABackRoomPartOfEveryKindButInduction)
+{
+    CarVault vault(testsupport::CityCars(), [](testsupport::VaultSchema &schema, testsupport::VaultDesc &)
+                   { testsupport::AddCityVehicleFields(schema); });
+    ASSERT_TRUE(vault.IsLoaded());
+    Info::Init();
+    const Gen::pvehicle player = vault.Vehicle(testsupport::kCityPlayerCar);
+    ASSERT_TRUE(player.IsValid());
+    namespace Upgrades = Physics::Upgrades;
+    for (int t = 0; t < Upgrades::PUT_MAX; ++t)
+        EXPECT_EQ(Upgrades::CanInstallJunkman(player, Upgrades::Type(t)), t != Upgrades::PUT_INDUCTION)
+            << testsupport::CarPartNames()[size_t(t)];
+
+    // A value of the part a vehicle has fitted of a kind (element 0; an axle pair's front).
+    auto fittedValue = [](const Gen::pvehicle &car, const std::string &part, const char *attribute)
+    {
+        const Attrib::RefSpec ref = *static_cast<const Attrib::RefSpec *>(
+            Gen::ReadAttribute(car, Attrib::StringToKey(part.c_str()), 0, sizeof(Attrib::RefSpec)));
+        const Attrib::Instance fitted(ref, 0, nullptr);
+        return *static_cast<const float *>(
+            Gen::ReadAttribute(fitted, Attrib::StringToKey(attribute), 0, sizeof(float)));
+    };
+    for (const testsupport::CityJunkmanPart &mod : testsupport::kCityPlayerJunkman)
+    {
+        const std::vector<std::string> &parts = testsupport::CarPartNames();
+        const auto type = Upgrades::Type(std::find(parts.begin(), parts.end(), mod.part) - parts.begin());
+        Gen::pvehicle fitted = player;
+        ASSERT_TRUE(Upgrades::SetJunkman(fitted, type)) << mod.part;
+        const float stock = fittedValue(player, mod.part, mod.attribute);
+        EXPECT_GT(stock, 0.0f) << mod.attribute;
+        EXPECT_FLOAT_EQ(fittedValue(fitted, mod.part, mod.attribute), stock * mod.scale) << mod.attribute;
+    }
+}

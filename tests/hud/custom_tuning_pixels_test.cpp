@@ -62,7 +62,7 @@ class TuningPixels : public GXDrawPixels
         // The quick race's car, its chassis upgraded: steering, handling and ride height tune.
         FEPlayerCarDB &stable = database.GetUserProfile(0)->PlayersCarStable;
         FECarRecord *car = stable.CreateNewCarRecord();
-        FECustomizationRecord *record = stable.CreateNewCustomizationRecord();
+        record = stable.CreateNewCustomizationRecord();
         ASSERT_TRUE(car != nullptr && record != nullptr);
         record->Default();
         record->InstalledPhysics.Part[Physics::Upgrades::PUT_CHASSIS] = 1;
@@ -143,6 +143,7 @@ class TuningPixels : public GXDrawPixels
     cFrontendDatabase *savedDatabase = nullptr;
     ScreenConstructorData data;
     std::unique_ptr<CustomTuningScreen> screen;
+    FECustomizationRecord *record = nullptr;
     std::vector<u8> efb;
     bool loaded = false;
 };
@@ -204,6 +205,29 @@ TEST_F(TuningPixels, AFlipKeepsTheFocusedRowLit)
         EXPECT_EQ(playing(3), kFocus) << std::hex << trigger;
         EXPECT_EQ(playing(5), FE_SCRIPT_GREY) << "aerodynamics, not upgraded nor focused";
         EXPECT_NE(playing(1), kFocus) << "steering";
+    }
+}
+
+// The screen opens with the first row focused and lit once its package's init has unfocused every
+// row, whether or not the car can tune it (steering tunes with the chassis).
+TEST_F(TuningPixels, TheOpeningFocusIsLitAfterTheInit)
+{
+    const uint32_t kFocus = FEHashUpper("FOCUS");
+    for (int chassis : {1, 0})
+    {
+        record->InstalledPhysics.Part[Physics::Upgrades::PUT_CHASSIS] = chassis;
+        screen.reset();
+        screen = std::make_unique<CustomTuningScreen>(&data);
+        Draw();
+        screen->NotificationMessage(0x35F8620Bu, nullptr, 0, 0); // "INIT_COMPLETE"
+        Draw();
+        FEObject *name = FEngFindObject(CustomTuningScreen::kPackage, FEHashUpper("OPTION_NAME_1"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->pCurrentScript != nullptr ? name->pCurrentScript->ID : 0u, kFocus) << "chassis " << chassis;
+        FEObject *brakes = FEngFindObject(CustomTuningScreen::kPackage, FEHashUpper("OPTION_NAME_3"));
+        ASSERT_NE(brakes, nullptr);
+        EXPECT_EQ(brakes->pCurrentScript != nullptr ? brakes->pCurrentScript->ID : 0u, FE_SCRIPT_GREY)
+            << "brakes, not upgraded nor focused";
     }
 }
 } // namespace custom_tuning_pixels_test

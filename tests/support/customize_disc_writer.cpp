@@ -487,6 +487,9 @@ std::vector<uint8_t> Cart(const char *name)
     const uint32_t totals[] = {0xd1497a06u, 0x34f7c0e8u, 0x18661565u, 0x8531e22eu};
     for (int i = 0; i < 4; ++i)
         p.String(totals[i], 300, 300 + 20 * i);
+    // The back room's cart labels its two marker totals (to spend, left) by the open branch.
+    if (std::string(name).find("_BACKROOM") != std::string::npos)
+        p.String(0x8cdcb8edu, 40, 300, kFromLeft).String(0xd3d3b1f4u, 40, 340, kFromLeft);
     return p.Chunk();
 }
 
@@ -838,6 +841,15 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(0x60A662F5, "STOCK");
     // The back room's warning: markers held that this car cannot use.
     labels.emplace_back(0x003B3E83, "THIS CAR CANNOT USE SOME OF YOUR MARKERS.");
+    // The back-room cart's totals: the markers to spend and the markers left, by branch
+    // (performance, parts, visual).
+    for (const auto &[label, text] : {std::pair<uint32_t, const char *>{0x358DB897, "PERFORMANCE MARKERS TO SPEND"},
+                                      {0x68342700, "PERFORMANCE MARKERS LEFT"},
+                                      {0xA03A752F, "PARTS MARKERS TO SPEND"},
+                                      {0x4AC68298, "PARTS MARKERS LEFT"},
+                                      {0x93296E59, "VISUAL MARKERS TO SPEND"},
+                                      {0x78F1C602, "VISUAL MARKERS LEFT"}})
+        labels.emplace_back(label, text);
     // Performance outside the career: every part at its best level, asked first.
     labels.emplace_back(0x892CB612, "PUT THE BEST PERFORMANCE PARTS ON THIS CAR?");
     // The visual branch's options, the paint screen's finishes and rim paint refused on stock rims.

@@ -10,8 +10,9 @@
 // command thread. One recursive mutex per stream covers every entry and every completion.
 //
 // Chunk data is outside input: a header whose size is below 8, has its top byte set or could never
-// fit the buffer is taken as an end chunk, and a chunk of a reserved type is discarded; either, or
-// a file that ends inside a chunk, marks the stream damaged for its reader to tell.
+// fit the buffer is taken as an end chunk, and a chunk of a reserved type is discarded; a corrupt
+// header (other than zero padding), or a file that ends inside a chunk, marks the stream damaged
+// for its reader to tell.
 #include "core/mutex.h"
 
 #include <cstdint>

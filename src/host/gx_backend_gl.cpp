@@ -699,14 +699,14 @@ class GLBackend final : public HostGXBackend
         else
             IssueRun();
         glBindFramebuffer(GL_FRAMEBUFFER, m_efb.framebuffer);
-        bool fetched = false, depthOnly = false, replaces = false, culls = false;
-        bool bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces, &culls);
+        bool fetched = false, depthOnly = false, replaces = false, culls = false, fogless = false;
+        bool bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces, &culls, &fogless);
         if (inner && (!bound || !replaces))
         {
             // The outer pass's colour goes in now, where it passed, and this draw as it stands.
             FinishOuter();
             inner = false;
-            bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces, &culls);
+            bound = HostGXCombinerBind(batch.present, &batch, &fetched, &depthOnly, &replaces, &culls, &fogless);
         }
         if (!bound)
             return;
@@ -724,6 +724,7 @@ class GLBackend final : public HostGXBackend
         // Every triangle is drawn where samples are counted or stencil marks made.
         counts.leftOut += m_run.Open(batch, fetched, culls && !inner && !m_metricOn);
         m_run.inner = inner;
+        m_run.fogless = fogless;
         m_run.depthOnly = depthOnly;
         m_run.replaces = replaces;
         // The pixel metric counts each primitive as it is drawn.
@@ -1650,7 +1651,6 @@ class GLBackend final : public HostGXBackend
         {
             open = true;
             cullsUnlit = culls;
-            fogless = HostGXFogInert(batch);
             alone = fetched;
             primitive = batch.primitive;
             present = batch.present;

@@ -1143,7 +1143,7 @@ Program *Ready(const HostGXProgramKey &key, Program *p, HostGXAttribMask present
 } // namespace
 
 bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool *fetched, bool *depthOnly,
-                        bool *replaces, bool *cullsUnlit)
+                        bool *replaces, bool *cullsUnlit, bool *fogless)
 {
     const GXState &state = HostGXState();
     HostGXProgramKey key;
@@ -1159,8 +1159,11 @@ bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch, bool
         key.depthOnly = 1;
         key.fetchCoords = 0; // the program reads no texel
     }
-    if (gl && batch && FogInert(key, state, *batch))
+    const bool noFog = gl && batch && FogInert(key, state, *batch);
+    if (noFog)
         key.fogType = GX_FOG_NONE; // the same pixels without the fog's arithmetic
+    if (fogless)
+        *fogless = noFog;
     if (fetched)
         *fetched = key.fetchCoords != 0;
     if (depthOnly)

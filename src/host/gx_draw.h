@@ -72,8 +72,10 @@ struct HostGXBatch
 // cullsUnlit: whether, given the batch, a triangle with no channel-0 alpha at any corner writes
 // nothing (the pixel's alpha is then zero, under a blend that keeps the buffer at that alpha, with
 // no depth written), so that the caller may leave such triangles out (HostGXUnlitCorners).
+// fogless: whether the program was bound without the fog, as HostGXFogInert tells of the batch.
 bool HostGXCombinerBind(HostGXAttribMask present, const HostGXBatch *batch = nullptr, bool *fetched = nullptr,
-                        bool *depthOnly = nullptr, bool *replaces = nullptr, bool *cullsUnlit = nullptr);
+                        bool *depthOnly = nullptr, bool *replaces = nullptr, bool *cullsUnlit = nullptr,
+                        bool *fogless = nullptr);
 // Whether the batch's fog weighs in nothing at any pixel it draws under the current state (a linear
 // fog below zero at every corner): given such a batch, the combiner binds the program without the
 // fog, which draws the same pixels. For the GL back end, which calls it while it holds primitives

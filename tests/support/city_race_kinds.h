@@ -5,8 +5,9 @@
 //                        three rivals abreast of the player, one in each other lane of the street
 //                        (the outer lane first, then the two southbound ones), those in the outer
 //                        lanes on the side of the lane nearer the middle
-//   "ko.1.0" knockout    the circuit's block (support/city_race.h), three laps, three rivals, the
-//                        last racer out after each lap
+//   "ko.1.0" knockout    the circuit's block (support/city_race.h), three laps (a custom race's
+//                        own count in their place), three rivals, the last racer out after each
+//                        lap
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
 //                        the booths at z = 150 and 250 adds 4 s; no rivals
 //   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, up to

@@ -2,9 +2,8 @@
 -- function of its own name. Every race sets up and counts down as the quick race does; the kinds
 -- differ in what their gates, booths, traps and bags do and in how the race ends.
 --
--- Counts that are int attributes (laps) are written here: scripts read ints only through the
--- game's own reflection types. kBonusTime and kGatePoints, kBagCash are the races' own rules.
-local kKnockoutLaps = 3
+-- kBonusTime and kGatePoints, kBagCash are the races' own rules. A knockout's laps are the race's
+-- own NumLaps, which a custom race (the quick race's track options, SkipFE) sets.
 local kBonusTime = 4.0
 local kGatePoints = 100
 local kBagCash = 500
@@ -148,7 +147,7 @@ function dr_engine_blown(activity, message, vars)
     end
 end
 
--- Knockout: the circuit's gates in their order round the block, kKnockoutLaps laps; the line ends
+-- Knockout: the circuit's gates in their order round the block, the race's laps; the line ends
 -- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
 -- knocked out, or through its last lap, counts nothing more: its car, where it stays in the world
 -- (the player's, which its AI drives; a rival's is deactivated), drives on round the block gate to gate
@@ -192,7 +191,7 @@ local function KnockoutGate(activity, racer, n, i, vars)
         end
     elseif i < gates.Count then
         Game.SetRacerGoal(n, gates[i + 1])
-    elseif (vars["laps" .. n] or 0) + 1 < kKnockoutLaps then
+    elseif (vars["laps" .. n] or 0) + 1 < activity.NumLaps then
         Game.SetRacerGoal(n, gates[2])
     else
         Game.SetRacerGoal(n, activity.finishline)
@@ -218,7 +217,7 @@ function ko_racing_trigger(activity, message, vars)
     if racer == nil then
         return
     end
-    if vars["out" .. n] or (vars["laps" .. n] or 0) >= kKnockoutLaps then
+    if vars["out" .. n] or (vars["laps" .. n] or 0) >= activity.NumLaps then
         RoundTheBlock(activity, n, message.Sender)
         return
     end
@@ -234,7 +233,7 @@ function ko_racing_trigger(activity, message, vars)
     vars["laps" .. n] = laps
     vars["gates" .. n] = 0
     Game.NotifyLapFinished(racer, laps)
-    if laps >= kKnockoutLaps then
+    if laps >= activity.NumLaps then
         Game.NotifyRaceFinished(racer)
         Game.SetRacerGoal(n, activity.Checkpoint[2])
     end

@@ -7,15 +7,15 @@
 -- line. A racer that has done its laps drives on round the block past the gates uncounted, its
 -- goal the next gate past a corner as before, so that it keeps to the race's streets.
 --
--- The race's two laps are written here: its NumLaps is an int attribute, which scripts read only
--- through the game's own reflection types.
-local kLaps = 2
+-- The laps are the race's own NumLaps: a custom race (the quick race's track options, SkipFE)
+-- writes the chosen count there, which the HUD and the results read too.
 
 function cr_racing_trigger(activity, message, vars)
     local racer = message.Element
     if racer == nil then
         return
     end
+    local raceLaps = activity.NumLaps
     local n = Game.GetRacerIndex(racer)
     if n < 1 then
         return
@@ -23,7 +23,7 @@ function cr_racing_trigger(activity, message, vars)
     local gates = activity.Checkpoint
     local hit = vars["gates" .. n] or 0
     local laps = vars["laps" .. n] or 0
-    if laps >= kLaps then
+    if laps >= raceLaps then
         for i = 2, gates.Count do
             if gates[i] == message.Sender then
                 Game.SetRacerGoal(n, gates[i < gates.Count and i + 1 or 2])
@@ -44,7 +44,7 @@ function cr_racing_trigger(activity, message, vars)
                     end
                 elseif i < gates.Count then
                     Game.SetRacerGoal(n, gates[i + 1])
-                elseif laps + 1 < kLaps then
+                elseif laps + 1 < raceLaps then
                     Game.SetRacerGoal(n, gates[2])
                 else
                     Game.SetRacerGoal(n, activity.finishline)
@@ -60,7 +60,7 @@ function cr_racing_trigger(activity, message, vars)
     vars["laps" .. n] = laps
     vars["gates" .. n] = 0
     Game.NotifyLapFinished(racer, laps)
-    if laps < kLaps then
+    if laps < raceLaps then
         return
     end
     Game.NotifyRaceFinished(racer)

@@ -120,10 +120,10 @@ TEST_F(CarRenderTest, LevelsOfDetailFollowThePixelSize)
         int pixels;
         int lod;
     } cases[] = {
-        {&r, 120, CARPART_LOD_A}, {&r, 119, CARPART_LOD_B}, {&r, 24, CARPART_LOD_C}, {&r, 9, CARPART_LOD_E},
-        {&r, 0, CARPART_LOD_E},   {&t, 3, CARPART_LOD_D},   {&t, 20, CARPART_LOD_A}, {&low, 3, CARPART_LOD_E},
-        {&low, 15, CARPART_LOD_D}, {&r, 25, CARPART_LOD_B},   {&r, 20, CARPART_LOD_C}, {&r, 19, CARPART_LOD_D},
-        {&r, 10, CARPART_LOD_D},  {&t, 4, CARPART_LOD_C},   {&t, 10, CARPART_LOD_B},
+        {&r, 120, CARPART_LOD_A},  {&r, 119, CARPART_LOD_B}, {&r, 24, CARPART_LOD_C}, {&r, 9, CARPART_LOD_E},
+        {&r, 0, CARPART_LOD_E},    {&t, 3, CARPART_LOD_D},   {&t, 20, CARPART_LOD_A}, {&low, 3, CARPART_LOD_E},
+        {&low, 15, CARPART_LOD_D}, {&r, 25, CARPART_LOD_B},  {&r, 20, CARPART_LOD_C}, {&r, 19, CARPART_LOD_D},
+        {&r, 10, CARPART_LOD_D},   {&t, 4, CARPART_LOD_C},   {&t, 10, CARPART_LOD_B},
     };
     for (const Case &c : cases)
     {
@@ -457,14 +457,18 @@ TEST_F(CarRenderParts, TheEnvironmentMapIsOffUnderFivePixelsAndTrafficTakesItsOw
     for (const Case &c : cases)
     {
         eFlushTextureBucketList();
-        ASSERT_EQ(c.car->Render(view, c.at, &body, tires, brakes, nullptr, 0x100u, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A), 1);
+        ASSERT_EQ(
+            c.car->Render(view, c.at, &body, tires, brakes, nullptr, 0x100u, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A),
+            1);
         const std::vector<eDataRender *> drawn = Submitted("T_BODY");
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(drawn[0]->Flags & 0x80101u, c.flags) << c.at->x;
     }
     CarRenderInfo &traffic = Build(CARTYPE_TRAFHA, {{CARSLOTID_BODY, "T_BODY"}});
     eFlushTextureBucketList();
-    ASSERT_EQ(traffic.Render(view, &near, &body, tires, brakes, nullptr, 0x100u, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A), 1);
+    ASSERT_EQ(
+        traffic.Render(view, &near, &body, tires, brakes, nullptr, 0x100u, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A),
+        1);
     const std::vector<eDataRender *> drawn = Submitted("T_BODY");
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0]->Flags & 0x80900u, 0x80800u) << "the caller's flags replaced";
@@ -486,8 +490,9 @@ TEST_F(CarRenderTest, OnlyTheFirstPlayersCameraWithinFourOfTheCarAndItsRaisedEye
 
 TEST_F(CarRenderParts, WheelsSitOnTheirAxlesWithTheCamberOfTheirEnd)
 {
-    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}, {CARSLOTID_FRONT_WHEEL, "T_MIRROR"},
-                                                 {CARSLOTID_REAR_WHEEL, "T_TRUNK"}});
+    CarRenderInfo &car =
+        Build(CARTYPE_RACER00,
+              {{CARSLOTID_BODY, "T_BODY"}, {CARSLOTID_FRONT_WHEEL, "T_MIRROR"}, {CARSLOTID_REAR_WHEEL, "T_TRUNK"}});
     mRide.mMaxTireLodLevel = CARPART_LOD_E;
     car.mMirrorLeftWheels = false;
     car.WheelWidths[0] = 0.4f, car.WheelWidths[1] = 0.2f; // half widths 0.2 front, 0.1 rear
@@ -520,7 +525,8 @@ TEST_F(CarRenderParts, WheelsSitOnTheirAxlesWithTheCamberOfTheirEnd)
         ASSERT_EQ(rear.size(), 2u);
         const bool camber = lod == CARPART_LOD_B;
         EXPECT_NEAR((*rear[0]->LocalWorld)[3][2], camber ? 0.01f - 0.03f : 0.01f, 1e-6f) << lod;
-        EXPECT_NEAR(std::fabs((*rear[0]->LocalWorld)[1][2]), camber ? bSin(static_cast<unsigned short>(1274)) : 0.0f, 1e-6f)
+        EXPECT_NEAR(std::fabs((*rear[0]->LocalWorld)[1][2]), camber ? bSin(static_cast<unsigned short>(1274)) : 0.0f,
+                    1e-6f)
             << lod;
     }
     CamberRear = 0.0f;

@@ -670,7 +670,8 @@ TEST_F(Flares, ReflectionsStretchWithTheRoadsDampnessAndHalfSoCloseToTheRoad)
         eLightFlare f = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
         f.PositionZ = c.z;
         HostGXLogClear();
-        EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_REFLECT, c.height, 0, 1.0f), 1);
+        EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_REFLECT, c.height, 0, 1.0f),
+                  1);
         const std::vector<float> aspects = QuadAspects();
         ASSERT_EQ(aspects.size(), 1u) << c.z;
         EXPECT_NEAR(aspects[0], c.aspect, 1e-2f) << c.z;

@@ -45,6 +45,12 @@ TEST(AnimCtrlClock, LinearStopsAtItsEndOrWrapsWhenLooping)
     EXPECT_FALSE(c.AdvanceAnimTime(1.0f / 30.0f));
     EXPECT_NEAR(c.m_evalTime, 0.5f, 1e-5f);
     EXPECT_EQ(c.LocalDelayElapsed, 0.0f);
+    // At its end exactly a clock has not passed it: it neither stops nor wraps.
+    SetClock(c, 10.0f, 10.0f, CAnimCtrl::AC_PLAY_TYPE_FLAG_LINEAR);
+    EXPECT_FALSE(c.AdvanceAnimTime(0.0f));
+    SetClock(c, 10.0f, 10.0f, CAnimCtrl::AC_PLAY_TYPE_FLAG_LINEAR | CAnimCtrl::AC_PLAY_FLAG_LOOP);
+    c.AdvanceAnimTime(0.0f);
+    EXPECT_EQ(c.m_evalTime, 10.0f);
     // Both play types set: ping-pong is dropped.
     SetClock(c, 10.0f, 1.0f, CAnimCtrl::AC_PLAY_TYPE_FLAG_LINEAR | CAnimCtrl::AC_PLAY_TYPE_FLAG_PINGPONG);
     c.AdvanceAnimTime(0.0f);
@@ -92,6 +98,12 @@ TEST(AnimCtrlClock, MasterDelayHoldsTheClockThenAddsTheOvershoot)
     EXPECT_NEAR(c.m_evalTime, 6.0f, 1e-4f);
     c.AdvanceAnimTime(0.4f);
     EXPECT_NEAR(c.m_evalTime, 18.0f, 1e-4f);
+    // A step past two whole delays adds only what lies past the last: 7.5 frames over 3 give 1.5.
+    SetClock(c, 100.0f, 0.0f, CAnimCtrl::AC_PLAY_TYPE_FLAG_LINEAR | CAnimCtrl::AC_START_FLAG_DELAY_MASTER);
+    c.MasterDelayElapsed = 0.0f;
+    c.m_masterDelayTime = 0.1f;
+    c.AdvanceAnimTime(0.25f);
+    EXPECT_NEAR(c.m_evalTime, 1.5f, 1e-4f);
 }
 
 TEST(AnimCtrlClock, LocalDelayRunsAgainAfterAWrap)

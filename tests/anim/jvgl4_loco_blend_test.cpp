@@ -89,16 +89,17 @@ class RunBlend : public animtest::CodecTest
         CodecTest::SetUp();
         Elf32Writer w;
         int s = w.Section(".data");
-        // Three clips of 21 frames with cycles of 5, 10 and 10 frames (half their two steps), aligned at frame 0; the
-        // third clip has no pose (a raw linear channel gives none). Velocities (3, 4), (0, 10), (0, 10).
+        // Four clips of 21 frames with cycles of 5, 10, 10 and 150 frames (half their two steps), aligned at frame 0;
+        // the third clip has no pose (a raw linear channel gives none). Velocities (3, 4), (0, 10), (0, 10), (0, 10).
         clips[0] = testsupport::WriteRawPose(w, s, {{0, 2}}, ClipFrames(0, 21));
         clips[1] = testsupport::WriteRawPose(w, s, {{0, 2}}, ClipFrames(100, 21));
         clips[2] = testsupport::WriteRawLinear(w, s, {0}, {{1}});
-        const uint8_t steps[3][2] = {{5, 5}, {10, 10}, {10, 10}};
-        for (int k = 0; k < 3; ++k)
+        clips[3] = testsupport::WriteRawPose(w, s, {{0, 2}}, ClipFrames(200, 21));
+        const uint8_t steps[4][2] = {{5, 5}, {10, 10}, {10, 10}, {200, 100}};
+        for (int k = 0; k < 4; ++k)
             phases[k] = testsupport::WritePhase(w, s, 21, 0, PhaseChan::kLeft, {steps[k][0], steps[k][1]}, {0});
-        const float v[3][2] = {{3, 4}, {0, 10}, {0, 10}};
-        for (int k = 0; k < 3; ++k)
+        const float v[4][2] = {{3, 4}, {0, 10}, {0, 10}, {0, 10}};
+        for (int k = 0; k < 4; ++k)
         {
             const uint32_t data = testsupport::WriteDeltaData(
                 w, s, testsupport::EncodeDeltas({{v[k][0], v[k][0]}, {v[k][1], v[k][1]}}, 8));
@@ -130,9 +131,9 @@ class RunBlend : public animtest::CodecTest
     }
 
     animtest::SkeletonRecord skeleton{{{{1, 1, 1}, -1, {0, 0, 0, 1}, {0, 0, 0}, 0}}};
-    uint32_t clips[3] = {};
-    uint32_t phases[3] = {};
-    uint32_t vels[3] = {};
+    uint32_t clips[4] = {};
+    uint32_t phases[4] = {};
+    uint32_t vels[4] = {};
     std::vector<JVGL4Anim::FnAnim *> made;
     std::vector<float> pose = std::vector<float>(12, 0.0f);
 };
@@ -175,6 +176,13 @@ TEST_F(RunBlend, PhaseStaysContinuousAcrossWeightChanges)
     }
     fn->SetWeight(0.5f);
     EXPECT_FLOAT_EQ(fn->GetFrequency(), 0.5f / 10 + 0.5f / 5);
+}
+
+TEST_F(RunBlend, ACycleIsHalfItsTwoStepsWhateverTheirSum)
+{
+    FnRunBlender *fn = Make(2, true, 2);
+    fn->SetWeight(1.0f);
+    EXPECT_FLOAT_EQ(fn->GetFrequency(), 1.0f / 150.0f) << "steps of 200 and 100 frames";
 }
 
 TEST_F(RunBlend, BlendsTheClipsAtTheirOwnFrames)

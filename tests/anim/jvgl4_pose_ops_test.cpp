@@ -84,6 +84,27 @@ TEST_F(PoseBlenderWindow, BoundariesAreInclusive)
     // A right angle apart (dot product 0) blends on the second arc: from - s (to + from).
     EXPECT_FLOAT_EQ(out[6], -std::sqrt(0.5f));
     EXPECT_FLOAT_EQ(out[7], std::sqrt(0.5f));
+
+    // A quarter into the window: a quarter of the way from animation 0.
+    ASSERT_TRUE(blender.EvalSQT(10.5f, out, nullptr));
+    EXPECT_FLOAT_EQ(out[8], 1.0f);
+    EXPECT_NEAR(out[6], -0.25f / std::sqrt(0.625f), 1e-6f);
+    EXPECT_NEAR(out[7], 0.75f / std::sqrt(0.625f), 1e-6f);
+}
+
+TEST_F(PoseBlenderWindow, EvalDecidesByTheLaterTimeWithTheSameInclusiveEnds)
+{
+    blender.Eval(9.0f, 10.0f, out);
+    EXPECT_EQ(anim0.lastTime, 10.0f);
+    EXPECT_EQ(anim1.lastTime, -1000.0f);
+    blender.Eval(11.0f, 12.0f, out);
+    EXPECT_EQ(anim1.lastTime, 2.0f);
+    EXPECT_EQ(anim0.lastTime, 10.0f) << "at the window's end animation 1 alone";
+    EXPECT_EQ(out[6], 1.0f);
+    EXPECT_EQ(out[8], 4.0f);
+    blender.Eval(10.0f, 10.5f, out);
+    EXPECT_FLOAT_EQ(out[8], 1.0f);
+    EXPECT_NEAR(out[7], 0.75f / std::sqrt(0.625f), 1e-6f);
 }
 
 TEST_F(PoseBlenderWindow, RealignsAnimationOne)

@@ -335,6 +335,9 @@ TEST_F(WorldAnimations, ControlPlaysPausesAndStopsWholeTrees)
     EXPECT_FLOAT_EQ(ctrl->m_evalTime, 30.0f);
     ControlWorldAnim(Hash("arm"), 1.0f, true, false);
     EXPECT_EQ(ctrl->m_evalTime, 0.0f) << "a paused clock is only set back";
+    ctrl->m_evalTime = 20.0f;
+    ControlWorldAnim(Hash("arm"), 0.0f, true, false);
+    EXPECT_EQ(ctrl->m_evalTime, 0.0f) << "0 is a time to set";
     ControlWorldAnim(Hash("nothing"), 0.0f, false, true);
     EXPECT_FALSE(ctrl->IsStopped());
 }

@@ -461,12 +461,15 @@ TEST_F(CarLights, BrakeLevelsAboveOneAreDrawnAtOne)
     const eLightFlare flare = *Flares(car)[0];
     const unsigned int atOne = DirectColour(flare, 1.0f), atHalf = DirectColour(flare, 0.5f);
     ASSERT_NE(atOne, DirectColour(flare, 16.5f)) << "an unclamped level would draw brighter";
+    ASSERT_NE(atOne, DirectColour(flare, 1.5f));
     car.SetLights(LIGHT_LBRAKE);
     DrawFlares(car);
     EXPECT_EQ(QuadColours(), std::vector<unsigned int>{atOne}) << "16.5 drawn at 1.0";
     car.SetLights(0);
     DrawFlares(car);
     EXPECT_EQ(QuadColours(), std::vector<unsigned int>{atHalf}) << "the resting level";
+    DrawFlares(car, 2);
+    EXPECT_EQ(QuadColours(), std::vector<unsigned int>{atOne}) << "1.5 forced on, drawn at 1.0";
     car.SetBrokenLights(LIGHT_LBRAKE);
     DrawFlares(car, 2);
     EXPECT_TRUE(QuadColours().empty());
@@ -641,4 +644,58 @@ TEST_F(CarLights, TheCarsLightContextLooksAtTheCameraFromTheCar)
     EXPECT_GT(eye.y, 0.0f);
     eFlushTextureBucketList();
 }
+// The width of every quad drawn, from its first two logged corners.
+std::vector<float> QuadWidths()
+{
+    std::vector<bVector3> corners;
+    for (const std::string &call : HostGXLogCalls())
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (std::sscanf(call.c_str(), "GXPosition3f32(%f, %f, %f)", &x, &y, &z) == 3)
+            corners.push_back(bVector3(x, y, z));
+    }
+    std::vector<float> out;
+    for (size_t i = 0; i + 3 < corners.size(); i += 4)
+    {
+        const bVector3 across = corners[i + 1] - corners[i];
+        out.push_back(std::sqrt(bDot(&across, &across)));
+    }
+    return out;
+}
+
+TEST_F(CarLights, PoliceLightsForTheEnvironmentMapAreTenTimesTheSize)
+{
+    CarRenderInfo &car = Build(CARTYPE_COPSUV, {{CARSLOTID_BODY, {{"COPLIGHTORANGE", bVector3(0, 0, 1.5f), kUp}}}});
+    DrawFlares(car, 0, 0, 1);
+    const std::vector<float> widths = QuadWidths();
+    ASSERT_EQ(widths.size(), 1u);
+    eLightFlare copy = *Flares(car)[0];
+    bMatrix4 placed = eMathIdentityMatrix;
+    placed.v3 = bVector4(20.0f, 0, 0, 1);
+    HostGXLogClear();
+    eRenderLightFlare(view, &copy, &placed, 1.0f, REF_NONE, FLARE_ENV, 0.0f, 0, 1.0f);
+    const std::vector<float> plain = QuadWidths();
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_NEAR(widths[0] / plain[0], 10.0f, 1e-3f);
+}
+
+TEST_F(CarLights, FlashingHeadlightsShareTheFlickerLeftAgainstRight)
+{
+    CarRenderInfo &car = Build(CARTYPE_COPSUV, {{CARSLOTID_BODY,
+                                                 {{"LEFT_HEADLIGHT", bVector3(2, 0.5f, 0.6f), kTowardCamera},
+                                                  {"RIGHT_HEADLIGHT", bVector3(2, -0.5f, 0.6f), kTowardCamera}}}});
+    const std::vector<eLightFlare *> flares = Flares(car);
+    ASSERT_EQ(flares.size(), 2u);
+    car.CarTimebaseStart = std::acos(0.25f) / 12.0f; // the white lamps' flicker at 0.25
+    car.SetLights(LIGHT_COPWHITE);
+    DrawFlares(car);
+    const std::vector<unsigned int> colours = QuadColours();
+    ASSERT_EQ(colours.size(), 4u) << "two quads each";
+    for (int i = 0; i < 2; ++i)
+    {
+        const bool left = flares[i]->NameHash == bStringHash("LEFT_HEADLIGHT");
+        EXPECT_EQ(colours[2 * i], DirectColour(*flares[i], left ? 0.25f : 0.75f)) << (left ? "left" : "right");
+    }
+}
+
 } // namespace car_lights_test

@@ -21,9 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <new>
 #include <vector>
+
+extern float CamberRear; // a tweakable of the car drawing
 
 namespace
 {
@@ -117,9 +120,10 @@ TEST_F(CarRenderTest, LevelsOfDetailFollowThePixelSize)
         int pixels;
         int lod;
     } cases[] = {
-        {&r, 120, CARPART_LOD_A}, {&r, 119, CARPART_LOD_B}, {&r, 24, CARPART_LOD_C}, {&r, 9, CARPART_LOD_E},
-        {&r, 0, CARPART_LOD_E},   {&t, 3, CARPART_LOD_D},   {&t, 20, CARPART_LOD_A}, {&low, 3, CARPART_LOD_E},
-        {&low, 15, CARPART_LOD_D},
+        {&r, 120, CARPART_LOD_A},  {&r, 119, CARPART_LOD_B}, {&r, 24, CARPART_LOD_C}, {&r, 9, CARPART_LOD_E},
+        {&r, 0, CARPART_LOD_E},    {&t, 3, CARPART_LOD_D},   {&t, 20, CARPART_LOD_A}, {&low, 3, CARPART_LOD_E},
+        {&low, 15, CARPART_LOD_D}, {&r, 25, CARPART_LOD_B},  {&r, 20, CARPART_LOD_C}, {&r, 19, CARPART_LOD_D},
+        {&r, 10, CARPART_LOD_D},   {&t, 4, CARPART_LOD_C},   {&t, 10, CARPART_LOD_B},
     };
     for (const Case &c : cases)
     {
@@ -411,4 +415,142 @@ TEST_F(CarRenderParts, PoliceBodyPartsFollowTheirDamageMatrices)
     DrawFresh(car, player, 10.0f);
     EXPECT_EQ(damage.mTrunk.mAngle, angle);
 }
+TEST_F(CarRenderParts, TheBodyIsRaisedAndOnlyTheFrontEndDrawsItNearerTheCamera)
+{
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}});
+    eView *view = eGetView(EVIEW_PLAYER1);
+    struct Case
+    {
+        GameFlowState state;
+        float x, z, scale;
+    } cases[] = {
+        {GAMEFLOW_STATE_RACING, 10.0f, 0.01f, 1.0f},
+        // Scaled about the camera by (10 - 0.25) / 10.
+        {GAMEFLOW_STATE_IN_FRONTEND, 9.75f, 0.00975f, 0.975f},
+    };
+    for (const Case &c : cases)
+    {
+        TheGameFlowManager.SetState(c.state);
+        ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+        const std::vector<eDataRender *> body = Submitted("T_BODY");
+        ASSERT_EQ(body.size(), 1u);
+        const bMatrix4 &m = *body[0]->LocalWorld;
+        EXPECT_NEAR(m[3][0], c.x, 1e-5f) << "state " << c.state;
+        EXPECT_NEAR(m[3][2], c.z, 1e-6f) << "state " << c.state;
+        EXPECT_NEAR(m[0][0], c.scale, 1e-6f) << "state " << c.state;
+    }
+}
+
+TEST_F(CarRenderParts, TheEnvironmentMapIsOffUnderFivePixelsAndTrafficTakesItsOwnFlags)
+{
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}});
+    car.SetRadius(1.0f);
+    eView *view = eGetView(EVIEW_PLAYER1);
+    const bVector3 near(21.0f, 0, 0), far(26.0f, 0, 0); // 5 and 4 pixels
+    bMatrix4 body = eMathIdentityMatrix, tires[4], brakes[4];
+    const struct Case
+    {
+        CarRenderInfo *car;
+        const bVector3 *at;
+        unsigned int flags;
+    } cases[] = {{&car, &near, 0x100u}, {&car, &far, 0x101u}};
+    for (const Case &c : cases)
+    {
+        eFlushTextureBucketList();
+        ASSERT_EQ(
+            c.car->Render(view, c.at, &body, tires, brakes, nullptr, 0x100u, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A),
+            1);
+        const std::vector<eDataRender *> drawn = Submitted("T_BODY");
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0]->Flags & 0x80101u, c.flags) << c.at->x;
+    }
+    CarRenderInfo &traffic = Build(CARTYPE_TRAFHA, {{CARSLOTID_BODY, "T_BODY"}});
+    eFlushTextureBucketList();
+    ASSERT_EQ(
+        traffic.Render(view, &near, &body, tires, brakes, nullptr, 0x100u, 0, 0, 1.0f, CARPART_LOD_A, CARPART_LOD_A),
+        1);
+    const std::vector<eDataRender *> drawn = Submitted("T_BODY");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0]->Flags & 0x80900u, 0x80800u) << "the caller's flags replaced";
+}
+
+TEST_F(CarRenderTest, OnlyTheFirstPlayersCameraWithinFourOfTheCarAndItsRaisedEyeInsideSkipsIt)
+{
+    RideInfo ride = Ride(CARTYPE_RACER00, CARPART_LOD_A, CARPART_LOD_E);
+    std::unique_ptr<CarRenderInfo> held = std::make_unique<CarRenderInfo>(&ride);
+    CarRenderInfo &car = *held;
+    // The camera at the origin is 3 behind the car's centre; the box starts 0.2 above its eye.
+    car.AABBMin = bVector3(-4, -1, 0.2f), car.AABBMax = bVector3(2, 1, 1.5f);
+    ForceCarLOD = CARPART_LOD_A;
+    EXPECT_EQ(Draw(car, eGetView(EVIEW_PLAYER1), 3.0f), 0) << "3 away, the raised eye inside";
+    EXPECT_EQ(Draw(car, eGetView(EVIEW_SHADOWMAP1), 3.0f), 1) << "another view";
+    car.AABBMin.z = 0.6f;
+    EXPECT_EQ(Draw(car, eGetView(EVIEW_PLAYER1), 3.0f), 1) << "the eye raised by 0.5 is below the box";
+}
+
+TEST_F(CarRenderParts, WheelsSitOnTheirAxlesWithTheCamberOfTheirEnd)
+{
+    CarRenderInfo &car =
+        Build(CARTYPE_RACER00,
+              {{CARSLOTID_BODY, "T_BODY"}, {CARSLOTID_FRONT_WHEEL, "T_MIRROR"}, {CARSLOTID_REAR_WHEEL, "T_TRUNK"}});
+    mRide.mMaxTireLodLevel = CARPART_LOD_E;
+    car.mMirrorLeftWheels = false;
+    car.WheelWidths[0] = 0.4f, car.WheelWidths[1] = 0.2f; // half widths 0.2 front, 0.1 rear
+    const float offsets[4] = {0.8f, -0.8f, -0.9f, 0.9f};
+    for (int i = 0; i < 4; ++i)
+    {
+        car.WheelYRenderOffset[i] = offsets[i];
+        car.WheelWidthScales[i] = car.WheelRadiusScales[i] = 1.0f;
+        car.mWheelWobbleEnabled[i] = false;
+    }
+    eView *view = eGetView(EVIEW_PLAYER1);
+    ForceCarLOD = CARPART_LOD_C;
+    ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+    std::vector<eDataRender *> rear = Submitted("T_TRUNK");
+    ASSERT_EQ(rear.size(), 2u) << "rear right, rear left";
+    // Right: -h, then the axle's -(offset + h). Left, turned half a turn: h, then h - offset.
+    EXPECT_NEAR((*rear[0]->LocalWorld)[3][1], 0.7f, 1e-5f);
+    EXPECT_NEAR((*rear[1]->LocalWorld)[3][1], -0.7f, 1e-5f);
+    EXPECT_NEAR((*rear[0]->LocalWorld)[3][2], 0.01f, 1e-6f) << "no camber below level B";
+
+    // One camber unit is 7 degrees (7 x 65536 / 360 = 1274 of a turn) and pushes the wheel 0.03
+    // down, at levels A and B only.
+    CamberRear = 1.0f;
+    car.WheelWidths[1] = 0.0f;
+    for (CARPART_LOD lod : {CARPART_LOD_C, CARPART_LOD_B})
+    {
+        ForceCarLOD = lod;
+        ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+        rear = Submitted("T_TRUNK");
+        ASSERT_EQ(rear.size(), 2u);
+        const bool camber = lod == CARPART_LOD_B;
+        EXPECT_NEAR((*rear[0]->LocalWorld)[3][2], camber ? 0.01f - 0.03f : 0.01f, 1e-6f) << lod;
+        EXPECT_NEAR(std::fabs((*rear[0]->LocalWorld)[1][2]), camber ? bSin(static_cast<unsigned short>(1274)) : 0.0f,
+                    1e-6f)
+            << lod;
+    }
+    CamberRear = 0.0f;
+
+    // A wobbling wheel turns 0x4FA of 65536 about its axle's x.
+    ForceCarLOD = CARPART_LOD_C;
+    car.mWheelWobbleEnabled[2] = true;
+    ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+    rear = Submitted("T_TRUNK");
+    ASSERT_EQ(rear.size(), 2u);
+    EXPECT_NEAR(std::fabs((*rear[0]->LocalWorld)[1][2]), bSin(static_cast<unsigned short>(0x4FA)), 1e-6f);
+}
+
+TEST_F(CarRenderParts, ABlinkingCarIsHiddenOnlyWhileItsIntervalRuns)
+{
+    CarRenderInfo &car = Build(CARTYPE_RACER00, {{CARSLOTID_BODY, "T_BODY"}});
+    eView *view = eGetView(EVIEW_PLAYER1);
+    car.SetFlashing(true);
+    car.UpdateFlashing(0.0f);
+    ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+    EXPECT_EQ(Submitted("T_BODY").size(), 1u);
+    car.UpdateFlashing(0.25f);
+    ASSERT_EQ(DrawFresh(car, view, 10.0f), 1);
+    EXPECT_TRUE(Submitted("T_BODY").empty());
+}
+
 } // namespace

@@ -313,4 +313,85 @@ TEST(CarShadowHull, MonotoneChainKeepsTheCornersAndSmoothingTriples)
     EXPECT_FLOAT_EQ(hullVertArray3[4].x, 4.0f / 9.0f);
     EXPECT_FLOAT_EQ(hullVertArray3[4].y, 2.0f / 9.0f);
 }
+TEST_F(CarShadow, TheAmbientGridSpansTheWidenedBoxStretchedAwayFromTheSun)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    Place(0, 0, 0);
+    MarkNoStrip();
+    Ambient();
+    ASSERT_EQ(e_current_strip_vert, 8);
+    // The last strip, rows 2 and 3: the box x 1.05, its x steps widened by a third of the sun's
+    // offset 0.2791 (the default sun at (-16384, 0, 7000) is low to -x).
+    const struct
+    {
+        int vertex;
+        float x, y;
+    } corners[] = {{0, -2.1f, 0.315f}, {1, -2.1f, 0.945f}, {2, -0.60695f, 0.315f}, {7, 2.37915f, 0.945f}};
+    for (const auto &c : corners)
+    {
+        EXPECT_NEAR(eSTRIP.Verts[c.vertex].x, c.x, 1e-4f) << c.vertex;
+        EXPECT_NEAR(eSTRIP.Verts[c.vertex].y, c.y, 1e-4f) << c.vertex;
+    }
+}
+
+TEST_F(CarShadow, AHelicoptersGridPointsOffTheGroundSinkOutOfSight)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    mCar.IsPoliceHelicopter = true;
+    Place(7.3f, 0, 0); // the last column of the grid is past the ground's edge at 8
+    MarkNoStrip();
+    Ambient();
+    mCar.IsPoliceHelicopter = false;
+    ASSERT_EQ(e_current_strip_vert, 8) << "one bad point a row: the rows are still drawn";
+    EXPECT_FLOAT_EQ(eSTRIP.Verts[0].z, 0.0f);
+    EXPECT_FLOAT_EQ(eSTRIP.Verts[6].z, -100.0f);
+    EXPECT_FLOAT_EQ(eSTRIP.Verts[7].z, -100.0f);
+    Place(7.7f, 0, 0); // two bad points a row: more than three in every pair of rows
+    MarkNoStrip();
+    mCar.IsPoliceHelicopter = true;
+    Ambient();
+    mCar.IsPoliceHelicopter = false;
+    EXPECT_FALSE(StripBegan());
+}
+
+TEST_F(CarShadow, UnderAHighSunTheProjectedShadowIsTheCarsFootprint)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    SunChunkInfo sun{};
+    sun.PositionZ = 1000.0f; // straight overhead: the cloud falls straight down
+    SunInfo = &sun;
+    Place(0, 0, 0);
+    Ambient();
+    MarkNoStrip();
+    Projected(CARPART_LOD_B); // not rounded: the hull's own corners
+    ASSERT_TRUE(StripBegan());
+    // The unit cloud scaled by 1.75 and 0.75: a 3.5 by 1.5 footprint.
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(std::fabs(hullVertArray2[i].x), 1.75f, 1e-4f) << i;
+        EXPECT_NEAR(std::fabs(hullVertArray2[i].y), 0.75f, 1e-4f) << i;
+    }
+}
+
+TEST_F(CarShadow, AHullPointExactlyTwentyFromTheGroundPlaneIsDropped)
+{
+    TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+    Place(0, 0, 0);
+    Ambient();
+    bVector4 pts[4] = {{-2, -2, 0, 1}, {2, -2, 0, 1}, {2, 2, 0, 1}, {-2, 2, 0, 1}};
+    hull_Normal = bVector3(0, 0, 1);
+    const struct
+    {
+        float planeZ;
+        int kept;
+    } cases[] = {{20.0f, 0}, {19.99f, 4}}; // the ground is at 0
+    for (const auto &c : cases)
+    {
+        hull_Origin = bVector3(0, 0, c.planeZ);
+        int n = 4;
+        convex_hull(mPos.get(), pts, mCollider, n, 0.0f, 0.06f, 0);
+        EXPECT_EQ(n, c.kept) << c.planeZ;
+    }
+}
+
 } // namespace

@@ -53,6 +53,7 @@ TEST_F(ViewQueries, PixelSizeOfASphereAboutTheCamera)
     const bVector3 behind(-10.0f, 0.0f, 0.0f);
     EXPECT_EQ(view.GetPixelSize(&behind, 5.0f), 0) << "wholly behind";
     EXPECT_EQ(view.GetPixelSize(&behind, 11.0f), 246) << "reaches past the camera";
+    EXPECT_EQ(view.GetPixelSize(&behind, 10.0f), 246) << "touches the camera's plane: not wholly behind";
     const bVector3 ahead(20.0f, 0.0f, 0.0f);
     EXPECT_EQ(view.GetPixelSize(&ahead, 4.0f), int(4.0f * 123.0f / 16.0f));
 }
@@ -66,6 +67,9 @@ TEST_F(ViewQueries, PixelSizeOfABoxIsHNearIt)
     EXPECT_EQ(view.GetPixelSize(&farMin, &farMax), int(radius * 123.0f / (100.0f - radius)));
     const bVector3 backMin(-101.0f, -1.0f, -1.0f), backMax(-99.0f, 1.0f, 1.0f);
     EXPECT_EQ(view.GetPixelSize(&backMin, &backMax), 0);
+    // Centre 5 behind, radius 5: its sphere touches the camera's plane.
+    const bVector3 edgeMin(-8.0f, -4.0f, 0.0f), edgeMax(-2.0f, 4.0f, 0.0f);
+    EXPECT_EQ(view.GetPixelSize(&edgeMin, &edgeMax), 123);
 }
 
 TEST_F(ViewQueries, BiasForZSortingScalesAboutTheCamera)

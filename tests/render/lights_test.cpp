@@ -23,10 +23,12 @@
 #include "support/string_pool_hold.h"
 #include "support/vault_writer.h"
 #include "support/view_fixture.h"
+#include "track/rain.h"
 #include "track/visible_section.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -528,7 +530,7 @@ TEST_F(Flares, ABackFacingUniDirectionalFlareDrawsNothingYetIsNotRejected)
     // Bi-directional flares shine both ways.
     f.Flags = ELF_BIDIRECTIONAL | ELF_UNI_DIRECTIONAL;
     EXPECT_EQ(Draw(f), 1);
-    EXPECT_EQ(QuadColours().size(), 1u);
+    EXPECT_EQ(QuadColours(), (std::vector<unsigned int>{0x80191978u})) << "at full intensity from behind";
 }
 
 TEST_F(Flares, AHeadOnHeadlightDrawsItsInnerThenItsOuterQuad)
@@ -573,6 +575,108 @@ TEST_F(Flares, AReflectionHeightMirrorsTheFlareAndWetRoadsStretchIt)
     EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_REFLECT, 1.0f, 0, 1.0f), 1);
     EXPECT_EQ(f.ReflectPosZ, -1.0f);
     EXPECT_EQ(reflectionStretch, MINreflectionStretch) << "no rain";
+}
+
+TEST_F(Flares, EnvironmentFlaresFadeOverTheShorterRange)
+{
+    struct Case
+    {
+        float x;
+        int result;
+        std::vector<unsigned int> colours;
+    } cases[] = {
+        {62.0f, 1, {0x6E644B6Eu}}, // 3844, inside 3900: full alpha
+        {63.0f, 1, {0x6E644B22u}}, // 3969: alpha 110 x 0.31
+        {63.3f, 0, {}},            // beyond 4000
+    };
+    for (const Case &c : cases)
+    {
+        eLightFlare f = Flare(ELF_LAMPPOST, c.x, 0.0f);
+        HostGXLogClear();
+        EXPECT_EQ(Draw(f, FLARE_ENV), c.result) << c.x;
+        EXPECT_EQ(QuadColours(), c.colours) << c.x;
+    }
+}
+
+TEST_F(Flares, AUniDirectionalFlaresIntensityIsDrawnAtOneAtMost)
+{
+    eLightFlare f = Flare(ELF_CAR_HEADLIGHT, 100.0f, 0.0f, ELF_UNI_DIRECTIONAL);
+    EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 2.0f, REF_NONE, FLARE_CAT_P1, 0.0f, 0, 1.0f), 1);
+    EXPECT_EQ(QuadColours(), (std::vector<unsigned int>{0x6478AA50u, 0x64788C14u})) << "as at intensity 1";
+}
+
+TEST_F(Flares, TheMirrorAndTheEnvironmentFacesDrawPoolFlaresOverTheirShortRange)
+{
+    // 100 units away: inside the players' range, beyond the environment range.
+    *eGetNextLightFlareInPool(0) = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
+    const EVIEW_ID ids[] = {EVIEW_PLAYER1, EVIEW_PLAYER2, EVIEW_PLAYER1_RVM, EVIEW_ENVMAP0F, EVIEW_ENVMAP0D};
+    const size_t expected[] = {1, 1, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
+    {
+        eView *other = eGetView(ids[i]);
+        other->PlatInfo->WorldViewMatrix = eMathIdentityMatrix;
+        for (bVector4 &plane : other->PlatInfo->ClippingPlanes)
+            plane = bVector4(0, 0, 0, 1000.0f);
+        other->H = 100.0f;
+        other->pCamera = &camera;
+        HostGXLogClear();
+        eRenderLightFlarePool(other);
+        EXPECT_EQ(QuadColours().size(), expected[i]) << "view " << ids[i];
+    }
+}
+
+// The height over the width of each quad drawn, from the logged corner positions.
+std::vector<float> QuadAspects()
+{
+    std::vector<bVector3> corners;
+    for (const std::string &call : HostGXLogCalls())
+    {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        if (std::sscanf(call.c_str(), "GXPosition3f32(%f, %f, %f)", &x, &y, &z) == 3)
+            corners.push_back(bVector3(x, y, z));
+    }
+    std::vector<float> out;
+    for (size_t i = 0; i + 3 < corners.size(); i += 4)
+    {
+        const bVector3 across = corners[i + 1] - corners[i];
+        const bVector3 up = corners[i + 2] - corners[i + 1];
+        out.push_back(std::sqrt(bDot(&up, &up) / bDot(&across, &across)));
+    }
+    return out;
+}
+
+TEST_F(Flares, ReflectionsStretchWithTheRoadsDampnessAndHalfSoCloseToTheRoad)
+{
+    TexturePackDesc pack;
+    pack.name = "REFLTEX";
+    pack.filename = "TRACKS\\REFLTEX.BIN";
+    TextureDesc reflection = SolidTexture("FLARE_REFLECTION", 8, 31, 31, 31);
+    reflection.nameHash = 0x3394FE62;
+    pack.textures = {reflection};
+    LoadedChunks reflectionTexture(TexturePackChunk(pack));
+    Rain rain(view, RAIN);
+    rain.SetRoadDampness(0.5f);
+    view->Precipitation = &rain;
+    struct Case
+    {
+        float z, height;
+        float aspect;
+    } cases[] = {
+        {3.0f, 1.0f, 5.6f}, // mirrored at -1, 4 below the flare: the stretch 1.2 + 8.8 x 0.5
+        {2.0f, 1.0f, 2.8f}, // mirrored at 0, 2 below: half of it
+    };
+    for (const Case &c : cases)
+    {
+        eLightFlare f = Flare(ELF_LAMPPOST, 100.0f, 0.0f);
+        f.PositionZ = c.z;
+        HostGXLogClear();
+        EXPECT_EQ(eRenderLightFlare(view, &f, &eMathIdentityMatrix, 1.0f, REF_NONE, FLARE_REFLECT, c.height, 0, 1.0f),
+                  1);
+        const std::vector<float> aspects = QuadAspects();
+        ASSERT_EQ(aspects.size(), 1u) << c.z;
+        EXPECT_NEAR(aspects[0], c.aspect, 1e-2f) << c.z;
+    }
+    view->Precipitation = nullptr;
 }
 } // namespace
 

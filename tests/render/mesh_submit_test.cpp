@@ -136,7 +136,8 @@ TEST_F(MeshSubmit, AlphaSortedListsComeAfterEveryOtherOrder)
     struct Case
     {
         int order, alpha, list;
-    } cases[] = {{0, 0, 0}, {7, 0, 7}, {0, 1, 8}, {3, 1, 11}, {7, 1, 15}, {-4, 0, 0}, {9, 1, 15}};
+    } cases[] = {{0, 0, 0}, {7, 0, 7}, {0, 1, 8}, {3, 1, 11}, {7, 1, 15}, {-4, 0, 0}, {9, 1, 15},
+                 {8, 0, 7}, {8, 1, 15}};
     BareTextures &tex = Tex(1);
     for (const Case &c : cases)
     {
@@ -342,6 +343,24 @@ TEST_F(MeshDraw, SkinnedStripOverrunningItsDataIsRefused)
     const u32 before = Draws();
     Draw(m, bones);
     EXPECT_EQ(Draws(), before);
+}
+
+TEST_F(MeshDraw, SkyLayersOfTheShadowClassModulate)
+{
+    MeshSolid &m = Make(OneStrip(1));
+    const struct
+    {
+        uint32_t classHash;
+        int stages;
+    } cases[] = {{0x89BBF85A, 2}, {0, 1}}; // EPSHADER_SHADOWMODULATE, EPSHADER_LAYERED_SKY
+    for (const auto &c : cases)
+    {
+        texture->ClassNameHash = c.classHash;
+        eSubmitMesh(m.solid->PlatInfo->StripEntryTable, 1, eGetView(EVIEW_PLAYER1), m.solid, EMESH_SKY_LAYER, texture,
+                    &eMathIdentityMatrix, nullptr, nullptr, nullptr, nullptr);
+        eFlushTextureBucketList();
+        EXPECT_EQ(HostGXState().tev.stages, c.stages) << std::hex << c.classHash;
+    }
 }
 
 TEST_F(MeshDraw, OffsetScrollTranslatesTextureMatrixZero)

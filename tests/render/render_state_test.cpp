@@ -182,6 +182,14 @@ TEST_F(RenderState, FogFromTheOverriddenRegionValues)
     EXPECT_EQ(g_FogParams.FogColor.r, 75);
     EXPECT_EQ(g_FogParams.FogColor.g, 105);
     EXPECT_EQ(g_FogParams.FogColor.b, 110);
+
+    // A faint fog is still fog: only a power of 0.00001 or less turns it off.
+    const float power = BaseWeatherFog;
+    BaseWeatherFog = 0.001f;
+    eSetupFog(nullptr);
+    BaseWeatherFog = power;
+    EXPECT_FLOAT_EQ(g_FogParams.Intensity, 128.0f * 1.5f);
+    EXPECT_FLOAT_EQ(g_FogParams.Start, 30.0f / (0.001f * (1.0f - 0.62f) * 2.0f));
 }
 
 TEST_F(RenderState, FogStateByPassTextureAndBlending)
@@ -209,6 +217,13 @@ TEST_F(RenderState, FogStateByPassTextureAndBlending)
     texture.NameHash = 0x57A4740E;
     eSetFogState(&texture, GX_BM_NONE);
     EXPECT_EQ(fog.type, GX_FOG_NONE);
+
+    texture.NameHash = 0;
+    eSetFogState(&texture, GX_BM_NONE);
+    ASSERT_EQ(fog.type, GX_FOG_PERSP_LIN);
+    texture.NameHash = 0x67688AB0;
+    eSetFogState(&texture, GX_BM_NONE);
+    EXPECT_EQ(fog.type, GX_FOG_NONE) << "the other texture drawn without fog";
 }
 
 // The world pass's fog drawn over the GX layer and read back.

@@ -2,13 +2,17 @@
 
 #include "base/string_hash.h"
 #include "camera/camera.h"
+#include "host/gx_backend.h"
+#include "main/game_flow.h"
 #include "render/engine_plat.h"
 #include "render/eview.h"
 #include "render/lights.h"
 #include "render/texture.h"
+#include "render/vertex_shading.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "support/sun_writer.h"
+#include "support/view_fixture.h"
 #include "track/loading_track_entry.h"
 #include "track/rain.h"
 
@@ -418,5 +422,105 @@ TEST_F(SunVisibilityTest, MeasuredOnlyOnEveryFifthFrameWhileSwitchedOn)
         EXPECT_EQ(SunVisibility, r.measured ? 0.0f : 1.0f) << "frame " << r.frame;
     }
     EXPECT_EQ(GXReadDrawSync(), kSunVisibilitySyncToken);
+}
+} // namespace
+
+namespace
+{
+// The sun of a MIDDAY record drawn in the first player's view, whose camera looks along its own z
+// (identity matrix), at a screen point given through SunPosX and SunPosY, on the null back end;
+// layer 0 is a centre layer of size 100, layer 1 a halo of size 10.
+class SunDrawing : public SunData
+{
+  protected:
+    void SetUp() override
+    {
+        SunData::SetUp();
+        views.Save();
+        savedState = TheGameFlowManager.GetState();
+        savedVisibility = DoSunVisibility;
+        DoSunVisibility = false;
+        TheGameFlowManager.SetState(GAMEFLOW_STATE_RACING);
+        TexturePackDesc pack;
+        pack.name = "SUNTEX";
+        pack.filename = "TRACKS\\SUNTEX.BIN";
+        pack.textures = {SolidTexture("SUN_A", 8, 31, 31, 0)};
+        textures = std::make_unique<LoadedChunks>(TexturePackChunk(pack));
+        previous = HostGXSetBackend(&HostGXNullBackend());
+        vsVtxAttrFmt(0);
+        vsReset(0);
+        bIdentity(&camera.CurrentKey.Matrix);
+        eViews[EVIEW_PLAYER1].pCamera = &camera;
+    }
+    void TearDown() override
+    {
+        HostGXSetBackend(previous);
+        vsReset(0);
+        SunPosX = SunPosY = 0.0f;
+        DoSunVisibility = savedVisibility;
+        TheGameFlowManager.SetState(savedState);
+        chunk.reset();
+        textures.reset();
+        views.Restore();
+        SunData::TearDown();
+    }
+    void Load(float z, float centreIntensity)
+    {
+        SunRecordDesc r = Record("MIDDAY", 0.0f, 0.0f, z);
+        r.layers[0].texture = SUNTEX_CENTER;
+        r.layers[0].size = 100.0f;
+        r.layers[0].intensityScale = centreIntensity;
+        r.layers[1].texture = SUNTEX_HALO;
+        r.layers[1].size = 10.0f;
+        r.layers[1].intensityScale = 1.0f;
+        chunk.reset();
+        chunk = std::make_unique<LoadedChunks>(SunChunk({r}));
+        TextureInfo *texture = GetTextureInfo(bStringHash("SUN_A"), 0, 0);
+        for (TextureInfo *&t : SunTextures)
+            t = texture;
+    }
+    // Whether drawing the sun at the screen point drew anything.
+    bool Drawn(float x, float y)
+    {
+        SunPosX = x, SunPosY = y;
+        const u32 before = HostGXNullBackend().counts.draws;
+        eRenderSun(&eViews[EVIEW_PLAYER1]);
+        return HostGXNullBackend().counts.draws != before;
+    }
+
+    ViewTableState views;
+    Camera camera;
+    std::unique_ptr<LoadedChunks> textures, chunk;
+    HostGXBackend *previous = nullptr;
+    GameFlowState savedState = GAMEFLOW_STATE_NONE;
+    bool savedVisibility = true;
+};
+
+TEST_F(SunDrawing, NothingBehindTheCamera)
+{
+    Load(1.0f, 1.0f);
+    ASSERT_TRUE(Drawn(320.0f, 240.0f));
+    Load(-0.5f, 1.0f);
+    EXPECT_FALSE(Drawn(320.0f, 240.0f));
+}
+
+TEST_F(SunDrawing, TheScreensMarginIsTheLargestLitCentreLayer)
+{
+    struct Case
+    {
+        float centreIntensity, x, y;
+        bool drawn;
+    } cases[] = {
+        {1.0f, 690.0f, 240.0f, true},  // 50 past the right edge, within the centre's 100
+        {1.0f, 320.0f, 570.0f, true},  // 90 below the bottom
+        {1.0f, 741.0f, 240.0f, false}, // beyond it
+        {1.0f, -60.0f, 240.0f, true},
+        {0.0f, -60.0f, 240.0f, false}, // an unlit centre layer gives no margin
+    };
+    for (const Case &c : cases)
+    {
+        Load(1.0f, c.centreIntensity);
+        EXPECT_EQ(Drawn(c.x, c.y), c.drawn) << c.x << ", " << c.y << " intensity " << c.centreIntensity;
+    }
 }
 } // namespace

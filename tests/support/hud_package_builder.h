@@ -146,12 +146,19 @@ struct Builder
         return package.objects.back().guid;
     }
     // The last object answers a message to its package by setting the script on itself; the
-    // package hands it the message.
+    // package hands it the message, with every other object that answers it (the package finds
+    // one list of objects for a message).
     void AnswerBySetting(uint32_t message, uint32_t script)
     {
         FngMessage answer{message, {}, {}};
         answer.Command(MR_SetScript).Param(script);
         package.objects.back().responses.push_back(answer);
+        for (FngTargetList &targets : package.targets)
+            if (targets.msgID == message)
+            {
+                targets.guids.push_back(package.objects.back().guid);
+                return;
+            }
         package.targets.push_back({message, {package.objects.back().guid}});
     }
 };

@@ -151,7 +151,10 @@ struct Builder
     // The last object answers a message to its package by setting the script on itself; the
     // package hands it the message, with every other object that answers it (the package finds
     // one list of objects for a message).
-    void AnswerBySetting(uint32_t message, uint32_t script) { AnswerBySetting(package.objects.back(), message, script); }
+    void AnswerBySetting(uint32_t message, uint32_t script)
+    {
+        AnswerBySetting(package.objects.back(), message, script);
+    }
     void AnswerBySetting(FngObject &object, uint32_t message, uint32_t script)
     {
         FngMessage answer{message, {}, {}};
@@ -206,7 +209,12 @@ struct Builder
         const uint32_t x = object.data[kPositionWord], y = object.data[kPositionWord + 1],
                        z = object.data[kPositionWord + 2];
         const auto at = [&](FngScript script, uint32_t id, uint32_t atX)
-        { return script.Header(id, 1, 0, 1).TrackInfo(4, 12, 0, 0, 1).TrackOffset(kPositionWord).BaseKey(0, {atX, y, z}); };
+        {
+            return script.Header(id, 1, 0, 1)
+                .TrackInfo(4, 12, 0, 0, 1)
+                .TrackOffset(kPositionWord)
+                .BaseKey(0, {atX, y, z});
+        };
         const float wideX = std::bit_cast<float>(x) + shift;
         object.scripts.erase(object.scripts.begin()); // the trackless "INIT" Add gave it
         object.scripts.insert(object.scripts.begin(), at(FngScript().Name("INIT"), kInitScript, x));

@@ -8,6 +8,7 @@
 #include "main/game_flow.h"
 #include "profile/memory_card.h"
 #include "support/event_queue.h"
+#include "support/hud_package_builder.h"
 #include "support/report_log.h"
 #include "track/track_info.h"
 
@@ -124,6 +125,35 @@ TEST_F(HudTest, EachEmptySetConditionGivesNoFeatures)
     }
     TheHudResourceManager.UnloadRequiredResources(PHT_STANDARD);
     EXPECT_EQ(hud->DetermineHudFeatures(&player), 0u) << "resources not loaded";
+}
+
+// The widescreen option: the HUD shows nothing in the frame it changes, then tells its package
+// "WIDESCREEN_MODE", which moves the disc's corners out (the tachometer's to the right), and
+// "NORMAL_MODE" once it is off again, each once a change.
+TEST_F(HudTest, ChangingTheWidescreenOptionTellsThePackageOnceAndHidesTheHudAFrame)
+{
+    Build();
+    ASSERT_TRUE(LoadResources());
+    Race(GRace::kRaceType_Circuit, true);
+    bool &wide = database.CurrentUserProfiles[0].TheOptionsSettings.TheVideoSettings.WideScreen;
+    hud->Update(&player, 0.0f);
+    mFE.Service();
+    ASSERT_TRUE(hud->IsHudVisible());
+    const FEObject *corner = Object("GaugeCluster");
+    ASSERT_NE(corner, nullptr);
+    for (const bool on : {true, false})
+    {
+        wide = on;
+        const uint32_t message = on ? 0x62ED04ECu : 0x53EC068Cu;
+        hud->Update(&player, 0.0f);
+        EXPECT_FALSE(hud->IsHudVisible()) << on;
+        mFE.Service();
+        hud->Update(&player, 0.0f);
+        mFE.Service();
+        EXPECT_TRUE(hud->IsHudVisible()) << on;
+        EXPECT_EQ(mFE.rig.Deliveries(message).size(), 1u) << on;
+        EXPECT_FLOAT_EQ(corner->GetObjData()->Pos.x, on ? testsupport::hudpkg::Builder::kWideShift : 0.0f) << on;
+    }
 }
 
 TEST_F(HudTest, FeatureWordsFollowTheSituation)

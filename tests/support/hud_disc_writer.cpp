@@ -184,19 +184,21 @@ std::vector<uint8_t> GpsRing(int x, int y)
     return WhiteBand(x, y, 32.0f, 11.0f, 15.5f);
 }
 
+// A texture the package's images take: appended to its resources, its index returned.
+uint16_t Resource(Builder &b, const char *texture)
+{
+    const auto index = static_cast<uint16_t>(b.package.resources.size());
+    b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
+    return index;
+}
+
 // The icons' images over the tiles: eight police cars, eight racers, up to eight of each gameplay
 // kind by the names the minimap registers, and the GPS's ring, open where the icon shows.
 void AddMiniMapIcons(Builder &b)
 {
     using L = HudLayout;
-    const auto resource = [&](const char *texture)
-    {
-        const auto index = static_cast<uint16_t>(b.package.resources.size());
-        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
-        return index;
-    };
-    const uint16_t dot = resource(L::kMapIconTexture);
-    const uint16_t ring = resource(L::kGpsRingTexture);
+    const uint16_t dot = Resource(b, L::kMapIconTexture);
+    const uint16_t ring = Resource(b, L::kGpsRingTexture);
     const float size = L::kMapIconSize;
     // The police cars take the code's flashing colours; the racers keep the package's.
     for (int i = 0; i < Minimap::kMaxCops; ++i)
@@ -249,8 +251,8 @@ void AddMiniMap(Builder &b)
 }
 
 // The race information below the leaderboard: the player's place of the racers, the race's
-// completion (its label and the percentage or the lap) and the race time.
-void AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * HudLayout::LineStep() + 10.0f)
+// completion (its label and the percentage or the lap) and the race time. Returns its group.
+uint32_t AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * HudLayout::LineStep() + 10.0f)
 {
     using L = HudLayout;
     const uint32_t info = b.Group("RaceInformationGroup");
@@ -279,6 +281,7 @@ void AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * HudL
     b.Text("CurrentLapTime", L::kRaceTimeX, top + 2.0f * L::LineStep(), info);
     // Below the time, in a checkpoint or cash-grab race only: the points or the cash collected.
     b.Text("POINT_TOTAL", L::kRaceTimeX + 30.0f, top + 3.0f * L::LineStep(), info);
+    return info;
 }
 
 // The milestone board of a pursuit race (a challenge) in the race information's place, up at the
@@ -377,8 +380,8 @@ void AnswerBySetting(Builder &b, uint32_t message, const char *script)
     b.AnswerBySetting(message, FEHashUpper(script));
 }
 
-// The police side of the HUD: the pursuit board with its busted/evade bar and the cool-down
-// meter it flips to, the backup timer and the heat meter, each object under the hash the code
+// The police side of the HUD at the top middle: the pursuit board with its busted/evade bar and
+// the cool-down meter it flips to, and the backup timer, each object under the hash the code
 // finds it by and with the scripts the code sets on it. The meter group's "ROTATE_OUT" brings
 // the cool-down group's "ROTATE_IN" and the cool-down's "ROTATE_OUT" the meter's "APPEAR": so the
 // board sees the flip done in the frame it asked for it and sounds it once.
@@ -389,12 +392,6 @@ void AddPursuitHud(Builder &b)
     // the cool-down has rotated out (the meter's turn).
     const uint32_t kCoolDownFlipIn = FEHashUpper("COOLDOWN_FLIP_IN");
     const uint32_t kCoolDownFlipOut = FEHashUpper("COOLDOWN_FLIP_OUT");
-    const auto resource = [&](const char *texture)
-    {
-        const auto index = static_cast<uint16_t>(b.package.resources.size());
-        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
-        return index;
-    };
     constexpr uint16_t kWhite = 1; // the images' white texture
     const auto text =
         [&](const char *name, uint32_t hash, float x, float y, uint32_t parent, std::vector<const char *> scripts = {})
@@ -475,13 +472,18 @@ void AddPursuitHud(Builder &b)
     b.Hash(0x6A144066);
     text("BACKUP_TEXT", 0x3C165F39, backupX, L::kPursuitTextY, backup);
     text("BACKUP_TIMER", 0xBEE44775, backupX, L::kPursuitTextY + L::LineStep(), backup);
-    // The heat meter at the right: its ring's two halves, each a half ring seen through a
-    // half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown). The
-    // masked blend draws them at half their colour (it does not double the vertex colour, whose
-    // full is half its range), so kHeatRGB shows as a darker orange.
+}
+
+// The heat meter at the right: its ring's two halves, each a half ring seen through a
+// half-plane mask the code turns (175 degrees: all but a sliver hidden, 0: the half shown). The
+// masked blend draws them at half their colour (it does not double the vertex colour, whose
+// full is half its range), so kHeatRGB shows as a darker orange. Returns its group.
+uint32_t AddHeatMeter(Builder &b)
+{
+    using L = HudLayout;
     const uint32_t heat = b.Group("HEAT_METER_GROUP");
     b.Hash(0xC46A80A9);
-    const uint16_t rings[2] = {resource("HEAT_RING_RIGHT"), resource("HEAT_RING_LEFT")};
+    const uint16_t rings[2] = {Resource(b, "HEAT_RING_RIGHT"), Resource(b, "HEAT_RING_LEFT")};
     const char *masks[2] = {"HEAT_MASK_RIGHT", "HEAT_MASK_LEFT"};
     const uint32_t ringHashes[2] = {0x862824C9, 0x4B2CBE1B};
     for (int i = 0; i < 2; ++i)
@@ -491,16 +493,17 @@ void AddPursuitHud(Builder &b)
         b.Hash(ringHashes[i]);
         b.package.objects.back().tags.push_back(fng::MultiTexture(1, bStringHash(masks[i])));
     }
-    text("HEAT_MULTIPLIER", 0x7F91DA62, L::kHeatX + L::kHeatRingSize, L::kHeatY - L::LineStep() * 0.5f, heat,
-         {"LEVEL_CHANGE"});
+    b.Text("HEAT_MULTIPLIER", L::kHeatX + L::kHeatRingSize, L::kHeatY - L::LineStep() * 0.5f, heat, {"LEVEL_CHANGE"});
+    b.Hash(0x7F91DA62);
     // The heat's mark in the ring: dim at rest, lit by "ACTIVATE", red by "WARNING".
     static const uint8_t kDimRGB[3] = {90, 90, 90}, kWarningRGB[3] = {250, 30, 30};
-    b.Image("HEAT_ICON_GROUP", kWhite, kDimRGB, L::kHeatX, L::kHeatY, 10, 10, heat);
+    b.Image("HEAT_ICON_GROUP", 1, kDimRGB, L::kHeatX, L::kHeatY, 10, 10, heat);
     b.Hash(0x6F85ED55);
     FngObject &icon = b.package.objects.back();
     icon.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB),
                     Builder::Alpha(FngScript().Name("ACTIVATE"), FEHashUpper("ACTIVATE"), 255, 1, L::kHeatRGB),
                     Builder::Alpha(FngScript().Name("WARNING"), FEHashUpper("WARNING"), 255, 1, kWarningRGB)};
+    return heat;
 }
 
 // A pop-up about x: its group hidden until "APPEAR" and gone by "LEAVE" (the code hides it
@@ -535,32 +538,39 @@ void AddPursuitPopUps(Builder &b)
 // The infractions down the left, above the minimap: their mark with the count of the
 // pursuit's infractions ("GENERIC_ICONS", shown by "APPEAR" and "PULSE", gone by "LEAVE"), and four
 // lines below it. A line rests at "HIDE", which is how the code finds a free one; "APPEAR" shows
-// it for kInfractionShowTicks and then hands it back to "HIDE".
-void AddInfractions(Builder &b)
+// it for kInfractionShowTicks and then hands it back to "HIDE". In wide screen they move wideShift
+// along x.
+void AddInfractions(Builder &b, float wideShift)
 {
     using L = HudLayout;
     const uint32_t kHide = FEHashUpper("HIDE");
     const uint32_t header = b.Group("INFRACTIONS_HEADER_GROUP");
+    b.MovesWide(header, wideShift);
     const uint32_t icons = b.Group("GENERIC_ICONS", header);
     HiddenUntil(b, {"APPEAR", "PULSE"});
     const float markY = L::kInfractionsY + L::LineStep() * 0.5f;
     b.Image("INFRACTION_MARK", 1, L::kInfractionRGB, L::kInfractionsX + 4.0f, markY, 8, 8, icons);
     b.Text("TOTAL_INFRACTIONS_TEXT", L::kInfractionsX + 14.0f, L::kInfractionsY, icons);
     b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
-    for (int i = 1; i <= 4; ++i)
-    {
-        const std::string n = std::to_string(i);
-        const uint32_t line = b.Group("INFRACTION_GROUP_" + n);
-        b.ShowsBy({}, {}, true);
-        FngObject &group = b.package.objects.back();
-        group.scripts[0].Chain(kHide);
-        group.scripts.push_back(
-            Builder::Alpha(FngScript().Name("APPEAR"), FEHashUpper("APPEAR"), 255, L::kInfractionShowTicks)
-                .Chain(kHide));
-        b.Text("INFRACTION_TEXT_" + n, L::kInfractionsX, L::kInfractionsY + static_cast<float>(i) * L::LineStep(),
-               line);
-        b.package.objects.back().tags[2] = fng::StringFormat(0);
-    }
+    // The code sets the lines' scripts: their corner's group moves them.
+    b.InCorner(wideShift,
+               [&]
+               {
+                   for (int i = 1; i <= 4; ++i)
+                   {
+                       const std::string n = std::to_string(i);
+                       const uint32_t line = b.Group("INFRACTION_GROUP_" + n);
+                       b.ShowsBy({}, {}, true);
+                       FngObject &group = b.package.objects.back();
+                       group.scripts[0].Chain(kHide);
+                       group.scripts.push_back(Builder::Alpha(FngScript().Name("APPEAR"), FEHashUpper("APPEAR"), 255,
+                                                              L::kInfractionShowTicks)
+                                                   .Chain(kHide));
+                       b.Text("INFRACTION_TEXT_" + n, L::kInfractionsX,
+                              L::kInfractionsY + static_cast<float>(i) * L::LineStep(), line);
+                       b.package.objects.back().tags[2] = fng::StringFormat(0);
+                   }
+               });
 }
 
 // The radar detector at the bottom middle: the group and its backing shown out of a pursuit by
@@ -570,12 +580,6 @@ void AddInfractions(Builder &b)
 void AddRadarDetector(Builder &b)
 {
     using L = HudLayout;
-    const auto resource = [&](const char *texture)
-    {
-        const auto index = static_cast<uint16_t>(b.package.resources.size());
-        b.package.resources.push_back({static_cast<uint32_t>(index + 1), texture, 1, 0});
-        return index;
-    };
     const auto hidesBy = [&](std::vector<const char *> shows, const uint8_t *rgb = nullptr)
     {
         b.ShowsBy(std::move(shows), {}, false, 1, rgb);
@@ -596,7 +600,7 @@ void AddRadarDetector(Builder &b)
     const uint32_t radar = b.Group("RADAR_GROUP");
     b.Hash(0x062743F5);
     hidesBy({"APPEAR"});
-    const uint16_t lamps = resource("RADAR_LAMPS");
+    const uint16_t lamps = Resource(b, "RADAR_LAMPS");
     const float ledX = L::kRadarW * 0.5f - L::kRadarLedW * 0.5f - 6.0f;
     // The right light is the left one turned about: both light from the middle out.
     for (const auto &[name, hash, x, w] : {std::tuple{"RADAR_LED_LEFT", 0x69AA01E7u, -ledX, L::kRadarLedW},
@@ -612,7 +616,7 @@ void AddRadarDetector(Builder &b)
     b.Image("Radar_Icon", 1, kDimRGB, 0, L::kRadarY, 8, 8, radar);
     b.package.objects.back().scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, kDimRGB),
                                         trapScript(255)};
-    b.Image("Radar_DirectionArrow", resource("RADAR_ARROW"), kWhiteRGB, 0, L::kRadarY, 14, 14, radar);
+    b.Image("Radar_DirectionArrow", Resource(b, "RADAR_ARROW"), kWhiteRGB, 0, L::kRadarY, 14, 14, radar);
     b.ShowsBy({}, {}, true);
     b.package.objects.back().scripts[0] = Builder::Alpha(FngScript().Name("INIT"), kInit, 255);
     b.package.objects.back().scripts.push_back(trapScript(255));
@@ -666,16 +670,17 @@ void AddArcGauge(Builder &b, uint32_t group, const ArcGaugeAt &at, const uint8_t
 }
 } // namespace
 
-void AddNitrousArcGauge(Builder &b, const ArcGaugeAt &at)
+uint32_t AddNitrousArcGauge(Builder &b, const ArcGaugeAt &at)
 {
     using L = HudLayout;
     const uint32_t nos = b.Group("NOS_METER_GROUP");
     b.Hash(0x87C38E97);
     AddArcGauge(b, nos, at, L::kNosRGB, FEHashUpper("NOS_METER_ARC"), 0xEDFB6D37, 0x27DDF583,
                 {{"ACTIVATE", L::kNosRGB}, {"PULSE", kWhiteRGB}});
+    return nos;
 }
 
-void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
+uint32_t AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
 {
     using L = HudLayout;
     const uint32_t breaker = b.Group("Speedbreaker_Meter_Group");
@@ -684,7 +689,10 @@ void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
                 {{"ACTIVATE", L::kBreakerRGB}});
     // The charge's bar over its track, shown only while the breaker is on: the HUD's fade for the
     // breaker tells the package "ACTIVATE", which fades the group in, and "DEACTIVATE" as it ends.
-    const uint32_t group = b.Group("SPEEDBREAKER_BAR_GROUP", breaker);
+    // Not in the arc's group, which goes out to its corner in wide screen: the bar stays in the
+    // middle (the code registers it with the meter by its own name); at the depth it had there.
+    const uint32_t group = b.Group("SPEEDBREAKER_BAR_GROUP");
+    b.package.objects.back().data[kDepthWord] = Bits(2.0f);
     b.Hash(0x82D60021);
     b.ShowsBy({"FADEIN"}, {}, true);
     b.AnswerBySetting(FEHashUpper("ACTIVATE"), FEHashUpper("FADEIN"));
@@ -700,6 +708,7 @@ void AddSpeedBreakerArcGauge(Builder &b, const ArcGaugeAt &at)
         Builder::Alpha(FngScript().Name("INIT"), kInit, 255, 1, L::kBreakerRGB),
         Builder::Alpha(FngScript().Name("REGULAR"), FEHashUpper("REGULAR"), 255, 1, L::kBreakerRGB),
         Builder::Alpha(FngScript().Name("ALERT"), FEHashUpper("ALERT"), 255, 1, L::kBreakerAlertRGB)};
+    return breaker;
 }
 
 float HudLayout::LineStep()
@@ -817,12 +826,13 @@ FngPackage HudPursuitPackage()
     };
     // The pursuit board, the cool-down meter, the backup timer and the heat meter as the disc has them.
     AddPursuitHud(b);
+    AddHeatMeter(b);
     // The milestone board as the disc has it, with the details' backing the disc does without.
     AddMilestoneBoard(b);
     image("MILESTONE_DETAILS_BACKING", 0x5C697702, 10, {"PULSE", "SHOW", "HIDE"});
     // The pop-ups and the infractions as the disc has them.
     AddPursuitPopUps(b);
-    AddInfractions(b);
+    AddInfractions(b, -Builder::kWideShift);
     // The radar detector as the disc has it.
     AddRadarDetector(b);
     // The engage prompts.
@@ -1001,6 +1011,35 @@ ControllerCollections HudControls()
     return {{"hud", hud}, {"hud_analog", digital}};
 }
 
+uint32_t AddSpeedometerDigits(Builder &b, float y, float unitsDY)
+{
+    using L = HudLayout;
+    const uint32_t speedo = b.Group("SpeedometerGroup");
+    const float advance = L::DigitAdvance();
+    for (int digit = 0; digit < 3; ++digit)
+        b.Text("SPEED_DIGIT_" + std::to_string(digit + 1), L::kOnesX - static_cast<float>(digit) * advance, y, speedo);
+    b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, y + unitsDY, speedo);
+    return speedo;
+}
+
+namespace
+{
+// The leaderboard's rows from y down, a line of the font apart: each row's place and its name (or
+// gap), the names leaving and appearing by script.
+void AddLeaderBoardRows(Builder &b, float y, int rows)
+{
+    using L = HudLayout;
+    const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
+    for (int row = 1; row <= rows; ++row)
+    {
+        const float rowY = y + static_cast<float>(row - 1) * L::LineStep();
+        b.Text("LeaderText_" + std::to_string(row), L::kBoardPlaceX, rowY, board);
+        b.Text("LBData_" + std::to_string(row), L::kBoardNameX, rowY, board, {"LEAVE", "APPEAR"});
+        b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+    }
+}
+} // namespace
+
 FngPackage HudSingleRacePackage()
 {
     using L = HudLayout;
@@ -1009,15 +1048,14 @@ FngPackage HudSingleRacePackage()
     b.package.fileName = std::string("C:") + L::kPackage;
     // Resource 0 the font; the images take the textures the HUD's resources give them.
     b.package.resources = {{1, L::kFontName, 2, 0}, {2, "TACH_NEEDLE_00", 1, 0}, {3, "8000_LINES_00", 1, 0}};
+    // The minimap goes out to the left by the game's own move in wide screen; every other corner's
+    // objects by their corner's group.
     AddMiniMap(b);
     static const uint8_t kWhite[3] = {255, 255, 255};
-    const uint32_t speedo = b.Group("SpeedometerGroup");
-    const float advance = L::DigitAdvance();
-    b.Text("SPEED_DIGIT_1", L::kOnesX, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_2", L::kOnesX - advance, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * advance, L::kDigitsY, speedo);
-    b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, L::kDigitsY + 40.0f, speedo);
+    const float left = -Builder::kWideShift, right = Builder::kWideShift;
+    b.MovesWide(AddSpeedometerDigits(b, L::kDigitsY, 40.0f), left);
     const uint32_t cluster = b.Group("GaugeCluster");
+    b.MovesWide(cluster, right);
     // The needle points out from the dial's centre: the bar's left end is its pivot.
     b.Image("3rdPersonNeedle", 1, L::kNeedleRGB, L::kTachX + L::kNeedleLength * 0.5f, L::kTachY, L::kNeedleLength,
             L::kNeedleWidth, cluster);
@@ -1042,35 +1080,31 @@ FngPackage HudSingleRacePackage()
     b.Image("FLASHER_ICON", 1, kWhite, L::kFlasherX, L::kFlasherY, L::kFlasherSize, L::kFlasherSize, 0);
     b.Hash(0x6DD754EC);
     b.ShowsBy({"TIMEBONUS"}, {}, true, 3000);
-    // The leaderboard's four rows down the top left, a line of the font apart: each row's place
-    // and its name (or gap), the names leaving and appearing by script.
-    const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
-    for (int row = 1; row <= 4; ++row)
-    {
-        const float y = L::kBoardY + static_cast<float>(row - 1) * L::LineStep();
-        b.Text("LeaderText_" + std::to_string(row), L::kBoardPlaceX, y, board);
-        b.Text("LBData_" + std::to_string(row), L::kBoardNameX, y, board, {"LEAVE", "APPEAR"});
-        b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
-    }
-    AddRaceInformation(b);
-    AddMilestoneBoard(b);
+    // The leaderboard's four rows down the top left, a line of the font apart, the race
+    // information below them and, in a pursuit race, the milestone board in their place.
+    b.InCorner(left, [&] { AddLeaderBoardRows(b, L::kBoardY, 4); });
+    b.MovesWide(AddRaceInformation(b), left);
+    b.InCorner(left, [&] { AddMilestoneBoard(b); });
     // Shown by either of its two scripts (4:3 and wide screen) once the car has faced the wrong way.
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, -180, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     AddEngagePrompt(b);
     AddPursuitHud(b);
-    AddPursuitPopUps(b);
-    AddInfractions(b);
+    b.MovesWide(AddHeatMeter(b), right);
+    b.InCorner(right, [&] { AddPursuitPopUps(b); });
+    AddInfractions(b, left);
     AddRadarDetector(b);
-    AddNitrousArcGauge(b, {L::kTachX, L::kTachY, L::kNosRingSize, kRaceGaugeSweep});
-    AddSpeedBreakerArcGauge(b, {L::kTachX, L::kTachY, L::kBreakerRingSize, kRaceGaugeSweep});
+    // The gauges round the tachometer, the speed breaker's bar staying in the middle.
+    b.MovesWide(AddNitrousArcGauge(b, {L::kTachX, L::kTachY, L::kNosRingSize, kRaceGaugeSweep}), right);
+    b.MovesWide(AddSpeedBreakerArcGauge(b, {L::kTachX, L::kTachY, L::kBreakerRingSize, kRaceGaugeSweep}), right);
     return b.package;
 }
 
 namespace
 {
 // A two-player HUD package of the view about y: named, its font and the plain texture its images
-// take, and the speedometer's digits and units at the view's left.
+// take, and the speedometer's digits and units at the view's left, which go out to the left in
+// wide screen.
 Builder SplitScreenHud(const char *name, const char *texture, float y)
 {
     using L = HudLayout;
@@ -1080,14 +1114,10 @@ Builder SplitScreenHud(const char *name, const char *texture, float y)
     b.package.fileName = std::string("C:") + b.package.name;
     // The images take the pack's plain white, tinted by their colours.
     b.package.resources = {{1, L::kFontName, 2, 0}, {2, texture, 1, 0}};
-    const uint32_t speedo = b.Group("SpeedometerGroup");
-    const float advance = L::DigitAdvance();
-    for (int digit = 0; digit < 3; ++digit)
-        b.Text("SPEED_DIGIT_" + std::to_string(digit + 1), L::kOnesX - static_cast<float>(digit) * advance,
-               y + S::kDigitsDY, speedo);
-    b.Text("3rdPersonSpeedUnits", L::kOnesX - advance, y + S::kDigitsDY + L::LineStep(), speedo);
+    b.MovesWide(AddSpeedometerDigits(b, y + S::kDigitsDY, L::LineStep()), -Builder::kWideShift);
     // Both kinds of two-player race carry the nitrous; the speed breaker is the one-player races'.
-    AddNitrousArcGauge(b, {S::kNosX, y + S::kNosDY, S::kNosRingSize, kRaceGaugeSweep});
+    b.MovesWide(AddNitrousArcGauge(b, {S::kNosX, y + S::kNosDY, S::kNosRingSize, kRaceGaugeSweep}),
+                -Builder::kWideShift);
     return b;
 }
 
@@ -1111,21 +1141,15 @@ FngPackage HudSplitScreenPackage(int player)
     Builder b = SplitScreenHud(S::Package(player), PauseLayout::kIconTexture, y);
     // The tachometer is a bar here: the code sizes the needle by the revs and keeps its left end.
     const uint32_t cluster = b.Group("GaugeCluster");
+    b.MovesWide(cluster, Builder::kWideShift);
     b.Image("3rdPersonNeedle", 1, S::kBarRGB, S::kBarX + S::kBarW * 0.5f, y + S::kBarDY, S::kBarW, S::kBarH,
             cluster);
     b.Text("3rdPersonGear", S::kBarX + S::kBarW * 0.5f, y + S::kBarDY - L::LineStep(), cluster);
     AddSplitScreenMessages(b, y);
     // The two racers' rows at the top left of the view, the race information under them.
-    const uint32_t board = b.ShownGroup("LeaderBoardGroup", 0, {});
     const float boardY = y + S::kBoardDY;
-    for (int row = 1; row <= 2; ++row)
-    {
-        const float rowY = boardY + static_cast<float>(row - 1) * L::LineStep();
-        b.Text("LeaderText_" + std::to_string(row), L::kBoardPlaceX, rowY, board);
-        b.Text("LBData_" + std::to_string(row), L::kBoardNameX, rowY, board, {"LEAVE", "APPEAR"});
-        b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
-    }
-    AddRaceInformation(b, boardY + 2.0f * L::LineStep() + 4.0f);
+    b.InCorner(-Builder::kWideShift, [&] { AddLeaderBoardRows(b, boardY, 2); });
+    b.MovesWide(AddRaceInformation(b, boardY + 2.0f * L::LineStep() + 4.0f), -Builder::kWideShift);
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, y + S::kMessageDY - 30.0f, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
     return b.package;
@@ -1176,13 +1200,16 @@ FngPackage HudDragSplitScreenPackage(int player)
     Builder b = SplitScreenHud(D::Package(player), HudDragLayout::kGaugeTexture, y);
     // The drag tachometer is a bar here: the code sizes the needle by the revs and keeps its left
     // end; the track under it (after it, so drawn first) is the scale the HUD's resources pick.
+    // With it at the right the shift light and the engine heat; the shift's rating in the middle.
     const uint32_t rpm = b.Group("RPM");
+    b.MovesWide(rpm, Builder::kWideShift);
     const float barY = y + S::kBarDY;
     b.Image("3rdPersonNeedle", 1, S::kBarRGB, S::kBarX + S::kBarW * 0.5f, barY, S::kBarW, S::kBarH, rpm);
     b.Image("TAC_Lines_7500", 1, D::kTrackRGB, S::kBarX + S::kBarW * 0.5f, barY, S::kBarW, S::kBarH, rpm);
     b.Text("3rdPersonGear", S::kBarX + S::kBarW * 0.5f, barY - L::LineStep(), rpm);
     AddDragShiftGauges(b, {S::kBarX + S::kBarW - D::kShiftLightSize * 0.5f, barY - L::LineStep() + D::kShiftLightDY,
-                           D::kShiftLightSize, y + D::kShiftMessageDY, D::kHeatX, y + D::kHeatDY, D::kHeatW, D::kHeatH});
+                           D::kShiftLightSize, y + D::kShiftMessageDY, D::kHeatX, y + D::kHeatDY, D::kHeatW, D::kHeatH},
+                       Builder::kWideShift);
     AddSplitScreenMessages(b, y);
     return b.package;
 }

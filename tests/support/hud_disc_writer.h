@@ -11,7 +11,9 @@
 // arrow, the gauges' arc) and the custom look 0
 // "GLOBAL\HUDS_Custom_00.bin" (the scales of every rpm range, the needle and the fills, as
 // streaming textures). HudLayout says where things are drawn (screen pixels of the 640 x 480
-// frame) and in which colours.
+// frame) and in which colours. Every HUD package's corners answer the HUD's wide-screen message by
+// going out to their sides (hudpkg::Builder::MovesWide and InCorner), and its normal one by
+// coming back.
 #include "support/fng_writer.h"
 #include "support/input_fixture.h"
 #include "support/render_writer.h"
@@ -187,10 +189,14 @@ struct ArcGaugeAt
 };
 constexpr float kRaceGaugeSweep = 180.0f, kDragGaugeSweep = 48.0f;
 // The nitrous gauge ("NOS_METER_GROUP": its arc, the used part over it and its lamp, white while
-// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group", with its charge's
-// bar where HudLayout puts it), in HudLayout's colours. The package's pack holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT".
-void AddNitrousArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
-void AddSpeedBreakerArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
+// the nitrous is used) and the speed-breaker meter ("Speedbreaker_Meter_Group", and its charge's
+// bar where HudLayout puts it, a group of its own), in HudLayout's colours. The package's pack
+// holds "GAUGE_ARC" (or "GAUGE_ARC_DRAG") and "HEAT_MASK_RIGHT". Each returns its arc's group.
+uint32_t AddNitrousArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
+uint32_t AddSpeedBreakerArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
+// The speedometer ("SpeedometerGroup"): its three digits right to left from HudLayout's kOnesX at
+// y, the units unitsDY below them. Returns its group.
+uint32_t AddSpeedometerDigits(hudpkg::Builder &b, float y, float unitsDY);
 // The drag HUD's arc and the mask over it.
 std::vector<TextureDesc> DragArcGaugeTextures();
 

@@ -11,19 +11,26 @@
 
 namespace testsupport
 {
-void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at)
+void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at, float wideShift)
 {
     using D = HudDragLayout;
     static const uint8_t kWhite[3] = {255, 255, 255};
     // The shift light, its pulse in the colour it names: blue for a good shift, green for the
-    // perfect one, red once the engine is past it.
-    b.Image("Shift_light", 1, kWhite, at.lightX, at.lightY, at.lightSize, at.lightSize, 0);
-    b.package.objects.back().scripts = {
-        hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 255),
-        hudpkg::Builder::Alpha(FngScript().Name("PulseBlue"), FEHashUpper("PulseBlue"), 255, 1, D::kShiftGoodRGB),
-        hudpkg::Builder::Alpha(FngScript().Name("PulseGreen"), FEHashUpper("PulseGreen"), 255, 1,
-                               D::kShiftPerfectRGB),
-        hudpkg::Builder::Alpha(FngScript().Name("PulseRed"), FEHashUpper("PulseRed"), 255, 1, D::kShiftMissRGB)};
+    // perfect one, red once the engine is past it. The code sets its pulses: its corner's group
+    // moves it.
+    b.InCorner(wideShift,
+               [&]
+               {
+                   b.Image("Shift_light", 1, kWhite, at.lightX, at.lightY, at.lightSize, at.lightSize, 0);
+                   b.package.objects.back().scripts = {
+                       hudpkg::Builder::Alpha(FngScript().Name("INIT"), hudpkg::kInitScript, 255),
+                       hudpkg::Builder::Alpha(FngScript().Name("PulseBlue"), FEHashUpper("PulseBlue"), 255, 1,
+                                              D::kShiftGoodRGB),
+                       hudpkg::Builder::Alpha(FngScript().Name("PulseGreen"), FEHashUpper("PulseGreen"), 255, 1,
+                                              D::kShiftPerfectRGB),
+                       hudpkg::Builder::Alpha(FngScript().Name("PulseRed"), FEHashUpper("PulseRed"), 255, 1,
+                                              D::kShiftMissRGB)};
+               });
     b.Group("ENGINE_HEAT_SHIFTLIGHT_GROUP", 0, {"OVERHEAT_PULSE"});
     // The shift's rating shows for kShiftMessageTicks, then hides.
     const uint32_t shift = b.Group("SHIFT_GROUP");
@@ -36,6 +43,7 @@ void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at)
     // The heat meter: the bar in its colour while the engine is cool, its warning light above it
     // hidden until the engine warms; both turn to the hot colour once it overheats.
     const uint32_t heat = b.Group("Engine_Heat_Meter_Group");
+    b.MovesWide(heat, wideShift);
     b.Image("ENGINE_HEAT_ICON_GROUP", 1, D::kHeatRGB, at.heatX, at.heatY - at.heatH * 0.5f - 12.0f, 10, 10, heat);
     b.package.objects.back().data[3] = 0;
     b.package.objects.back().scripts = {
@@ -59,12 +67,12 @@ FngPackage HudDragRacePackage()
     b.package.fileName = std::string("C:") + D::kPackage;
     b.package.resources = {{1, L::kFontName, 2, 0}, {2, D::kGaugeTexture, 1, 0}};
     static const uint8_t kWhite[3] = {255, 255, 255};
-    const uint32_t speedo = b.Group("SpeedometerGroup");
-    b.Text("SPEED_DIGIT_1", L::kOnesX, L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_2", L::kOnesX - L::DigitAdvance(), L::kDigitsY, speedo);
-    b.Text("SPEED_DIGIT_3", L::kOnesX - 2 * L::DigitAdvance(), L::kDigitsY, speedo);
-    b.Text("3rdPersonSpeedUnits", L::kOnesX - L::DigitAdvance(), L::kDigitsY + 40.0f, speedo);
+    // In wide screen the speedometer and the gauges round it go out to the left, the tachometer
+    // with its lights to the right.
+    const float left = -hudpkg::Builder::kWideShift, right = hudpkg::Builder::kWideShift;
+    b.MovesWide(AddSpeedometerDigits(b, L::kDigitsY, 40.0f), left);
     const uint32_t rpm = b.Group("RPM");
+    b.MovesWide(rpm, right);
     // Images take the package's resource 1, the gauges' plain texture (the scale's is the one the
     // HUD picks for the car's engine). The needle points out from the scale's centre: the bar's left end is its pivot.
     b.Image("3rdPersonNeedle", 1, L::kNeedleRGB, D::kTachX + L::kNeedleLength * 0.5f, D::kTachY, L::kNeedleLength,
@@ -77,13 +85,14 @@ FngPackage HudDragRacePackage()
     b.Text("3rdPersonGear", D::kTachX, D::kTachY + D::kGearY, rpm);
     // The shift light above the scale, the rating over the car, the heat bar left of the scale.
     AddDragShiftGauges(
-        b, {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH});
+        b, {D::kTachX, D::kShiftLightY, D::kShiftLightSize, 60.0f, D::kHeatX, D::kHeatY, D::kHeatW, D::kHeatH}, right);
     // The countdown as in the other races.
     b.Countdown(0, -60);
     const uint32_t message = b.Group("GENERICMESSAGE", 0, {"ZOOMIN", "HIDE"});
     b.Text("GENERICMESSAGE_TEXT", 0, -120, message);
-    AddNitrousArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kNosRingSize, kDragGaugeSweep});
-    AddSpeedBreakerArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kBreakerRingSize, kDragGaugeSweep});
+    b.MovesWide(AddNitrousArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kNosRingSize, kDragGaugeSweep}), left);
+    b.MovesWide(AddSpeedBreakerArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kBreakerRingSize, kDragGaugeSweep}),
+                left);
     return b.package;
 }
 

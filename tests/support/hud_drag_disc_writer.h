@@ -55,8 +55,9 @@ struct DragGaugesAt
 };
 // The drag HUD's shift updater and engine-heat objects into b: the shift light with its pulses,
 // its overheat group, the rating "SHIFT_GROUP" (shown for kShiftMessageTicks) and the heat meter.
-// The light and the heat images take b's resource 1 (the gauges' plain texture).
-void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at);
+// The light and the heat images take b's resource 1 (the gauges' plain texture). In wide screen
+// the light and the heat meter move wideShift along x with the tachometer; the rating stays.
+void AddDragShiftGauges(hudpkg::Builder &b, const DragGaugesAt &at, float wideShift);
 
 FngPackage HudDragRacePackage();
 TexturePackDesc HudDragTexturePack();

@@ -6,6 +6,7 @@
 #include "ui/fe_hash.h"
 #include "ui/fe_message_response.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,8 +22,8 @@ inline uint32_t Bits(float v)
     return FngFloatBits(v);
 }
 
-// The shared record's word of the position's depth: the larger depth draws first.
-constexpr size_t kDepthWord = 9;
+// The shared record's words of the position and of its depth: the larger depth draws first.
+constexpr size_t kPositionWord = 7, kDepthWord = 9;
 
 // The shared record's words: colour (b, g, r, a), pivot 0, position, no turn, size.
 inline std::vector<uint32_t> Words(const uint8_t rgb[3], float x, float y, float w, float h)
@@ -46,6 +47,8 @@ struct Builder
         object.guid = guid++;
         object.name = name;
         object.nameHash = FEHashUpper(name.c_str());
+        if (parent == 0)
+            parent = corner;
         if (parent != 0)
             object.parent = parent;
         object.data = std::move(data);
@@ -146,13 +149,79 @@ struct Builder
         return package.objects.back().guid;
     }
     // The last object answers a message to its package by setting the script on itself; the
-    // package hands it the message.
+    // package hands it the message, with every other object that answers it (the package finds
+    // one list of objects for a message).
     void AnswerBySetting(uint32_t message, uint32_t script)
+    {
+        AnswerBySetting(package.objects.back(), message, script);
+    }
+    void AnswerBySetting(FngObject &object, uint32_t message, uint32_t script)
     {
         FngMessage answer{message, {}, {}};
         answer.Command(MR_SetScript).Param(script);
-        package.objects.back().responses.push_back(answer);
-        package.targets.push_back({message, {package.objects.back().guid}});
+        object.responses.push_back(answer);
+        for (FngTargetList &targets : package.targets)
+            if (targets.msgID == message)
+            {
+                targets.guids.push_back(object.guid);
+                return;
+            }
+        package.targets.push_back({message, {object.guid}});
+    }
+
+    // The wide-screen layout. The HUD tells its package "WIDESCREEN_MODE" when the option is on
+    // and "NORMAL_MODE" when it goes off again; the wide view draws the package narrowed (481.88
+    // of the 640 units the 4:3 view spreads over the frame's width), so a corner's group answers
+    // by moving out kWideShift to its side, which puts the 4:3 frame's edge on the wide frame's.
+    static constexpr float kWideShift = 320.0f * 640.0f / 481.88232421875f - 320.0f; // 105 units
+    // The group of that GUID, one that Group made and the code sets no script on, answers the
+    // layout messages itself: shift along x in wide screen (-kWideShift to the left, kWideShift
+    // to the right), back at its start in the normal layout and at "INIT".
+    void MovesWide(uint32_t group, float shift)
+    {
+        for (FngObject &object : package.objects)
+            if (object.guid == group)
+                AnswerLayout(object, shift);
+    }
+    // Objects built in build without a parent of their own go into a group of that corner that
+    // moves for them: for objects the code sets scripts on, which would replace the move. Each
+    // level of group costs what it holds a 256th of its colour and alpha (the draw's modulation
+    // of white by white), so groups that can move themselves do.
+    template <typename F>
+    void InCorner(float shift, F &&build)
+    {
+        static const uint8_t kWhite[3] = {255, 255, 255};
+        FngObject &mover = Add(5, shift < 0.0f ? "WIDE_LEFT" : "WIDE_RIGHT", Words(kWhite, 0, 0, 1, 1), 0);
+        mover.data[kDepthWord] = Bits(0.0f); // what it holds keeps its own depth
+        AnswerLayout(mover, shift);
+        const uint32_t outer = corner;
+        corner = mover.guid;
+        build();
+        corner = outer;
+    }
+
+    uint32_t corner = 0; // the group that objects without a parent go into, 0 the package's top
+
+  private:
+    void AnswerLayout(FngObject &object, float shift)
+    {
+        const uint32_t wide = FEHashUpper("WIDESCREEN_MODE"), normal = FEHashUpper("NORMAL_MODE");
+        const uint32_t x = object.data[kPositionWord], y = object.data[kPositionWord + 1],
+                       z = object.data[kPositionWord + 2];
+        const auto at = [&](FngScript script, uint32_t id, uint32_t atX)
+        {
+            return script.Header(id, 1, 0, 1)
+                .TrackInfo(4, 12, 0, 0, 1)
+                .TrackOffset(kPositionWord)
+                .BaseKey(0, {atX, y, z});
+        };
+        const float wideX = std::bit_cast<float>(x) + shift;
+        object.scripts.erase(object.scripts.begin()); // the trackless "INIT" Add gave it
+        object.scripts.insert(object.scripts.begin(), at(FngScript().Name("INIT"), kInitScript, x));
+        object.scripts.push_back(at(FngScript().Name("WIDESCREEN_MODE"), wide, Bits(wideX)));
+        object.scripts.push_back(at(FngScript().Name("NORMAL_MODE"), normal, x));
+        AnswerBySetting(object, wide, wide);
+        AnswerBySetting(object, normal, normal);
     }
 };
 } // namespace testsupport::hudpkg

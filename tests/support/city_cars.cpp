@@ -115,11 +115,19 @@ std::vector<uint8_t> Pack(const std::string &name, const std::string &filename, 
 
 // --- Geometry ---
 
-// The player car's second body: the stock one with a tall wing across the tail.
+// The player car's other bodies: the stock one with a tall wing across the tail, and the unique
+// one with a scoop on its bonnet, ahead of the windshield.
 constexpr float kWingFront = -1.9f, kWingTop = 1.1f;
+constexpr float kScoopRear = 0.9f, kScoopFront = 1.7f, kScoopHalfWidth = 0.35f, kScoopTop = 0.4f;
+enum BodyKit
+{
+    kStockBody,
+    kWingKit,
+    kScoopKit
+};
 
 // The body with its cabin in the skin, the lamps on its nose and tail, and the light markers.
-SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
+SolidDesc Body(const CityCarSpec &spec, int lod, BodyKit kit = kStockBody)
 {
     enum
     {
@@ -132,8 +140,10 @@ SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
     QuadMesh mesh(true);
     mesh.Box({-kHalfLength, -kHalfWidth, kBodyBottom}, {kHalfLength, kHalfWidth, kBodyTop}, kSkin);
     mesh.Box({kCabinRear, -kCabinHalfWidth, kBodyTop}, {kCabinFront, kCabinHalfWidth, kCabinTop}, kSkin);
-    if (kit)
+    if (kit == kWingKit)
         mesh.Box({-kHalfLength, -kHalfWidth, kBodyTop}, {kWingFront, kHalfWidth, kWingTop}, kSkin);
+    if (kit == kScoopKit)
+        mesh.Box({kScoopRear, -kScoopHalfWidth, kBodyTop}, {kScoopFront, kScoopHalfWidth, kScoopTop}, kSkin);
     const float nose = kHalfLength + 0.01f, tail = -kHalfLength - 0.01f;
     const float z0 = kLampZ - kLampHalfHeight, z1 = kLampZ + kLampHalfHeight;
     for (int side = 0; side < 2; ++side)
@@ -147,7 +157,7 @@ SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
         mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
     }
     SolidDesc solid;
-    solid.name = Lod(kit ? kCityBodyKit : Car(spec, "_BODY"), lod);
+    solid.name = Lod(kit == kWingKit ? kCityBodyKit : kit == kScoopKit ? kCityUniqueBodyKit : Car(spec, "_BODY"), lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
     solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
@@ -373,6 +383,9 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
         // At the stock level: a new profile may buy it.
         pack.parts.push_back(ModelPart(type, kCityBodyKit, CARSLOTID_BODY, kCityBodyKit));
         pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityBodyKitLabel)));
+        pack.parts.push_back(ModelPart(type, kCityUniqueBodyKit, CARSLOTID_BODY, kCityUniqueBodyKit));
+        pack.parts.back().level = kCityUniqueLevel;
+        pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityUniqueBodyKitLabel)));
     }
     pack.parts.push_back(
         ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
@@ -486,6 +499,7 @@ CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
         part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
                            {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
                            {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
+        part.level = rim.level;
         pack.parts.push_back(part);
     }
     return pack;
@@ -872,7 +886,8 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
     {
         solids.push_back(Body(spec, lod));
         if (std::string(spec.name) == kCityPlayerCar)
-            solids.push_back(Body(spec, lod, true));
+            for (BodyKit kit : {kWingKit, kScoopKit})
+                solids.push_back(Body(spec, lod, kit));
         solids.push_back(Glass(spec, true, lod));
         solids.push_back(Glass(spec, false, lod));
     }

@@ -39,6 +39,12 @@ constexpr int kCityBodyKitCost = 2500;
 // The names the customisation shows for the player car's two bodies: their labels and texts.
 constexpr const char *kCityBodyLabel = "PART_QR_PLAYER_BODY", *kCityBodyText = "STOCK BODY";
 constexpr const char *kCityBodyKitLabel = "PART_QR_PLAYER_BODY_KIT01", *kCityBodyKitText = "STREET KIT";
+// The player car's unique parts, of the unique part level: the front room lists them only once the
+// career is beaten, the back room once the career has opened their kind to its top level (a body
+// kit, rim or vinyl marker each). The unique body kit: the stock body with a scoop on its bonnet.
+constexpr int kCityUniqueLevel = 7;
+constexpr const char *kCityUniqueBodyKit = "qr_player_BODY_KIT02";
+constexpr const char *kCityUniqueBodyKitLabel = "PART_QR_PLAYER_BODY_KIT02", *kCityUniqueBodyKitText = "SCOOP KIT";
 constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
 // The rival whose skin is composited from its paint with the vinyl "STRIPES" through a mask. The
 // player's car is skinned too (its paint is the one the player fits), without a vinyl.
@@ -90,11 +96,13 @@ struct CityRim
     int size;
     const char *texture;
     uint8_t rgb[3];
+    int level = 0; // the part level: BLADE is the unique one
 };
 constexpr CityRim kCityRims[] = {
     {"SPOKE_17_IN", 17, "SPOKERIM", {230, 190, 40}},
     {"MESH_17_IN", 17, "MESHRIM", {225, 225, 235}},
     {"SPOKE_18_IN", 18, "SPOKERIM", {230, 190, 40}},
+    {"BLADE_17_IN", 17, "BLADERIM", {40, 200, 210}, kCityUniqueLevel},
 };
 constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18;
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches

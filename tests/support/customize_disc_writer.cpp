@@ -936,6 +936,7 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
         labels.emplace_back(bStringHash(spoiler.label), spoiler.text);
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
+    labels.emplace_back(bStringHash(kCityUniqueBodyKitLabel), kCityUniqueBodyKitText);
     labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
     for (const CityDecal &decal : kCityWindshieldDecals)
         labels.emplace_back(bStringHash(decal.label), decal.text);

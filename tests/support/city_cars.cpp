@@ -473,6 +473,15 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                             PartAttr("SHAPE", bStringHash("RECT"))};
         }
     }
+    if (type == kCityPlayerCar)
+    {
+        CarPartDesc vinyl(type, kCityUniqueVinyl, CARPARTID_VINYL);
+        vinyl.group = kCityUniqueVinylGroup;
+        vinyl.level = kCityUniqueLevel;
+        vinyl.attributes = {PartStringAttr("TEXTURE", kCityUniqueVinylTexture), PartAttr("NUMCOLOURS", 1),
+                            PartAttr("LANGUAGEHASH", bStringHash(kCityUniqueVinylLabel))};
+        pack.parts.push_back(vinyl);
+    }
     if (spec.striped)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
@@ -513,27 +522,46 @@ void Name(char *field, size_t size, const std::string &text)
 
 // --- Files ---
 
+// A vinyl's texture and mask: colour 0 (rgb) over the whole texture, the mask full where lit(x, y).
+template <typename Lit>
+std::vector<TextureDesc> VinylLayer(const std::string &name, const uint8_t (&rgb)[3], Lit lit)
+{
+    const int n = kCityVinylSize * kCityVinylSize;
+    std::vector<uint16_t> image(size_t(n), 0), mask(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        mask[size_t(i)] = lit(i % kCityVinylSize, i / kCityVinylSize) ? 1 : 0;
+    return {Indexed(name, kCityVinylSize, image, {Abgr(rgb)}),
+            Indexed(name + "_MASK", kCityVinylSize, mask, {0xFF000000u, 0xFFF8F8F8u})};
+}
+
+// The player's unique vinyl, a band along the texture's diagonal.
+std::vector<TextureDesc> UniqueVinyl()
+{
+    return VinylLayer(kCityUniqueVinyl, kCityUniqueVinylColour,
+                      [](int x, int y) { return std::abs(x - y) <= kCityUniqueVinylBand; });
+}
+
 std::vector<uint8_t> CarTextures(const CityCarSpec &spec)
 {
     const uint8_t headOff[3] = {96, 96, 88}, headOn[3] = {248, 248, 232};
     const uint8_t brakeOff[3] = {96, 16, 16}, brakeOn[3] = {248, 32, 32}, tire[3] = {24, 24, 24};
     const std::string name = spec.name;
-    return Pack(name, "CARS\\" + name + "\\TEXTURES.BIN",
-                {Solid(Car(spec, "_SKIN1"), spec.colour), Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
-                 Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn), Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
-                 Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)});
+    std::vector<TextureDesc> textures = {
+        Solid(Car(spec, "_SKIN1"), spec.colour),          Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
+        Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn),   Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
+        Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)};
+    // The player's vinyl lives with its own textures: the car has no vinyl packs of its own.
+    if (name == kCityPlayerCar)
+        for (TextureDesc &layer : UniqueVinyl())
+            textures.push_back(std::move(layer));
+    return Pack(name, "CARS\\" + name + "\\TEXTURES.BIN", textures);
 }
 
-// The vinyl: colour 0 over the whole texture, its mask full at and below kCityVinylRow.
+// The striped vinyl: its mask full at and below kCityVinylRow.
 std::vector<TextureDesc> Vinyl(const CityCarSpec &spec, const char *infix)
 {
-    const int n = kCityVinylSize * kCityVinylSize;
-    std::vector<uint16_t> image(size_t(n), 0), mask(size_t(n), 0);
-    for (int i = 0; i < n; ++i)
-        mask[size_t(i)] = i / kCityVinylSize >= kCityVinylRow ? 1 : 0;
-    const std::string name = std::string(spec.name) + infix + "STRIPES";
-    return {Indexed(name, kCityVinylSize, image, {Abgr(kCityVinylColour)}),
-            Indexed(name + "_MASK", kCityVinylSize, mask, {0xFF000000u, 0xFFF8F8F8u})};
+    return VinylLayer(std::string(spec.name) + infix + "STRIPES", kCityVinylColour,
+                      [](int, int y) { return y >= kCityVinylRow; });
 }
 
 std::vector<uint8_t> SharedTextures()

@@ -45,6 +45,13 @@ constexpr const char *kCityBodyKitLabel = "PART_QR_PLAYER_BODY_KIT01", *kCityBod
 constexpr int kCityUniqueLevel = 7;
 constexpr const char *kCityUniqueBodyKit = "qr_player_BODY_KIT02";
 constexpr const char *kCityUniqueBodyKitLabel = "PART_QR_PLAYER_BODY_KIT02", *kCityUniqueBodyKitText = "SCOOP KIT";
+// The unique vinyl, of the unique vinyl group (6): its texture "qr_player_BOLT" (kCityVinylSize
+// square, in the car's own textures) shows kCityUniqueVinylColour where its mask lets it through,
+// a band kCityUniqueVinylBand texels either side of the texture's diagonal.
+constexpr const char *kCityUniqueVinyl = "qr_player_BOLT", *kCityUniqueVinylTexture = "BOLT";
+constexpr const char *kCityUniqueVinylLabel = "PART_QR_PLAYER_BOLT", *kCityUniqueVinylText = "LIGHTNING BOLT";
+constexpr int kCityUniqueVinylGroup = 6, kCityUniqueVinylBand = 3;
+constexpr uint8_t kCityUniqueVinylColour[3] = {250, 210, 30};
 constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
 // The rival whose skin is composited from its paint with the vinyl "STRIPES" through a mask. The
 // player's car is skinned too (its paint is the one the player fits), without a vinyl.

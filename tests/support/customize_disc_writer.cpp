@@ -599,6 +599,12 @@ const std::pair<uint32_t, const char *> kBackRoomTitles[] = {
     {0xbfd5b50f, "BACK ROOM PERFORMANCE"},
     {0x10c3fe31, "BACK ROOM VISUAL"},
 };
+// The vinyl types' screen: its title and the vinyl groups, flame to contest.
+const std::pair<uint32_t, const char *> kVinylGroupNames[] = {
+    {0xda129752, "VINYL TYPES"}, {0xd9228fc6, "FLAMES"},       {0x1e8d885f, "TRIBAL"},  {0x1c619fd8, "STRIPES"},
+    {0x9c1b8935, "RACING FLAGS"}, {0x7956f7b0, "NATIONAL FLAGS"}, {0x2d5bff0f, "BODY"}, {0x209a9158, "UNIQUE"},
+    {0xcd057d21, "CONTEST"},
+};
 // The back room's marker names, by the categories that take them: the three branches, the parts
 // (body kits, spoilers, rims, hoods, roof scoops), the performance kinds (engine, transmission,
 // suspension, nitrous, tires, brakes, turbo, supercharger) and the visual ones (paint, vinyls,
@@ -937,6 +943,9 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
     labels.emplace_back(bStringHash(kCityUniqueBodyKitLabel), kCityUniqueBodyKitText);
+    labels.emplace_back(bStringHash(kCityUniqueVinylLabel), kCityUniqueVinylText);
+    for (const auto &[label, text] : kVinylGroupNames)
+        labels.emplace_back(label, text);
     labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
     for (const CityDecal &decal : kCityWindshieldDecals)
         labels.emplace_back(bStringHash(decal.label), decal.text);

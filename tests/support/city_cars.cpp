@@ -157,7 +157,7 @@ SolidDesc Body(const CityCarSpec &spec, int lod, BodyKit kit = kStockBody)
         mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
     }
     SolidDesc solid;
-    solid.name = Lod(kit == kWingKit ? kCityBodyKit : kit == kScoopKit ? kCityUniqueBodyKit : Car(spec, "_BODY"), lod);
+    solid.name = Lod(kit == kWingKit ? kCityBodyKit : kit == kScoopKit ? kCityUniqueBodyKitModel : Car(spec, "_BODY"), lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
     solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
@@ -372,6 +372,16 @@ CarPartDesc ModelPart(const std::string &type, const std::string &name, CAR_SLOT
     return part;
 }
 
+// A rim of the first maker: the wheel model of its own name in its texture.
+CarPartDesc RimPart(const std::string &type, const CityRim &rim)
+{
+    CarPartDesc part = ModelPart(type, rim.name, CARSLOTID_FRONT_WHEEL, rim.name);
+    part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
+                       {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
+                       {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
+    return part;
+}
+
 void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
 {
     const std::string type = spec.name;
@@ -383,9 +393,11 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
         // At the stock level: a new profile may buy it.
         pack.parts.push_back(ModelPart(type, kCityBodyKit, CARSLOTID_BODY, kCityBodyKit));
         pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityBodyKitLabel)));
-        pack.parts.push_back(ModelPart(type, kCityUniqueBodyKit, CARSLOTID_BODY, kCityUniqueBodyKit));
+        pack.parts.push_back(ModelPart(type, kCityUniqueBodyKit, CARSLOTID_BODY, kCityUniqueBodyKitModel));
         pack.parts.back().level = kCityUniqueLevel;
         pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityUniqueBodyKitLabel)));
+        pack.parts.push_back(RimPart(type, kCityUniqueRim));
+        pack.parts.back().level = kCityUniqueLevel;
     }
     pack.parts.push_back(
         ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
@@ -503,14 +515,7 @@ CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
     pack.parts.push_back(wheel);
     // The aftermarket rims: the same wheel in a texture of their own.
     for (const CityRim &rim : kCityRims)
-    {
-        CarPartDesc part = ModelPart(kWheelsType, rim.name, CARSLOTID_FRONT_WHEEL, rim.name);
-        part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
-                           {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
-                           {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
-        part.level = rim.level;
-        pack.parts.push_back(part);
-    }
+        pack.parts.push_back(RimPart(kWheelsType, rim));
     return pack;
 }
 
@@ -534,6 +539,24 @@ std::vector<TextureDesc> VinylLayer(const std::string &name, const uint8_t (&rgb
             Indexed(name + "_MASK", kCityVinylSize, mask, {0xFF000000u, 0xFFF8F8F8u})};
 }
 
+// A rim's texture "<base>_WHEEL" and its inner mask, as big and as deep as the composite wheels
+// "DUMMY_WHEEL%d": a skinned car's wheels are tinted from them into its own target. The image is
+// the dark tyre (colour 0) round the rim's disc (colour 1, rgb) with a dark hub; the mask's tint
+// row 0 on the tyre and the hub keeps them as they are, row 15 on the rim takes the rim paint.
+std::vector<TextureDesc> RimTextures(const std::string &base, const uint8_t (&rgb)[3])
+{
+    std::vector<uint16_t> wheel(size_t(kSkinSize * kSkinSize), 0);
+    for (int y = 0; y < kSkinSize; ++y)
+        for (int x = 0; x < kSkinSize; ++x)
+        {
+            const float dx = x + 0.5f - kSkinSize / 2.0f, dy = y + 0.5f - kSkinSize / 2.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / (kSkinSize / 2.0f);
+            wheel[size_t(y * kSkinSize + x)] = r < kRimDisc && r > kRimHub ? 1 : 0;
+        }
+    return {Indexed(base + "_WHEEL", kSkinSize, wheel, {Abgr(kTyreRGB), Abgr(rgb)}),
+            Indexed(base + "_WHEEL_INNER_MASK", kSkinSize, wheel, {0xFF000000u, 0xFFF8F8F8u})};
+}
+
 // The player's unique vinyl, a band along the texture's diagonal.
 std::vector<TextureDesc> UniqueVinyl()
 {
@@ -550,10 +573,12 @@ std::vector<uint8_t> CarTextures(const CityCarSpec &spec)
         Solid(Car(spec, "_SKIN1"), spec.colour),          Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
         Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn),   Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
         Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)};
-    // The player's vinyl lives with its own textures: the car has no vinyl packs of its own.
+    // The player's unique vinyl and rim live with its own textures: the car has no vinyl packs,
+    // and no other car may draw the rim.
     if (name == kCityPlayerCar)
-        for (TextureDesc &layer : UniqueVinyl())
-            textures.push_back(std::move(layer));
+        for (std::vector<TextureDesc> more : {UniqueVinyl(), RimTextures(kCityUniqueRim.texture, kCityUniqueRim.rgb)})
+            for (TextureDesc &texture : more)
+                textures.push_back(std::move(texture));
     return Pack(name, "CARS\\" + name + "\\TEXTURES.BIN", textures);
 }
 
@@ -914,13 +939,18 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
     {
         solids.push_back(Body(spec, lod));
         if (std::string(spec.name) == kCityPlayerCar)
-            for (BodyKit kit : {kWingKit, kScoopKit})
-                solids.push_back(Body(spec, lod, kit));
+            solids.push_back(Body(spec, lod, kWingKit));
         solids.push_back(Glass(spec, true, lod));
         solids.push_back(Glass(spec, false, lod));
     }
     if (std::string(spec.name) == kCityPlayerCar)
     {
+        // The unique parts' models, the kit's and the rim's, which their names keep last in the pack.
+        for (int lod = 0; lod < kLods; ++lod)
+        {
+            solids.push_back(Body(spec, lod, kScoopKit));
+            solids.push_back(Wheel(lod, kCityUniqueRim.name, kCityUniqueRim.texture));
+        }
         for (const char *door : kNumberDoors)
             solids.push_back(NumberDoor(door));
         solids.push_back(WindshieldDecalArea());
@@ -954,35 +984,19 @@ std::vector<DiscFile> CityCarFiles()
         for (DiscFile &file : CityCarModelFiles(spec))
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
-    // The rim and its inner mask, as big and as deep as the composite wheels "DUMMY_WHEEL%d": a
-    // skinned car's wheels are tinted from them into its own target. The image is the dark tyre
-    // (colour 0) round the rim's disc (colour 1) with a dark hub; the mask's tint row 0 on the tyre
-    // and the hub keeps them as they are, row 15 on the rim takes the rim paint.
     const uint8_t rim[3] = {40, 40, 44};
-    std::vector<uint16_t> wheel(size_t(kSkinSize * kSkinSize), 0);
-    for (int y = 0; y < kSkinSize; ++y)
-        for (int x = 0; x < kSkinSize; ++x)
-        {
-            const float dx = x + 0.5f - kSkinSize / 2.0f, dy = y + 0.5f - kSkinSize / 2.0f;
-            const float r = std::sqrt(dx * dx + dy * dy) / (kSkinSize / 2.0f);
-            wheel[size_t(y * kSkinSize + x)] = r < kRimDisc && r > kRimHub ? 1 : 0;
-        }
-    const uint32_t tyre = Abgr(kTyreRGB);
-    const std::vector<uint32_t> mask = {0xFF000000u, 0xFFF8F8F8u};
-    std::vector<TextureDesc> wheelTextures = {
-        Indexed(std::string(kWheelTexture) + "_WHEEL", kSkinSize, wheel, {tyre, Abgr(rim)}),
-        Indexed(std::string(kWheelTexture) + "_WHEEL_INNER_MASK", kSkinSize, wheel, mask)};
+    std::vector<TextureDesc> wheelTextures = RimTextures(kWheelTexture, rim);
     for (const CityRim &aftermarket : kCityRims)
     {
-        // A texture the rims of another size share is packed once; each rim has its inner mask too.
+        // A texture the rims of another size share is packed once.
         const std::string name = std::string(aftermarket.texture) + "_WHEEL";
         bool packed = false;
         for (const TextureDesc &texture : wheelTextures)
             packed = packed || texture.name == name;
         if (packed)
             continue;
-        wheelTextures.push_back(Indexed(name, kSkinSize, wheel, {tyre, Abgr(aftermarket.rgb)}));
-        wheelTextures.push_back(Indexed(name + "_INNER_MASK", kSkinSize, wheel, mask));
+        for (TextureDesc &texture : RimTextures(aftermarket.texture, aftermarket.rgb))
+            wheelTextures.push_back(std::move(texture));
     }
     files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;

@@ -44,6 +44,9 @@ constexpr const char *kCityBodyKitLabel = "PART_QR_PLAYER_BODY_KIT01", *kCityBod
 // kit, rim or vinyl marker each). The unique body kit: the stock body with a scoop on its bonnet.
 constexpr int kCityUniqueLevel = 7;
 constexpr const char *kCityUniqueBodyKit = "qr_player_BODY_KIT02";
+// Its model, named so that it lies last in the car's geometry pack (the pack's models go in
+// falling name-hash order), after every model the stock car reads, whose places stay as they were.
+constexpr const char *kCityUniqueBodyKitModel = "qr_player_BODY_KIT02_0";
 constexpr const char *kCityUniqueBodyKitLabel = "PART_QR_PLAYER_BODY_KIT02", *kCityUniqueBodyKitText = "SCOOP KIT";
 // The unique vinyl, of the unique vinyl group (6): its texture "qr_player_BOLT" (kCityVinylSize
 // square, in the car's own textures) shows kCityUniqueVinylColour where its mask lets it through,
@@ -103,14 +106,15 @@ struct CityRim
     int size;
     const char *texture;
     uint8_t rgb[3];
-    int level = 0; // the part level: BLADE is the unique one
 };
 constexpr CityRim kCityRims[] = {
     {"SPOKE_17_IN", 17, "SPOKERIM", {230, 190, 40}},
     {"MESH_17_IN", 17, "MESHRIM", {225, 225, 235}},
     {"SPOKE_18_IN", 18, "SPOKERIM", {230, 190, 40}},
-    {"BLADE_17_IN", 17, "BLADERIM", {40, 200, 210}, kCityUniqueLevel},
 };
+// The player car's unique rim, of the same maker: a part of the car's own type, its model and
+// texture in the car's own files, so that no other car draws it at random.
+constexpr CityRim kCityUniqueRim = {"BLADE_17_IN", 17, "BLADERIM", {40, 200, 210}};
 constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18;
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches
 constexpr const char *kCityRimBrand = "RIMBRAND01";

@@ -1,7 +1,7 @@
 #include "support/career_card_writer.h"
 
-#include "base/utl_com.h"
 #include "attrib/attrib_key.h"
+#include "base/utl_com.h"
 #include "events/event_catalogue.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gvault.h"

@@ -157,7 +157,10 @@ SolidDesc Body(const CityCarSpec &spec, int lod, BodyKit kit = kStockBody)
         mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
     }
     SolidDesc solid;
-    solid.name = Lod(kit == kWingKit ? kCityBodyKit : kit == kScoopKit ? kCityUniqueBodyKitModel : Car(spec, "_BODY"), lod);
+    solid.name = Lod(kit == kWingKit    ? kCityBodyKit
+                     : kit == kScoopKit ? kCityUniqueBodyKitModel
+                                        : Car(spec, "_BODY"),
+                     lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
     solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
@@ -570,7 +573,7 @@ std::vector<uint8_t> CarTextures(const CityCarSpec &spec)
     const uint8_t brakeOff[3] = {96, 16, 16}, brakeOn[3] = {248, 32, 32}, tire[3] = {24, 24, 24};
     const std::string name = spec.name;
     std::vector<TextureDesc> textures = {
-        Solid(Car(spec, "_SKIN1"), spec.colour),          Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
+        Solid(Car(spec, "_SKIN1"), spec.colour),           Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
         Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn),   Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
         Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)};
     // The player's unique vinyl and rim live with its own textures: the car has no vinyl packs,

@@ -601,22 +601,22 @@ const std::pair<uint32_t, const char *> kBackRoomTitles[] = {
 };
 // The vinyl types' screen: its title and the vinyl groups, flame to contest.
 const std::pair<uint32_t, const char *> kVinylGroupNames[] = {
-    {0xda129752, "VINYL TYPES"}, {0xd9228fc6, "FLAMES"},       {0x1e8d885f, "TRIBAL"},  {0x1c619fd8, "STRIPES"},
-    {0x9c1b8935, "RACING FLAGS"}, {0x7956f7b0, "NATIONAL FLAGS"}, {0x2d5bff0f, "BODY"}, {0x209a9158, "UNIQUE"},
-    {0xcd057d21, "CONTEST"},
+    {0xda129752, "VINYL TYPES"}, {0xd9228fc6, "FLAMES"},       {0x1e8d885f, "TRIBAL"},
+    {0x1c619fd8, "STRIPES"},     {0x9c1b8935, "RACING FLAGS"}, {0x7956f7b0, "NATIONAL FLAGS"},
+    {0x2d5bff0f, "BODY"},        {0x209a9158, "UNIQUE"},       {0xcd057d21, "CONTEST"},
 };
 // The back room's marker names, by the categories that take them: the three branches, the parts
 // (body kits, spoilers, rims, hoods, roof scoops), the performance kinds (engine, transmission,
 // suspension, nitrous, tires, brakes, turbo, supercharger) and the visual ones (paint, vinyls,
 // decals, custom HUD).
 const std::pair<uint32_t, const char *> kMarkerNames[] = {
-    {0xd3a2fbe1, "PARTS MARKERS"},       {0x3c27a989, "PERFORMANCE MARKERS"}, {0x5692be6b, "VISUAL MARKERS"},
-    {0x7c50498c, "BODY KIT MARKERS"},    {0x52012995, "SPOILER MARKERS"},     {0x8a4bfbf2, "RIM MARKERS"},
-    {0x8a4699e1, "HOOD MARKERS"},        {0x830100f0, "ROOF SCOOP MARKERS"},  {0x2f3ec04d, "ENGINE MARKERS"},
-    {0xd1e77ca1, "TRANSMISSION MARKERS"}, {0xb7cbfcce, "SUSPENSION MARKERS"}, {0xc129562b, "NITROUS MARKERS"},
-    {0xd3efbefe, "TIRES MARKERS"},       {0x2884658f, "BRAKES MARKERS"},      {0xd3f65323, "TURBO MARKERS"},
-    {0x63a51aa2, "SUPERCHARGER MARKERS"}, {0xd3a2d4d3, "PAINT MARKERS"},      {0xd413e189, "VINYL MARKERS"},
-    {0xd2cbc510, "DECAL MARKERS"},       {0xc253ec92, "CUSTOM HUD MARKERS"},
+    {0xd3a2fbe1, "PARTS MARKERS"},        {0x3c27a989, "PERFORMANCE MARKERS"}, {0x5692be6b, "VISUAL MARKERS"},
+    {0x7c50498c, "BODY KIT MARKERS"},     {0x52012995, "SPOILER MARKERS"},     {0x8a4bfbf2, "RIM MARKERS"},
+    {0x8a4699e1, "HOOD MARKERS"},         {0x830100f0, "ROOF SCOOP MARKERS"},  {0x2f3ec04d, "ENGINE MARKERS"},
+    {0xd1e77ca1, "TRANSMISSION MARKERS"}, {0xb7cbfcce, "SUSPENSION MARKERS"},  {0xc129562b, "NITROUS MARKERS"},
+    {0xd3efbefe, "TIRES MARKERS"},        {0x2884658f, "BRAKES MARKERS"},      {0xd3f65323, "TURBO MARKERS"},
+    {0x63a51aa2, "SUPERCHARGER MARKERS"}, {0xd3a2d4d3, "PAINT MARKERS"},       {0xd413e189, "VINYL MARKERS"},
+    {0xd2cbc510, "DECAL MARKERS"},        {0xc253ec92, "CUSTOM HUD MARKERS"},
 };
 // A junkman part's one description line, per kind (tires, brakes, suspension, transmission,
 // engine, turbo, supercharger, nitrous): what it does over the part it goes on.

@@ -4,12 +4,14 @@
 // gives it N in cash instead of the rap sheet's own; --cars N keeps its first N cars (both unless
 // given), the pursuits of a car left out driven in the first; --rival open opens the bin's rival race
 // (bin 1: the last rival's), as the free roam does once the bin's races, milestone and bounty are met,
-// and --rival won marks it won as well.
+// and --rival won marks it won as well. --marker PART (again for more) adds a back-room reward
+// marker for that part ("bodykit", "rims", "vinyls", ...), as a rival's award names it.
 #include "support/career_card_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -25,7 +27,8 @@ bool ParseNumber(const char *text, long lo, long hi, long &value)
 int main(int argc, char **argv)
 {
     const char *const usage =
-        "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N] [--rival open|won]\n";
+        "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N] [--rival open|won]\n"
+        "       [--marker PART]...\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
@@ -40,10 +43,12 @@ int main(int argc, char **argv)
     long cash = -1;
     long cars = 0;
     auto rival = testsupport::CareerCard::kRivalClosed;
+    std::vector<std::string> markers;
     for (int i = 3; i < argc; i += 2)
     {
         const std::string option = argv[i];
-        if (i + 1 >= argc || (option != "--bin" && option != "--cash" && option != "--cars" && option != "--rival"))
+        if (i + 1 >= argc || (option != "--bin" && option != "--cash" && option != "--cars" && option != "--rival" &&
+                              option != "--marker"))
         {
             fputs(usage, stderr);
             return 2;
@@ -69,6 +74,8 @@ int main(int argc, char **argv)
             }
             rival = value == "won" ? testsupport::CareerCard::kRivalWon : testsupport::CareerCard::kRivalOpen;
         }
+        if (option == "--marker")
+            markers.push_back(argv[i + 1]);
         if (option == "--cars" && !ParseNumber(argv[i + 1], 1, 2, cars))
         {
             fprintf(stderr, "citydrive_career_card_writer: --cars %s: 1 or 2 cars\n", argv[i + 1]);
@@ -77,6 +84,7 @@ int main(int argc, char **argv)
     }
     testsupport::CareerCard card = testsupport::RapSheetCareer(uint8_t(bin));
     card.rivalRace = rival;
+    card.backRoomMarkers = markers;
     if (cash >= 0)
         card.cash = static_cast<unsigned int>(cash);
     if (cars > 0 && size_t(cars) < card.cars.size())

@@ -1,7 +1,7 @@
 #include "support/career_card_writer.h"
 
-#include "base/utl_com.h"
 #include "attrib/attrib_key.h"
+#include "base/utl_com.h"
 #include "events/event_catalogue.h"
 #include "gameplay/gmanager.h"
 #include "gameplay/gvault.h"
@@ -10,6 +10,7 @@
 #include "gameplay/race_saves.h"
 #include "main/main_loop.h"
 #include "main/main_program.h"
+#include "profile/career_awards.h"
 #include "profile/fe_database_entry.h"
 #include "profile/memory_card.h"
 #include "support/career_disc_writer.h"
@@ -301,6 +302,15 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
         !OpenRivalRace(card.bin, card.rivalRace == CareerCard::kRivalWon, error))
         return false;
     career.CurrentCash = card.cash;
+    for (const std::string &part : card.backRoomMarkers)
+    {
+        const auto marker = FEMarkerManager::ConvertBigBangMarkerAward("backroom", part.c_str());
+        if (marker == FEMarkerManager::MARKER_NONE || !TheFEMarkerManager.AddMarkerToInventory(marker, 0))
+        {
+            *error = "no back-room marker for \"" + part + "\"";
+            return false;
+        }
+    }
     if (card.hasRapSheet)
         career.SetHasRapSheet();
     for (const CareerCardPursuit &p : card.pursuits)

@@ -63,6 +63,9 @@ struct CareerCard
     // The stable handles CreateNewCareerCar copies (a preset's is its name hash); car 0 is driven.
     std::vector<uint32_t> cars;
     std::vector<CareerCardPursuit> pursuits;
+    // Back-room reward markers held beyond the career's own, one each, by the part a rival's
+    // award names ("bodykit", "rims", "vinyls", "engine").
+    std::vector<std::string> backRoomMarkers;
 };
 
 CareerCard RapSheetCareer(uint8_t bin = 13);

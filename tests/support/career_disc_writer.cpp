@@ -328,6 +328,23 @@ void BinUpgrades(GameplayPackWriter &pack, RaceBinDesc &bin, int binNumber)
     }
 }
 
+// Entering the bin of kBackRoomUniqueBin opens the body kits, rims and vinyls to the level below
+// the unique one, which the back room then offers as the next.
+void BackRoomUnlocks(GameplayPackWriter &pack, RaceBinDesc &bin, int binNumber)
+{
+    if (binNumber != C::kBackRoomUniqueBin)
+        return;
+    for (const CityUnlockKind &kind : C::kBackRoomUniqueKinds)
+    {
+        const std::string name = std::string("upgrade_") + kind.upgradeID + "_" + std::to_string(kind.level);
+        pack.Collection(kCareerVault, name.c_str())
+            .Set("#0E0113FE", 1)
+            .Set("UpgradePartID", AttribValue::String(kind.upgradeID))
+            .Set("UpgradeLevel", kind.level);
+        bin.baselineUnlocks.push_back(name);
+    }
+}
+
 // A trigger across the event's street at z, a child of the race named "<race>/<stem><k>".
 void StreetGate(GameplayPackWriter &pack, RaceDesc &race, const char *stem, int k, const char *kind, float streetX,
                 float z)
@@ -427,6 +444,7 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     boss.rewardsForWinner = RivalMarkers(pack, binNumber);
     bin.bossRaces.push_back(boss.name);
     BinUpgrades(pack, bin, binNumber);
+    BackRoomUnlocks(pack, bin, binNumber);
     if (binNumber == C::kLastRivalBin)
         FinalChase(pack, bin, boss);
     bin.races.push_back(boss);

@@ -60,6 +60,13 @@ namespace testsupport
 {
 struct TextureDesc;
 
+// A kind of part a career award opens, by its name ("bodykit"), up to a level.
+struct CityUnlockKind
+{
+    const char *upgradeID;
+    int level;
+};
+
 struct CityCareerLayout
 {
     static constexpr int kOpeningBin = 16;
@@ -118,6 +125,11 @@ struct CityCareerLayout
     // first: the first with the first rival's bin, so a new career may tune its car at once, the
     // others as rivals fall.
     static constexpr int kUpgradeBins[kCityPlayerUpgradeLevels] = {15, 13, 10};
+    // The bin whose entry opens the visual kinds the first rival's markers pay for (body kits, rims,
+    // vinyls) to level 6, so the back room, which offers the level after the opened one, lists their
+    // unique parts (tests/support/city_cars.h) from then on.
+    static constexpr int kBackRoomUniqueBin = kSecondRivalBin;
+    static constexpr CityUnlockKind kBackRoomUniqueKinds[] = {{"bodykit", 6}, {"rims", 6}, {"vinyls", 6}};
     // The ladder's last bin: its rival's defeat ends the ladder.
     static constexpr int kLastRivalBin = 1;
     // The last rival's race, the career's own name for it, and the final chase it leads to: a

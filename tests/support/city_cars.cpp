@@ -115,11 +115,19 @@ std::vector<uint8_t> Pack(const std::string &name, const std::string &filename, 
 
 // --- Geometry ---
 
-// The player car's second body: the stock one with a tall wing across the tail.
+// The player car's other bodies: the stock one with a tall wing across the tail, and the unique
+// one with a scoop on its bonnet, ahead of the windshield.
 constexpr float kWingFront = -1.9f, kWingTop = 1.1f;
+constexpr float kScoopRear = 0.9f, kScoopFront = 1.7f, kScoopHalfWidth = 0.35f, kScoopTop = 0.4f;
+enum BodyKit
+{
+    kStockBody,
+    kWingKit,
+    kScoopKit
+};
 
 // The body with its cabin in the skin, the lamps on its nose and tail, and the light markers.
-SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
+SolidDesc Body(const CityCarSpec &spec, int lod, BodyKit kit = kStockBody)
 {
     enum
     {
@@ -132,8 +140,10 @@ SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
     QuadMesh mesh(true);
     mesh.Box({-kHalfLength, -kHalfWidth, kBodyBottom}, {kHalfLength, kHalfWidth, kBodyTop}, kSkin);
     mesh.Box({kCabinRear, -kCabinHalfWidth, kBodyTop}, {kCabinFront, kCabinHalfWidth, kCabinTop}, kSkin);
-    if (kit)
+    if (kit == kWingKit)
         mesh.Box({-kHalfLength, -kHalfWidth, kBodyTop}, {kWingFront, kHalfWidth, kWingTop}, kSkin);
+    if (kit == kScoopKit)
+        mesh.Box({kScoopRear, -kScoopHalfWidth, kBodyTop}, {kScoopFront, kScoopHalfWidth, kScoopTop}, kSkin);
     const float nose = kHalfLength + 0.01f, tail = -kHalfLength - 0.01f;
     const float z0 = kLampZ - kLampHalfHeight, z1 = kLampZ + kLampHalfHeight;
     for (int side = 0; side < 2; ++side)
@@ -147,7 +157,10 @@ SolidDesc Body(const CityCarSpec &spec, int lod, bool kit = false)
         mesh.Quad(brake, static_cast<int8_t>(side == 0 ? kBrakeLeft : kBrakeRight));
     }
     SolidDesc solid;
-    solid.name = Lod(kit ? kCityBodyKit : Car(spec, "_BODY"), lod);
+    solid.name = Lod(kit == kWingKit    ? kCityBodyKit
+                     : kit == kScoopKit ? kCityUniqueBodyKitModel
+                                        : Car(spec, "_BODY"),
+                     lod);
     solid.textures = {Car(spec, "_SKIN1"), "HEADLIGHT_LEFT", "HEADLIGHT_RIGHT", "BRAKELIGHT_LEFT", "BRAKELIGHT_RIGHT"};
     solid.markers = {"LEFT_HEADLIGHT",  "RIGHT_HEADLIGHT",  "CENTRE_HEADLIGHT",
                      "LEFT_BRAKELIGHT", "RIGHT_BRAKELIGHT", "CENTRE_BRAKELIGHT"};
@@ -362,6 +375,16 @@ CarPartDesc ModelPart(const std::string &type, const std::string &name, CAR_SLOT
     return part;
 }
 
+// A rim of the first maker: the wheel model of its own name in its texture.
+CarPartDesc RimPart(const std::string &type, const CityRim &rim)
+{
+    CarPartDesc part = ModelPart(type, rim.name, CARSLOTID_FRONT_WHEEL, rim.name);
+    part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
+                       {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
+                       {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
+    return part;
+}
+
 void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
 {
     const std::string type = spec.name;
@@ -373,6 +396,11 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
         // At the stock level: a new profile may buy it.
         pack.parts.push_back(ModelPart(type, kCityBodyKit, CARSLOTID_BODY, kCityBodyKit));
         pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityBodyKitLabel)));
+        pack.parts.push_back(ModelPart(type, kCityUniqueBodyKit, CARSLOTID_BODY, kCityUniqueBodyKitModel));
+        pack.parts.back().level = kCityUniqueLevel;
+        pack.parts.back().attributes.push_back(PartAttr("LANGUAGEHASH", bStringHash(kCityUniqueBodyKitLabel)));
+        pack.parts.push_back(RimPart(type, kCityUniqueRim));
+        pack.parts.back().level = kCityUniqueLevel;
     }
     pack.parts.push_back(
         ModelPart(type, Car(spec, "_FRONT_WINDOW"), CARSLOTID_FRONT_WINDOW, Car(spec, "_FRONT_WINDOW")));
@@ -460,6 +488,15 @@ void AddParts(CarPartPackDesc &pack, const CityCarSpec &spec)
                                             PartAttr("SHAPE", bStringHash("RECT"))};
         }
     }
+    if (type == kCityPlayerCar)
+    {
+        CarPartDesc vinyl(type, kCityUniqueVinyl, CARPARTID_VINYL);
+        vinyl.group = kCityUniqueVinylGroup;
+        vinyl.level = kCityUniqueLevel;
+        vinyl.attributes = {PartStringAttr("TEXTURE", kCityUniqueVinylTexture), PartAttr("NUMCOLOURS", 1),
+                            PartAttr("LANGUAGEHASH", bStringHash(kCityUniqueVinylLabel))};
+        pack.parts.push_back(vinyl);
+    }
     if (spec.striped)
     {
         CarPartDesc vinyl(type, Car(spec, "_STRIPES"), CARPARTID_VINYL);
@@ -481,13 +518,7 @@ CarPartPackDesc Parts(const std::vector<CityCarSpec> &more)
     pack.parts.push_back(wheel);
     // The aftermarket rims: the same wheel in a texture of their own.
     for (const CityRim &rim : kCityRims)
-    {
-        CarPartDesc part = ModelPart(kWheelsType, rim.name, CARSLOTID_FRONT_WHEEL, rim.name);
-        part.attributes = {{kCarPartAttribTextureName, bStringHash(rim.texture), {}},
-                           {kRimSizeAttribute, static_cast<uint32_t>(rim.size), {}},
-                           {kCarPartAttribBrandName, bStringHash(kCityRimBrand), {}}};
-        pack.parts.push_back(part);
-    }
+        pack.parts.push_back(RimPart(kWheelsType, rim));
     return pack;
 }
 
@@ -499,27 +530,66 @@ void Name(char *field, size_t size, const std::string &text)
 
 // --- Files ---
 
+// A vinyl's texture and mask: colour 0 (rgb) over the whole texture, the mask full where lit(x, y).
+template <typename Lit>
+std::vector<TextureDesc> VinylLayer(const std::string &name, const uint8_t (&rgb)[3], Lit lit)
+{
+    const int n = kCityVinylSize * kCityVinylSize;
+    std::vector<uint16_t> image(size_t(n), 0), mask(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        mask[size_t(i)] = lit(i % kCityVinylSize, i / kCityVinylSize) ? 1 : 0;
+    return {Indexed(name, kCityVinylSize, image, {Abgr(rgb)}),
+            Indexed(name + "_MASK", kCityVinylSize, mask, {0xFF000000u, 0xFFF8F8F8u})};
+}
+
+// A rim's texture "<base>_WHEEL" and its inner mask, as big and as deep as the composite wheels
+// "DUMMY_WHEEL%d": a skinned car's wheels are tinted from them into its own target. The image is
+// the dark tyre (colour 0) round the rim's disc (colour 1, rgb) with a dark hub; the mask's tint
+// row 0 on the tyre and the hub keeps them as they are, row 15 on the rim takes the rim paint.
+std::vector<TextureDesc> RimTextures(const std::string &base, const uint8_t (&rgb)[3])
+{
+    std::vector<uint16_t> wheel(size_t(kSkinSize * kSkinSize), 0);
+    for (int y = 0; y < kSkinSize; ++y)
+        for (int x = 0; x < kSkinSize; ++x)
+        {
+            const float dx = x + 0.5f - kSkinSize / 2.0f, dy = y + 0.5f - kSkinSize / 2.0f;
+            const float r = std::sqrt(dx * dx + dy * dy) / (kSkinSize / 2.0f);
+            wheel[size_t(y * kSkinSize + x)] = r < kRimDisc && r > kRimHub ? 1 : 0;
+        }
+    return {Indexed(base + "_WHEEL", kSkinSize, wheel, {Abgr(kTyreRGB), Abgr(rgb)}),
+            Indexed(base + "_WHEEL_INNER_MASK", kSkinSize, wheel, {0xFF000000u, 0xFFF8F8F8u})};
+}
+
+// The player's unique vinyl, a band along the texture's diagonal.
+std::vector<TextureDesc> UniqueVinyl()
+{
+    return VinylLayer(kCityUniqueVinyl, kCityUniqueVinylColour,
+                      [](int x, int y) { return std::abs(x - y) <= kCityUniqueVinylBand; });
+}
+
 std::vector<uint8_t> CarTextures(const CityCarSpec &spec)
 {
     const uint8_t headOff[3] = {96, 96, 88}, headOn[3] = {248, 248, 232};
     const uint8_t brakeOff[3] = {96, 16, 16}, brakeOn[3] = {248, 32, 32}, tire[3] = {24, 24, 24};
     const std::string name = spec.name;
-    return Pack(name, "CARS\\" + name + "\\TEXTURES.BIN",
-                {Solid(Car(spec, "_SKIN1"), spec.colour), Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
-                 Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn), Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
-                 Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)});
+    std::vector<TextureDesc> textures = {
+        Solid(Car(spec, "_SKIN1"), spec.colour),           Solid(Car(spec, "_KIT00_HEADLIGHT_OFF"), headOff),
+        Solid(Car(spec, "_KIT00_HEADLIGHT_ON"), headOn),   Solid(Car(spec, "_KIT00_BRAKELIGHT_OFF"), brakeOff),
+        Solid(Car(spec, "_KIT00_BRAKELIGHT_ON"), brakeOn), Solid(Car(spec, "_TIRE"), tire)};
+    // The player's unique vinyl and rim live with its own textures: the car has no vinyl packs,
+    // and no other car may draw the rim.
+    if (name == kCityPlayerCar)
+        for (std::vector<TextureDesc> more : {UniqueVinyl(), RimTextures(kCityUniqueRim.texture, kCityUniqueRim.rgb)})
+            for (TextureDesc &texture : more)
+                textures.push_back(std::move(texture));
+    return Pack(name, "CARS\\" + name + "\\TEXTURES.BIN", textures);
 }
 
-// The vinyl: colour 0 over the whole texture, its mask full at and below kCityVinylRow.
+// The striped vinyl: its mask full at and below kCityVinylRow.
 std::vector<TextureDesc> Vinyl(const CityCarSpec &spec, const char *infix)
 {
-    const int n = kCityVinylSize * kCityVinylSize;
-    std::vector<uint16_t> image(size_t(n), 0), mask(size_t(n), 0);
-    for (int i = 0; i < n; ++i)
-        mask[size_t(i)] = i / kCityVinylSize >= kCityVinylRow ? 1 : 0;
-    const std::string name = std::string(spec.name) + infix + "STRIPES";
-    return {Indexed(name, kCityVinylSize, image, {Abgr(kCityVinylColour)}),
-            Indexed(name + "_MASK", kCityVinylSize, mask, {0xFF000000u, 0xFFF8F8F8u})};
+    return VinylLayer(std::string(spec.name) + infix + "STRIPES", kCityVinylColour,
+                      [](int, int y) { return y >= kCityVinylRow; });
 }
 
 std::vector<uint8_t> SharedTextures()
@@ -872,12 +942,18 @@ std::vector<DiscFile> CityCarModelFiles(const CityCarSpec &spec)
     {
         solids.push_back(Body(spec, lod));
         if (std::string(spec.name) == kCityPlayerCar)
-            solids.push_back(Body(spec, lod, true));
+            solids.push_back(Body(spec, lod, kWingKit));
         solids.push_back(Glass(spec, true, lod));
         solids.push_back(Glass(spec, false, lod));
     }
     if (std::string(spec.name) == kCityPlayerCar)
     {
+        // The unique parts' models, the kit's and the rim's, which their names keep last in the pack.
+        for (int lod = 0; lod < kLods; ++lod)
+        {
+            solids.push_back(Body(spec, lod, kScoopKit));
+            solids.push_back(Wheel(lod, kCityUniqueRim.name, kCityUniqueRim.texture));
+        }
         for (const char *door : kNumberDoors)
             solids.push_back(NumberDoor(door));
         solids.push_back(WindshieldDecalArea());
@@ -911,35 +987,19 @@ std::vector<DiscFile> CityCarFiles()
         for (DiscFile &file : CityCarModelFiles(spec))
             files.push_back(std::move(file));
     files.push_back({"CARS/TEXTURES.BIN", SharedTextures()});
-    // The rim and its inner mask, as big and as deep as the composite wheels "DUMMY_WHEEL%d": a
-    // skinned car's wheels are tinted from them into its own target. The image is the dark tyre
-    // (colour 0) round the rim's disc (colour 1) with a dark hub; the mask's tint row 0 on the tyre
-    // and the hub keeps them as they are, row 15 on the rim takes the rim paint.
     const uint8_t rim[3] = {40, 40, 44};
-    std::vector<uint16_t> wheel(size_t(kSkinSize * kSkinSize), 0);
-    for (int y = 0; y < kSkinSize; ++y)
-        for (int x = 0; x < kSkinSize; ++x)
-        {
-            const float dx = x + 0.5f - kSkinSize / 2.0f, dy = y + 0.5f - kSkinSize / 2.0f;
-            const float r = std::sqrt(dx * dx + dy * dy) / (kSkinSize / 2.0f);
-            wheel[size_t(y * kSkinSize + x)] = r < kRimDisc && r > kRimHub ? 1 : 0;
-        }
-    const uint32_t tyre = Abgr(kTyreRGB);
-    const std::vector<uint32_t> mask = {0xFF000000u, 0xFFF8F8F8u};
-    std::vector<TextureDesc> wheelTextures = {
-        Indexed(std::string(kWheelTexture) + "_WHEEL", kSkinSize, wheel, {tyre, Abgr(rim)}),
-        Indexed(std::string(kWheelTexture) + "_WHEEL_INNER_MASK", kSkinSize, wheel, mask)};
+    std::vector<TextureDesc> wheelTextures = RimTextures(kWheelTexture, rim);
     for (const CityRim &aftermarket : kCityRims)
     {
-        // A texture the rims of another size share is packed once; each rim has its inner mask too.
+        // A texture the rims of another size share is packed once.
         const std::string name = std::string(aftermarket.texture) + "_WHEEL";
         bool packed = false;
         for (const TextureDesc &texture : wheelTextures)
             packed = packed || texture.name == name;
         if (packed)
             continue;
-        wheelTextures.push_back(Indexed(name, kSkinSize, wheel, {tyre, Abgr(aftermarket.rgb)}));
-        wheelTextures.push_back(Indexed(name + "_INNER_MASK", kSkinSize, wheel, mask));
+        for (TextureDesc &texture : RimTextures(aftermarket.texture, aftermarket.rgb))
+            wheelTextures.push_back(std::move(texture));
     }
     files.push_back({"CARS/WHEELS/TEXTURES.BIN", Pack("WHEELS", "CARS\\WHEELS\\TEXTURES.BIN", wheelTextures)});
     std::vector<SolidDesc> wheels;

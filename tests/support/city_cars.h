@@ -39,6 +39,22 @@ constexpr int kCityBodyKitCost = 2500;
 // The names the customisation shows for the player car's two bodies: their labels and texts.
 constexpr const char *kCityBodyLabel = "PART_QR_PLAYER_BODY", *kCityBodyText = "STOCK BODY";
 constexpr const char *kCityBodyKitLabel = "PART_QR_PLAYER_BODY_KIT01", *kCityBodyKitText = "STREET KIT";
+// The player car's unique parts, of the unique part level: the front room lists them only once the
+// career is beaten, the back room once the career has opened their kind to its top level (a body
+// kit, rim or vinyl marker each). The unique body kit: the stock body with a scoop on its bonnet.
+constexpr int kCityUniqueLevel = 7;
+constexpr const char *kCityUniqueBodyKit = "qr_player_BODY_KIT02";
+// Its model, named so that it lies last in the car's geometry pack (the pack's models go in
+// falling name-hash order), after every model the stock car reads, whose places stay as they were.
+constexpr const char *kCityUniqueBodyKitModel = "qr_player_BODY_KIT02_0";
+constexpr const char *kCityUniqueBodyKitLabel = "PART_QR_PLAYER_BODY_KIT02", *kCityUniqueBodyKitText = "SCOOP KIT";
+// The unique vinyl, of the unique vinyl group (6): its texture "qr_player_BOLT" (kCityVinylSize
+// square, in the car's own textures) shows kCityUniqueVinylColour where its mask lets it through,
+// a band kCityUniqueVinylBand texels either side of the texture's diagonal.
+constexpr const char *kCityUniqueVinyl = "qr_player_BOLT", *kCityUniqueVinylTexture = "BOLT";
+constexpr const char *kCityUniqueVinylLabel = "PART_QR_PLAYER_BOLT", *kCityUniqueVinylText = "LIGHTNING BOLT";
+constexpr int kCityUniqueVinylGroup = 6, kCityUniqueVinylBand = 3;
+constexpr uint8_t kCityUniqueVinylColour[3] = {250, 210, 30};
 constexpr const char *kCityRivalCars[3] = {"city_rival_1", "city_rival_2", "city_rival_3"};
 // The rival whose skin is composited from its paint with the vinyl "STRIPES" through a mask. The
 // player's car is skinned too (its paint is the one the player fits), without a vinyl.
@@ -96,6 +112,9 @@ constexpr CityRim kCityRims[] = {
     {"MESH_17_IN", 17, "MESHRIM", {225, 225, 235}},
     {"SPOKE_18_IN", 18, "SPOKERIM", {230, 190, 40}},
 };
+// The player car's unique rim, of the same maker: a part of the car's own type, its model and
+// texture in the car's own files, so that no other car draws it at random.
+constexpr CityRim kCityUniqueRim = {"BLADE_17_IN", 17, "BLADERIM", {40, 200, 210}};
 constexpr int kCityStockRimSize = 17, kCityRimSizeMin = 17, kCityRimSizeMax = 18;
 constexpr uint32_t kRimSizeAttribute = 0xeb0101e2; // the rim's size in inches
 constexpr const char *kCityRimBrand = "RIMBRAND01";

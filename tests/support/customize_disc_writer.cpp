@@ -273,15 +273,33 @@ std::vector<uint8_t> Showcase()
     return p.Chunk();
 }
 
+// A back-room twin pays in reward markers, not cash.
+bool IsBackRoom(const char *name)
+{
+    return std::string(name).find("_BACKROOM") != std::string::npos;
+}
+
+// The back room's marker name with its two counts below it, labelled (kMarkersX): an item
+// screen's cost and markers held, a category menu's markers held of its kind and in all.
+void BackRoomMarkers(Package &p, bool categoryMenu, int top)
+{
+    const int second = top + kMarkersRowDY, right = kMarkersX + kMarkersSecondDX;
+    p.String(kMarkerName, kMarkersX, top, kFromLeft)
+        .Text("MARKERS_FIRST", categoryMenu ? u"HELD" : u"COST", kMarkersX, second, false, kFromLeft)
+        .String(categoryMenu ? kMarkersOwned : kMarkerCost, kMarkersX + kMarkersCountDX, second, kFromLeft)
+        .Text("MARKERS_SECOND", categoryMenu ? u"TOTAL" : u"HELD", right, second, false, kFromLeft)
+        .String(categoryMenu ? kMarkerCost : kMarkersOwned, right + kMarkersCountDX, second, kFromLeft);
+}
+
 // A row of icons along the bottom with the title and the option's name, each icon in the white
 // texture (the screens give them no texture of their own). The category menus act on the
-// pressed icon, the item screens on the pad's accept.
-Package IconRow(const char *name, bool pressable = true)
+// pressed icon, the item screens on the pad's accept. In the back room the markers beside them.
+Package IconRow(const char *name, bool categoryMenu = true)
 {
     Package p(name);
     p.Image("OPTION_MASTER", kGrey, 300, 400, 1, 1).Image("ICON_SCROLL_REGION", kGrey, 20, 400, 600, 40);
     for (int n = 1; n <= 20; ++n)
-        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, pressable, true);
+        p.Image("option_" + std::to_string(n), kGrey, 20 + 30 * ((n - 1) % 20), 400, 24, 24, true, categoryMenu, true);
     // The option's name from the left, so the longest ("PERFORMANCE") stays on the screen.
     p.String(FEHashUpper("ICON_TITLE"), kIconTitleX, kIconTitleY, kFromLeft)
         .String(kScreenTitle, kScreenTitleX, kScreenTitleY, kFromLeft);
@@ -289,12 +307,14 @@ Package IconRow(const char *name, bool pressable = true)
     // career status beside it.
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
     p.StatusIcon(kCareerStatusIcon, kStatusIconX, kPartMarkY, kPartMarkSize);
+    if (IsBackRoom(name))
+        BackRoomMarkers(p, categoryMenu, kMarkersY);
     return p;
 }
 
-std::vector<uint8_t> IconMenu(const char *name, bool pressable = true)
+std::vector<uint8_t> IconMenu(const char *name, bool categoryMenu = true)
 {
-    return IconRow(name, pressable).Chunk();
+    return IconRow(name, categoryMenu).Chunk();
 }
 
 // The main screen's row; its start cues the garage camera, which pushes in from the garage's entry
@@ -459,6 +479,8 @@ std::vector<uint8_t> Paint(const char *name)
         .String(kMyCarsCount, kPaintCountX + kCountNumDX, kPaintCountY, kFromLeft)
         .Text("PAINT_HELP", u"A BUY   B BACK", kPaintHelpX, kPaintCountY, false, kFromLeft);
     p.Mark(0xd0582febu, kWhite, kPartMarkX, kPartMarkY, kPartMarkSize, kPartMarkSize, true);
+    if (IsBackRoom(name))
+        BackRoomMarkers(p, false, kPaintMarkersY);
     return p.Chunk();
 }
 
@@ -488,7 +510,7 @@ std::vector<uint8_t> Cart(const char *name)
     for (int i = 0; i < 4; ++i)
         p.String(totals[i], 300, 300 + 20 * i);
     // The back room's cart labels its two marker totals (to spend, left) by the open branch.
-    if (std::string(name).find("_BACKROOM") != std::string::npos)
+    if (IsBackRoom(name))
         p.String(0x8cdcb8edu, 40, 300, kFromLeft).String(0xd3d3b1f4u, 40, 340, kFromLeft);
     return p.Chunk();
 }
@@ -576,6 +598,25 @@ const std::pair<uint32_t, const char *> kBackRoomTitles[] = {
     {0x5d285ae7, "BACK ROOM PARTS"},
     {0xbfd5b50f, "BACK ROOM PERFORMANCE"},
     {0x10c3fe31, "BACK ROOM VISUAL"},
+};
+// The vinyl types' screen: its title and the vinyl groups, flame to contest.
+const std::pair<uint32_t, const char *> kVinylGroupNames[] = {
+    {0xda129752, "VINYL TYPES"}, {0xd9228fc6, "FLAMES"},       {0x1e8d885f, "TRIBAL"},
+    {0x1c619fd8, "STRIPES"},     {0x9c1b8935, "RACING FLAGS"}, {0x7956f7b0, "NATIONAL FLAGS"},
+    {0x2d5bff0f, "BODY"},        {0x209a9158, "UNIQUE"},       {0xcd057d21, "CONTEST"},
+};
+// The back room's marker names, by the categories that take them: the three branches, the parts
+// (body kits, spoilers, rims, hoods, roof scoops), the performance kinds (engine, transmission,
+// suspension, nitrous, tires, brakes, turbo, supercharger) and the visual ones (paint, vinyls,
+// decals, custom HUD).
+const std::pair<uint32_t, const char *> kMarkerNames[] = {
+    {0xd3a2fbe1, "PARTS MARKERS"},        {0x3c27a989, "PERFORMANCE MARKERS"}, {0x5692be6b, "VISUAL MARKERS"},
+    {0x7c50498c, "BODY KIT MARKERS"},     {0x52012995, "SPOILER MARKERS"},     {0x8a4bfbf2, "RIM MARKERS"},
+    {0x8a4699e1, "HOOD MARKERS"},         {0x830100f0, "ROOF SCOOP MARKERS"},  {0x2f3ec04d, "ENGINE MARKERS"},
+    {0xd1e77ca1, "TRANSMISSION MARKERS"}, {0xb7cbfcce, "SUSPENSION MARKERS"},  {0xc129562b, "NITROUS MARKERS"},
+    {0xd3efbefe, "TIRES MARKERS"},        {0x2884658f, "BRAKES MARKERS"},      {0xd3f65323, "TURBO MARKERS"},
+    {0x63a51aa2, "SUPERCHARGER MARKERS"}, {0xd3a2d4d3, "PAINT MARKERS"},       {0xd413e189, "VINYL MARKERS"},
+    {0xd2cbc510, "DECAL MARKERS"},        {0xc253ec92, "CUSTOM HUD MARKERS"},
 };
 // A junkman part's one description line, per kind (tires, brakes, suspension, transmission,
 // engine, turbo, supercharger, nitrous): what it does over the part it goes on.
@@ -876,6 +917,8 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
         labels.emplace_back(label, text);
     for (const auto &[label, text] : kBackRoomTitles)
         labels.emplace_back(label, text);
+    for (const auto &[label, text] : kMarkerNames)
+        labels.emplace_back(label, text);
     for (const auto &[label, text] : kJunkmanLines)
         labels.emplace_back(label, text);
     for (int n = 0; n < 10; ++n)
@@ -899,6 +942,10 @@ std::vector<std::pair<uint32_t, std::string>> CustomizeLabels()
         labels.emplace_back(bStringHash(spoiler.label), spoiler.text);
     labels.emplace_back(bStringHash(kCityBodyLabel), kCityBodyText);
     labels.emplace_back(bStringHash(kCityBodyKitLabel), kCityBodyKitText);
+    labels.emplace_back(bStringHash(kCityUniqueBodyKitLabel), kCityUniqueBodyKitText);
+    labels.emplace_back(bStringHash(kCityUniqueVinylLabel), kCityUniqueVinylText);
+    for (const auto &[label, text] : kVinylGroupNames)
+        labels.emplace_back(label, text);
     labels.emplace_back(bStringHash(kCityStockHoodLabel), kCityStockHoodText);
     for (const CityDecal &decal : kCityWindshieldDecals)
         labels.emplace_back(bStringHash(decal.label), decal.text);

@@ -138,6 +138,14 @@ constexpr uint8_t kRimBrandRGB[3] = {200, 170, 40};
 // Rim paint asked for while the car wears its stock rims.
 constexpr uint32_t kStockRimsAlertLabel = 0xbdb19a9f;
 constexpr const char *kStockRimsAlertText = "PUT AFTERMARKET RIMS ON YOUR CAR BEFORE YOU PAINT THEM.";
+// The back room's screens, where reward markers pay: from the left on the ground right of the
+// filter (the paint screen's at the top right, clear of its swatches), the name of the marker the
+// screen's category takes ("ENGINE MARKERS") and below it two labelled counts: on an item screen
+// "COST" (the markers one item costs) and "HELD" (the markers of that kind held), on a category
+// menu "HELD" and "TOTAL" (every customise marker held).
+constexpr uint32_t kMarkerName = 0x63ca8308, kMarkerCost = 0x23d918fe, kMarkersOwned = 0x83e3cd39;
+constexpr int kMarkersX = 420, kMarkersY = 316, kPaintMarkersY = 70;
+constexpr int kMarkersRowDY = 22, kMarkersCountDX = 54, kMarkersSecondDX = 90;
 // The cell's top-left corner, for cell 1 to 10.
 constexpr int CellX(int cell)
 {

@@ -71,7 +71,8 @@
 #                          game on the test's disc (in bin n with -DCARD_BIN=<n>, with c in cash
 #                          instead of the career's own with -DCARD_CASH=<c>, with its first n
 #                          cars only with -DCARD_CARS=<n>, its bin's rival race open or won with
-#                          -DCARD_RIVAL=open|won); the runs must
+#                          -DCARD_RIVAL=open|won, holding a back-room marker more for each part
+#                          of -DCARD_MARKERS=<part;...>, e.g. bodykit;rims); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place; with -DCARD_SAVED=1 the first run saves over it and
 #                          the second must leave what the first saved
@@ -134,6 +135,9 @@ if(CARD)
         if(CARD_RIVAL)
             list(APPEND card_bin --rival ${CARD_RIVAL})
         endif()
+        foreach(part ${CARD_MARKERS})
+            list(APPEND card_bin --marker ${part})
+        endforeach()
         execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
                         OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)
         if(NOT written EQUAL 0 OR NOT EXISTS "${CARD}/slot-a.card")

@@ -98,9 +98,21 @@ local function ChildNumber(activity, stem, sender)
     end
 end
 
--- A racer at the line finishes; the player's finish ends the race: the photo finish, or nothing
--- more in a race without its screen (the last opening race). A race ranked by points (the speed
--- trap) scores the rivals still driving for the rest of their way and places everyone again first.
+-- The place a racer crossing the line takes: one more than the racers over it before.
+local function PlaceAtLine(vars)
+    local place = 0
+    for n = 1, kMostRacers do
+        if vars["line" .. n .. "_1"] then
+            place = place + 1
+        end
+    end
+    return place
+end
+
+-- A racer at the line finishes; the player's finish ends the race. Won, the photo finish, or
+-- nothing more in a race without its screen (the last opening race); lost, the results at once,
+-- the photo finish and its prize being the winner's. A race ranked by points (the speed trap)
+-- scores the rivals still driving for the rest of their way and places everyone again first.
 local function AtLine(activity, message, vars)
     local racer, n = RacerOf(message)
     if racer == nil or activity.finishline ~= message.Sender or not FirstPass(vars, "line", n, 1) then
@@ -110,10 +122,17 @@ local function AtLine(activity, message, vars)
     if not Game.RacerIsHuman(n) then
         return false
     end
+    local place = PlaceAtLine(vars)
     if activity.RankPlayersByPoints then
-        Game.CalculateRanking(racer, n)
+        place = Game.CalculateRanking(racer, place)
     end
-    Game.EnterPostRaceFlow()
+    if place == 1 then
+        Game.EnterPostRaceFlow()
+    else
+        -- The statistics are final before the racers quit, as the winner's flow has them.
+        Game.ShowLosingPostRaceScreen()
+        Game.AbandonRace()
+    end
     ChangeState("finished")
     return true
 end
@@ -191,10 +210,10 @@ function career_event_time_expired(activity, message, vars)
     ChangeState("finished")
 end
 
--- After the photo finish the results table comes up over the street, its race won or not: the
--- post-race hook that opens it while the race is still on. The screen reads the race as it is
--- pushed, so the street turns back to free roam only once the player leaves it, which the screen
--- reports as the race abandoned.
+-- After the photo finish the results table comes up over the street, the race won or its clock run
+-- out: the post-race hook that opens it while the race is still on. The screen reads the race as
+-- it is pushed, so the street turns back to free roam only once the player leaves it, which the
+-- screen reports as the race abandoned.
 function career_event_outro(activity, message, vars)
     Game.ShowLosingPostRaceScreen()
 end

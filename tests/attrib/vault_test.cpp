@@ -630,6 +630,10 @@ const RecordDamage kRecordDamage[] = {
      [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
      { s.Class("pvehicle").Laid("SPARE", "float", 42).LayoutSize(64); },
      kRefusedClass, "not aligned"},
+    {"LaidFloatOffByTwoEndingTheLayout",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     { s.Class("pvehicle").Laid("SPARE", "float", 42).LayoutSize(46); },
+     kRefusedClass, "not aligned"},
     {"PointerValueMisaligned",
      [](testsupport::VaultSchema &, testsupport::CollectionDesc &c)
      { c.Set("MODEL", AttribValue::Key("viper")).ShiftPointer("MODEL", 4); },

@@ -411,21 +411,35 @@ const Corruption kCorruptions[] = {
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 16, 0x7FFFFFF0); }},
     {"ExportBytesPastImage", Attrib::kVaultBadExport, NoFixups,
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 12, 0xFFFFFFF0); }},
+    {"ExportRecordOffByTwo", Attrib::kVaultBadExport, NoFixups,
+     [](std::vector<uint8_t> &b, const VltImage::Offsets &o)
+     {
+         uint32_t at;
+         memcpy(&at, &b[o.expN + 12 + 16], 4);
+         SetWordAt(b, o.expN + 12 + 16, at + 2);
+     }},
     // A policy finds its export by id: a second export of the id would take over the first's block.
     {"ExportIdTwice", Attrib::kVaultBadExport, [](VltImage &i) { i.AddExport(1, 0x54321, "again", 0, 12); }, NoDamage},
     {"FixupOffsetPastTarget", Attrib::kVaultBadFixup,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 32, 0); }, NoDamage},
+    // The target is 31 bytes: a word at 28 would take one byte past it.
+    {"FixupOffsetWordPastTarget", Attrib::kVaultBadFixup,
+     [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 28, 0); }, NoDamage},
     {"FixupOffsetWraps", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrNull, 1, 0xFFFFFFFC, 0); },
      NoDamage},
     {"FixupMisaligned", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrNull, 1, 2, 0); }, NoDamage},
     {"FixupDependencyPastCount", Attrib::kVaultBadDependency,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 7, 0, 0); }, NoDamage},
+    {"FixupDependencyAtCount", Attrib::kVaultBadDependency,
+     [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 3, 0, 0); }, NoDamage},
     {"TargetDependencyPastCount", Attrib::kVaultBadDependency,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrSetFixupTarget, 9, 0, 0); }, NoDamage},
     {"TargetMissing", Attrib::kVaultBadDependency,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrSetFixupTarget, 2, 0, 0); }, NoDamage},
     {"ValuePastDependency", Attrib::kVaultBadFixup,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 0, 33); }, NoDamage},
+    {"ValueOneBytePastDependency", Attrib::kVaultBadFixup,
+     [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 0, 32); }, NoDamage},
     {"ExportFromAnImage", Attrib::kVaultBadDependency, [](VltImage &i) { i.AddFixup(VltImage::kPtrExport, 1, 0, 5); },
      NoDamage},
     {"StringPastStrN", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrString, 0, 0, 400); },
@@ -468,7 +482,7 @@ TEST_P(VaultRefusal, RefusedWithoutWritingOrRegistering)
     c.damage(vlt, image.GetOffsets());
     const std::vector<uint8_t> vltBefore = vlt;
     std::vector<uint32_t> bin(8, 0x5A5A5A5Au);
-    ASSERT_TRUE(AddDepFile("bad.bin", bin.data(), 32));
+    ASSERT_TRUE(AddDepFile("bad.bin", bin.data(), 31));
 
     Attrib::VaultError error;
     EXPECT_EQ(AddVault("bad.vlt", vlt.data(), unsigned(vlt.size()), &error), nullptr);

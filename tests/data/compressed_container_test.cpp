@@ -229,6 +229,15 @@ TEST(LZCompressChoice, SmallerOfHuffAndJdlzElseStored)
          }(),
          LZ_ID_HUFF},
         {"Random", RandomBytes(4096, 17), LZ_ID_RAWW},
+        {"HuffJustAsLargeAsJdlz", // equal sizes go to HUFF
+         []
+         {
+             Bytes b = RandomBytes(14, 1);
+             for (auto &x : b)
+                 x &= 0x01;
+             return b;
+         }(),
+         LZ_ID_HUFF},
         {"HuffJustAsLargeAsStored", // HUFF at exactly length + 16 is kept
          []
          {

@@ -371,6 +371,29 @@ TEST_F(VaultLoading, FixupTypeAboveStringEndsTheList)
     EXPECT_TRUE(RemoveDepFile("six.bin"));
 }
 
+TEST_F(VaultLoading, ExportRecordEndingTheImageIsInside)
+{
+    VltImage image;
+    image.Dependency("end.vlt").Dependency("end.bin");
+    const uint32_t rec = image.Record("recordrecord", 12);
+    image.AddExport(1, 0x12345, "thing", rec, 12);
+    image.AddFixup(VltImage::kPtrSetFixupTarget, 1, 0, 0).AddFixup(VltImage::kPtrNull, 1, 0, 0);
+    std::vector<uint8_t> vlt = image.Build();
+    // The record moved to the image's last 12 bytes: it still lies wholly inside.
+    ASSERT_EQ(vlt.size() % 4, 0u);
+    const uint32_t last = static_cast<uint32_t>(vlt.size() - 12);
+    memcpy(&vlt[image.GetOffsets().expN + 12 + 16], &last, 4);
+    std::vector<uint32_t> bin(2, 7);
+    ASSERT_TRUE(AddDepFile("end.bin", bin.data(), 8));
+    Attrib::VaultError error;
+    Attrib::Vault *vault = AddVault("end.vlt", vlt.data(), unsigned(vlt.size()), &error);
+    ASSERT_NE(vault, nullptr) << error.mText;
+    vault->Deinitialize();
+    vault->Release();
+    EXPECT_TRUE(RemoveVault("end.vlt"));
+    EXPECT_TRUE(RemoveDepFile("end.bin"));
+}
+
 // Refused images ---------------------------------------------------------------------------------
 
 struct Corruption

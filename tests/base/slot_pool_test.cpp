@@ -64,6 +64,11 @@ TEST(SlotPool, SizesFlagsAndZeroFill)
     EXPECT_EQ(direct->SlotSize, 10);
     EXPECT_EQ(direct->GetFlags(), 15);
     SlotPool::DeleteSlotPool(direct);
+    // A slot too small for the free-list link is refused; one word is enough.
+    EXPECT_EQ(SlotPool::NewSlotPool(3, 4, "tiny", MAIN_MEMORY_POOL), nullptr);
+    SlotPool *word = SlotPool::NewSlotPool(4, 4, "word", MAIN_MEMORY_POOL);
+    ASSERT_NE(word, nullptr);
+    SlotPool::DeleteSlotPool(word);
 
     PoolFixture none(8, 0);
     EXPECT_TRUE(bIsSlotPoolFull(none.pool));

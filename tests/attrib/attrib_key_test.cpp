@@ -20,6 +20,11 @@ const KeyCase kKeyCases[] = {
     {"pvehicle", 0x4A97EC8Fu, 0x44B78C9B8DDA5D34ull},
     {"default", 0xEEC2271Au, 0xD7EDBD362D7D2152ull},
     {"abc", 0xA0D5CF33u, 0x253C221AA936E943ull},
+    // Whole blocks: one of 12 bytes (32-bit), one of 24 (64-bit), then a tail; only the total
+    // length is added before the last mix.
+    {"twelve bytes", 0xCFE14664u, 0x4B74E85F0DF77772ull},
+    {"exactly twenty-four char", 0x50B3BEC6u, 0x2B655F9338B372C0ull},
+    {"engine_torque_curve_table", 0x882AF673u, 0x2DDBD1CDB44A4E0Bull},
     {"", 0, 0},
     {nullptr, 0, 0},
 };

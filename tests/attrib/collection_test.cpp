@@ -226,6 +226,13 @@ TEST_F(AttribCollection, AddAttributeSizing)
     const unsigned char zero[12] = {};
     EXPECT_EQ(memcmp(c->GetData(kName, 0), zero, 12), 0);
 
+    // Four bytes still fit the node's data word.
+    Attrib::Class *gauge = MakeClass(Attrib::StringToKey("gauge"), {Def(0x10, kFloat, 0, 4, 1, 0)}, 0, 4);
+    ASSERT_NE(gauge, nullptr);
+    Collection *g = Dynamic(gauge, nullptr, 0x6001, 4);
+    ASSERT_TRUE(g->AddAttribute(0x10, 1));
+    EXPECT_EQ(g->GetTable().Find(0x10)->mFlags, Node::kByValue);
+
     // Refusals: present already, in the layout, not defined, key 0.
     EXPECT_FALSE(c->AddAttribute(kSmall, 1));
     EXPECT_FALSE(c->AddAttribute(kMass, 1));

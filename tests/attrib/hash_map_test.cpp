@@ -141,6 +141,31 @@ TEST(AttribHashMap, KeyShiftRotatesTheHome)
     EXPECT_EQ(m.Home(0x10000001u), ((0x10000001u << 4) | (0x10000001u >> 28)) % 7);
     ASSERT_TRUE(m.Add(MakeNode(0x10000001u, 1)));
     EXPECT_EQ(m.FindIndex(0x10000001u), m.Home(0x10000001u));
+    // Rotated left: 0x12345678 becomes 0x23456781, 591751041 = 7 * 84535863, so home 0 (rotated
+    // right it would be 4).
+    EXPECT_EQ(m.Home(0x12345678u), 0u);
+}
+
+TEST(AttribHashMap, SearchLengthRunsUpTo255ThenTheTableGrows)
+{
+    // 257 keys with home 0 in 300 slots: the 256th lies 255 slots on, the most a node's 8-bit
+    // search length holds; the 257th makes the table grow instead.
+    Attrib::HashMap m;
+    m.Init(300, 0);
+    std::vector<uint32_t> keys;
+    for (uint32_t k = 1; k <= 256; ++k)
+    {
+        ASSERT_TRUE(m.Add(MakeNode(k * 300, k * 900))) << k;
+        keys.push_back(k * 300);
+    }
+    EXPECT_EQ(m.Size(), 300u);
+    EXPECT_EQ(m.GetNodeAtIndex(0)->mMax, 255);
+    EXPECT_EQ(m.WorstCollision(), 255u);
+    CheckHashMap(m, keys);
+    ASSERT_TRUE(m.Add(MakeNode(257 * 300, 257 * 900)));
+    keys.push_back(257 * 300);
+    EXPECT_GT(m.Size(), 300u);
+    CheckHashMap(m, keys);
 }
 
 TEST(AttribHashMapRemoval, EveryRemainingKeyStaysFindable)

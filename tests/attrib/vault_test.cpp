@@ -371,6 +371,29 @@ TEST_F(VaultLoading, FixupTypeAboveStringEndsTheList)
     EXPECT_TRUE(RemoveDepFile("six.bin"));
 }
 
+TEST_F(VaultLoading, ExportRecordEndingTheImageIsInside)
+{
+    VltImage image;
+    image.Dependency("end.vlt").Dependency("end.bin");
+    const uint32_t rec = image.Record("recordrecord", 12);
+    image.AddExport(1, 0x12345, "thing", rec, 12);
+    image.AddFixup(VltImage::kPtrSetFixupTarget, 1, 0, 0).AddFixup(VltImage::kPtrNull, 1, 0, 0);
+    std::vector<uint8_t> vlt = image.Build();
+    // The record moved to the image's last 12 bytes: it still lies wholly inside.
+    ASSERT_EQ(vlt.size() % 4, 0u);
+    const uint32_t last = static_cast<uint32_t>(vlt.size() - 12);
+    memcpy(&vlt[image.GetOffsets().expN + 12 + 16], &last, 4);
+    std::vector<uint32_t> bin(2, 7);
+    ASSERT_TRUE(AddDepFile("end.bin", bin.data(), 8));
+    Attrib::VaultError error;
+    Attrib::Vault *vault = AddVault("end.vlt", vlt.data(), unsigned(vlt.size()), &error);
+    ASSERT_NE(vault, nullptr) << error.mText;
+    vault->Deinitialize();
+    vault->Release();
+    EXPECT_TRUE(RemoveVault("end.vlt"));
+    EXPECT_TRUE(RemoveDepFile("end.bin"));
+}
+
 // Refused images ---------------------------------------------------------------------------------
 
 struct Corruption
@@ -411,21 +434,35 @@ const Corruption kCorruptions[] = {
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 16, 0x7FFFFFF0); }},
     {"ExportBytesPastImage", Attrib::kVaultBadExport, NoFixups,
      [](std::vector<uint8_t> &b, const VltImage::Offsets &o) { SetWordAt(b, o.expN + 12 + 12, 0xFFFFFFF0); }},
+    {"ExportRecordOffByTwo", Attrib::kVaultBadExport, NoFixups,
+     [](std::vector<uint8_t> &b, const VltImage::Offsets &o)
+     {
+         uint32_t at;
+         memcpy(&at, &b[o.expN + 12 + 16], 4);
+         SetWordAt(b, o.expN + 12 + 16, at + 2);
+     }},
     // A policy finds its export by id: a second export of the id would take over the first's block.
     {"ExportIdTwice", Attrib::kVaultBadExport, [](VltImage &i) { i.AddExport(1, 0x54321, "again", 0, 12); }, NoDamage},
     {"FixupOffsetPastTarget", Attrib::kVaultBadFixup,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 32, 0); }, NoDamage},
+    // The target is 31 bytes: a word at 28 would take one byte past it.
+    {"FixupOffsetWordPastTarget", Attrib::kVaultBadFixup,
+     [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 28, 0); }, NoDamage},
     {"FixupOffsetWraps", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrNull, 1, 0xFFFFFFFC, 0); },
      NoDamage},
     {"FixupMisaligned", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrNull, 1, 2, 0); }, NoDamage},
     {"FixupDependencyPastCount", Attrib::kVaultBadDependency,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 7, 0, 0); }, NoDamage},
+    {"FixupDependencyAtCount", Attrib::kVaultBadDependency,
+     [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 3, 0, 0); }, NoDamage},
     {"TargetDependencyPastCount", Attrib::kVaultBadDependency,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrSetFixupTarget, 9, 0, 0); }, NoDamage},
     {"TargetMissing", Attrib::kVaultBadDependency,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrSetFixupTarget, 2, 0, 0); }, NoDamage},
     {"ValuePastDependency", Attrib::kVaultBadFixup,
      [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 0, 33); }, NoDamage},
+    {"ValueOneBytePastDependency", Attrib::kVaultBadFixup,
+     [](VltImage &i) { i.AddFixup(VltImage::kPtrDepRelative, 1, 0, 32); }, NoDamage},
     {"ExportFromAnImage", Attrib::kVaultBadDependency, [](VltImage &i) { i.AddFixup(VltImage::kPtrExport, 1, 0, 5); },
      NoDamage},
     {"StringPastStrN", Attrib::kVaultBadFixup, [](VltImage &i) { i.AddFixup(VltImage::kPtrString, 0, 0, 400); },
@@ -468,7 +505,7 @@ TEST_P(VaultRefusal, RefusedWithoutWritingOrRegistering)
     c.damage(vlt, image.GetOffsets());
     const std::vector<uint8_t> vltBefore = vlt;
     std::vector<uint32_t> bin(8, 0x5A5A5A5Au);
-    ASSERT_TRUE(AddDepFile("bad.bin", bin.data(), 32));
+    ASSERT_TRUE(AddDepFile("bad.bin", bin.data(), 31));
 
     Attrib::VaultError error;
     EXPECT_EQ(AddVault("bad.vlt", vlt.data(), unsigned(vlt.size()), &error), nullptr);
@@ -629,6 +666,10 @@ const RecordDamage kRecordDamage[] = {
     {"LaidFloatOffByTwo",
      [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
      { s.Class("pvehicle").Laid("SPARE", "float", 42).LayoutSize(64); },
+     kRefusedClass, "not aligned"},
+    {"LaidFloatOffByTwoEndingTheLayout",
+     [](testsupport::VaultSchema &s, testsupport::CollectionDesc &)
+     { s.Class("pvehicle").Laid("SPARE", "float", 42).LayoutSize(46); },
      kRefusedClass, "not aligned"},
     {"PointerValueMisaligned",
      [](testsupport::VaultSchema &, testsupport::CollectionDesc &c)

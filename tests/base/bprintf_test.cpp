@@ -187,6 +187,7 @@ TEST(bPrintfEngine, FixedPointAndVectors)
         {Fmt("%.0z", 65536), "1"},
         {Fmt("%z", 0x1FFFF), "2.00"},
         {Fmt("%.3z", 0x4000), "0.250"},
+        {Fmt("%.1z", 0x14000), "1.3"}, // the next digit, 5, rounds up
         {Fmt("%+z", 65536), "+1.00"},
         {Fmt("%z", 0x7FFFFFFF), "32768.00"},
         {Fmt("%v3", v3), "[    1.00,    2.00,    3.00]"},

@@ -122,6 +122,28 @@ TEST(bChunk, VerifyFindsChunksRunningPastTheirParent)
     }
     Loaded file(good);
     EXPECT_EQ(bVerifyChunks(file.First(), file.size), -1);
+
+    // Empty chunks that end their parent and the block exactly are whole.
+    testsupport::ChunkWriter empty;
+    empty.Begin(0x80000001).Data(0x2, {}).End().Data(0x3, {});
+    Loaded emptyFile(empty.Bytes());
+    EXPECT_EQ(bVerifyChunks(emptyFile.First(), emptyFile.size), -1);
+}
+
+TEST(bChunk, VerifyRefusesNestingPast64Levels)
+{
+    for (int levels : {64, 65})
+    {
+        testsupport::ChunkWriter w;
+        for (int i = 0; i < levels; ++i)
+            w.Begin(0x80000001);
+        w.Data(0x2, {1, 2, 3, 4});
+        for (int i = 0; i < levels; ++i)
+            w.End();
+        Loaded file(w.Bytes());
+        // The 65th nested chunk, at byte 64 * 8, is one level too deep.
+        EXPECT_EQ(bVerifyChunks(file.First(), file.size), levels == 64 ? -1 : 64 * 8) << levels;
+    }
 }
 
 TEST(bChunkLoader, BucketsAndLookup)

@@ -64,6 +64,11 @@ TEST(SlotPool, SizesFlagsAndZeroFill)
     EXPECT_EQ(direct->SlotSize, 10);
     EXPECT_EQ(direct->GetFlags(), 15);
     SlotPool::DeleteSlotPool(direct);
+    // A slot too small for the free-list link is refused; one word is enough.
+    EXPECT_EQ(SlotPool::NewSlotPool(3, 4, "tiny", MAIN_MEMORY_POOL), nullptr);
+    SlotPool *word = SlotPool::NewSlotPool(4, 4, "word", MAIN_MEMORY_POOL);
+    ASSERT_NE(word, nullptr);
+    SlotPool::DeleteSlotPool(word);
 
     PoolFixture none(8, 0);
     EXPECT_TRUE(bIsSlotPoolFull(none.pool));
@@ -99,6 +104,17 @@ TEST(SlotPool, ChainAllocationExpandsByCountWhenLarger)
     EXPECT_EQ(end, last);
     EXPECT_EQ(f.pool->NumAllocatedSlots, 5);
 
+    // Exactly the 3 free: no expansion.
+    void *three = f.pool->Malloc(3, nullptr);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(f.Blocks(), 1);
+    for (SlotPoolEntry *e = static_cast<SlotPoolEntry *>(three); e;)
+    {
+        SlotPoolEntry *next = e->GetNext();
+        bFree(f.pool, e);
+        e = next;
+    }
+
     // 10 more than the 3 free, and more than 8 / 4 + 1: one expansion of 10.
     ASSERT_NE(f.pool->Malloc(10, nullptr), nullptr);
     EXPECT_EQ(f.Blocks(), 2);
@@ -116,6 +132,7 @@ TEST(SlotPool, SlotNumbersAcrossBlocks)
     unsigned char *slots = f.pool->GetSlots();
     EXPECT_EQ(f.pool->GetSlotNumber(slots + 5 * 12 + 7), 5);
     EXPECT_EQ(f.pool->GetSlotNumber(slots - 4), -1); // inside the header
+    EXPECT_EQ(f.pool->GetSlotNumber(slots + 8 * 12), -1); // just past the last slot
     int outside = 0;
     EXPECT_EQ(f.pool->GetSlotNumber(&outside), -1);
     EXPECT_EQ(f.pool->GetSlot(8), nullptr);

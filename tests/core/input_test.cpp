@@ -387,6 +387,11 @@ TEST_F(TernInputTest, StickChangesReportOncePerAxisAfterTheClamp)
     EXPECT_EQ(data[Device::DATA_LAST_AXIS + 0], PD_ALSTICKXMIN);
     EXPECT_EQ(data[Device::DATA_LAST_AXIS + 3], 30);
     EXPECT_TRUE(Frame().empty());
+
+    // The main stick's second axis is the left directional too.
+    s.stickY = 60;
+    EXPECT_EQ(Frame(), (std::vector<Seen>{{3, Event::TYPE_CHANGE, Event::OBJECT_DIRECTIONLEFT, 0}}));
+    EXPECT_NE(Pad(3)->GetData()[Device::DATA_MAIN_Y], 0);
 }
 
 TEST_F(TernInputTest, UpdateDropsUnreadEventsAndAFullQueueLosesTheRest)

@@ -75,6 +75,23 @@ TEST_F(PadReader, KeepsReadingPastAFullRing)
     EXPECT_EQ(PadRingBuffer[last][0].pad.button, PAD_BUTTON_A);
 }
 
+TEST_F(PadReader, CalibrationWaitsWhileTheCountdownStandsAtFiveSeconds)
+{
+    PlatformInitJoystick();
+    pads.Plug(1, HostPadKind::Wheel);
+    ASSERT_TRUE(ReadAt(10.0f));
+    const u32 before = Calibrations(1);
+    // A countdown of exactly 5 s is not below 5 s yet.
+    calibrationTimer[1] = 5.0f;
+    ASSERT_TRUE(ReadAt(10.5f));
+    EXPECT_EQ(Calibrations(1), before);
+    ASSERT_TRUE(ReadAt(11.0f));
+    EXPECT_EQ(Calibrations(1), before + 1);
+    pads.Unplug(1); // forgotten again, as the next case expects
+    ASSERT_TRUE(ReadAt(11.5f));
+    EXPECT_EQ(notYetCalibrating[1], 1);
+}
+
 TEST_F(PadReader, CalibratesAWheelOnceTwoSecondsAfterItIsSeen)
 {
     PlatformInitJoystick();

@@ -67,15 +67,17 @@ TEST_F(BigFileTest, ServesArchiveFilesByNameWithoutRegardToCaseOrSlashes)
 TEST_F(BigFileTest, AFileStoredTwiceOpensTheCopyNearestTheLastRead)
 {
     std::vector<uint8_t> near0 = PatternBytes(100, 10), far1 = PatternBytes(100, 20);
+    // One byte short of a sector: read from its own sector on, it leaves the head in that sector.
+    std::vector<uint8_t> tail = PatternBytes(BIGFILE_SECTOR_SIZE - 1, 30);
     BigFileArchiveWriter archive;
     // Data file 0: DUP at sector 0, then 10 sectors of filler; data file 1: DUP again at its start
     // (total sector 11), then TAIL.
     archive.Add("DUP.BIN", near0, 0).Add("FILL.BIN", PatternBytes(10 * BIGFILE_SECTOR_SIZE), 0);
-    archive.Add("DUP.BIN", far1, 1).Add("TAIL.BIN", PatternBytes(64), 1);
+    archive.Add("DUP.BIN", far1, 1).Add("TAIL.BIN", tail, 1);
     Install(archive);
     ASSERT_EQ(sPlatterixDriver->NumDirectoryEntries, 4);
 
-    EXPECT_EQ(ReadWhole("TAIL.BIN").size(), 64u); // the head now rests at total sector 12
+    EXPECT_EQ(ReadWhole("TAIL.BIN"), tail); // the head now rests at total sector 12
     EXPECT_EQ(sPlatterixDriver->CurrentSector, 12);
     EXPECT_EQ(ReadWhole("DUP.BIN"), far1);
     bFileFlushCachedFiles(); // or the cached handle of the far copy is reused

@@ -23,6 +23,7 @@ TEST(LZHeaderFormat, ValidIdsAndVersions)
         {LZ_ID_HUFF, 2, false},
         {LZ_ID_JDLZ, 2, true},
         {LZ_ID_JDLZ, 1, false},
+        {LZ_ID_JDLZ, 3, false},
         {LZ_ID_RAWW, 1, true},
         {LZ_ID_RAWW, 0, false},
         {LZ_ID_COMP, 1, true},
@@ -228,6 +229,24 @@ TEST(LZCompressChoice, SmallerOfHuffAndJdlzElseStored)
          }(),
          LZ_ID_HUFF},
         {"Random", RandomBytes(4096, 17), LZ_ID_RAWW},
+        {"HuffJustAsLargeAsJdlz", // equal sizes go to HUFF
+         []
+         {
+             Bytes b = RandomBytes(14, 1);
+             for (auto &x : b)
+                 x &= 0x01;
+             return b;
+         }(),
+         LZ_ID_HUFF},
+        {"HuffJustAsLargeAsStored", // HUFF at exactly length + 16 is kept
+         []
+         {
+             Bytes b = RandomBytes(61, 1);
+             for (auto &x : b)
+                 x &= 0x1F;
+             return b;
+         }(),
+         LZ_ID_HUFF},
         {"TinyDistinct", distinct, LZ_ID_JDLZ},
         {"OneByte", {42}, LZ_ID_JDLZ},
     };
@@ -266,6 +285,16 @@ TEST(LZCompressChoice, HuffThatDoesNotFitLosesToJdlz)
     EXPECT_EQ(LZCompress(&one, 1, tiny.data(), tiny.size()), 0);
 }
 
+TEST(LZCompressChoice, StoredContainerFillsADestinationOfExactlyItsSize)
+{
+    Bytes data = RandomBytes(300, 19);
+    ExactBuffer exact(data.size() + 16);
+    ASSERT_EQ(RAWCompress(data.data(), unsigned(data.size()), exact.data(), exact.size()), int(data.size()) + 16);
+    EXPECT_EQ(HeaderOf(exact.Take(exact.size())).ID, LZ_ID_RAWW);
+    ExactBuffer oneShort(data.size() + 15);
+    EXPECT_EQ(RAWCompress(data.data(), unsigned(data.size()), oneShort.data(), oneShort.size()), 0);
+}
+
 TEST(LZCompressChoice, EncodersStopAtTheDestinationEnd)
 {
     Bytes data = RandomBytes(2000, 18);
@@ -290,6 +319,7 @@ TEST(DamagedContainer, HandMadeFaultsAreRefused)
         {"COMP distance zero", CompContainer({0x08, 0x00, 'a', 'b', 'c', 0x00, 0x00}, 6), 6},
         {"COMP distance before the start", CompContainer({0x02, 0x00, 'a', 0x00, 0x02}, 4), 4},
         {"COMP reference past the end", CompContainer({0x02, 0x00, 'a', 0x0F, 0x01}, 4), 4},
+        {"COMP literal past the end", CompContainer({0x00, 0x00, 'a', 'b', 'c'}, 2), 2},
         {"COMP flag word cut in half",
          CompContainer(
              []

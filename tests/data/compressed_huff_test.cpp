@@ -35,6 +35,20 @@ int LongestCodeLength(const Bytes &stream)
     return 0;
 }
 
+// The bits of a number: z zeros, a one, then v + 4 - 2^(z+2) in z + 2 bits.
+std::string NumberCode(uint32_t v)
+{
+    int z = 0;
+    while (v + 4 >= (1u << (z + 3)))
+        ++z;
+    std::string bits(size_t(z), '0');
+    bits += '1';
+    uint32_t x = v + 4 - (1u << (z + 2));
+    for (int b = z + 1; b >= 0; --b)
+        bits += ((x >> b) & 1) ? '1' : '0';
+    return bits;
+}
+
 // A stream with 24-bit sizes, escape 0 and the bits given (tables, then codes).
 Bytes HuffStream(uint32_t size, const char *bits)
 {
@@ -72,10 +86,32 @@ TEST(HUFFFormat, ThousandZerosCodeFirstAndLastByteAndOneRun)
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_EQ(stream.Take(size_t(size > 0 ? size : 0)), expected);
 
+    // Eight zeros: the run of six costs 6 bits as codes and 6 as escape and number; a tie is
+    // written plainly.
+    size = HUFF_encode(stream.data(), stream.size(), Bytes(8, 0).data(), 8);
+    expected = {0x30, 0xFB, 0x00, 0x00, 0x08, 0x01};
+    tail = Bits("110 100 100"       // the same tables
+                "0 000000 0"        // the first zero, six codes, the last zero
+                "1 100 1 0000000"); // end
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(stream.Take(size_t(size > 0 ? size : 0)), expected);
+
     // LZCompress keeps the smaller: JDLZ's 21 bytes against HUFF's 28.
     Bytes chosen = Encode(LZCompress, Bytes(1000, 0));
     EXPECT_EQ(HeaderOf(chosen).ID, LZ_ID_JDLZ);
     EXPECT_EQ(chosen.size(), 21u);
+}
+
+TEST(HUFFFormat, RunsStopAfter30001Repeats)
+{
+    // 40000 zeros: the first byte, a run of 30001, the byte that stopped it, a run of the 9996
+    // before the last byte, and the last byte.
+    ExactBuffer stream(64);
+    int size = HUFF_encode(stream.data(), stream.size(), Bytes(40000, 0).data(), 40000);
+    Bytes expected = {0x30, 0xFB, 0x00, 0x9C, 0x40, 0x01};
+    Bytes tail = Bits("110 100 100 0 1" + NumberCode(30001) + "0 1" + NumberCode(9996) + "0 1 100 1 0000000");
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(stream.Take(size_t(size > 0 ? size : 0)), expected);
 }
 
 TEST(HUFFFormat, NumbersInAHandMadeStream)
@@ -108,6 +144,18 @@ TEST(HUFFFormat, EscapeValueInTheDataIsALiteral)
     EXPECT_EQ(Decode(HuffContainer(stream.Take(size_t(size)), unsigned(data.size())), data.size(), &decoded),
               int(data.size()));
     EXPECT_EQ(decoded, data);
+}
+
+TEST(HUFFFormat, EscapeIsTheLastOfEquallyLongUnusedStretches)
+{
+    // Unused: 10-19 and 100-109, ten values each; the later stretch gives the escape.
+    Bytes data;
+    for (int v = 0; v < 256; ++v)
+        if ((v < 10 || v > 19) && (v < 100 || v > 109))
+            data.push_back(static_cast<unsigned char>(v));
+    ExactBuffer stream(LZGetMaxCompressedSize(unsigned(data.size())));
+    ASSERT_GT(HUFF_encode(stream.data(), stream.size(), data.data(), unsigned(data.size())), 0);
+    EXPECT_EQ(stream.data()[5], 100);
 }
 
 TEST(HUFFFormat, CodesAreLimitedTo15Bits)

@@ -4,8 +4,61 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace lztest;
+
+namespace
+{
+struct JdlzReference
+{
+    bool Near;
+    unsigned Distance;
+    unsigned Length;
+
+    bool operator==(const JdlzReference &) const = default;
+};
+
+// The references of a well-formed container in stream order; literals are stepped over.
+std::vector<JdlzReference> JdlzReferences(const Bytes &container)
+{
+    std::vector<JdlzReference> references;
+    size_t at = 16;
+    unsigned typeFlags = container[at++];
+    unsigned matchFlags = container[at++];
+    int typeBits = 8;
+    int matchBits = 8;
+    while (at < container.size())
+    {
+        if ((typeFlags & 1) == 0)
+            ++at;
+        else
+        {
+            unsigned b0 = container[at];
+            unsigned b1 = container[at + 1];
+            at += 2;
+            if (matchFlags & 1)
+                references.push_back({true, (b0 & 0x0F) + 1, (((b0 & 0xF0) << 4) | b1) + 3});
+            else
+                references.push_back({false, ((b0 >> 5) << 8) + b1 + 17, (b0 & 0x1F) + 3});
+            matchFlags >>= 1;
+            --matchBits;
+        }
+        typeFlags >>= 1;
+        if (--typeBits == 0 && at < container.size())
+        {
+            typeFlags = container[at++];
+            typeBits = 8;
+        }
+        if (matchBits == 0 && at < container.size())
+        {
+            matchFlags = container[at++];
+            matchBits = 8;
+        }
+    }
+    return references;
+}
+} // namespace
 
 TEST(JDLZFormat, ThousandZerosAreOneLiteralAndOneNearReference)
 {
@@ -14,6 +67,82 @@ TEST(JDLZFormat, ThousandZerosAreOneLiteralAndOneNearReference)
     // The reference: distance code 0 (distance 1), length code 996 = 0x3E4.
     Bytes expected = JdlzContainer({0xFE, 0xFF, 0x00, 0x30, 0xE4}, 1000);
     EXPECT_EQ(container, expected);
+}
+
+TEST(JDLZFormat, NearReferencesHoldAtMost4098Bytes)
+{
+    // One literal, a near reference of the longest length (code 0xFFF), then one of the other 901.
+    Bytes container = Encode(JLZCompress, Bytes(5000, 0));
+    EXPECT_EQ(container, JdlzContainer({0xFE, 0xFF, 0x00, 0xF0, 0xFF, 0x30, 0x82}, 5000));
+}
+
+TEST(JDLZFormat, FarReferencesHoldAtMost34Bytes)
+{
+    // 40 distinct bytes twice: the repeat lies 40 back, so it takes far references of 34 and 6.
+    Bytes data;
+    for (int i = 0; i < 80; ++i)
+        data.push_back(static_cast<unsigned char>(i % 40 + 1));
+    Bytes payload = {0x00, 0xFC}; // tokens 0-7 literals; both references far
+    for (int i = 0; i < 40; ++i)
+    {
+        payload.push_back(static_cast<unsigned char>(i + 1));
+        if (i % 8 == 7)
+            payload.push_back(i == 39 ? 0xFF : 0x00); // the last type byte: two references
+    }
+    // Distance code 40 - 17 = 23; length codes 31 and 3.
+    payload.insert(payload.end(), {0x1F, 0x17, 0x03, 0x17});
+    EXPECT_EQ(Encode(JLZCompress, data), JdlzContainer(payload, 80));
+}
+
+TEST(JDLZFormat, DistanceSixteenIsStillNear)
+{
+    // 16 distinct bytes and their repeat: one near reference of distance 16 (code 15), length 16.
+    Bytes data;
+    for (int i = 0; i < 32; ++i)
+        data.push_back(static_cast<unsigned char>(i % 16 + 1));
+    Bytes payload = {0x00, 0xFF};
+    for (int i = 0; i < 16; ++i)
+    {
+        payload.push_back(static_cast<unsigned char>(i + 1));
+        if (i % 8 == 7)
+            payload.push_back(i == 15 ? 0xFF : 0x00);
+    }
+    payload.insert(payload.end(), {0x0F, 0x0D});
+    EXPECT_EQ(Encode(JLZCompress, data), JdlzContainer(payload, 32));
+}
+
+TEST(JDLZFormat, AnOlderLongerFarMatchReplacesOneOf34Bytes)
+{
+    // A (50 bytes), 20 others, A's first 34 bytes, 20 others, A again. At the last A the newest
+    // candidate matches 34 bytes; the older whole A is longer and is taken, though a far reference
+    // carries only 34 of it: the reference reaches back to the first A.
+    Bytes a = RandomBytes(50, 31);
+    Bytes data = a;
+    for (int i = 0; i < 20; ++i)
+        data.push_back(static_cast<unsigned char>(0xC0 + i));
+    data.insert(data.end(), a.begin(), a.begin() + 34);
+    for (int i = 0; i < 20; ++i)
+        data.push_back(static_cast<unsigned char>(0xE0 + i));
+    const unsigned last = unsigned(data.size());
+    data.insert(data.end(), a.begin(), a.end());
+    std::vector<JdlzReference> references = JdlzReferences(Encode(JLZCompress, data));
+    ASSERT_GE(references.size(), 2u);
+    EXPECT_EQ(references[references.size() - 2], (JdlzReference{false, last, 34}));
+}
+
+TEST(JDLZFormat, MatchesReachBack2064Bytes)
+{
+    // Noise whose start repeats exactly 2064 bytes later: the farthest distance a far reference
+    // holds, so the repeat costs two references and a literal instead of 35 literals.
+    Bytes noise = RandomBytes(2064, 23);
+    Bytes data = noise;
+    data.insert(data.end(), noise.begin(), noise.begin() + 35);
+    Bytes alone = Encode(JLZCompress, noise);
+    Bytes repeated = Encode(JLZCompress, data);
+    EXPECT_LE(repeated.size(), alone.size() + 8);
+    Bytes decoded;
+    ASSERT_EQ(Decode(repeated, data.size(), &decoded), int(data.size()));
+    EXPECT_EQ(decoded, data);
 }
 
 TEST(JDLZFormat, NearReferenceOfDistanceOneRepeatsTheLastByte)

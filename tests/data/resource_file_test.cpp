@@ -585,6 +585,33 @@ TEST_F(ResourceFileTest, TemporaryChunksLoadAndGoWhilePermanentOnesMoveAndKeepTh
     bFree(first);
 }
 
+TEST_F(ResourceFileTest, PaddingBeforeAMovedChunkTakesNineTo136Bytes)
+{
+    // The temporary chunk between two permanent ones leaves a gap of 8 or 9 bytes modulo 128:
+    // 8 bytes cannot carry a padding chunk's header and data, so it takes 128 more.
+    for (auto [temporaryData, padding] : {std::pair{128, 136}, std::pair{129, 9}})
+    {
+        SCOPED_TRACE(temporaryData);
+        ChunkWriter w;
+        IndexedChunk(w, kLoggedId, 0);
+        IndexedChunk(w, kLoggedId, 1, size_t(temporaryData));
+        IndexedChunk(w, kLoggedId, 2);
+        std::vector<uint8_t> bytes = w.Bytes();
+        bChunk *chunks = static_cast<bChunk *>(bMalloc(static_cast<int>(bytes.size()), 0x2000));
+        memcpy(chunks, bytes.data(), bytes.size());
+        bChunk *first = chunks;
+        int size = static_cast<int>(bytes.size());
+        ASSERT_TRUE(LoadTempPermChunks(&first, &size, 0x2000, "padding", IsOddIndex));
+        EXPECT_EQ(size, 12 + padding + 12);
+        const bChunk *gap = reinterpret_cast<const bChunk *>(reinterpret_cast<unsigned char *>(first) + 12);
+        EXPECT_EQ(gap->GetID(), 0u);
+        EXPECT_EQ(gap->GetSize(), padding - 8);
+        UnloadChunks(first, size, "padding");
+        bFree(first);
+        gLog.clear();
+    }
+}
+
 TEST_F(ResourceFileTest, PermanentChunksNestedTooDeepToSplitLoadInPlace)
 {
     ChunkWriter w;

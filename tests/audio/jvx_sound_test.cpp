@@ -748,6 +748,22 @@ TEST_F(JVXSoundTest, GamePlayRestartsStopTheStreamChannels)
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
 }
 
+// The music's volume is the master volume times the front end's or the game's music slider.
+TEST_F(JVXSoundTest, MusicVolumeFollowsTheSliderOfTheMode)
+{
+    AudioSettings settings;
+    settings.MasterVol = 0.5f;
+    settings.FEMusicVol = 0.8f;
+    settings.IGMusicVol = 0.4f;
+    mSound->m_pCurAudioSettings = &settings;
+    mSound->m_eSndGameMode = SND_FRONTEND;
+    EXPECT_FLOAT_EQ(mSound->GetCurMusicVolume(), 0.4f);
+    mSound->m_eSndGameMode = SND_STREETRACE;
+    EXPECT_FLOAT_EQ(mSound->GetCurMusicVolume(), 0.2f);
+    mSound->m_pCurAudioSettings = nullptr;
+    EXPECT_EQ(mSound->GetCurMusicVolume(), 0.0f);
+}
+
 TEST_F(JVXSoundTest, FrontEndLoadEntersTheMainAndMusicManagersOnly)
 {
     Record({eMM_MAIN, eMM_MUSIC, eMM_PLAYERCAR, eMM_COLLISION});

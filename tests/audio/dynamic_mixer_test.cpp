@@ -527,6 +527,54 @@ TEST_F(DynamicMixerTest, AnASREnvelopeWithSustainZeroSustainsForOneFrame)
     EXPECT_EQ(mBytes, file);
 }
 
+// Frames exactly one envelope frame long land on the stages' ends: the release is over once its
+// whole time has passed in an AR envelope and only after it in an ATR one, and the sustain runs
+// through its last moment. Swing -1200, each stage one frame.
+TEST_F(DynamicMixerTest, EnvelopeStagesEndExactlyOnTheirTime)
+{
+    const float frame = 16.66667f / 1000.0f; // one envelope frame, exact in the mixer's ms
+    struct Step
+    {
+        int trigger;
+        float dt;
+        int output;
+    };
+    struct Row
+    {
+        const char *what;
+        EventDesc event;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"AR: over at the release's end",
+         {DMENV_AR, -1200, kCtl, 1, SHAPE_DWN_LINEAR, 0, 1, SHAPE_UP_LINEAR, {}},
+         {{0x7FFF, frame, 0}, {0x7FFF, frame, 0}}},
+        {"ASR: sustained at the sustain's end",
+         {DMENV_ASR, -1200, kCtl, 1, SHAPE_DWN_LINEAR, 1, 1, SHAPE_UP_LINEAR, {}},
+         {{0x7FFF, frame, -1200}, {0x7FFF, frame, -1200}}},
+        {"ATR: still releasing at the release's end",
+         {DMENV_ATR, -1200, kCtl, 1, SHAPE_DWN_LINEAR, 0, 1, SHAPE_DWN_LINEAR, {}},
+         {{0x7FFF, frame, -1199}, {0, 0.0f, -1199}, {0, frame, 0}}},
+    };
+    FakeMixObject &ctl = Object(kCtl);
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        MixMapWriter w;
+        w.State(kPlayer).events.push_back(r.event);
+        ASSERT_TRUE(Build(w));
+        std::vector<int> out, expected;
+        for (const Step &step : r.steps)
+        {
+            ctl.own[0] = step.trigger;
+            Frame(step.dt);
+            out.push_back(Value(EventID(kPlayer, 0)));
+            expected.push_back(step.output);
+        }
+        EXPECT_EQ(out, expected);
+        mMap->DestroyMainMixMap();
+    }
+}
+
 // Minimum 0 and maxima front 100, right 200, rear 400, left 800, linear: the roll-off follows the
 // quadrant's two boundary directions, crossfaded by the azimuth within it.
 TEST_F(DynamicMixerTest, ThreeDRollOffFollowsTheQuadrant)

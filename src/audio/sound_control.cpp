@@ -95,6 +95,7 @@ const FEPackage kFEPackages[] = {
     {"Pause_Controller.fng", FEGroup::Pause},
     {"Pause_Performance_Tuning.fng", FEGroup::Pause},
     {"InGamePhotoMaster.fng", FEGroup::PhotoPause},
+    {"InGame_MC_Main_GC.fng", FEGroup::MemoryCard},
     {"InGame_MC_Main.fng", FEGroup::MemoryCard},
     {"SixDaysLater.fng", FEGroup::StoryCard},
     {"Mel_vix.fng", FEGroup::Ignored},

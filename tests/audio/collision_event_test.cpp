@@ -45,7 +45,7 @@ class FollowingMover : public CameraMover
 // collision stitches (stitch i named i), and the collections:
 // impacts "levelsN" with N levels of three stitches (level L: 3L, 3L + 1, 3L + 2) and volumes
 // 1000 to 4000, "gapped" (levels 0 and 2), "silent" (none), "smokewall" (a smokable wall),
-// "carfront"; scrapes "grind" and "mute" (no effect).
+// "wall" (a wall alone), "carfront"; scrapes "grind" and "mute" (no effect).
 class CollisionEventTest : public sndfwtest::FrameworkTest
 {
   protected:
@@ -133,6 +133,9 @@ class CollisionEventTest : public sndfwtest::FrameworkTest
         db.Collection("audioimpact", "silent").SetArray("DESCRIPTION", {AttribValue::Key("CAR")});
         db.Collection("audioimpact", "smokewall")
             .SetArray("DESCRIPTION", {AttribValue::Key("SMOKABLE"), AttribValue::Key("WALL")})
+            .SetArray("STITCH_LEVEL_0", {4});
+        db.Collection("audioimpact", "wall")
+            .SetArray("DESCRIPTION", {AttribValue::Key("WALL")})
             .SetArray("STITCH_LEVEL_0", {4});
         db.Collection("audioimpact", "carfront")
             .SetArray("DESCRIPTION", {AttribValue::Key("CAR"), AttribValue::Key("FRONT")})
@@ -286,13 +289,16 @@ TEST_F(CollisionEventTest, ALightTouchOfASmokableWallIsSilent)
 {
     const struct
     {
+        const char *collection;
         float magnitude;
         bool sounds;
-    } rows[] = {{9.5f / 127.0f, false}, {10.0f / 127.0f + 1e-4f, true}};
+    } rows[] = {{"smokewall", 9.5f / 127.0f, false}, {"smokewall", 10.0f / 127.0f + 1e-4f, true},
+                {"wall", 9.5f / 127.0f, true}}; // a wall that is not smokable sounds at any touch
     for (const auto &row : rows)
     {
-        Sound::CollisionEvent event(Params("audioimpact", "smokewall", row.magnitude), true);
-        EXPECT_EQ(event.GetIntensity(), row.sounds ? 10 : 9);
+        SCOPED_TRACE(row.collection);
+        Sound::CollisionEvent event(Params("audioimpact", row.collection, row.magnitude), true);
+        EXPECT_EQ(event.GetIntensity(), row.magnitude > 10.0f / 127.0f ? 10 : 9);
         EXPECT_EQ(event.GetImpactStich() != nullptr, row.sounds) << event.GetIntensity();
     }
 }

@@ -428,6 +428,15 @@ TEST_F(SmackableDriveByTest, AStandingPropWhooshesByItsOwnTypeWhenTheCarPassesCl
         EXPECT_EQ(played.ClosingVelocity, row.speed);
         EXPECT_EQ(played.pJVXCar, mPlayerState);
     }
+    // Leaning with its up axis 0.85 high, a prop still stands.
+    StopAll();
+    mTriggers.clear();
+    mProps.clear();
+    Prop("post", 5.0f, 0.0f, 0.85f, 0x5FF);
+    Drive(bVector3(0.0f, 12.0f, 0.0f));
+    Frame();
+    ASSERT_EQ(Playing(), 1);
+    EXPECT_EQ(Whooshes()[0].eDriveByType, DRIVE_BY_LAMPPOST);
 }
 
 // A prop lying on its side whooshes as the camera flies past it: within 4 m of the point 2 m ahead

@@ -333,6 +333,15 @@ TEST_F(DynamicMixerTest, SubMixChannelsSumAndClampToTheirSwing)
         EXPECT_EQ(Value(SubMixID(kPlayer, 0)), r.output);
         EXPECT_EQ(Half(Sink(), 0) & 0xFFFF, r.hw0);
     }
+    // The upper bound has 15 bits: 200 dB is kept whole.
+    mMap->DestroyMainMixMap();
+    MixMapWriter high;
+    high.State(kPlayer).subMix.push_back({kPlayer, 20000, -10000, {Word(kCtl, 0), Word(kCtl, 1)}});
+    ASSERT_TRUE(Build(high));
+    ctl.own[0] = 15000;
+    ctl.own[1] = 6000;
+    Frame();
+    EXPECT_EQ(Value(SubMixID(kPlayer, 0)), 20000);
 }
 
 // A channel whose object is not attached writes only its first preset halfword, with the
@@ -402,6 +411,41 @@ TEST_F(DynamicMixerTest, PitchIsClampedWithAndWithoutA3DInput)
             Frame();
             EXPECT_EQ(Half(Sink(), 0), r.hw0);
         }
+    }
+}
+
+// A frequency preset is 25000 Hz moved by the level in cents, never above 25000; an azimuth (any
+// other format) is the level itself within 0 … 25000.
+TEST_F(DynamicMixerTest, FrequencyAndAzimuthPresetsFromTheLevel)
+{
+    struct Row
+    {
+        int format;
+        int level;
+        int hw0;
+    } rows[] = {
+        {DMX_FREQ, 0, 25000},     {DMX_FREQ, -1200, 12500}, {DMX_FREQ, 600, 25000},
+        {DMX_FREQ, -20000, 77},   {DMX_AZIM, 30000, 25000}, {DMX_AZIM, 25000, 25000},
+        {DMX_AZIM, 1234, 1234},   {DMX_AZIM, -5, 0},
+    };
+    FakeMixObject &ctl = Object(kCtl);
+    Object(kSink);
+    for (int format : {DMX_FREQ, DMX_AZIM})
+    {
+        SCOPED_TRACE(format);
+        MixMapWriter w;
+        w.State(kPlayer).masterMix.push_back(Master({Word(kCtl, 0)}, format, {{0, 0, 0}}));
+        ASSERT_TRUE(Build(w));
+        for (const Row &r : rows)
+        {
+            if (r.format != format)
+                continue;
+            SCOPED_TRACE(r.level);
+            ctl.own[0] = r.level;
+            Frame();
+            EXPECT_EQ(Half(Sink(), 0) & 0xFFFF, r.hw0);
+        }
+        mMap->DestroyMainMixMap();
     }
 }
 
@@ -483,6 +527,54 @@ TEST_F(DynamicMixerTest, AnASREnvelopeWithSustainZeroSustainsForOneFrame)
     EXPECT_EQ(mBytes, file);
 }
 
+// Frames exactly one envelope frame long land on the stages' ends: the release is over once its
+// whole time has passed in an AR envelope and only after it in an ATR one, and the sustain runs
+// through its last moment. Swing -1200, each stage one frame.
+TEST_F(DynamicMixerTest, EnvelopeStagesEndExactlyOnTheirTime)
+{
+    const float frame = 16.66667f / 1000.0f; // one envelope frame, exact in the mixer's ms
+    struct Step
+    {
+        int trigger;
+        float dt;
+        int output;
+    };
+    struct Row
+    {
+        const char *what;
+        EventDesc event;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"AR: over at the release's end",
+         {DMENV_AR, -1200, kCtl, 1, SHAPE_DWN_LINEAR, 0, 1, SHAPE_UP_LINEAR, {}},
+         {{0x7FFF, frame, 0}, {0x7FFF, frame, 0}}},
+        {"ASR: sustained at the sustain's end",
+         {DMENV_ASR, -1200, kCtl, 1, SHAPE_DWN_LINEAR, 1, 1, SHAPE_UP_LINEAR, {}},
+         {{0x7FFF, frame, -1200}, {0x7FFF, frame, -1200}}},
+        {"ATR: still releasing at the release's end",
+         {DMENV_ATR, -1200, kCtl, 1, SHAPE_DWN_LINEAR, 0, 1, SHAPE_DWN_LINEAR, {}},
+         {{0x7FFF, frame, -1199}, {0, 0.0f, -1199}, {0, frame, 0}}},
+    };
+    FakeMixObject &ctl = Object(kCtl);
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        MixMapWriter w;
+        w.State(kPlayer).events.push_back(r.event);
+        ASSERT_TRUE(Build(w));
+        std::vector<int> out, expected;
+        for (const Step &step : r.steps)
+        {
+            ctl.own[0] = step.trigger;
+            Frame(step.dt);
+            out.push_back(Value(EventID(kPlayer, 0)));
+            expected.push_back(step.output);
+        }
+        EXPECT_EQ(out, expected);
+        mMap->DestroyMainMixMap();
+    }
+}
+
 // Minimum 0 and maxima front 100, right 200, rear 400, left 800, linear: the roll-off follows the
 // quadrant's two boundary directions, crossfaded by the azimuth within it.
 TEST_F(DynamicMixerTest, ThreeDRollOffFollowsTheQuadrant)
@@ -520,6 +612,72 @@ TEST_F(DynamicMixerTest, ThreeDRollOffFollowsTheQuadrant)
     Frame();
     EXPECT_EQ(Value(ThreeDID(kPlayer, 0), true), -10000) << "an invalid block silences";
     EXPECT_EQ(Half(Sink(), 1), 0);
+}
+
+// The camera set says which words of the controller give the distance and the azimuth: word 1 and
+// word 3, word 0 and word 2, or none (a distance below the minima, straight ahead).
+TEST_F(DynamicMixerTest, TheCameraSetChoosesTheDistanceAndAzimuthWords)
+{
+    struct Row
+    {
+        int distanceSource, azimuthSource;
+        int q15;
+    } rows[] = {
+        {0, 0, 24575}, // 50 units at 90 degrees, as the quadrant's table has it
+        {1, 1, 32766}, // 0 units straight ahead
+        {2, 2, 32766},
+    };
+    FakeMixObject &pos = Object(kPos);
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.distanceSource << " " << r.azimuthSource);
+        MixMapWriter w;
+        CameraSetDesc set = Set(0, {100, 200, 400, 800});
+        set.distanceSource = r.distanceSource;
+        set.azimuthSource = r.azimuthSource;
+        w.State(kPlayer).threeD.push_back({kPos & 0xFFFFFF, {set}});
+        ASSERT_TRUE(Build(w));
+        pos.own[0] = 0;
+        pos.own[1] = 5000;
+        pos.own[2] = 0;
+        pos.own[3] = 0x4000;
+        pos.own[15] = 1;
+        Frame();
+        EXPECT_EQ(Value(ThreeDID(kPlayer, 0), false), r.q15);
+        mMap->DestroyMainMixMap();
+    }
+}
+
+// Doppler reads the near set's speed (word 13) under the rear, bumper, in-car and cut-scene cameras
+// and the far set's (word 14) under the others.
+TEST_F(DynamicMixerTest, DopplerReadsTheNearOrFarSpeedByCamera)
+{
+    FakeMixObject &pos = Object(kPos);
+    MixMapWriter w;
+    w.State(kPlayer).threeD.push_back({kPos & 0xFFFFFF, {Set(DMIX_DEFAULT_CAM, {100, 100, 100, 100}, 340)}});
+    ASSERT_TRUE(Build(w));
+    const st3DMixCtlUniqueData &u = *mMap->Get3DData(ThreeDID(kPlayer, 0));
+    pos.own[0] = pos.own[1] = 1000;
+    pos.own[13] = 3400;  // near: moving away, lower
+    pos.own[14] = -3400; // far: coming closer, higher
+    pos.own[15] = 1;
+    struct Row
+    {
+        eCamStates cam;
+        bool nearSet;
+    } rows[] = {
+        {DMIX_REAR_CAM, true},     {DMIX_KRZ_JUMP_CAM, false}, {DMIX_KRZ_BUMPER_CAM, true},
+        {DMIX_KRZ_COLLISION_CAM, false}, {DMIX_KRZ_INCAR_CAM, true}, {DMIX_KRZ_JUMP_CAM, false},
+        {DMIX_KRZ_NIS_CAM, true},
+    };
+    for (const Row &r : rows)
+    {
+        SCOPED_TRACE(r.cam);
+        for (int f = 0; f < 60; ++f)
+            Frame(1.0f / 60.0f, r.cam);
+        EXPECT_EQ(u.DopplerCents < 0, r.nearSet) << u.DopplerCents;
+        EXPECT_NE(u.DopplerCents, 0);
+    }
 }
 
 // A source moving away lowers the pitch, one coming closer raises it, smoothed by 0.2 a frame; the

@@ -119,6 +119,9 @@ TEST_F(GameStreams, ANewStreamIsSilentUntilItsUserSetsAVolume)
     JVXS_StreamChannel *c = Channel(STYPE_MUSIC);
     EXPECT_EQ(c->m_vol, 0);
     EXPECT_EQ(SNDSTRM_getprogvol(c->m_handle), 0);
+    // Made with the play options' volume 100 and no effects send, then turned down at once.
+    EXPECT_EQ(Lib(c)->po.vol, 100);
+    EXPECT_EQ(Lib(c)->po.fxlevel0, 0);
     for (const StreamSourceChannelState &st : Lib(c)->sourceChannelState)
         EXPECT_EQ(st.vol, 0.0f);
     EXPECT_EQ(c->SetVol(127, false), 0);
@@ -150,7 +153,11 @@ TEST_F(GameStreams, RampVolFadesOnAHundredStepScale)
         Step();
     EXPECT_EQ(SNDSTRM_getprogvol(c->m_handle), 127) << "there after the fade time";
 
-    EXPECT_EQ(c->SetVol(50, true), 0) << "a ramp of 250 ms";
+    streamlog::Start();
+    EXPECT_EQ(c->SetVol(50, true), 0);
+    calls = streamlog::Only(streamlog::Stop(), "autovol");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arg, 250) << "a ramp of 250 ms";
     EXPECT_EQ(c->m_vol, 50);
     EXPECT_EQ(Lib(c)->sourceChannelState[0].fader.targetVol, 63 / 127.0f);
     EXPECT_EQ(Lib(c)->sourceChannelState[0].fader.linked, true);
@@ -219,6 +226,8 @@ TEST_F(GameStreams, AlmostDoneInTheLast99Milliseconds)
     }
     EXPECT_EQ(c->GetTimeRemaining(), 99);
     EXPECT_TRUE(c->AlmostDone()) << "99 ms to the end";
+    ASSERT_GE(c->AddToStream("mem:a.str", 0, 0), 0);
+    EXPECT_FALSE(c->AlmostDone()) << "another request waits behind it";
     EXPECT_GE(c->GetCurrentTime(), 0);
     EXPECT_EQ(c->PurgeStream(), 0);
     EXPECT_TRUE(c->AlmostDone());

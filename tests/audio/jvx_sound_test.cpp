@@ -374,6 +374,15 @@ TEST_F(JVXSoundTest, NothingButLoaderCamerasAndLibraryRunsBeforeTheMapIsReady)
               (std::vector<std::string>{"0 params 0.00", "1 params 0.00", "mixer 250", "0 process", "1 process"}));
     EXPECT_FLOAT_EQ(mSound->m_pStateMgr[eMM_MAIN]->m_CurTime, 0.1f);
     SetSoundControlState(false, SNDSTATE_PAUSE, "test");
+
+    // A disc error runs one update of its own, a tenth of a second long, each way.
+    const float before = SndBase::m_fRunningTime;
+    gLog.clear();
+    SetSoundControlState(true, SNDSTATE_ERROR, "GC Error");
+    EXPECT_FLOAT_EQ(SndBase::m_fRunningTime, before + 0.1f);
+    EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "mixer 100"), 1);
+    SetSoundControlState(false, SNDSTATE_ERROR, "GC Error");
+    EXPECT_FLOAT_EQ(SndBase::m_fRunningTime, before + 0.2f);
 }
 
 // The countdown revs the rev manager queues.
@@ -737,6 +746,22 @@ TEST_F(JVXSoundTest, GamePlayRestartsStopTheStreamChannels)
     mScheduler->fSchedule_SimRate->RemoveTask(mSound->mEventID);
     mSound->mEventID = 0;
     SetSoundControlState(false, SNDSTATE_STOP_MUSIC, "test");
+}
+
+// The music's volume is the master volume times the front end's or the game's music slider.
+TEST_F(JVXSoundTest, MusicVolumeFollowsTheSliderOfTheMode)
+{
+    AudioSettings settings;
+    settings.MasterVol = 0.5f;
+    settings.FEMusicVol = 0.8f;
+    settings.IGMusicVol = 0.4f;
+    mSound->m_pCurAudioSettings = &settings;
+    mSound->m_eSndGameMode = SND_FRONTEND;
+    EXPECT_FLOAT_EQ(mSound->GetCurMusicVolume(), 0.4f);
+    mSound->m_eSndGameMode = SND_STREETRACE;
+    EXPECT_FLOAT_EQ(mSound->GetCurMusicVolume(), 0.2f);
+    mSound->m_pCurAudioSettings = nullptr;
+    EXPECT_EQ(mSound->GetCurMusicVolume(), 0.0f);
 }
 
 TEST_F(JVXSoundTest, FrontEndLoadEntersTheMainAndMusicManagersOnly)

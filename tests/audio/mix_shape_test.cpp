@@ -54,7 +54,7 @@ TEST_F(MixShapeTest, LevelConversionsAtTheirPointsAndClamps)
     const Case toQ15[] = {
         {0, 32767},  {1, 32767},    {5000, 32767}, // positive levels are unity
         {-1, 32692}, {-601, 16384}, {-602, 16365}, // an octave down halves
-        {-10000, 0}, {-9000, 0},                   // shifted to 49 or less: silence
+        {-10000, 0}, {-9000, 0}, {-5648, 0},       // shifted to 49 or less: silence
         {-20000, 0}, {INT_MIN, 0},                 // below the floor
     };
     for (const Case &c : toQ15)
@@ -157,6 +157,7 @@ TEST_F(MixShapeTest, ShapeValuesBetweenTheEnds)
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_EQPWR, 100 * 64 + 31, false), 31215);
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_EQPWR, 100 * 64 + 32, false), 31230);
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_EQPWR, 100 * 64 + 63, false), 31215);
+    EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_EQPWR, 490 * 64 + 20, false), 2078); // steep: every bit counts
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_LINEAR, 8192, false), 24575);
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_LINEAR, 16383, true), -602);
 
@@ -178,6 +179,9 @@ TEST_F(MixShapeTest, ShapeValuesBetweenTheEnds)
     EXPECT_NEAR(half, -301, 3);
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_EQPWR_SQ, 16384, true), 2 * half);
     EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_UP_EQPWR_SQ, 16384, true), -2 * half);
+    // A squared shape below -96 dB is silence: -48.31 dB squared is -96.62 dB.
+    EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_ONE_MIN_EQPWR, 30970, true), -4831);
+    EXPECT_EQ(KRZMixShape::GetCurveOutput(SHAPE_DWN_ONE_MIN_EQPWR_SQ, 30970, true), -10000);
 }
 
 TEST_F(MixShapeTest, AzimuthCrossfadesFromTheFirstShapeToTheSecond)
@@ -185,6 +189,7 @@ TEST_F(MixShapeTest, AzimuthCrossfadesFromTheFirstShapeToTheSecond)
     int x[2] = {0, 32767}; // first full, second silent
     EXPECT_EQ(KRZMixShape::GetAzimShapeOutput(SHAPE_DWN_LINEAR, SHAPE_DWN_LINEAR, x, 0), 32766);
     EXPECT_EQ(KRZMixShape::GetAzimShapeOutput(SHAPE_DWN_LINEAR, SHAPE_DWN_LINEAR, x, 0x2000), 16382);
+    EXPECT_EQ(KRZMixShape::GetAzimShapeOutput(SHAPE_DWN_LINEAR, SHAPE_DWN_LINEAR, x, 1), 32764); // the second counts
     EXPECT_EQ(KRZMixShape::GetAzimShapeOutput(SHAPE_DWN_LINEAR, SHAPE_DWN_LINEAR, x, 0x3FFF), 0);
     int secondFull[2] = {32767, 0};
     EXPECT_EQ(KRZMixShape::GetAzimShapeOutput(SHAPE_DWN_LINEAR, SHAPE_DWN_LINEAR, secondFull, 0x3FFF), 32765);

@@ -216,7 +216,7 @@ TEST_F(SoundControl, ScreensSwitchTheStatesOfTheirKind)
         {false, "Game_StartRace", Bit(SNDSTATE_STOP_MUSIC), 0},
         {false, "InGameBounty.fng", Bit(SNDSTATE_FE_UPSCREEN), 0},
         {false, "Career_Map.fng", Bit(SNDSTATE_FE_UPSCREEN), 0},
-        {false, "InGame_MC_Main_GC.fng", Bit(SNDSTATE_FE_UPSCREEN), 0},
+        {false, "InGame_MC_Main_GC.fng", Bit(SNDSTATE_PAUSE), 0},
         {false, nullptr, Bit(SNDSTATE_FE_UPSCREEN), 0},
         {true, "Pause_Main.fng", 0, 0},
         {true, "SixDaysLater.fng", 0, 0},
@@ -241,24 +241,31 @@ TEST_F(SoundControl, ScreensSwitchTheStatesOfTheirKind)
     }
 }
 
+// Both names of the in-game card screen; the game shows the second.
 TEST_F(SoundControl, TheMemoryCardScreenOverThePauseScreenLeavesThePauseAlone)
 {
-    FESoundControl(true, "Pause_Main.fng");
-    EXPECT_TRUE(mSound.m_bPause_MainFNG);
-    FESoundControl(true, "InGame_MC_Main.fng");
-    FESoundControl(false, "InGame_MC_Main.fng");
-    EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_PAUSE)) << "the pause menu is still up";
-    EXPECT_EQ(Paused(), "cmn");
-    FESoundControl(false, "Pause_Main.fng");
-    EXPECT_FALSE(mSound.m_bPause_MainFNG);
-    EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
-    EXPECT_EQ(Paused(), "");
+    for (const char *card : {"InGame_MC_Main.fng", "InGame_MC_Main_GC.fng"})
+    {
+        SCOPED_TRACE(card);
+        FESoundControl(true, "Pause_Main.fng");
+        EXPECT_TRUE(mSound.m_bPause_MainFNG);
+        FESoundControl(true, card);
+        FESoundControl(false, card);
+        EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_PAUSE)) << "the pause menu is still up";
+        EXPECT_EQ(Paused(), "cmn");
+        FESoundControl(false, "Pause_Main.fng");
+        EXPECT_FALSE(mSound.m_bPause_MainFNG);
+        EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
+        EXPECT_EQ(Paused(), "");
 
-    // Alone it pauses.
-    FESoundControl(true, "InGame_MC_Main.fng");
-    EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_PAUSE));
-    FESoundControl(false, "InGame_MC_Main.fng");
-    EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
+        // Alone it pauses, the music with the rest.
+        FESoundControl(true, card);
+        EXPECT_TRUE(IsSoundControlStateOn(SNDSTATE_PAUSE));
+        EXPECT_EQ(Paused(), "cmn");
+        FESoundControl(false, card);
+        EXPECT_FALSE(IsSoundControlStateOn(SNDSTATE_PAUSE));
+        EXPECT_EQ(Paused(), "");
+    }
 }
 
 TEST_F(SoundControl, ARaceSheetPurgesTheCopSpeechQueue)

@@ -45,6 +45,10 @@ TEST_F(SoundUtilsTest, InterpLineShapesBetweenItsEnds)
     cInterpLine eq;
     eq.Initialize(10.0f, 20.0f, 1000, EQ_PWR_SQ);
     EXPECT_LT(eq.Update(0.25f), 12.0f);
+    // Its position is the elapsed part in Q15, truncated: half way is 16383.
+    cInterpLine half;
+    half.Initialize(0.0f, 1.0f, 1000, EQ_PWR_SQ);
+    EXPECT_FLOAT_EQ(half.Update(0.5f), KRZMixShape::GetCurveOutput(SHAPE_UP_EQPWR_SQ, 16383, false) / 32767.0f);
 }
 
 TEST_F(SoundUtilsTest, InterpLineLengthsAndCompletion)
@@ -203,6 +207,7 @@ TEST(SoundUtilsSmooth, LimitsTheRateEachWay)
         }
     }
     EXPECT_FLOAT_EQ(smooth(0.5f, 0.6f, 0.25f), 0.6f);
+    EXPECT_FLOAT_EQ(smooth(0.5f, 0.9f, 0.25f), 0.75f); // a step below one
 }
 
 TEST(SoundUtilsTables, RoadNoiseTransitionVolumes)

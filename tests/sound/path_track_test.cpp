@@ -300,6 +300,44 @@ TEST_F(PathTrackTest, FadeCurves)
     pathgs.milliseconds = 1;
     PATHI_setpitchfadevolume(mTrack);
     EXPECT_EQ(bank->GetPitchMult(), 2048);
+    for (auto [to, end] : {std::pair{20000, 16384}, std::pair{-5, 0}})
+    {
+        pathgs.milliseconds = 0;
+        PATHI_custompitchfade(mTrack, to, 100, PATH_FADE_LINEAR);
+        EXPECT_EQ(mTrack->pitchfade.fadeto, end);
+        pathgs.milliseconds = 100;
+        PATHI_setpitchfadevolume(mTrack);
+        EXPECT_EQ(bank->GetPitchMult(), end);
+    }
+}
+
+// While a volume fade runs a new scale waits for the fade's next step, which applies it to the
+// value the curve gives, also where the curve stands at its start or the fade moves nowhere.
+TEST_F(PathTrackTest, AScaleSetDuringAFadeWaitsForItsNextStep)
+{
+    Path::PathTrackSndBank *bank = UseBankTrack();
+    struct Case
+    {
+        int to, curve, at;
+    } cases[] = {
+        {0, PATH_FADE_LINEAR, 0},          // a falling fade at its start: the full level
+        {100, PATH_FADE_EXPONENTIAL, 10},  // a fade to where it is counts as rising
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "to " << c.to << " curve " << c.curve);
+        ASSERT_EQ(PATH_volume(0x11000001, 100), 0);
+        PATHI_volume(mTrack, 100);
+        pathgs.milliseconds = 1000;
+        PATHI_fade(mTrack, c.to, 1000, c.curve);
+        ASSERT_EQ(PATH_volume(0x11000001, 50), 0);
+        EXPECT_EQ(bank->GetVolume(), 100);
+        pathgs.milliseconds = 1000 + static_cast<uint32_t>(c.at);
+        PATHI_setfadevolume(mTrack);
+        EXPECT_EQ(bank->GetVolume(), 50);
+    }
+    PATHI_volume(mTrack, 100);
+    ASSERT_EQ(PATH_volume(0x11000001, 100), 0);
 }
 
 class PathTrackRenderTest : public PathTrackTest

@@ -108,6 +108,13 @@ TEST_F(SndDspMixer, FourChannelPanAndSends)
     EXPECT_EQ(m.vAuxAS, 700);
     EXPECT_EQ(m.vAuxBS, 700);
     EXPECT_TRUE(mVpb.pb.mixerCtrl & AX_PB_MIXCTRL_SURROUND);
+    // The row is the azimuth's step of 1/256 turn: 90 degrees right is row 64.
+    SNDDRV_DSPMixerSetPan(&mVpb, bal, 0x4000, 0);
+    const SNDDRVMIXCHANNEL &c = *SNDDRV_DSPMixerChannel(&mVpb);
+    EXPECT_EQ(c.vL1, 0);
+    EXPECT_EQ(c.vR1, 23170);
+    EXPECT_NEAR(c.vBL1, 11357, 1);
+    EXPECT_NEAR(c.vBR1, 20196, 1);
 
     _AXVPB lfe = {};
     lfe.index = 6;

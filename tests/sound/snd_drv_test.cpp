@@ -557,6 +557,43 @@ TEST_F(SndDriver, DcVoiceLevelsByAzimuth)
     }
 }
 
+// Mono output puts a voice at equal power on both sides wherever it sits.
+TEST_F(SndDriver, MonoVoiceIsEqualPowerOnBothSides)
+{
+    StartIn(Snd::OUTPUTMODE_MONO);
+    ASSERT_EQ(Snd::gFoldDownTarget, Snd::FOLDDOWNTARGET_MONO);
+    PlayDc(8000, 0x4000);
+    AXHostPumpFrames(4);
+    const float *bal = snddrv.voice[0].balances;
+    EXPECT_FLOAT_EQ(bal[0], 0.7071068f);
+    EXPECT_FLOAT_EQ(bal[1], 0.7071068f);
+    for (int i = 3 * kN; i < 4 * kN; ++i)
+    {
+        ASSERT_EQ(Left(i), Right(i));
+        ASSERT_NEAR(Left(i), Through(8000, 23170), 1.0);
+    }
+}
+
+// A DSP voice's effects level goes to auxiliary bus A whichever bus it is set for.
+TEST_F(SndDriver, EffectsLevelOfADspVoiceGoesToBusA)
+{
+    StartIn(Snd::OUTPUTMODE_STEREO);
+    PlayDc(8000, 0);
+    FXVOLUME fx[4] = {{0.0f}, {0.5f}, {0.0f}, {0.0f}};
+    SNDSYS_entercritical();
+    sndgs.chan[0].pFxVolume = fx;
+    EXPECT_EQ(SNDPLATFORM_setfxlevel(0, 1), 0);
+    SNDSYS_leavecritical();
+    const SNDDRVMIXCHANNEL *c = SNDDRV_DSPMixerChannel(snddrv.voice[0].paxvpb);
+    EXPECT_EQ(c->vAL1, 16383);
+    EXPECT_EQ(c->vAR1, 16383);
+    EXPECT_EQ(c->vBL1, 0);
+    EXPECT_EQ(c->vBR1, 0);
+    SNDSYS_entercritical();
+    sndgs.chan[0].pFxVolume = nullptr;
+    SNDSYS_leavecritical();
+}
+
 TEST_F(SndDriver, LevelChangeRampsOverOneTick)
 {
     StartIn(Snd::OUTPUTMODE_STEREO);

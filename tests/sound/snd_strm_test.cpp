@@ -217,13 +217,20 @@ TEST_F(SndStream, ControlsOnAPlayingStereoStream)
     // One channel of its own: no spread.
     ASSERT_EQ(SNDSTRM_setazimuth(mStream, Snd::CHANNEL_RIGHT, 45.0f), 0);
     EXPECT_EQ(sndgs.chan[sndgs.chan[m].voices[1]].azimuth, 0x2000);
+    ASSERT_EQ(SNDSTRM_setazimuth(mStream, Snd::CHANNEL_RIGHT, 270.0f), 0); // a turn is 65536
+    EXPECT_EQ(sndgs.chan[sndgs.chan[m].voices[1]].azimuth, 0xC000);
     EXPECT_EQ(SNDSTRM_setvol(mStream, Snd::CHANNEL_LEFT, 0.5f), 0);
     EXPECT_FLOAT_EQ(sndgs.chan[sndgs.chan[m].voices[0]].programmedVol, 0.5f);
     EXPECT_FLOAT_EQ(sndgs.chan[sndgs.chan[m].voices[1]].programmedVol, 1.0f);
     EXPECT_EQ(SNDSTRM_fxlevel(mStream, 1, 10), SNDERR_INVPARAM);
+    EXPECT_EQ(SNDSTRM_fxlevel(mStream, 0, 64), 0);
+    EXPECT_FLOAT_EQ(S()->pFxVolume[0], 64 / 127.0f);
     // A fade on the variable timer lands exactly on its target and unlinks itself.
     ASSERT_EQ(SNDSTRM_autovol(mStream, 200, 0), 0);
     EXPECT_TRUE(S()->sourceChannelState[Snd::CHANNEL_RIGHT].fader.linked);
+    for (int i = 0; i < 10; ++i) // 100 ms: half way down
+        Step();
+    EXPECT_NEAR(S()->sourceChannelState[Snd::CHANNEL_RIGHT].vol, 0.5f, 0.06f);
     for (int i = 0; i < 40; ++i)
         Step();
     EXPECT_EQ(S()->sourceChannelState[Snd::CHANNEL_RIGHT].vol, 0.0f);
@@ -233,6 +240,21 @@ TEST_F(SndStream, ControlsOnAPlayingStereoStream)
     EXPECT_EQ(SNDSTRM_purge(mStream), 0);
     EXPECT_EQ(State(r), 3);
     EXPECT_EQ(S()->shandle, -1);
+}
+
+// A new stream takes its volume and effects sends from the play options, on a 127 scale.
+TEST_F(SndStream, PlayOptionsGiveTheNewStreamsLevels)
+{
+    ASSERT_EQ(SNDSTRM_destroy(mStream), 0);
+    SNDPLAYOPTS po;
+    SNDplaysetdef(&po);
+    po.vol = 100;
+    po.fxlevel0 = 64;
+    mStream = SNDSTRM_create(&po, 4, 16, mMem.data(), static_cast<int>(mMem.size() * 8));
+    ASSERT_GE(mStream, 0);
+    EXPECT_FLOAT_EQ(S()->sourceChannelState[0].vol, 100 / 127.0f);
+    for (int b = 0; b < Snd::gMaxFxBuses; ++b)
+        EXPECT_FLOAT_EQ(S()->pFxVolume[b], 64 / 127.0f) << b;
 }
 
 TEST_F(SndStream, DamagedDataChunksAreRefusedAndReleased)

@@ -49,6 +49,9 @@ TEST_F(SndSpeakers, StereoPanLaw)
     EXPECT_EQ(SNDI_pantoazimuth(64), 0);
     EXPECT_EQ(SNDI_pantoazimuth(0), 49152);
     EXPECT_EQ(SNDI_pantoazimuth(127), 16383);
+    // A stereo source on stereo output sits hard left and hard right.
+    EXPECT_EQ(sndgs.srcchancfg3d[1][0], 0xC000);
+    EXPECT_EQ(sndgs.srcchancfg3d[1][1], 0x4000);
 }
 
 TEST_F(SndSpeakers, LayoutsByChannelCount)
@@ -187,6 +190,15 @@ TEST_F(SndVoiceMaths, PitchFromDetuneBendAndLfo)
     c.pbendtable = &bend;
     iSNDcalcpitch(1);
     EXPECT_EQ(c.detunepitch, iSNDdetunetolinear(1181));
+    // A pitch LFO swings about its entry 64: entry 0 at depth 1200 is an octave down.
+    static const SCALINGTABLE lfo = {};
+    c.detunepitch = 0;
+    c.bendrange = 0;
+    c.ppitchlfo = &lfo;
+    c.curpitchlfoentry = 5;
+    c.pitchlfodepth = 1200;
+    iSNDcalcpitch(1);
+    EXPECT_EQ(c.detunepitch, 2048);
 }
 
 // ---- tags and patches ----

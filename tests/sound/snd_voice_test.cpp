@@ -200,6 +200,7 @@ TEST_F(SndVoice, StealingByPriorityAndAge)
         {1, {50, 50, 50}, 50, 0},                                // oldest first
         {1, {60, 50, 70}, 50, 1},                                //
         {0, {101, 120, 101}, 127, -1},                           // above 100 never
+        {0, {100, 101, 100}, 127, 0},                            // 100 still can be
         {0, {30, 20, 10}, 5, -1},      {0, {30, 20, 10}, 25, 2}, // the lowest priority first
     };
     for (const Case &c : cases)
@@ -221,6 +222,20 @@ TEST_F(SndVoice, StealingByPriorityAndAge)
         for (int v = 0; v < 3; ++v)
             SNDVOICEI_free(v);
     }
+}
+
+// Among the free voices the one freed longest ago is taken.
+TEST_F(SndVoice, TheVoiceFreedLongestAgoIsTakenFirst)
+{
+    Start();
+    const uint32_t freed[3] = {30, 10, 20};
+    for (int v = 0; v < 3; ++v)
+        sndgs.chan[v].timestamp = freed[v];
+    int h = -1;
+    EXPECT_EQ(SNDVOICEI_alloc(1, 50, &h, 0, 3), 1);
+    EXPECT_EQ(SNDVOICEI_alloc(1, 50, &h, 0, 3), 2);
+    for (int v = 1; v < 3; ++v)
+        SNDVOICEI_free(v);
 }
 
 TEST_F(SndVoice, GroupMasterIsHeldUntilItsLastLayerEnds)
@@ -268,7 +283,9 @@ TEST_F(SndVoice, ControlsAndTheirMendedErrors)
     EXPECT_EQ(vpb->pb.src.ratio, 0x10000u);
     EXPECT_EQ(SNDvol(h, 64), v);
     EXPECT_EQ(SNDCTRL_getprogvol(h), 64);
+    EXPECT_FLOAT_EQ(sndgs.chan[v].programmedVol, 64 / 127.0f);
     EXPECT_EQ(SNDfxlevel(h, 0, 100), v);
+    EXPECT_FLOAT_EQ(sndgs.chan[v].pFxVolume[0].fxLevel, 100 / 127.0f);
     EXPECT_EQ(SNDfxlevel(h, 1, 100), SNDERR_INVPARAM);
     SNDSYS_leavecritical();
     AXHostPumpFrames(100);
@@ -292,6 +309,26 @@ TEST_F(SndVoice, ControlsAndTheirMendedErrors)
     EXPECT_EQ(SNDCTRL_getprogvol(invalid), SNDERR_INVPARAM);
     EXPECT_EQ(SNDtimeremaining(invalid), SNDERR_INVPARAM);
     SNDSYS_leavecritical();
+}
+
+// A key above the timbre's base key and the bend range count in semitones of 100 cents.
+TEST_F(SndVoice, KeyAndBendRangeAreSemitones)
+{
+    Start();
+    BankWriter w;
+    SndPatch p;
+    SndSample s;
+    s.channels.push_back(Wave(3200));
+    p.timbres.push_back(SndTimbre().Int(10, 2).Sample(w.AddSample(s))); // bend range 2 semitones
+    w.AddPatch(p);
+    int bank = Add(w);
+    SNDPLAYOPTS po = Opts();
+    po.keynum = 72; // an octave above the base key 60
+    int h = PlayLocked(bank, 0, po);
+    ASSERT_GE(h, 0);
+    const CHANPUB &m = sndgs.chan[h & 0xFF];
+    EXPECT_EQ(m.initialdetune, 1200);
+    EXPECT_EQ(m.bendrange, 200);
 }
 
 TEST_F(SndVoice, LoopingSoundHasNoTimeRemaining)

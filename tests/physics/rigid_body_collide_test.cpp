@@ -186,13 +186,34 @@ TEST_F(RigidBodyCollideTest, SimpleBodyWithoutFlagsStaysButIsTested)
     EXPECT_TRUE(t->GetCollisionMap()->IsEmpty());
 }
 
+TEST_F(RigidBodyCollideTest, SimpleBodyBoxesStretchAlongTheirZByTheirSpeed)
+{
+    // Half a metre apart on z and within reach: at rest the boxes are flat and miss; at 2 m/s
+    // the first reaches a metre along its z.
+    float x = 0.0f;
+    for (float speed : {0.0f, 2.0f})
+    {
+        SCOPED_TRACE(speed);
+        SimpleRigidBody *s = Simple({x, 0.0f, 0.0f}, {0.0f, 0.0f, speed}, 0.5f);
+        SimpleRigidBody *t = Simple({x, 0.0f, 0.5f}, {0.0f, 0.0f, 0.0f}, 0.5f);
+        x += 10.0f;
+        s->ModifyFlags(0, SimpleRigidBody::OBBCollideWith_SRB);
+        t->ModifyFlags(0, SimpleRigidBody::OBBCollideWith_SRB);
+        SimpleRigidBody::Update(0.1f, nullptr);
+        EXPECT_EQ(s->GetCollisionMap()->Get(64 + t->GetIndex()), speed > 0.0f);
+        EXPECT_EQ(t->GetCollisionMap()->Get(64 + s->GetIndex()), speed > 0.0f);
+    }
+}
+
 TEST_F(RigidBodyCollideTest, SimpleBodyBasicPhysicsAndLinearMotion)
 {
     SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0.5f);
     s->ModifyFlags(0, SimpleRigidBody::ApplyBasicPhysics | SimpleRigidBody::LinearMotion);
     const float dt = 1.0f / 60.0f;
+    s->SetAngularVelocity({1.0f, 0.0f, 0.0f});
     SimpleRigidBody::Update(dt, nullptr);
     EXPECT_FLOAT_EQ(s->GetPosition().x, 9.9f * dt);
+    EXPECT_FLOAT_EQ(s->GetAngularVelocity().x, 0.98f); // spins lose more than they slide
 }
 
 TEST_F(RigidBodyCollideTest, SimpleBodyTakesForcesOnlyWithLinearMotion)
@@ -231,9 +252,13 @@ TEST_F(RigidBodyCollideTest, SimpleBodySameTypeSkipAndTriggerFlags)
 TEST_F(RigidBodyCollideTest, SimpleBodyMarksNearbyRigidBodies)
 {
     RigidBody *body = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    body->SetRadius(1.0f);
     SimpleRigidBody *s = Simple({1.1f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
+    // Its radius counts as 0.25: exactly that far beyond the body's reach is out of it.
+    SimpleRigidBody *edge = Simple({-1.25f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
     SimpleRigidBody::Update(0.1f, nullptr);
     EXPECT_TRUE(s->GetCollisionMap()->Get(body->GetIndex()));
+    EXPECT_FALSE(edge->GetCollisionMap()->Get(body->GetIndex()));
     EXPECT_EQ(SimCollisionMap::GetOrderedBody(static_cast<int>(body->GetIndex())), static_cast<IRigidBody *>(body));
     // The rigid body moves off: its bit is gone after the next step.
     body->SetPosition({5.0f, 0.0f, 0.0f});

@@ -123,6 +123,8 @@ TEST_F(ExplosionTest, AnExplosionThatReachesItsMaximumExactlyLivesOnAtIt)
     EXPECT_EQ(e->GetRadius(), 3.0f);
     world.Sim().Step(1);
     EXPECT_TRUE(e->IsDirty());
+    world.Sim().Step(1);
+    EXPECT_EQ(IExplosion::Count(), 0u);
 }
 
 TEST_F(ExplosionTest, StartRadiusAndRecordChecks)

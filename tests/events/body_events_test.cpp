@@ -1,7 +1,10 @@
 // The explosion event's creation rule and the targets it gives.
 #include "events/body_events.h"
 
+#include "physics/collision_bounds.h"
 #include "physics/iexplosion.h"
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -45,4 +48,29 @@ TEST(BodyEvents, ExplosionTargetsFromTheSwitches)
     EXPECT_EQ(BodyEvents::ExplosionTargetsOf(true, true, false),
               EXPLOSION_TARGET_SMACKABLES | EXPLOSION_TARGET_PLAYERS);
     EXPECT_EQ(BodyEvents::ExplosionTargetsOf(false, false, true), static_cast<unsigned int>(EXPLOSION_TARGET_VEHICLES));
+}
+
+TEST(BodyEvents, ABoundsRecordGivesItsTurnInUnitsOf32767AndItsPivotInMillimetres)
+{
+    CollisionGeometry::Bounds bound;
+    std::memset(&bound, 0, sizeof(bound));
+    unsigned char *bytes = reinterpret_cast<unsigned char *>(&bound);
+    auto put = [bytes](unsigned int at, int16_t value)
+    {
+        const uint16_t bits = static_cast<uint16_t>(value);
+        bytes[at] = static_cast<unsigned char>(bits & 0xFF);
+        bytes[at + 1] = static_cast<unsigned char>(bits >> 8);
+    };
+    put(2, -32767); // y
+    put(6, 32767);  // w
+    put(8, 1500);
+    put(10, -250);
+    const UMath::Vector4 q = BodyEvents::BoundOrientation(bound);
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_EQ(q.y, -1.0f);
+    EXPECT_EQ(q.w, 1.0f);
+    const UMath::Vector3 pivot = BodyEvents::BoundPivot(bound);
+    EXPECT_FLOAT_EQ(pivot.x, 1.5f);
+    EXPECT_FLOAT_EQ(pivot.y, -0.25f);
+    EXPECT_EQ(pivot.z, 0.0f);
 }

@@ -165,6 +165,11 @@ TEST_F(NISEvents, TwoVisualLooksGiveTheMaterialItsOwnScalesBack)
     new ENISVisualLook(0.0f, 0.0f, 0.0f, 0, -1.0f, -1.0f);
     EXPECT_EQ(material.feData.EnvmapMaxScale, 0.8f);
     EXPECT_EQ(material.feData.EnvmapMinScale, 0.3f);
+    // 0 is a scale like any other.
+    new ENISVisualLook(0.0f, 0.0f, 0.0f, 0, 0.0f, 0.0f);
+    EXPECT_EQ(material.feData.EnvmapMaxScale, 0.0f);
+    EXPECT_EQ(material.feData.EnvmapMinScale, 0.0f);
+    new ENISVisualLook(0.0f, 0.0f, 0.0f, 0, -1.0f, -1.0f);
     material.Node.Remove();
     delete &material;
 }
@@ -293,8 +298,11 @@ TEST(NISEventRules, CopRangeDependsOnWhereTheCopIs)
     EXPECT_FALSE(NISEventRules::CopNearEnough(UMath::Vector3{0, 0, -81.0f}, player, forward, true));
     EXPECT_TRUE(NISEventRules::CopNearEnough(UMath::Vector3{0, 0, 19.0f}, player, forward, true));
     EXPECT_FALSE(NISEventRules::CopNearEnough(UMath::Vector3{0, 0, 21.0f}, player, forward, true));
+    // The range itself is out of it.
+    EXPECT_FALSE(NISEventRules::CopNearEnough(UMath::Vector3{0, 0, -80.0f}, player, forward, true));
     // Without a body the full range counts whatever the side; height does not count.
     EXPECT_TRUE(NISEventRules::CopNearEnough(UMath::Vector3{0, 50.0f, 79.0f}, player, forward, false));
+    EXPECT_FALSE(NISEventRules::CopNearEnough(UMath::Vector3{0, 50.0f, 80.0f}, player, forward, false));
 }
 
 TEST_F(NISEvents, TutorialMoviesMatchWithoutCaseAndUnsafeNamesAreRefused)

@@ -296,9 +296,9 @@ class FragmentTest : public ObjectEffectEventsTest
 
     // The lid breaks off: (physics, allow dupes, hide part, hide parent), joint "HINGE", half the
     // velocity inherited.
-    void Break(bool physics, bool dupes = false, bool hidePart = false, bool hideParent = false)
+    void Break(bool physics, bool dupes = false, bool hidePart = false, bool hideParent = false, float inherit = 0.5f)
     {
-        new ESpawnFragment(UCrc32("LID"), UCrc32("lid"), UCrc32(), UCrc32("HINGE"), dupes ? 1u : 0u, 0.5f,
+        new ESpawnFragment(UCrc32("LID"), UCrc32("lid"), UCrc32(), UCrc32("HINGE"), dupes ? 1u : 0u, inherit,
                            hideParent ? 1u : 0u, hidePart ? 1u : 0u, 0u, physics ? 0u : 1u, 0u, crate.Handle(),
                            UMath::Vector4{2.0f, 0.0f, 0.0f, 0.0f}, UMath::Vector4{0.0f, 4.0f, 0.0f, 0.0f});
         EventManager::RunEvents();
@@ -327,6 +327,16 @@ TEST_F(FragmentTest, AFragmentIsPlacedInItsParentAndInheritsItsMotion)
     std::snprintf(lid, sizeof(lid), "%08X", UCrc32("LID").GetValue());
     EXPECT_EQ(crate.log, (std::vector<std::string>{std::string("SpawnModel ") + lid, std::string("HidePart ") + lid,
                                                    "HideModel"}));
+}
+
+TEST_F(FragmentTest, AFragmentThatInheritsNothingKeepsItsOwnMotion)
+{
+    fragment.linear = {3.0f, 0.0f, 0.0f};
+    fragment.angular = {0.0f, 0.0f, 1.0f};
+    Break(true, false, false, false, 0.0f);
+    ASSERT_EQ(gSmackables.size(), 1u);
+    ExpectNear(fragment.linear, 3.0f, 0.0f, 0.0f, "linear");
+    ExpectNear(fragment.angular, 0.0f, 0.0f, 1.0f, "angular");
 }
 
 TEST_F(FragmentTest, ASecondFragmentOfAPartNeedsDupesAllowed)

@@ -120,6 +120,21 @@ TEST_F(ScheduleEvents, DelayedListFiresAfterItsSimulationTimeAndFreesItsRecord)
     EXPECT_EQ(SimRateTasks(), tasks);
 }
 
+TEST_F(ScheduleEvents, ADelayOfZeroFiresAtTheNextStepEvenWhileTheClockStands)
+{
+    // Neither paused nor running: the simulation's time stands, and the time reached is the time.
+    OneList a(1);
+    sim.Kernel()->mState = Sim::STATE_INITIALIZING;
+    Step(1);
+    const float now = Sim::GetTime();
+    new EScheduleEvent(a.List(), 0.0f);
+    EventManager::RunEvents();
+    Step(1);
+    EXPECT_EQ(Sim::GetTime(), now);
+    ASSERT_EQ(gFired.size(), 1u);
+    EXPECT_EQ(gFired[0].tag, 1u);
+}
+
 TEST_F(ScheduleEvents, NullListStillRunsItsTaskUntilItsTime)
 {
     const int tasks = SimRateTasks();

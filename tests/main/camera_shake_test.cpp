@@ -157,6 +157,23 @@ TEST(CameraShake, AccelerationStartsOnlyStrongerShakes)
     MaybeCameraShake(1, &huge);
     EXPECT_NEAR(CameraShakers[1].vShake.z, -0.4f, 1e-5f);
     EXPECT_NEAR(CameraShakers[1].fDuration, 0.7f, 1e-6f);
+
+    // Sideways weighs as much as up and down.
+    ResetCameraShakers();
+    bVector3 side(500, 0, 0); // weighted 350
+    MaybeCameraShake(0, &side);
+    EXPECT_NEAR(CameraShakers[0].vShake.x, -0.25f, 1e-5f);
+
+    // One only as strong as the running shake leaves that running.
+    ResetCameraShakers();
+    bVector3 forced(0, 1, 0);
+    ForceCameraShake(0, &forced);
+    UpdateCameraShakers(0.3f); // halfway through 0.6 s: envelope 0.4
+    ASSERT_EQ(CameraShakers[0].GetAmplitude(), 0.4f);
+    MaybeCameraShake(0, &huge); // amplitude 0.4
+    EXPECT_EQ(CameraShakers[0].fTime, 0.5f);
+    EXPECT_NEAR(CameraShakers[0].vShake.y, -1.0f, 1e-6f);
+    ResetCameraShakers();
 }
 
 TEST(CameraShake, ZeroDurationShakeEndsAtOnce)

@@ -288,6 +288,10 @@ TEST_F(SchedulerTest, OncePerFrameTasksRunWithZeroSteps)
     EXPECT_EQ(Marks(), (std::vector<int>{2, 6}));
     EXPECT_FALSE(EventManager::EventsQueued());
     EXPECT_EQ(EventManager::gCreationPoint, EventManager::gMemoryBuffer);
+    // A frame in which no real time passed is a frame all the same.
+    gFirings.clear();
+    Frame(0);
+    EXPECT_EQ(Marks(), (std::vector<int>{2, 6}));
 }
 
 TEST_F(SchedulerTest, SynchronizeRestartsBankAndPhase)

@@ -134,6 +134,33 @@ TEST(CollisionResponse, ElasticityAddsToTheBodyNotThePasses)
     EXPECT_FLOAT_EQ(bouncy.GetForce().y, plain.GetForce().y);
 }
 
+TEST(CollisionResponse, RestitutionTakesOnlyTheNormalImpulse)
+{
+    // Contact straight under the centre of gravity: the normal impulse turns nothing, the
+    // friction turns the body; a bouncy body bounces higher but slides and spins the same.
+    const Plane ground = Ground({0, -1, 0}, kUp, Friction(0.5f, 0.5f));
+    struct Case
+    {
+        const char *name;
+        bool twoBodies;
+    };
+    for (const Case &c : {Case{"on the world", false}, Case{"on another body", true}})
+    {
+        SCOPED_TRACE(c.name);
+        Moment plain = Body(2, {1, -3, 0}, {1, 1, 1});
+        Moment bouncy = Body(2, {1, -3, 0}, {1, 1, 1});
+        bouncy.SetElasticity(0.5f);
+        Moment floorA = Body(1000, kZero, {1000, 1000, 1000});
+        Moment floorB = Body(1000, kZero, {1000, 1000, 1000});
+        ASSERT_TRUE(c.twoBodies ? plain.React(floorA, ground, 4) : plain.React(ground, 4));
+        ASSERT_TRUE(c.twoBodies ? bouncy.React(floorB, ground, 4) : bouncy.React(ground, 4));
+        EXPECT_GT(bouncy.GetLinearVelocity().y, plain.GetLinearVelocity().y);
+        ASSERT_NE(plain.GetAngularVelocity().z, 0.0f);
+        EXPECT_FLOAT_EQ(bouncy.GetAngularVelocity().z, plain.GetAngularVelocity().z);
+        EXPECT_FLOAT_EQ(bouncy.GetLinearVelocity().x, plain.GetLinearVelocity().x);
+    }
+}
+
 TEST(CollisionResponse, ImmobileBodyBreaksFreeAboveItsBreakingForce)
 {
     struct Case
@@ -164,6 +191,20 @@ TEST(CollisionResponse, ImmobileBodyBreaksFreeAboveItsBreakingForce)
     }
 }
 
+TEST(CollisionResponse, ABodyThatBreaksFreeTakesTheReducedMassFromTheFirstImpulse)
+{
+    // One impulse of half the approach: with the reduced mass 0.5 of the two, 37.5 of the 150;
+    // with the hitter's whole mass it would be 75.
+    Moment fixed = Body(1, kZero);
+    fixed.MakeImmobile(true, 100);
+    Moment hitter = Body(1, {0, 150, 0});
+    ASSERT_TRUE(fixed.React(hitter, Ground(), 2));
+    EXPECT_FALSE(fixed.IsImmobile());
+    EXPECT_FLOAT_EQ(fixed.GetLinearVelocity().y, 37.5f);
+    EXPECT_FLOAT_EQ(hitter.GetLinearVelocity().y, 112.5f);
+    EXPECT_FLOAT_EQ(fixed.GetForce().y, 37.5f);
+}
+
 TEST(CollisionResponse, TwoBodiesShareTheImpulse)
 {
     // Equal point masses closing at 2: they end at a common velocity, momentum kept.
@@ -174,6 +215,14 @@ TEST(CollisionResponse, TwoBodiesShareTheImpulse)
     EXPECT_NEAR(a.GetLinearVelocity().y + b.GetLinearVelocity().y, 0.0f, 1e-6f);
     ExpectVec(a.GetClosingVelocity(), {0, -2, 0});
     ExpectVec(b.GetClosingVelocity(), {0, 2, 0});
+
+    // Sliding past each other: each body records the friction it takes, opposite ways.
+    Moment c = Body(1, {3, -1, 0});
+    Moment d = Body(1, kZero);
+    ASSERT_TRUE(c.React(d, Ground(kZero, kUp, Friction(0.5f, 0.5f)), 4));
+    ASSERT_LT(c.GetFriction().x, 0.0f);
+    ExpectVec(d.GetFriction(), -c.GetFriction());
+    ExpectVec(d.GetSlidingVelocity(), -c.GetSlidingVelocity());
 }
 
 TEST(CollisionResponse, FixedCentreOfGravityOnlySpins)
@@ -246,6 +295,24 @@ TEST(CollisionResponse, InertiaIsTurnedIntoWorldAxes)
     EXPECT_GT(k.GetAngularVelocity().z, 0.0f);
     EXPECT_NEAR(k.GetAngularVelocity().x, 0.0f, 1e-6f);
     EXPECT_NEAR(k.GetAngularVelocity().y, 0.0f, 1e-6f);
+}
+
+TEST(CollisionResponse, PrincipalMomentsInvertAboveAMillionth)
+{
+    // One pass of half the impulse 1 at arm (1, 0, 0): a spin change of 0.5 times the inverse
+    // moment about z, or times the moment itself at or below 1e-6.
+    struct Case
+    {
+        float moment;
+        float spin;
+    };
+    for (const Case &c : {Case{0.00002f, 0.5f / 0.00002f}, Case{0.0000005f, 0.5f * 0.0000005f}})
+    {
+        SCOPED_TRACE(c.moment);
+        Moment m = Body(1, {0, -1, 0}, {1, 1, c.moment});
+        ASSERT_TRUE(m.React(Ground({1, 0, 0}), 2));
+        EXPECT_FLOAT_EQ(m.GetAngularVelocity().z, c.spin);
+    }
 }
 
 TEST(CollisionResponse, JointCancelsThePinVelocity)

@@ -113,6 +113,20 @@ TEST_F(ExplosionTest, GrowsEveryStepAndDiesInTheStepThatWouldPassItsMaximum)
     EXPECT_EQ(IExplosion::Count(), 0u);
 }
 
+TEST_F(ExplosionTest, AnExplosionThatReachesItsMaximumExactlyLivesOnAtIt)
+{
+    // From 1 m at 60 m/s: a metre a step, 3 m after the second, gone in the third.
+    Explosion *e = Spawn({50.0f, 0.0f, 0.0f}, 60.0f, 3.0f, 1.0f);
+    ASSERT_NE(e, nullptr);
+    world.Sim().Step(2);
+    ASSERT_FALSE(e->IsDirty());
+    EXPECT_EQ(e->GetRadius(), 3.0f);
+    world.Sim().Step(1);
+    EXPECT_TRUE(e->IsDirty());
+    world.Sim().Step(1);
+    EXPECT_EQ(IExplosion::Count(), 0u);
+}
+
 TEST_F(ExplosionTest, StartRadiusAndRecordChecks)
 {
     Explosion *e = Spawn({50.0f, 0.0f, 0.0f}, 10.0f, 5.0f, 0.5f);

@@ -68,8 +68,10 @@ class RigidBodyCollideTest : public ::testing::Test
     }
 
     rbtest::RigidBodyWorld world{
-        {rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile()},
-        {{"still", "still"}, {"immobile", "immobile"}}};
+        {rbtest::Specs("default"), rbtest::Specs("still"), rbtest::Specs("immobile").Immobile(),
+         rbtest::Specs("grippy").Friction({}, {}, {0.1f, 0.8f}),
+         rbtest::Specs("capped").Friction({}, {}, {0.1f, 0.1f})},
+        {{"still", "still"}, {"immobile", "immobile"}, {"grippy", "grippy"}, {"capped", "capped"}}};
 };
 
 TEST_F(RigidBodyCollideTest, OnlyNearBodiesArePairedAndSeparated)
@@ -98,6 +100,26 @@ TEST_F(RigidBodyCollideTest, SmallReachesStillReachThePrimitiveTest)
     RigidBody::Update(1.0f / 60.0f);
     EXPECT_TRUE(a->HasHadObjectCollision());
     EXPECT_TRUE(b->HasHadObjectCollision());
+}
+
+TEST_F(RigidBodyCollideTest, KineticFrictionBetweenBodiesIsCappedAtTheStatic)
+{
+    // A body sliding along another as it hits it: a kinetic coefficient above the static one
+    // grips no harder than the static one.
+    std::vector<float> slide;
+    float z = 0.0f;
+    for (const char *owner : {"grippy", "capped"})
+    {
+        SCOPED_TRACE(owner);
+        RigidBody *a = Sphere({0.0f, 0.0f, z}, 1.0f, owner);
+        Sphere({1.5f, 0.0f, z}, 1.0f, owner);
+        z += 20.0f;
+        a->SetLinearVelocity({2.0f, 0.0f, 3.0f});
+        RigidBody::Update(1.0f / 60.0f);
+        slide.push_back(a->GetLinearVelocity().z);
+    }
+    EXPECT_LT(slide[1], 3.0f - 0.01f);
+    EXPECT_FLOAT_EQ(slide[0], slide[1]);
 }
 
 TEST_F(RigidBodyCollideTest, TwoImmobileCollisionBodiesDoNothing)
@@ -153,6 +175,27 @@ TEST_F(RigidBodyCollideTest, SeparationShares)
         EXPECT_NEAR(b->GetPosition().x, 50.0f - c.shareB * 0.2f, 1e-6f);
     }
     UMath::Vector3 point = {0.0f, 0.0f, 0.0f};
+    // Cars share by mass however they approach, the lighter moving more; the contact point moves
+    // with the first when it penetrates the second.
+    BodyStart car;
+    car.type = SIMABLE_VEHICLE;
+    car.position = {100.0f, 0.0f, 0.0f};
+    car.mass = 3.0f;
+    RigidBody *carA = world.Make("still", car);
+    car.position = {150.0f, 0.0f, 0.0f};
+    car.mass = 1.0f;
+    RigidBody *carB = world.Make("still", car);
+    ASSERT_NE(carA, nullptr);
+    ASSERT_NE(carB, nullptr);
+    carA->SetLinearVelocity({-2.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(RigidBody::Separate(*carA, false, *carB, false, n, point, 0.2f, true));
+    EXPECT_NEAR(carA->GetPosition().x, 100.05f, 1e-5f);
+    EXPECT_NEAR(carB->GetPosition().x, 149.85f, 1e-5f);
+    EXPECT_NEAR(point.x, 0.05f, 1e-6f);
+    point = {0.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(RigidBody::Separate(*carA, false, *carB, false, n, point, 0.2f, false));
+    EXPECT_NEAR(point.x, -0.15f, 1e-6f);
+    point = {0.0f, 0.0f, 0.0f};
     EXPECT_FALSE(RigidBody::Separate(*a, true, *b, true, n, point, 0.2f, true));
     EXPECT_FALSE(RigidBody::Separate(*a, false, *b, false, n, point, 0.000001f, true));
 }
@@ -186,13 +229,34 @@ TEST_F(RigidBodyCollideTest, SimpleBodyWithoutFlagsStaysButIsTested)
     EXPECT_TRUE(t->GetCollisionMap()->IsEmpty());
 }
 
+TEST_F(RigidBodyCollideTest, SimpleBodyBoxesStretchAlongTheirZByTheirSpeed)
+{
+    // Half a metre apart on z and within reach: at rest the boxes are flat and miss; at 2 m/s
+    // the first reaches a metre along its z.
+    float x = 0.0f;
+    for (float speed : {0.0f, 2.0f})
+    {
+        SCOPED_TRACE(speed);
+        SimpleRigidBody *s = Simple({x, 0.0f, 0.0f}, {0.0f, 0.0f, speed}, 0.5f);
+        SimpleRigidBody *t = Simple({x, 0.0f, 0.5f}, {0.0f, 0.0f, 0.0f}, 0.5f);
+        x += 10.0f;
+        s->ModifyFlags(0, SimpleRigidBody::OBBCollideWith_SRB);
+        t->ModifyFlags(0, SimpleRigidBody::OBBCollideWith_SRB);
+        SimpleRigidBody::Update(0.1f, nullptr);
+        EXPECT_EQ(s->GetCollisionMap()->Get(64 + t->GetIndex()), speed > 0.0f);
+        EXPECT_EQ(t->GetCollisionMap()->Get(64 + s->GetIndex()), speed > 0.0f);
+    }
+}
+
 TEST_F(RigidBodyCollideTest, SimpleBodyBasicPhysicsAndLinearMotion)
 {
     SimpleRigidBody *s = Simple({0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, 0.5f);
     s->ModifyFlags(0, SimpleRigidBody::ApplyBasicPhysics | SimpleRigidBody::LinearMotion);
     const float dt = 1.0f / 60.0f;
+    s->SetAngularVelocity({1.0f, 0.0f, 0.0f});
     SimpleRigidBody::Update(dt, nullptr);
     EXPECT_FLOAT_EQ(s->GetPosition().x, 9.9f * dt);
+    EXPECT_FLOAT_EQ(s->GetAngularVelocity().x, 0.98f); // spins lose more than they slide
 }
 
 TEST_F(RigidBodyCollideTest, SimpleBodyTakesForcesOnlyWithLinearMotion)
@@ -231,9 +295,13 @@ TEST_F(RigidBodyCollideTest, SimpleBodySameTypeSkipAndTriggerFlags)
 TEST_F(RigidBodyCollideTest, SimpleBodyMarksNearbyRigidBodies)
 {
     RigidBody *body = Sphere({0.0f, 0.0f, 0.0f}, 1.0f);
+    body->SetRadius(1.0f);
     SimpleRigidBody *s = Simple({1.1f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
+    // Its radius counts as 0.25: exactly that far beyond the body's reach is out of it.
+    SimpleRigidBody *edge = Simple({-1.25f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.1f);
     SimpleRigidBody::Update(0.1f, nullptr);
     EXPECT_TRUE(s->GetCollisionMap()->Get(body->GetIndex()));
+    EXPECT_FALSE(edge->GetCollisionMap()->Get(body->GetIndex()));
     EXPECT_EQ(SimCollisionMap::GetOrderedBody(static_cast<int>(body->GetIndex())), static_cast<IRigidBody *>(body));
     // The rigid body moves off: its bit is gone after the next step.
     body->SetPosition({5.0f, 0.0f, 0.0f});

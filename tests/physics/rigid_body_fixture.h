@@ -30,6 +30,11 @@ struct Specs
         gravity = g;
         return *this;
     }
+    Specs &Sleep(float velocity)
+    {
+        sleepVelocity = velocity;
+        return *this;
+    }
     Specs &Drag(const UMath::Vector4 &linear, const UMath::Vector4 &angular)
     {
         drag = linear;

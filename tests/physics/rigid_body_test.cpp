@@ -57,12 +57,14 @@ class RigidBodyTest : public ::testing::Test
             rbtest::Specs("fall").Gravity(-10.0f),
             rbtest::Specs("offcg").CG({1.0f, 0.5f, 0.0f, 0.0f}),
             rbtest::Specs("drag").Drag({1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 1.0f, 2.0f, 0.0f}),
+            rbtest::Specs("lightdrag").Drag({0.1f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.1f, 0.0f}),
             rbtest::Specs("immobile").Immobile(),
         },
         {{"still", "still"},
          {"fall", "fall"},
          {"offcg", "offcg"},
          {"drag", "drag"},
+         {"lightdrag", "lightdrag"},
          {"immobile", "immobile"},
          {"missing", "nosuchspecs"},
          {"none", ""}},
@@ -160,7 +162,7 @@ TEST_F(RigidBodyTest, ConstructionSetsTheStartState)
     EXPECT_EQ(s.oom, 0.25f);
     EXPECT_EQ(s.inertiaTensor.z, 3.0f);
     EXPECT_EQ(s.radius, 5.0f);
-    EXPECT_EQ(body->GetDimension().z, RigidBody::kMinDimension);
+    EXPECT_EQ(body->GetDimension().z, 0.001f);
     EXPECT_EQ(body->GetCenterOfGravity().x, 1.0f);
     EXPECT_EQ(body->GetCenterOfGravity().y, 0.5f);
     EXPECT_EQ(body->GetGroundNormal().y, 1.0f);
@@ -172,6 +174,10 @@ TEST_F(RigidBodyTest, ConstructionSetsTheStartState)
     RigidBody *prop = Make("drag", start);
     EXPECT_TRUE(prop->GetState().GetStatus(RigidBody::Volatile::HasDrag));
     EXPECT_TRUE(prop->GetState().GetStatus(RigidBody::Volatile::HasAngularDrag));
+    // Any drag at all turns it on, however small.
+    RigidBody *light = Make("lightdrag", start);
+    EXPECT_TRUE(light->GetState().GetStatus(RigidBody::Volatile::HasDrag));
+    EXPECT_TRUE(light->GetState().GetStatus(RigidBody::Volatile::HasAngularDrag));
 }
 
 TEST_F(RigidBodyTest, InactiveBodyStartsAsleepWithZeroVelocities)
@@ -281,6 +287,13 @@ TEST_F(RigidBodyTest, PrincipalMomentsInvertAboveTheThreshold)
     EXPECT_EQ(body->GetAngularVelocity().x, 0.0f);
     EXPECT_EQ(body->GetAngularVelocity().y, 0.5f);
     EXPECT_FLOAT_EQ(body->GetAngularVelocity().z, 0.0000005f); // used uninverted
+
+    // Just above the threshold the moment is inverted.
+    start.moment = {1.0f, 1.0f, 0.00002f};
+    RigidBody *slight = Make("still", start);
+    slight->ResolveTorque({0.0f, 0.0f, 0.00001f});
+    RigidBody::Update(1.0f);
+    EXPECT_FLOAT_EQ(slight->GetAngularVelocity().z, 0.5f);
 }
 
 TEST_F(RigidBodyTest, ZeroAngularVelocityKeepsTheQuaternionExactly)
@@ -302,22 +315,27 @@ TEST_F(RigidBodyTest, ZeroAngularVelocityKeepsTheQuaternionExactly)
 
 TEST_F(RigidBodyTest, ASpinTurnsTheBodyAboutItsWorldAxis)
 {
-    // Yawed a quarter turn (forward along world +x), spinning at 6 rad/s about world +x: the
-    // forward axis stays put and the up axis turns towards +z by the step's angle.
-    BodyStart start;
-    start.matrix.v0 = {0.0f, 0.0f, -1.0f, 0.0f};
-    start.matrix.v2 = {1.0f, 0.0f, 0.0f, 0.0f};
-    start.angularVelocity = {6.0f, 0.0f, 0.0f};
-    RigidBody *body = Make("still", start);
-    RigidBody::Update(kDt);
-    UMath::Matrix4 m;
-    body->GetMatrix4(m);
-    const float angle = 2.0f * std::atan(0.5f * 6.0f * kDt); // q += dq / 2, then normalised
-    EXPECT_NEAR(m.v2.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(m.v2.y, 0.0f, 1e-5f);
-    EXPECT_NEAR(m.v2.z, 0.0f, 1e-5f);
-    EXPECT_NEAR(m.v1.y, std::cos(angle), 1e-5f);
-    EXPECT_NEAR(m.v1.z, std::sin(angle), 1e-5f);
+    // Yawed a quarter turn (forward along world +x), spinning about world +x: the forward axis
+    // stays put and the up axis turns towards +z by the step's angle, slow spins as well.
+    for (float spin : {6.0f, 0.5f})
+    {
+        SCOPED_TRACE(spin);
+        BodyStart start;
+        start.matrix.v0 = {0.0f, 0.0f, -1.0f, 0.0f};
+        start.matrix.v2 = {1.0f, 0.0f, 0.0f, 0.0f};
+        start.angularVelocity = {spin, 0.0f, 0.0f};
+        RigidBody *body = Make("still", start);
+        RigidBody::Update(kDt);
+        UMath::Matrix4 m;
+        body->GetMatrix4(m);
+        const float angle = 2.0f * std::atan(0.5f * spin * kDt); // q += dq / 2, then normalised
+        EXPECT_NEAR(m.v2.x, 1.0f, 1e-5f);
+        EXPECT_NEAR(m.v2.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(m.v2.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(m.v1.y, std::cos(angle), 1e-5f);
+        EXPECT_NEAR(m.v1.z, std::sin(angle), 1e-6f);
+        rbtest::RigidBodyWorld::Release(body);
+    }
 }
 
 TEST_F(RigidBodyTest, SetMassIgnoresNonPositiveAndUnchangedMass)
@@ -444,6 +462,58 @@ TEST_F(RigidBodyTest, DragOpposesMotionInBodyAxes)
     // T = w * d * 4 sqrt(dx^2 + dz^2) * DRAG_ANGULAR * (-0.5 * 1.225 * |w|).
     EXPECT_FLOAT_EQ(spin->GetTorque().y, 2.0f * 4.0f * std::sqrt(2.0f) * 1.0f * (-0.5f * 1.225f * 2.0f));
     EXPECT_EQ(spin->GetTorque().x, 0.0f);
+}
+
+TEST_F(RigidBodyTest, ABodyAttachedToTheWorldTakesNoDrag)
+{
+    RigidBody *body = Make("drag");
+    body->AttachedToWorld(true, 100.0f);
+    body->SetLinearVelocity({3.0f, 0.0f, 4.0f});
+    body->SetAngularVelocity({0.0f, 2.0f, 0.0f});
+    RigidBody::Update(kDt);
+    EXPECT_TRUE(body->IsAttachedToWorld()); // its own drag would have broken it off
+    EXPECT_EQ(body->GetForce().x, 0.0f);
+    EXPECT_EQ(body->GetTorque().y, 0.0f);
+}
+
+TEST_F(RigidBodyTest, CollisionHooksFollowTheBodyState)
+{
+    // A prop's body, disturbed and with its default box: world, ground and body passes each ask
+    // for a state of their own.
+    struct Case
+    {
+        RigidBody::State state;
+        bool world, ground, objects;
+    };
+    for (const Case &c : {Case{RigidBody::Awake, true, true, true}, Case{RigidBody::Asleep, false, false, true},
+                          Case{RigidBody::NotModeling, true, false, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        RigidBody *body = Make();
+        body->ResolveForce({0.0f, 0.0f, 0.0f});
+        ASSERT_NE(body->GetPrimitives().mSize, 0u);
+        if (c.state == RigidBody::NotModeling)
+            body->DisableModeling();
+        else
+            body->GetState().state = c.state;
+        EXPECT_EQ(body->CanCollideWithWorld(), c.world);
+        EXPECT_EQ(body->CanCollideWithGround(), c.ground);
+        EXPECT_EQ(body->CanCollideWithObjects(), c.objects);
+        rbtest::RigidBodyWorld::Release(body);
+    }
+}
+
+TEST_F(RigidBodyTest, DampingKeepsTheRestOfEveryMotionAndForce)
+{
+    RigidBody *body = Make();
+    body->SetLinearVelocity({4.0f, 0.0f, 0.0f});
+    body->SetAngularVelocity({0.0f, 2.0f, 0.0f});
+    body->Resolve({8.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
+    body->Damp(0.25f);
+    EXPECT_EQ(body->GetLinearVelocity().x, 3.0f);
+    EXPECT_EQ(body->GetAngularVelocity().y, 1.5f);
+    EXPECT_EQ(body->GetForce().x, 6.0f);
+    EXPECT_EQ(body->GetTorque().z, 0.75f);
 }
 
 TEST_F(RigidBodyTest, ItNeverSleepsWithoutGroundContacts)

@@ -79,9 +79,10 @@ class RigidBodyWorldTest : public ::testing::Test
         rbtest::RecordLog::Drain();
     }
 
-    rbtest::RigidBodyWorld world{{rbtest::Specs("default"), Contact("contact"),
-                                  Contact("slick").Friction({1.0f}, {0.5f}, {0.5f}), Contact("solid").Instance3d()},
-                                 {{"contact", "contact"}, {"slick", "slick"}, {"solid", "solid"}}};
+    rbtest::RigidBodyWorld world{
+        {rbtest::Specs("default"), Contact("contact"), Contact("slick").Friction({1.0f}, {0.5f}, {0.5f}),
+         Contact("solid").Instance3d(), Contact("resting").Sleep(0.25f)},
+        {{"contact", "contact"}, {"slick", "slick"}, {"solid", "solid"}, {"resting", "resting"}}};
     rbtest::Scenery patch = rbtest::GroundPatch();
     std::unique_ptr<rbtest::LoadedWorld> scenery;
     rbtest::RecordLog log;
@@ -161,6 +162,54 @@ TEST_F(RigidBodyUnderDeckTest, ABoxDrivingUnderADeckIsNotLiftedOntoIt)
     const RigidBody::Volatile &s = body->GetState();
     EXPECT_EQ(s.leversInContact, 0);
     EXPECT_NEAR(s.position.y, 0.5f, 1e-3f);
+}
+
+TEST_F(RigidBodyWorldTest, ABodySlowerThanItsSleepSpeedOnMoreThanTwoCornersFallsAsleep)
+{
+    // A thin box sunk without falling takes no impulse, so it keeps the speed it is given; tilted
+    // a tenth of a radian about z, only the two lower corners of one side are under the face.
+    struct Case
+    {
+        float speed;
+        float tilt;
+        float y;
+        int levers;
+        bool sleeps;
+    };
+    float z = -15.0f;
+    for (const Case &c : {Case{0.0f, 0.0f, 0.049f, 4, true}, Case{0.2f, 0.0f, 0.049f, 4, true},
+                          Case{0.25f, 0.0f, 0.049f, 4, false}, Case{0.0f, 0.1f, 0.1f, 2, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.speed << " " << c.tilt);
+        BodyStart start;
+        start.position = {0.0f, c.y, z};
+        start.velocity = {c.speed, 0.0f, 0.0f};
+        start.dimension = {1.0f, 0.05f, 1.0f};
+        const float cs = std::cos(c.tilt), sn = std::sin(c.tilt);
+        start.matrix.v0 = {cs, sn, 0.0f, 0.0f};
+        start.matrix.v1 = {-sn, cs, 0.0f, 0.0f};
+        z += 6.0f;
+        RigidBody *body = world.Make("resting", start);
+        ASSERT_NE(body, nullptr);
+        Step();
+        EXPECT_EQ(body->GetState().leversInContact, c.levers);
+        EXPECT_EQ(body->GetSpeed(), c.speed);
+        EXPECT_EQ(body->IsSleeping(), c.sleeps);
+        world.Release(body);
+    }
+}
+
+TEST_F(RigidBodyWorldTest, TheCollidersReachIsAtLeastThreeMetres)
+{
+    // A box that reaches 0.35 m has its collider refreshed as for a reach of 3 m.
+    RigidBody *body = Box({2.0f, 1.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, {0.2f, 0.2f, 0.2f});
+    ASSERT_LT(body->GetPrimitives().mRadius, 1.0f);
+    Step();
+    WCollider *probe = WCollider::Create(0, WCollider::kColliderShape_Cylinder, WCollider::kCheck_All, 0);
+    probe->Refresh(body->GetPosition(), 3.0f, true);
+    EXPECT_GT(probe->GetRadius(), 3.0f);
+    EXPECT_EQ(body->GetWCollider()->GetRadius(), probe->GetRadius());
+    WCollider::Destroy(probe);
 }
 
 TEST_F(RigidBodyWorldTest, GroundPacketsStopAtSixteenDeepestFirst)

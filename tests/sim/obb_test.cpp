@@ -112,6 +112,13 @@ TEST(OBB, SphereInsideBoxLeavesThroughNearestFace)
     ASSERT_TRUE(box->CheckOBBOverlapAndFindIntersection(s.get()));
     ExpectVec(box->GetCollisionNormal(), 1, 0, 0); // from the box towards the sphere
     EXPECT_NEAR(box->GetPenetrationDepth(), -1.0f, 1e-6f);
+
+    // At the centre of a cube every face is as near: the first axis wins.
+    auto cube = Box({0, 0, 0}, {1, 1, 1});
+    auto centre = Sphere({0, 0, 0}, 0.5f);
+    ASSERT_TRUE(centre->CheckOBBOverlapAndFindIntersection(cube.get()));
+    ExpectVec(centre->GetCollisionNormal(), 1, 0, 0);
+    EXPECT_EQ(centre->GetPenetrationDepth(), -1.5f);
 }
 
 TEST(OBB, SphereOutsideBoxTouchesCornerOrMisses)
@@ -129,6 +136,12 @@ TEST(OBB, SphereOutsideBoxTouchesCornerOrMisses)
     EXPECT_FALSE(box->CheckOBBOverlap(nearCorner.get()));
     auto beyond = Sphere({2.0f, 0, 0}, 1.0f);
     EXPECT_FALSE(box->CheckOBBOverlapAndFindIntersection(beyond.get()));
+
+    // Exactly its radius from an edge: touching, at depth 0.
+    auto touching = Sphere({4.0f, 5.0f, 0}, 5.0f);
+    ASSERT_TRUE(box->CheckOBBOverlapAndFindIntersection(touching.get()));
+    EXPECT_EQ(box->GetPenetrationDepth(), 0.0f);
+    ExpectVec(box->GetCollisionPoint(), 1, 1, 0);
 }
 
 TEST(OBB, SpheresAgainstSpheres)

@@ -95,6 +95,20 @@ TEST_F(SimTasks, RatesAreClampedWhenAddedButNotWhenModified)
     EXPECT_TRUE(Ticks(log, "stopped").empty());
 }
 
+TEST_F(SimTasks, ARateOfZeroStopsATaskThatRanAheadOfTheStep)
+{
+    Recorder fast(log, "fast");
+    HSIMTASK__ *task = fast.Add("Physics");
+    ASSERT_NE(task, nullptr);
+    fast.ModifyTask(task, 2.5f);
+    sim.Step(2); // once a step, banking 1.5 and then 3
+    ASSERT_EQ(Ticks(log, "fast").size(), 2u);
+    fast.ModifyTask(task, 0.0f);
+    log.clear();
+    sim.Step(2);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(SimTasks, UnknownNamesAndMissingSimulationAreRefused)
 {
     Recorder object(log, "object");
@@ -179,6 +193,19 @@ TEST_F(SimTasks, VariableTasksRunOncePerRenderedFrame)
     EXPECT_EQ(log[2].tick, 6u);
     EXPECT_FLOAT_EQ(log[2].dT, 5 * step);
     EXPECT_FLOAT_EQ(log[3].dT, step);
+}
+
+TEST_F(SimTasks, AVariableTaskCarriesTheRestOfItsRateOver)
+{
+    Recorder most(log, "most");
+    ASSERT_NE(most.Add("Speech", 0.75f, 0.0f, Sim::TASK_FRAME_VARIABLE), nullptr);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        ++eFrameCounter;
+        sim.Step(1);
+    }
+    // Frames 2 to 4 carry time: 0.75, then 1.5 (runs, 0.5 left), then 1.25 (runs).
+    EXPECT_EQ(Ticks(log, "most"), (std::vector<unsigned int>{3, 4}));
 }
 
 TEST(SimTasksEmptyOrder, NothingCanBeAdded)

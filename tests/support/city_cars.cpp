@@ -742,6 +742,8 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
     car.Set("transmission", "FINAL_GEAR", spec.finalGear)
         .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
         .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
+    // No ENGINE_BRAKING: the engines have no drag of their own, so one left revved with the gas shut
+    // stays revved (a gap the README lists; a curve here changes how every car coasts).
     car.SetArray("engine", "TORQUE", CityTorque(spec.torqueScale));
     const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
     car.Set("tires", "STATIC_GRIP", Pair(grip, grip * spec.rearGrip))

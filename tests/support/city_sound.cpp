@@ -433,7 +433,8 @@ AbkModule OneShotModule(const Plexo::InterfaceId &id, int group, bool playsOut, 
 // gives (word 1, nIT_volume), ended when the game asks it to stop (word 3, nIT_STOP) or lets it
 // go; and its purge "FX_PURGE" (patch 2), the burst once at its volume (word 0, pURGE_volume).
 // The nitrous shares the bank that every race's load reads already: a bank of its own would be
-// one more file the load reads, which holds the race's start back.
+// one more file the load reads, which holds the race's start back; its samples are ADPCM, as the
+// bank's download takes longer with every byte.
 AbkWriter SkidBank()
 {
     constexpr uint32_t kSkidWords = 2;

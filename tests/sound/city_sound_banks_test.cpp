@@ -1,6 +1,7 @@
 // The city's module banks run by the sound library: the engine's pitch follows the RPM it is
 // sent, the siren sweeps between its two frequencies at its rate, the skid follows the slip
-// volume and the collision bursts once.
+// volume, the nitrous hisses until it is asked to stop and its purge bursts once, and the
+// collision bursts once.
 #include "audio/plexo_handles.h"
 #include "host/ax.h"
 #include "snd_sorq_fixture.h"
@@ -227,5 +228,56 @@ TEST_F(CitySoundBanks, CollisionBurstsOnceAtItsVolumeAndEnds)
     ASSERT_NE(Make(Plexo::SORQ_StichCollisionId, data), nullptr);
     const testsupport::WavSignal quarter = Signal(Listen(2 * CitySound::kImpactMs / 5));
     EXPECT_NEAR(loudest(quarter, quarter.Frames() / 4), first / 4.0, first / 16.0);
+}
+
+// The hiss, in its band, rushes in and settles to its loop, which holds at the volume the game
+// sends until nIT_STOP ends it (the module lets the instance go, as the game waits for); the
+// purge bursts once at its volume (word 0) and ends.
+TEST_F(CitySoundBanks, NitrousHissesUntilAskedToStopAndItsPurgeBurstsOnce)
+{
+    ASSERT_GT(Add(testsupport::CitySkidBank()), 0); // the nitrous shares the skid's bank
+    const size_t ms10 = CitySound::kSampleRate / 100;
+    const auto band = [](const testsupport::WavSignal &s, size_t at, size_t frames)
+    { return std::sqrt(testsupport::BandEnergy(s, at, frames, CitySound::kNitrousLowHz, CitySound::kNitrousHighHz)); };
+    constexpr int kVolWord = 1, kStopWord = 3;
+    std::vector<int32_t> nitrous(9, 0);
+    nitrous[kVolWord] = 32767;
+    Plexo::Class *hiss = Make(Plexo::FX_NITROUSId, nitrous);
+    ASSERT_NE(hiss, nullptr);
+    const testsupport::WavSignal s = Signal(Listen(CitySound::kNitrousStartMs / 5 + 100));
+    const double rush = band(s, ms10, 3 * ms10);
+    const size_t loopAt = static_cast<size_t>(CitySound::kSampleRate * CitySound::kNitrousStartMs / 1000) + ms10;
+    const double first = band(s, loopAt, 10 * ms10), later = band(s, s.Frames() - 10 * ms10, 10 * ms10);
+    EXPECT_GT(first, 1200.0);
+    EXPECT_GT(rush, 1.3 * first) << "the start rushes in above the loop";
+    EXPECT_NEAR(later / first, 1.0, 0.05) << "the loop holds its level";
+    EXPECT_GT(testsupport::BandEnergy(s, loopAt, 10 * ms10, CitySound::kNitrousLowHz, CitySound::kNitrousHighHz),
+              20.0 * testsupport::BandEnergy(s, loopAt, 10 * ms10, 200.0, 11000.0))
+        << "the hiss's energy is in its band, clear of the engines, tyres and music";
+    nitrous[kVolWord] = 32767 / 4;
+    Send(hiss, nitrous);
+    Listen(10);
+    const testsupport::WavSignal quarter = Signal(Listen(20));
+    EXPECT_NEAR(band(quarter, 0, quarter.Frames()) / first, 0.25, 0.05) << "at the volume sent";
+    int refs = 0;
+    hiss->GetRefCount(&refs);
+    EXPECT_GT(refs, 1) << "held while it hisses";
+    nitrous[kStopWord] = 1;
+    Send(hiss, nitrous);
+    Listen(10);
+    const testsupport::WavSignal stopped = Signal(Listen(20));
+    EXPECT_LT(testsupport::Rms(stopped, 0, stopped.Frames()), 1.0) << "silent once asked to stop";
+    hiss->GetRefCount(&refs);
+    EXPECT_EQ(refs, 1) << "the module let the stopped hiss go";
+
+    std::vector<int32_t> purge(8, 0);
+    purge[0] = 32767;
+    Plexo::Class *burst = Make(Plexo::FX_PURGEId, purge);
+    ASSERT_NE(burst, nullptr);
+    const testsupport::WavSignal p = Signal(Listen(2 * CitySound::kPurgeMs / 5));
+    EXPECT_GT(band(p, 0, 5 * ms10), 1200.0);
+    EXPECT_LT(testsupport::Rms(p, p.Frames() - 5 * ms10, 5 * ms10), 1.0) << "played once, not looped";
+    burst->GetRefCount(&refs);
+    EXPECT_EQ(refs, 1) << "the module let the purge go once it had played";
 }
 } // namespace city_sound_banks_test

@@ -6,6 +6,7 @@
 #include "audio/snd_base.h"
 #include "audio/sound_control.h"
 #include "sfx/carsfx_engine.h"
+#include "sfx/carsfx_nitrous.h"
 #include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
 #include "sfx/sfxctl.h"
@@ -155,16 +156,15 @@ class Noise
     uint32_t mState = 0x5EED;
 };
 
-// The skid: noise through a band pass between the skid band's edges (a sum of the band's
-// cosines of random phase, each a whole number of cycles in the loop, so the loop joins).
-std::vector<int16_t> SkidWave()
+// Noise through a band pass between lowHz and highHz, peaking at amplitude: a sum of the band's
+// cosines of random phase, each a whole number of cycles in the loop, so the loop joins.
+std::vector<int16_t> BandNoiseLoop(double lowHz, double highHz, double amplitude)
 {
     const int n = CitySound::kSampleRate / 20; // 50 ms: partials every 20 Hz
     const double step = static_cast<double>(CitySound::kSampleRate) / n;
     std::vector<double> sum(static_cast<size_t>(n), 0.0);
     Noise noise;
-    int partials = 0;
-    for (double hz = CitySound::kSkidLowHz; hz <= CitySound::kSkidHighHz; hz += step * 2, ++partials)
+    for (double hz = lowHz; hz <= highHz; hz += step * 2)
     {
         const double phase = kPi * noise.Next();
         for (int i = 0; i < n; ++i)
@@ -175,8 +175,58 @@ std::vector<int16_t> SkidWave()
         peak = std::max(peak, std::fabs(v));
     std::vector<int16_t> wave(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(12000.0 * sum[static_cast<size_t>(i)] / peak));
+        wave[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(amplitude * sum[static_cast<size_t>(i)] / peak));
     return wave;
+}
+
+// The skid's noise, looped while the tyres slip.
+std::vector<int16_t> SkidWave()
+{
+    return BandNoiseLoop(CitySound::kSkidLowHz, CitySound::kSkidHighHz, 12000.0);
+}
+
+// The nitrous hiss: its start, the valve's rush (kNitrousStartMs, from kNitrousRush times the
+// hiss's level down to it), then the hiss's loop, whole periods of the band's noise, so that the
+// start runs into the loop and the loop into itself without a step.
+SndSample NitrousHiss()
+{
+    const std::vector<int16_t> loop = BandNoiseLoop(CitySound::kNitrousLowHz, CitySound::kNitrousHighHz, 16000.0);
+    const int n = static_cast<int>(loop.size());
+    const int start = CitySound::kSampleRate * CitySound::kNitrousStartMs / 1000 / n * n;
+    const int attack = CitySound::kSampleRate / 200; // 5 ms
+    std::vector<int16_t> wave(static_cast<size_t>(start + n));
+    for (int i = 0; i < start + n; ++i)
+    {
+        double gain = 1.0;
+        if (i < start)
+            gain = std::min(1.0, static_cast<double>(i) / attack) *
+                   (1.0 + (CitySound::kNitrousRush - 1.0) * (1.0 - static_cast<double>(i) / start));
+        wave[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(gain * loop[static_cast<size_t>(i % n)]));
+    }
+    SndSample s;
+    s.adpcm = true;
+    s.rate = CitySound::kSampleRate;
+    s.sustainstart = start;
+    s.sustainend = start + n - 1;
+    s.channels.push_back(std::move(wave));
+    return s;
+}
+
+// The purge: the band's noise at full once, decaying to nothing over kPurgeMs.
+SndSample PurgeBurst()
+{
+    const std::vector<int16_t> loop = BandNoiseLoop(CitySound::kNitrousLowHz, CitySound::kNitrousHighHz, 24000.0);
+    const int frames = CitySound::kSampleRate * CitySound::kPurgeMs / 1000;
+    std::vector<int16_t> wave(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        wave[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(loop[static_cast<size_t>(i) % loop.size()] * std::exp(-5.0 * i / frames)));
+    SndSample s;
+    s.adpcm = true;
+    s.rate = CitySound::kSampleRate;
+    s.channels.push_back(std::move(wave));
+    return s;
 }
 
 // The impact: broadband noise decaying to nothing, played once.
@@ -191,14 +241,22 @@ std::vector<int16_t> ImpactWave()
     return wave;
 }
 
-// A sample bank of one sample played by patch 0.
-std::vector<uint8_t> OneSampleBank(const SndSample &sample)
+// A sample bank of the samples, sample i played by patch i.
+std::vector<uint8_t> PatchBank(const std::vector<SndSample> &samples)
 {
     BankWriter w;
-    SndPatch p;
-    p.timbres.push_back(SndTimbre().Sample(w.AddSample(sample)));
-    w.AddPatch(p);
+    for (const SndSample &sample : samples)
+    {
+        SndPatch p;
+        p.timbres.push_back(SndTimbre().Sample(w.AddSample(sample)));
+        w.AddPatch(p);
+    }
     return w.Bytes();
+}
+
+std::vector<uint8_t> OneSampleBank(const SndSample &sample)
+{
+    return PatchBank({sample});
 }
 
 // ---- modules ----
@@ -355,19 +413,50 @@ AbkWriter SirenBank()
     return w;
 }
 
-// The skid "FX_SKID": the band-limited noise at the louder of the forward and sideways slip
-// volumes the game sends (words 0 and 1).
+// A one-shot: the sample once at the volume the game gives (member data word volWord), the
+// instance ended with it. The game releases a menu sound as soon as it has made it, so that one
+// plays out; one the game holds and stops (the rap sheet's, the purge) ends when released too.
+// words: the class's member data words (a menu sound's: id, volume, pitch, azimuth).
+AbkModule OneShotModule(const Plexo::InterfaceId &id, int group, bool playsOut, uint32_t words = 4,
+                        uint32_t volWord = 1)
+{
+    ModuleBuilder m(id, words);
+    const uint32_t playing = m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * volWord, true}});
+    const uint32_t one = m.Constant(1), over = m.Field(8);
+    const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
+    return m.Build(static_cast<int>(ended), !playsOut);
+}
+
+// "CITY_SKID.abk", the player car's effects: the skid "FX_SKID" (patch 0), the band-limited noise
+// at the louder of the forward and sideways slip volumes the game sends (words 0 and 1); the
+// nitrous "FX_NITROUS" (patch 1), the hiss from its start into its loop at the volume the game
+// gives (word 1, nIT_volume), ended when the game asks it to stop (word 3, nIT_STOP) or lets it
+// go; and its purge "FX_PURGE" (patch 2), the burst once at its volume (word 0, pURGE_volume).
+// The nitrous shares the bank that every race's load reads already: a bank of its own would be
+// one more file the load reads, which holds the race's start back; its samples are ADPCM, as the
+// bank's download takes longer with every byte.
 AbkWriter SkidBank()
 {
+    constexpr uint32_t kSkidWords = 2;
+    constexpr uint32_t kNitrousWords = 9, kNitrousVolWord = 1, kNitrousStopWord = 3;
+    constexpr uint32_t kPurgeWords = 8, kPurgeVolWord = 0;
     AbkWriter w;
-    w.sfxbank = OneSampleBank(Looped(SkidWave()));
-    const int group = w.AddStatic(PatchGroup(0));
-    ModuleBuilder m(Plexo::FX_SKIDId, 2);
-    const uint32_t louder = m.Field(8);
+    w.sfxbank = PatchBank({Looped(SkidWave()), NitrousHiss(), PurgeBurst()});
+    ModuleBuilder skid(Plexo::FX_SKIDId, kSkidWords);
+    const uint32_t louder = skid.Field(8);
     const uint32_t volume =
-        m.Call(kMax2, louder, {{louder, ModuleBuilder::kData, true}, {louder + 4, ModuleBuilder::kData + 4, true}});
-    m.Player(group, {{kInputVolume, 0}}, {{0, volume}});
-    w.modules.push_back(m.Build());
+        skid.Call(kMax2, louder, {{louder, ModuleBuilder::kData, true}, {louder + 4, ModuleBuilder::kData + 4, true}});
+    skid.Player(w.AddStatic(PatchGroup(0)), {{kInputVolume, 0}}, {{0, volume}});
+    w.modules.push_back(skid.Build());
+
+    ModuleBuilder hiss(Plexo::FX_NITROUSId, kNitrousWords);
+    hiss.Player(w.AddStatic(PatchGroup(1)), {{kInputVolume, 0}},
+                {{0, ModuleBuilder::kData + 4 * kNitrousVolWord, true}});
+    const uint32_t asked = hiss.Field(8); // max(nIT_STOP, 0): the stop word as an output
+    const uint32_t stop = hiss.Call(kMax2, asked, {{asked, ModuleBuilder::kData + 4 * kNitrousStopWord, true}});
+    w.modules.push_back(hiss.Build(static_cast<int>(stop)));
+    w.modules.push_back(
+        OneShotModule(Plexo::FX_PURGEId, w.AddStatic(PatchGroup(2)), false, kPurgeWords, kPurgeVolWord));
     return w;
 }
 
@@ -389,21 +478,6 @@ AbkWriter ImpactBank()
     const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
     w.modules.push_back(m.Build(static_cast<int>(ended)));
     return w;
-}
-
-// The menu sounds: the sample once at the volume the game gives (member data word 1), the
-// instance ended with it. The game releases a one-shot as soon as it has made it, so that one
-// plays out; the rap sheet's, which the game holds and stops, ends when released.
-// words: the class's member data words (a menu sound's: id, volume, pitch, azimuth), the volume
-// the second of them.
-AbkModule MenuSoundModule(const Plexo::InterfaceId &id, int group, bool playsOut, uint32_t words = 4)
-{
-    constexpr uint32_t kMenuVolWord = 1;
-    ModuleBuilder m(id, words);
-    const uint32_t playing = m.Player(group, {{kInputVolume, 0}}, {{0, ModuleBuilder::kData + 4 * kMenuVolWord, true}});
-    const uint32_t one = m.Constant(1), over = m.Field(8);
-    const uint32_t ended = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
-    return m.Build(static_cast<int>(ended), !playsOut);
 }
 
 // A short tone at hz, fading out over the menu sound's length.
@@ -447,16 +521,9 @@ AbkWriter CommonSoundBank()
 {
     constexpr uint32_t kCameraMemberWords = 8;
     AbkWriter w;
-    BankWriter bank;
-    for (const SndSample &sample : {MenuBlip(CitySound::kMenuCommonHz), ShutterClicks()})
-    {
-        SndPatch p;
-        p.timbres.push_back(SndTimbre().Sample(bank.AddSample(sample)));
-        bank.AddPatch(p);
-    }
-    w.sfxbank = bank.Bytes();
-    w.modules.push_back(MenuSoundModule(Plexo::PlayCommonSampleId, w.AddStatic(PatchGroup(0)), true));
-    w.modules.push_back(MenuSoundModule(Plexo::FX_CameraId, w.AddStatic(PatchGroup(1)), true, kCameraMemberWords));
+    w.sfxbank = PatchBank({MenuBlip(CitySound::kMenuCommonHz), ShutterClicks()});
+    w.modules.push_back(OneShotModule(Plexo::PlayCommonSampleId, w.AddStatic(PatchGroup(0)), true));
+    w.modules.push_back(OneShotModule(Plexo::FX_CameraId, w.AddStatic(PatchGroup(1)), true, kCameraMemberWords));
     return w;
 }
 
@@ -466,8 +533,8 @@ AbkWriter FrontEndSoundBank()
     AbkWriter w;
     w.sfxbank = OneSampleBank(MenuBlip(CitySound::kMenuFrontEndHz));
     const int group = w.AddStatic(PatchGroup(0));
-    w.modules.push_back(MenuSoundModule(Plexo::PlayFrontEndSampleId, group, true));
-    w.modules.push_back(MenuSoundModule(Plexo::PlayFrontEndSample_RSId, group, false));
+    w.modules.push_back(OneShotModule(Plexo::PlayFrontEndSampleId, group, true));
+    w.modules.push_back(OneShotModule(Plexo::PlayFrontEndSample_RSId, group, false));
     return w;
 }
 
@@ -478,7 +545,8 @@ AbkWriter FrontEndSoundBank()
 // suppressed. An envelope of the main state follows each word, holding its category down to
 // silence while the word is set, fading it out over kFadeOutFrames when it sets and back in over
 // kFadeInFrames when it clears (through the equal-power curve, whose level in dB leaves and
-// reaches full gently); each channel of the category takes the envelope's level as an input. The front end's own sounds (the menu sounds) are left out: they sound over the pause.
+// reaches full gently); each channel of the category takes the envelope's level as an input. The front end's own sounds
+// (the menu sounds) are left out: they sound over the pause.
 constexpr int kFadeOutFrames = 6, kFadeInFrames = 15;
 enum CategoryFade
 {
@@ -510,9 +578,10 @@ MasterMixDesc UnityChannel(int state, int object, const std::vector<int> &halfwo
     return MasterMixDesc(state, 0, SfxID(state, object, 0), std::move(inputs), DMX_VOL, std::move(presets));
 }
 
-// The player's car: the synthesised engine at full volume, and the skid at the level of the slip
-// the skid object publishes (its word 3, the larger of the forward and sideways slip, Q15), read
-// through a linear curve onto the full range of levels, so that no slip is silence.
+// The player's car: the synthesised engine at full volume, the skid at the level of the slip the
+// skid object publishes (its word 3, the larger of the forward and sideways slip, Q15), read
+// through a linear curve onto the full range of levels, so that no slip is silence, and the
+// nitrous's hiss and purge at full under the effects volume.
 void AddPlayerCarMix(MixMapWriter &map)
 {
     MixStateDesc &car = map.State(eMM_PLAYERCAR);
@@ -523,6 +592,8 @@ void AddPlayerCarMix(MixMapWriter &map)
     car.masterMix.push_back(
         UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS, {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
                      {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_TIRE_VOL)}));
+    car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_NITRO, {eVOL_NITROUS_MAIN, eVOL_NITROUS_PURGE},
+                                         {Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
 // The rivals' and the cops' engines at full volume, under the car volume as the player's is, and

@@ -9,14 +9,16 @@
 //   - the files (CitySoundFiles): the event systems publishing every class the game's sound
 //     objects create, each under its system; the module banks implementing the few that sound:
 //     the rivals' engine "CAR" (a looped tone whose pitch follows the RPM it is sent), the skid
-//     "FX_SKID" (band-limited noise), the collision "SORQ_StichCollision" (a decaying burst), the
+//     "FX_SKID" (band-limited noise) and, in the same bank, the nitrous "FX_NITROUS" and its purge
+//     "FX_PURGE" (a hiss of band-limited noise, its start then its loop, and a decaying burst of
+//     it; the nitrous's own bank names stay empty), the collision "SORQ_StichCollision" (a decaying burst), the
 //     siren "SIREN" in "sound\IG_Global\SIREN_MB.abk" (a tone swept between two frequencies), the
 //     menu sounds "PlayCommonSample" in "sound\Global\FE_COMMON.abk" and "PlayFrontEndSample" and
 //     "PlayFrontEndSample_RS" in "sound\FE\FE_MAIN.abk" (a short fading tone each), the photo
 //     finish's camera shot "FX_Camera" in FE_COMMON.abk too (two high clicks); the
 //     player's recording "CITY_ENG_ACL.mdl" in "sound\Engine\"; the mix maps
-//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, the collisions,
-//     the menu sounds and the camera shot at full level, all but the menu sounds under the
+//     "SOUND\MixMaps\*.mxb", whose channels route the player's engine, its skid, its nitrous,
+//     the collisions, the menu sounds and the camera shot at full level, all but the menu sounds under the
 //     options' volumes (support/city_volume_mix.h); and the files of city_music.h (the other
 //     common in-game banks, the reverb presets, the music and the speech). Each file the region's
 //     load reads delays the race's start.
@@ -62,6 +64,13 @@ struct CitySound
     static constexpr int kPlayerEngineClass = 1, kRivalEngineClass = 2;
     // The skid: white noise through a band pass, looped while the tyres slip.
     static constexpr float kSkidLowHz = 2500.0f, kSkidHighHz = 4500.0f;
+    // The nitrous: the hiss, band-limited noise above the music's tones and below the camera's
+    // clicks, rushing in at kNitrousRush times its level and settling over kNitrousStartMs, then
+    // looped while the nitrous is held; the purge, a burst of the same band decaying over kPurgeMs.
+    static constexpr float kNitrousLowHz = 12800.0f, kNitrousHighHz = 14800.0f;
+    static constexpr int kNitrousStartMs = 100;
+    static constexpr double kNitrousRush = 1.6;
+    static constexpr int kPurgeMs = 200;
     // The siren: a tone swept up and down between the two frequencies, once per period.
     static constexpr float kSirenLowHz = 700.0f, kSirenHighHz = 1300.0f;
     static constexpr int kSirenPeriodMs = 1000;
@@ -79,10 +88,10 @@ struct CitySound
 
     static constexpr const char *kEngineRecording = "CITY_ENG_ACL.mdl"; // in "sound\Engine\": the player's
     static constexpr const char *kRivalEngineBank = "CITY_ENG_V6.abk";
-    static constexpr const char *kSkidBank = "CITY_SKID.abk";  // in "sound\Skids\"
-    static constexpr const char *kStitchBank = "STITCH_0.abk"; // in "sound\IG_Global\"
-    static constexpr const char *kCommonSoundBank = "FE_COMMON.abk";  // in "sound\Global\"
-    static constexpr const char *kFrontEndSoundBank = "FE_MAIN.abk";  // in "sound\FE\"
+    static constexpr const char *kSkidBank = "CITY_SKID.abk";        // in "sound\Skids\"
+    static constexpr const char *kStitchBank = "STITCH_0.abk";       // in "sound\IG_Global\"
+    static constexpr const char *kCommonSoundBank = "FE_COMMON.abk"; // in "sound\Global\"
+    static constexpr const char *kFrontEndSoundBank = "FE_MAIN.abk"; // in "sound\FE\"
 };
 
 // The event-system file names, by the game's event-system number.

@@ -1,6 +1,7 @@
 // citydrive_png_probe FILE CHECK...: checks the colours of regions of a PNG frame. Each CHECK is
-// X,Y,W,H=R,G,B~TOL (the region's mean colour within TOL in every channel) or X,Y,W,H!=R,G,B~TOL
-// (some channel of the mean further than TOL). Prints one line a check; exits 1 when one fails.
+// X,Y,W,H=R,G,B~TOL (the region's mean colour within TOL in every channel), X,Y,W,H!=R,G,B~TOL
+// (some channel of the mean further than TOL) or X,Y,W,H^R,G,B~TOL>N (the rows from the first to
+// the last holding a pixel of the colour within TOL are more than N). Prints one line a check; exits 1 when one fails.
 // citydrive_png_probe FILE --text X,Y,W,H OUT: the region cut out for the text reader, as a grey PNG
 // of dark text on a light ground, stretched to the full range and scaled up.
 // citydrive_png_probe FILE --text-black X,Y,W,H OUT: the same, cut to black text on white at a level
@@ -77,7 +78,7 @@ int main(int argc, char **argv)
     const bool text = mode == "--text" || mode == "--text-black";
     if (argc < 3 || (text && argc != 5))
     {
-        std::fprintf(stderr, "usage: citydrive_png_probe FILE X,Y,W,H=R,G,B~TOL|X,Y,W,H!=R,G,B~TOL...\n"
+        std::fprintf(stderr, "usage: citydrive_png_probe FILE X,Y,W,H=R,G,B~TOL|X,Y,W,H!=R,G,B~TOL|X,Y,W,H^R,G,B~TOL>N...\n"
                              "       citydrive_png_probe FILE --text|--text-black X,Y,W,H OUT.png\n");
         return 2;
     }

@@ -107,6 +107,12 @@ TEST(PngReader, RegionChecks)
         {"0,0,0,20=0,0,0~0", false},       // an empty region
         {"0,0,20,20=0,0,0~0 junk", false}, // trailing text
         {"0,0,20,20<0,0,0~0", false},      // no such comparison
+        {"0,0,40,20^200,0,0~0>19", true},  // the red half's 20 rows
+        {"0,0,40,20^200,0,0~0>20", false}, // not over 20
+        {"0,0,40,20^255,255,255~0>0", true},  // the white pixel's one row
+        {"0,4,40,16^255,255,255~0>0", false}, // below it: none
+        {"0,0,40,20^0,0,190~0>19", true},     // the ramp's last column on every row
+        {"0,0,40,20^0,0,190~0>19 x", false},  // trailing text
     };
     for (const Case &c : cases)
     {

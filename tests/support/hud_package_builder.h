@@ -100,25 +100,32 @@ struct Builder
         ShowsBy(std::move(shows), {}, startsHidden);
         return package.objects.back().guid;
     }
-    // The race's countdown: "321_GO_GROUP" with its text and shadow. "THREE", "TWO" and "ONE"
-    // show it; "GO" shows it for kGoShownTicks and fades it out by kGoGoneTicks, while the
-    // countdown holds its "GO" for seconds longer before "HIDE".
-    static constexpr int32_t kGoShownTicks = 1200, kGoGoneTicks = 1800; // 1200 a second
+    // The race's countdown: "321_GO_GROUP" at x, y with its text and, behind it, the text's dark
+    // shadow, both centred there and drawn kCountdownScale times the HUD's other texts. "THREE",
+    // "TWO", "ONE" and "GO" each bring their text in at kCountdownPopScale, settling to its size
+    // over kCountdownSettleTicks; "GO" is then shown until kGoShownTicks and faded out by
+    // kGoGoneTicks, while the countdown holds its "GO" for seconds longer before "HIDE".
+    static constexpr float kCountdownScale = 4.0f, kCountdownPopScale = 8.0f;
+    static constexpr int32_t kCountdownSettleTicks = 240; // 1200 a second
+    static constexpr int32_t kGoShownTicks = 1200, kGoGoneTicks = 1800;
     void Countdown(float x, float y)
     {
-        const uint32_t countdown = ShownGroup("321_GO_GROUP", 0, {"THREE", "TWO", "ONE"});
-        package.objects.back().scripts.push_back(
-            FngScript()
-                .Name("GO")
-                .Header(FEHashUpper("GO"), kGoGoneTicks, 0, 1)
-                .TrackInfo(6, 16, 1, 0, kGoGoneTicks)
-                // The keys' first record is the track's base, white; the others add to it.
-                .Keys({{0, {255, 255, 255, 255}},
-                       {0, {0, 0, 0, 0}},
-                       {kGoShownTicks, {0, 0, 0, 0}},
-                       {kGoGoneTicks, {0, 0, 0, static_cast<uint32_t>(-255)}}}));
-        Text("321_GO", x, y, countdown);
-        Text("321_GO_SHADOW", x + 2, y + 2, countdown);
+        const uint32_t countdown = ShownGroup("321_GO_GROUP", 0, {});
+        FngObject &group = package.objects.back();
+        group.data[kPositionWord] = Bits(x);
+        group.data[kPositionWord + 1] = Bits(y);
+        for (const char *number : {"THREE", "TWO", "ONE"})
+            group.scripts.push_back(CountdownScript(number, kCountdownSettleTicks, {{0, {255, 255, 255, 255}}}));
+        // The colour keys' first record is the track's base, white; the others add to it.
+        group.scripts.push_back(CountdownScript("GO", kGoGoneTicks,
+                                                {{0, {255, 255, 255, 255}},
+                                                 {0, {0, 0, 0, 0}},
+                                                 {kGoShownTicks, {0, 0, 0, 0}},
+                                                 {kGoGoneTicks, {0, 0, 0, static_cast<uint32_t>(-255)}}}));
+        // The shadow a unit down and right, which the group's size makes a few pixels.
+        static const uint8_t kShadow[3] = {0, 0, 0};
+        CountdownText("321_GO_SHADOW", 1.0f, kShadow, countdown);
+        CountdownText("321_GO", 0.0f, nullptr, countdown);
     }
     void Image(const std::string &name, uint16_t resource, const uint8_t rgb[3], float x, float y, float w, float h,
                uint32_t parent, uint32_t type = 1, std::vector<const char *> scripts = {},
@@ -203,6 +210,35 @@ struct Builder
     uint32_t corner = 0; // the group that objects without a parent go into, 0 the package's top
 
   private:
+    // A countdown's script of length ticks: its colour by the keys given, and its size from
+    // kCountdownPopScale to kCountdownScale (the size's base first, then what adds to it).
+    static FngScript CountdownScript(const char *name, int32_t length,
+                                     const std::vector<std::pair<int32_t, std::vector<uint32_t>>> &colour)
+    {
+        constexpr uint8_t kSizeWord = 14; // of the shared record
+        const uint32_t pop = Bits(kCountdownPopScale), by = Bits(kCountdownScale - kCountdownPopScale);
+        return FngScript()
+            .Name(name)
+            .Header(FEHashUpper(name), static_cast<uint32_t>(length), 0, 2)
+            .TrackInfo(6, 16, 1, 0, static_cast<uint32_t>(length))
+            .Keys(colour)
+            .TrackInfo(4, 12, 1, 0, kCountdownSettleTicks)
+            .TrackOffset(kSizeWord)
+            .Keys({{0, {pop, pop, Bits(1.0f)}}, {0, {0, 0, 0}}, {kCountdownSettleTicks, {by, by, 0}}});
+    }
+    // A countdown text centred on its group, kCountdownScale times the HUD's other texts by the
+    // group's size, offset down and right by offset; white unless rgb gives its colour.
+    void CountdownText(const std::string &name, float offset, const uint8_t *rgb, uint32_t group)
+    {
+        Text(name, offset, offset, group);
+        FngObject &text = package.objects.back();
+        if (rgb != nullptr)
+            for (size_t i = 0; i < 3; ++i)
+                text.data[i] = rgb[2 - i];
+        // Drawn behind the text (the larger depth first); both centred on the group in each way.
+        text.data[kDepthWord] = Bits(offset);
+        text.tags.back() = fng::StringFormat(0x05);
+    }
     void AnswerLayout(FngObject &object, float shift)
     {
         const uint32_t wide = FEHashUpper("WIDESCREEN_MODE"), normal = FEHashUpper("NORMAL_MODE");

@@ -88,8 +88,51 @@ int PngImage::MaxDifference(const PngImage &other, int x, int y, int w, int h) c
     return worst;
 }
 
+namespace
+{
+// "X,Y,W,H^R,G,B~TOL>N": the rows from the region's first to its last holding a pixel within TOL
+// of the colour in every channel number more than N.
+bool CheckPngHeight(const PngImage &image, const std::string &check, std::string *report)
+{
+    int x, y, w, h, r, g, b, tol, rows, used = 0;
+    const bool parsed = std::sscanf(check.c_str(), "%d,%d,%d,%d^%d,%d,%d~%d>%d%n", &x, &y, &w, &h, &r, &g, &b, &tol,
+                                    &rows, &used) == 9 &&
+                        used == static_cast<int>(check.size()) && w > 0 && h > 0 && tol >= 0;
+    if (!parsed)
+    {
+        if (report)
+            *report = "\"" + check + "\" is not X,Y,W,H^R,G,B~TOL>N";
+        return false;
+    }
+    int first = -1, last = -1;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+        {
+            const Rgb p = image.At(x + i, y + j);
+            if (std::max({std::abs(p.r - r), std::abs(p.g - g), std::abs(p.b - b)}) <= tol)
+            {
+                first = first < 0 ? j : first;
+                last = j;
+                break;
+            }
+        }
+    const int height = first < 0 ? 0 : last - first + 1;
+    const bool holds = height > rows;
+    if (report)
+    {
+        char text[200];
+        std::snprintf(text, sizeof text, "region %d,%d %dx%d: (%d, %d, %d) by %d over %d rows, must be over %d: %s", x,
+                      y, w, h, r, g, b, tol, height, rows, holds ? "holds" : "FAILS");
+        *report = text;
+    }
+    return holds;
+}
+} // namespace
+
 bool CheckPngRegion(const PngImage &image, const std::string &check, std::string *report)
 {
+    if (check.find('^') != std::string::npos)
+        return CheckPngHeight(image, check, report);
     int x, y, w, h, r, g, b, tol, used = 0;
     char op[3] = {};
     bool parsed = std::sscanf(check.c_str(), "%d,%d,%d,%d%2[!=]%d,%d,%d~%d%n", &x, &y, &w, &h, op, &r, &g, &b,

@@ -40,7 +40,9 @@ class PngImage
 };
 
 // One region check: "X,Y,W,H=R,G,B~TOL" holds when every channel of the region's mean is within TOL
-// of the colour; "X,Y,W,H!=R,G,B~TOL" when some channel of the mean differs by more than TOL. The
+// of the colour; "X,Y,W,H!=R,G,B~TOL" when some channel of the mean differs by more than TOL;
+// "X,Y,W,H^R,G,B~TOL>N" when the region's rows from the first to the last that hold a pixel of
+// the colour (within TOL in every channel) are more than N: how tall a text of that colour is. The
 // report names the region, its mean and the outcome; false also for a check that does not parse.
 bool CheckPngRegion(const PngImage &image, const std::string &check, std::string *report);
 

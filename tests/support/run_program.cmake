@@ -46,8 +46,10 @@
 #   -DPIXELS=<FILE:CHECK;...> -DPNG_PROBE=<citydrive_png_probe>   after the runs, each PNG FILE
 #                          (relative to OUT; @LAST@ is the last *.png in OUT by name) must pass
 #                          its region CHECK: X,Y,W,H=R,G,B~TOL (the region's mean colour within
-#                          TOL in every channel) or X,Y,W,H!=R,G,B~TOL (further than TOL in some
-#                          channel); X,Y is the region's top-left pixel
+#                          TOL in every channel), X,Y,W,H!=R,G,B~TOL (further than TOL in some
+#                          channel) or X,Y,W,H^R,G,B~TOL>N (the rows from the first to the last
+#                          holding a pixel of the colour are more than N: a text's height); X,Y
+#                          is the region's top-left pixel
 #   -DTEXT=<FILE:X,Y,W,H[!]=WORDS[~CONFUSIONS];...>   after the runs, Tesseract reads the region of
 #                          each PNG FILE (as for PIXELS; cut out and scaled up by PNG_PROBE, in grey
 #                          and, when that read misses, in black on white) as one

@@ -23,6 +23,7 @@
 #include "support/car_writer.h"
 #include "support/mesh_writer.h"
 #include "support/flare_parameters.h"
+#include "support/gx_logged_quads.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
 #include "support/view_fixture.h"
@@ -647,13 +648,7 @@ TEST_F(CarLights, TheCarsLightContextLooksAtTheCameraFromTheCar)
 // The width of every quad drawn, from its first two logged corners.
 std::vector<float> QuadWidths()
 {
-    std::vector<bVector3> corners;
-    for (const std::string &call : HostGXLogCalls())
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (std::sscanf(call.c_str(), "GXPosition3f32(%f, %f, %f)", &x, &y, &z) == 3)
-            corners.push_back(bVector3(x, y, z));
-    }
+    const std::vector<bVector3> corners = testsupport::LoggedPositions();
     std::vector<float> out;
     for (size_t i = 0; i + 3 < corners.size(); i += 4)
     {

@@ -18,6 +18,7 @@
 #include "render/texture.h"
 #include "render/vertex_shading.h"
 #include "support/flare_parameters.h"
+#include "support/gx_logged_quads.h"
 #include "support/light_writer.h"
 #include "support/render_writer.h"
 #include "support/string_pool_hold.h"
@@ -628,13 +629,7 @@ TEST_F(Flares, TheMirrorAndTheEnvironmentFacesDrawPoolFlaresOverTheirShortRange)
 // The height over the width of each quad drawn, from the logged corner positions.
 std::vector<float> QuadAspects()
 {
-    std::vector<bVector3> corners;
-    for (const std::string &call : HostGXLogCalls())
-    {
-        float x = 0.0f, y = 0.0f, z = 0.0f;
-        if (std::sscanf(call.c_str(), "GXPosition3f32(%f, %f, %f)", &x, &y, &z) == 3)
-            corners.push_back(bVector3(x, y, z));
-    }
+    const std::vector<bVector3> corners = testsupport::LoggedPositions();
     std::vector<float> out;
     for (size_t i = 0; i + 3 < corners.size(); i += 4)
     {

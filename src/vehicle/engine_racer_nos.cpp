@@ -88,7 +88,9 @@ float EngineRacer::DoNos(const Physics::Tunings *tunings, float dT, bool engaged
         mNOSEngaged = std::max(mNOSEngaged - dT / disengageTime, 0.0f);
         return 1.0f;
     }
-    if (mNOSCapacity < 1.0f && rechargeRate > 0.0f)
+    // No refill while the nitrous is asked for: a held button on an empty bottle would otherwise
+    // take back each refilled sliver the next step, a blip of boost and hiss every other step.
+    if (!engaged && mNOSCapacity < 1.0f && rechargeRate > 0.0f)
     {
         float recharge = dT / rechargeRate;
         if (mCheater != nullptr)

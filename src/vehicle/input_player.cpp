@@ -285,6 +285,8 @@ void InputPlayer::ApplyAction(const ActionRef &action, bool humanControl, bool s
 
 void InputPlayer::WriteControls(const Fetched &fetched)
 {
+    // An input pause (the cop camera, a cut-scene) clears fNOS and the held button's value comes
+    // back after it, so a button held through one is pressed again: an empty bottle purges again.
     if (!mControls.fNOS && fetched.nos)
         new EPlayerTriggeredNOS(HandleOf(mIOwner));
     mControls.fNOS = fetched.nos;

@@ -210,6 +210,23 @@ TEST_F(EngineRacerNosTest, EngagedLevelFallsBeforeTheBottleRefills)
     EXPECT_NEAR(engine->GetNOSCapacity(), left + 0.05f, 1e-5f);
 }
 
+// Held on an empty bottle at a refilling speed, the nitrous gives nothing back until let go.
+TEST_F(EngineRacerNosTest, EmptyBottleRefillsOnlyOnceLetGo)
+{
+    EngineRacer *engine = Make("nos");
+    ASSERT_NE(engine, nullptr);
+    AtMPH(40.0f);
+    engine->ChargeNOS(-1.0f);
+    for (int i = 0; i < 120; ++i)
+    {
+        EXPECT_FLOAT_EQ(engine->DoNos(nullptr, kStep, true), 1.0f) << "step " << i;
+        EXPECT_FALSE(engine->IsNOSEngaged()) << "step " << i;
+    }
+    EXPECT_FLOAT_EQ(engine->GetNOSCapacity(), 0.0f);
+    engine->DoNos(nullptr, 1.0f, false);
+    EXPECT_NEAR(engine->GetNOSCapacity(), 1.0f / 20.0f, 1e-3f) << "refills once let go";
+}
+
 TEST_F(EngineRacerNosTest, ChargeNOSClampsToTheBottle)
 {
     struct Case

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 namespace testsupport
@@ -276,8 +277,15 @@ uint32_t AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * 
     b.Text("TOLLBOOTH_COUNT", slash + (L::DigitAdvance() + L::Advance('/')) * 0.5f + L::kTollboothShift, top, booths);
     b.Hash(0x18A7ACD2);
     const float completion = top + L::LineStep();
-    b.Text("Complete_Text", L::kRaceTimeX + 20.0f, completion, info);
-    b.Text("PERCENTAGE", L::kRaceTimeX + 105.0f, completion, info);
+    const float labelX = L::kRaceTimeX + 20.0f;
+    b.Text("Complete_Text", labelX, completion, info);
+    // The figure printed from its left end, a space past the label's: centred, a finished
+    // player's "100 %" would run into "COMPLETE".
+    float label = 0.0f;
+    for (const char c : std::string_view("COMPLETE"))
+        label += L::Advance(c);
+    b.Text("PERCENTAGE", labelX + label * 0.5f + L::Advance(' '), completion, info);
+    b.package.objects.back().tags.back() = fng::StringFormat(0);
     b.Text("CurrentLapTime", L::kRaceTimeX, top + 2.0f * L::LineStep(), info);
     // Below the time, in a checkpoint or cash-grab race only: the points or the cash collected.
     b.Text("POINT_TOTAL", L::kRaceTimeX + 30.0f, top + 3.0f * L::LineStep(), info);

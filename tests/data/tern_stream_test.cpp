@@ -634,6 +634,56 @@ TEST(TernStreamRing, AnEndChunkAtTheRingsEndLeavesTheWrapMarkerInsideTheBlock)
     }
 }
 
+// A read into a wrapped ring stops 33 bytes short of the live data: an end chunk that arrives
+// last is lengthened to the next 32-byte boundary without reaching the live data, and the next
+// request's read does not start inside it.
+TEST(TernStreamRing, AnEndChunkGrowingInAWrappedRingStopsShortOfTheLiveData)
+{
+    Ring r;
+    ASSERT_NE(r.handle, nullptr);
+    // Live data from two bytes past a boundary; the read end well before it.
+    unsigned char *datastart = r.A() + 1026, *dataend = r.A() + 256;
+    r.Lay(r.A(), datastart, r.E() - 64, 0);
+    r.S()->datatail = r.S()->dataend = dataend;
+    // A request that would end one byte before the live data, its end chunk last.
+    StreamChunkWriter first;
+    first.Chunk(1, static_cast<size_t>(datastart - dataend - 1 - 16)).Chunk(kEnd, 0);
+    ASSERT_EQ(first.Size(), static_cast<size_t>(datastart - dataend - 1));
+    StreamChunkWriter second;
+    second.Chunk(2, 2000).Chunk(kEnd, 0);
+    std::vector<uint8_t> a = first.Bytes(), b = second.Bytes();
+    ASSERT_NE(STREAM_queuemem(r.handle, a.data(), static_cast<int>(a.size()), kEnd), 0);
+    ASSERT_NE(STREAM_queuemem(r.handle, b.data(), static_cast<int>(b.size()), kEnd), 0);
+    EXPECT_EQ(STREAM_state(r.handle), STREAM_STOPPED); // waiting for the live data to go
+    EXPECT_LT(r.S()->dataend, datastart);
+    EXPECT_TRUE(r.LiveIntact(datastart));
+}
+
+// The largest chunk is what the ring holds whole from any start it can wrap to, counted to the
+// block's last 32-byte boundary; a byte more is refused as damaged data.
+TEST(TernStreamRing, TheLargestChunkCountsToTheBlocksLastBoundary)
+{
+    for (int skew : {0, 4, 24})
+        for (int over : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "skew " << skew << ", over " << over);
+            Ring r(8192, skew);
+            ASSERT_NE(r.handle, nullptr);
+            unsigned char *boundary = r.E() - skew;
+            int largest = static_cast<int>(boundary - r.A()) - 64;
+            StreamChunkWriter w;
+            w.Chunk(1, static_cast<size_t>(largest + over - 8)).Chunk(kEnd, 0);
+            std::vector<uint8_t> data = w.Bytes();
+            ASSERT_NE(STREAM_queuemem(r.handle, data.data(), static_cast<int>(data.size()), kEnd), 0);
+            STREAMCHUNKHDR *c = STREAM_get(r.handle);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->type, over ? kEnd : 1u);
+            EXPECT_EQ(STREAM_isdamaged(r.handle), over);
+            STREAM_release(r.handle, c);
+            EXPECT_TRUE(r.GuardIntact());
+        }
+}
+
 class TernStreamFileTest : public testsupport::FileLayerTest
 {
 };

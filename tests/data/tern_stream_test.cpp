@@ -634,29 +634,38 @@ TEST(TernStreamRing, AnEndChunkAtTheRingsEndLeavesTheWrapMarkerInsideTheBlock)
     }
 }
 
-// A read into a wrapped ring stops 33 bytes short of the live data: an end chunk that arrives
-// last is lengthened to the next 32-byte boundary without reaching the live data, and the next
-// request's read does not start inside it.
+// A read into a wrapped ring stops 33 bytes short of the live data, whether the ring was wrapped
+// already or wraps for this read: an end chunk that arrives last is lengthened to the next 32-byte
+// boundary without reaching the live data, and the next request's read does not start inside it.
 TEST(TernStreamRing, AnEndChunkGrowingInAWrappedRingStopsShortOfTheLiveData)
 {
-    Ring r;
-    ASSERT_NE(r.handle, nullptr);
-    // Live data from two bytes past a boundary; the read end well before it.
-    unsigned char *datastart = r.A() + 1026, *dataend = r.A() + 256;
-    r.Lay(r.A(), datastart, r.E() - 64, 0);
-    r.S()->datatail = r.S()->dataend = dataend;
-    // A request that would end one byte before the live data, its end chunk last.
-    StreamChunkWriter first;
-    first.Chunk(1, static_cast<size_t>(datastart - dataend - 1 - 16)).Chunk(kEnd, 0);
-    ASSERT_EQ(first.Size(), static_cast<size_t>(datastart - dataend - 1));
-    StreamChunkWriter second;
-    second.Chunk(2, 2000).Chunk(kEnd, 0);
-    std::vector<uint8_t> a = first.Bytes(), b = second.Bytes();
-    ASSERT_NE(STREAM_queuemem(r.handle, a.data(), static_cast<int>(a.size()), kEnd), 0);
-    ASSERT_NE(STREAM_queuemem(r.handle, b.data(), static_cast<int>(b.size()), kEnd), 0);
-    EXPECT_EQ(STREAM_state(r.handle), STREAM_STOPPED); // waiting for the live data to go
-    EXPECT_LT(r.S()->dataend, datastart);
-    EXPECT_TRUE(r.LiveIntact(datastart));
+    for (bool wrapsNow : {false, true})
+    {
+        SCOPED_TRACE(wrapsNow ? "wraps for this read" : "wrapped already");
+        Ring r;
+        ASSERT_NE(r.handle, nullptr);
+        // Live data from two bytes past a boundary; the read end before it, or at the ring's end.
+        unsigned char *datastart = r.A() + 1026;
+        unsigned char *readFrom = wrapsNow ? r.A() : r.A() + 256;
+        if (wrapsNow)
+            r.Lay(r.A(), datastart, r.E() - 32 - r.S()->readblocksize + 1, 0);
+        else
+        {
+            r.Lay(r.A(), datastart, r.E() - 64, 0);
+            r.S()->datatail = r.S()->dataend = readFrom;
+        }
+        // A request that would end one byte before the live data, its end chunk last.
+        StreamChunkWriter first;
+        first.Chunk(1, static_cast<size_t>(datastart - readFrom - 1 - 16)).Chunk(kEnd, 0);
+        StreamChunkWriter second;
+        second.Chunk(2, 2000).Chunk(kEnd, 0);
+        std::vector<uint8_t> a = first.Bytes(), b = second.Bytes();
+        ASSERT_NE(STREAM_queuemem(r.handle, a.data(), static_cast<int>(a.size()), kEnd), 0);
+        ASSERT_NE(STREAM_queuemem(r.handle, b.data(), static_cast<int>(b.size()), kEnd), 0);
+        EXPECT_EQ(STREAM_state(r.handle), STREAM_STOPPED); // waiting for the live data to go
+        EXPECT_LT(r.S()->dataend, datastart);
+        EXPECT_TRUE(r.LiveIntact(datastart));
+    }
 }
 
 // The largest chunk is what the ring holds whole from any start it can wrap to, counted to the

@@ -645,7 +645,7 @@ TEST(TernStreamRing, AnEndChunkGrowingInAWrappedRingStopsShortOfTheLiveData)
         Ring r;
         ASSERT_NE(r.handle, nullptr);
         // Live data from two bytes past a boundary; the read end before it, or at the ring's end.
-        unsigned char *datastart = r.A() + 1026;
+        unsigned char *datastart = r.A() + 3266; // room for a read block and the slack
         unsigned char *readFrom = wrapsNow ? r.A() : r.A() + 256;
         if (wrapsNow)
             r.Lay(r.A(), datastart, r.E() - 32 - r.S()->readblocksize + 1, 0);

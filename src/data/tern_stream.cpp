@@ -1,4 +1,5 @@
 #include "data/tern_stream.h"
+#include "data/tern_stream_internal.h"
 
 #include "audio/world_data_streaming.h"
 #include "base/bprintf.h"
@@ -161,10 +162,18 @@ int FilterTap(Stream *s, uint32_t type)
     return -2;
 }
 
+// The last 32-byte boundary of the caller's block. Reads stop 32 bytes short of it, so an end chunk
+// lengthened to the next boundary ends there at the latest, and the wrap marker written after it
+// stays inside the block whatever the block's size.
+unsigned char *RingEnd(const Stream *s)
+{
+    return reinterpret_cast<unsigned char *>(Addr(s->bufferend) & ~(kAlign - 1));
+}
+
 // Largest chunk the ring could ever hold whole.
 uint32_t LargestChunk(Stream *s)
 {
-    return static_cast<uint32_t>(s->bufferend - s->actualbufferstart) - 2 * kAlign;
+    return static_cast<uint32_t>(RingEnd(s) - s->actualbufferstart) - 2 * kAlign;
 }
 
 // True when an end chunk (or a corrupt header, read as one) ended the request.
@@ -303,13 +312,15 @@ void FreeFinishedRequests(Stream *s)
         ReleaseFree(s, s->firstreq);
 }
 
-// The free room for the next read, wrapping the ring when its end is too close; -1 when the
-// stream has to stop for room.
-int FreeSpace(Stream *s, bool memory)
+} // namespace
+
+namespace TernStreamRing
+{
+int FreeSpace(STREAMHEADERtag *s, bool memory)
 {
     if (s->dataend < s->datastart)
         return static_cast<int>(s->datastart - s->dataend) - 33;
-    int f = static_cast<int>(s->bufferend - s->dataend) - 32;
+    int f = static_cast<int>(RingEnd(s) - s->dataend) - 32;
     if (f >= s->readblocksize)
         return f;
     int p = static_cast<int>(s->dataend - s->datatail);
@@ -328,11 +339,15 @@ int FreeSpace(Stream *s, bool memory)
     if (Type(s->datastart) == STREAM_WRAPCHUNK)
     {
         s->datastart = s->bufferstart;
-        return static_cast<int>(s->bufferend - s->dataend) - 32;
+        return static_cast<int>(RingEnd(s) - s->dataend) - 32;
     }
     // Kept as far from the live data as the unwrapped case: an end chunk may grow by 31 bytes.
     return static_cast<int>(s->datastart - s->dataend) - 33;
 }
+} // namespace TernStreamRing
+
+namespace
+{
 
 void RestartStream(Stream *s, int priority)
 {
@@ -347,7 +362,7 @@ void RestartStream(Stream *s, int priority)
         AdvanceDataStart(s);
         FreeFinishedRequests(s);
         bool memory = r->type == MEMREAD;
-        int f = FreeSpace(s, memory);
+        int f = TernStreamRing::FreeSpace(s, memory);
         if (f < 0)
         {
             s->state = STREAM_STOPPED;

@@ -1,4 +1,5 @@
 #include "data/tern_stream.h"
+#include "data/tern_stream_internal.h"
 
 #include "core/file_sync.h"
 #include "core/stream_c.h"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -384,6 +387,310 @@ TEST(TernStream, KillBelowTheGreedyLevelMakesTheStreamGreedy)
     EXPECT_EQ(STREAM_kill(b.handle), 0);
     EXPECT_EQ(b.Stream()->bufferusage, 0);
     EXPECT_EQ(b.Stream()->greedystate, 1);
+}
+
+// A stream whose caller block starts on a 32-byte boundary and ends `endSkew` bytes past one, with
+// guard bytes after it; a case lays the ring's pointers out by hand and fills what they bound.
+struct Ring
+{
+    static constexpr int kGuard = 64;
+    static constexpr uint8_t kGuardByte = 0x5A;
+
+    explicit Ring(int buffer = 8192, int endSkew = 0) : bytes(static_cast<size_t>(buffer) + 4096)
+    {
+        uintptr_t raw = reinterpret_cast<uintptr_t>(bytes.data());
+        base = bytes.data() + (32 - raw % 32) % 32;
+        size = STREAM_overhead(4, 2, 2) + buffer;
+        size += static_cast<int>((static_cast<uintptr_t>(endSkew) + 32 - reinterpret_cast<uintptr_t>(base + size) % 32) % 32);
+        memset(base + size, kGuardByte, kGuard);
+        handle = STREAM_create(4, 2, 2, base, size);
+    }
+    ~Ring()
+    {
+        if (!handle)
+            return;
+        if (laid) // a ring laid by hand need not walk from its start to its tail
+            S()->bufferstart = S()->datastart = S()->datatail = S()->dataend = A();
+        STREAM_destroy(handle);
+    }
+    STREAMHEADERtag *S() const { return handle->stream; }
+    unsigned char *A() const { return S()->actualbufferstart; }
+    unsigned char *E() const { return S()->bufferend; }
+    bool GuardIntact() const
+    {
+        return std::all_of(base + size, base + size + kGuard, [](uint8_t b) { return b == kGuardByte; });
+    }
+
+    // Live data [datastart, datatail) as one chunk of pattern bytes (none when they meet), then p
+    // bytes of a chunk not yet complete up to dataend.
+    void Lay(unsigned char *bufferstart, unsigned char *datastart, unsigned char *datatail, int p)
+    {
+        STREAMHEADERtag *s = S();
+        laid = true;
+        s->bufferstart = bufferstart;
+        s->datastart = datastart;
+        s->datatail = datatail;
+        s->dataend = datatail + p;
+        live.assign(datastart, datatail);
+        if (!live.empty())
+        {
+            std::vector<uint8_t> fill = PatternBytes(live.size(), 0x31);
+            uint32_t header[2] = {1, static_cast<uint32_t>(live.size())};
+            memcpy(fill.data(), header, 8);
+            live = fill;
+            memcpy(datastart, live.data(), live.size());
+        }
+        tail = PatternBytes(static_cast<size_t>(p), 0x77);
+        if (p)
+            memcpy(datatail, tail.data(), tail.size());
+    }
+    bool LiveIntact(const unsigned char *datastart) const
+    {
+        return live.empty() || memcmp(datastart, live.data(), live.size()) == 0;
+    }
+
+    std::vector<uint8_t> bytes;
+    unsigned char *base = nullptr;
+    int size = 0;
+    STREAMHANDLE handle = nullptr;
+    bool laid = false;
+    std::vector<uint8_t> live, tail;
+};
+
+// Short of the ring's end the room is what lies before it less 32 bytes, the most an end chunk can
+// grow by plus one; a wrapped ring keeps 33 bytes off the live data for the same growth and so that
+// the read end never meets the live data's start.
+TEST(TernStreamRing, RoomBeforeTheEndOrTheLiveDataKeepsItsSlack)
+{
+    Ring r;
+    ASSERT_NE(r.handle, nullptr);
+    const int block = r.S()->readblocksize;
+    const int whole = static_cast<int>(r.E() - r.A()) - 32;
+    struct Case
+    {
+        const char *name;
+        int back; // datatail = dataend this far before bufferend
+        int room; // -1: refused, it would have to wrap and nothing before the live data is free
+    } cases[] = {
+        {"empty ring", whole + 32, whole},
+        {"a read block before the end", 32 + block, block},
+        {"a byte more", 33 + block, block + 1},
+        {"a byte less has to wrap", 31 + block, -1},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        unsigned char *tail = r.E() - c.back;
+        r.Lay(r.A(), tail == r.A() ? tail : r.A(), tail, 0);
+        EXPECT_EQ(TernStreamRing::FreeSpace(r.S(), true), c.room);
+        EXPECT_EQ(r.S()->dataend, tail);
+        EXPECT_EQ(r.S()->bufferstart, r.A());
+        EXPECT_TRUE(r.LiveIntact(r.A()));
+    }
+
+    // Wrapped: the live data lies after the read end.
+    for (int gap : {33 + block, 34 + block, 200})
+    {
+        SCOPED_TRACE(gap);
+        unsigned char *datastart = r.A() + 4096;
+        r.Lay(r.A(), datastart, r.E() - 64, 0);
+        r.S()->datatail = r.S()->dataend = datastart - gap;
+        int room = TernStreamRing::FreeSpace(r.S(), false);
+        EXPECT_EQ(room, gap - 33);
+        EXPECT_LT(r.S()->dataend + room + 31, datastart); // an end chunk's growth stays short of it
+        EXPECT_TRUE(r.LiveIntact(datastart));
+    }
+}
+
+// The wrap moves the incomplete chunk to the ring's start (a device read's end 32-byte aligned)
+// only when the room before the live data takes it and one byte more, less a device read's 32-byte
+// slack; the live data and the wrap marker before it are never touched.
+TEST(TernStreamRing, AWrapMovesTheTailOnlyWhereTheRoomBeforeTheLiveDataTakesIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool memory;
+        int p;
+        int before;    // datastart - bufferstart; -1: all released, datastart is the tail
+        int shift;     // bufferstart - actualbufferstart, from an earlier wrap
+        bool refused;
+        int newStart;  // expected bufferstart - actualbufferstart
+    } cases[] = {
+        {"memory, p + 1", true, 40, 41, 0, false, 0},
+        {"memory, p", true, 40, 40, 0, true, 0},
+        {"memory, unaligned tail stays at the start", true, 13, 14, 0, false, 0},
+        {"device, p + 33", false, 40, 73, 0, false, 24},
+        {"device, p + 32", false, 40, 72, 0, true, 0},
+        {"device, aligned tail, p + 33", false, 64, 97, 0, false, 0},
+        {"device, aligned tail, p + 32", false, 64, 96, 0, true, 0},
+        {"device, one byte over a boundary", false, 33, 66, 0, false, 31},
+        {"device, nothing incomplete", false, 0, 33, 0, false, 0},
+        {"device, nothing incomplete, 32", false, 0, 32, 0, true, 0},
+        {"device, after an earlier shift", false, 40, 73, 24, false, 24},
+        {"device, after an earlier shift, p + 32", false, 40, 72, 24, true, 0},
+        {"memory, room left after the wrap", true, 40, 300, 0, false, 0},
+        {"device, room left after the wrap", false, 40, 300, 0, false, 24},
+        {"memory, start chunk is the marker", true, 40, -1, 0, false, 0},
+        {"device, start chunk is the marker", false, 40, -1, 8, false, 24},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ring r;
+        ASSERT_NE(r.handle, nullptr);
+        STREAMHEADERtag *s = r.S();
+        unsigned char *datatail = r.E() - 32 - s->readblocksize + 1 - c.p; // one byte short of a read
+        unsigned char *bufferstart = r.A() + c.shift;
+        unsigned char *datastart = c.before < 0 ? datatail : bufferstart + c.before;
+        if (c.before >= 0 && datatail - datastart < 8)
+            datatail = datastart + 8;
+        r.Lay(bufferstart, datastart, datatail, c.p);
+        unsigned char *oldEnd = s->dataend;
+        int room = TernStreamRing::FreeSpace(s, c.memory);
+        if (c.refused)
+        {
+            EXPECT_EQ(room, -1);
+            EXPECT_EQ(s->bufferstart, bufferstart);
+            EXPECT_EQ(s->datatail, datatail);
+            EXPECT_EQ(s->dataend, oldEnd);
+            EXPECT_TRUE(std::equal(r.tail.begin(), r.tail.end(), datatail));
+            EXPECT_TRUE(r.LiveIntact(datastart));
+            continue;
+        }
+        unsigned char *start = r.A() + c.newStart;
+        EXPECT_EQ(s->bufferstart, start);
+        EXPECT_EQ(s->datatail, start);
+        EXPECT_EQ(s->dataend, start + c.p);
+        if (!c.memory)
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(s->dataend) % 32, 0u);
+        EXPECT_TRUE(std::equal(r.tail.begin(), r.tail.end(), start));
+        STREAMCHUNKHDR marker;
+        memcpy(&marker, datatail, 8);
+        EXPECT_EQ(marker.type, STREAM_WRAPCHUNK);
+        EXPECT_EQ(marker.size, 8u);
+        EXPECT_TRUE(r.LiveIntact(datastart));
+        if (c.before < 0)
+        {
+            EXPECT_EQ(s->datastart, start);
+            EXPECT_EQ(room, static_cast<int>(r.E() - s->dataend) - 32);
+        }
+        else
+        {
+            EXPECT_EQ(s->datastart, datastart);
+            EXPECT_EQ(room, static_cast<int>(datastart - s->dataend) - 33);
+            if (room >= 0) // else the stream stops, reading nothing
+                EXPECT_LT(s->dataend + room + 31, datastart);
+        }
+    }
+}
+
+// Whatever the caller's block size, an end chunk lengthened to the last 32-byte boundary before the
+// block's end leaves room there for the wrap marker that follows it: nothing is written past the
+// block, and every chunk of both requests arrives whole.
+TEST(TernStreamRing, AnEndChunkAtTheRingsEndLeavesTheWrapMarkerInsideTheBlock)
+{
+    for (int skew : {0, 1, 4, 7, 8, 20})
+    {
+        SCOPED_TRACE(skew);
+        Ring r(8192, skew);
+        ASSERT_NE(r.handle, nullptr);
+        // One request as long as the first read can be, its end chunk last.
+        int left = static_cast<int>(r.E() - r.A()) - 32 - 8;
+        StreamChunkWriter first;
+        for (uint32_t i = 0; left > 0; ++i)
+        {
+            int n = left > 2000 ? 1000 : left;
+            std::vector<uint8_t> data = PatternBytes(static_cast<size_t>(n - 8), static_cast<uint8_t>(i));
+            memcpy(data.data(), &i, 4);
+            first.Chunk(1, data);
+            left -= n;
+        }
+        first.Chunk(kEnd, 0);
+        StreamChunkWriter second = Numbered(2, 3, 100, 50);
+        second.Chunk(kEnd, 0);
+        std::vector<uint8_t> a = first.Bytes(), b = second.Bytes();
+        ASSERT_NE(STREAM_queuemem(r.handle, a.data(), static_cast<int>(a.size()), kEnd), 0);
+        ASSERT_NE(STREAM_queuemem(r.handle, b.data(), static_cast<int>(b.size()), kEnd), 0);
+        std::vector<uint32_t> tags;
+        int ends = 0;
+        for (int guard = 0; guard < 100 && !STREAM_isendofstream(r.handle); ++guard)
+        {
+            STREAMCHUNKHDR *c = STREAM_get(r.handle);
+            ASSERT_NE(c, nullptr);
+            if (c->type == kEnd)
+                ++ends;
+            else
+                tags.push_back(c->type * 1000 + PayloadTag(c));
+            STREAM_release(r.handle, c);
+            ASSERT_TRUE(r.GuardIntact());
+        }
+        EXPECT_EQ(ends, 2);
+        ASSERT_GE(tags.size(), 3u);
+        EXPECT_EQ(std::vector<uint32_t>(tags.end() - 3, tags.end()), (std::vector<uint32_t>{2050, 2051, 2052}));
+        for (size_t i = 0; i + 3 < tags.size(); ++i)
+            EXPECT_EQ(tags[i], 1000 + i);
+        EXPECT_TRUE(r.GuardIntact());
+    }
+}
+
+// A read into a wrapped ring stops 33 bytes short of the live data, whether the ring was wrapped
+// already or wraps for this read: an end chunk that arrives last is lengthened to the next 32-byte
+// boundary without reaching the live data, and the next request's read does not start inside it.
+TEST(TernStreamRing, AnEndChunkGrowingInAWrappedRingStopsShortOfTheLiveData)
+{
+    for (bool wrapsNow : {false, true})
+    {
+        SCOPED_TRACE(wrapsNow ? "wraps for this read" : "wrapped already");
+        Ring r;
+        ASSERT_NE(r.handle, nullptr);
+        // Live data from two bytes past a boundary; the read end before it, or at the ring's end.
+        unsigned char *datastart = r.A() + 3266; // room for a read block and the slack
+        unsigned char *readFrom = wrapsNow ? r.A() : r.A() + 256;
+        if (wrapsNow)
+            r.Lay(r.A(), datastart, r.E() - 32 - r.S()->readblocksize + 1, 0);
+        else
+        {
+            r.Lay(r.A(), datastart, r.E() - 64, 0);
+            r.S()->datatail = r.S()->dataend = readFrom;
+        }
+        // A request that would end one byte before the live data, its end chunk last.
+        StreamChunkWriter first;
+        first.Chunk(1, static_cast<size_t>(datastart - readFrom - 1 - 16)).Chunk(kEnd, 0);
+        StreamChunkWriter second;
+        second.Chunk(2, 2000).Chunk(kEnd, 0);
+        std::vector<uint8_t> a = first.Bytes(), b = second.Bytes();
+        ASSERT_NE(STREAM_queuemem(r.handle, a.data(), static_cast<int>(a.size()), kEnd), 0);
+        ASSERT_NE(STREAM_queuemem(r.handle, b.data(), static_cast<int>(b.size()), kEnd), 0);
+        EXPECT_EQ(STREAM_state(r.handle), STREAM_STOPPED); // waiting for the live data to go
+        EXPECT_LT(r.S()->dataend, datastart);
+        EXPECT_TRUE(r.LiveIntact(datastart));
+    }
+}
+
+// The largest chunk is what the ring holds whole from any start it can wrap to, counted to the
+// block's last 32-byte boundary; a byte more is refused as damaged data.
+TEST(TernStreamRing, TheLargestChunkCountsToTheBlocksLastBoundary)
+{
+    for (int skew : {0, 4, 24})
+        for (int over : {0, 1})
+        {
+            SCOPED_TRACE(testing::Message() << "skew " << skew << ", over " << over);
+            Ring r(8192, skew);
+            ASSERT_NE(r.handle, nullptr);
+            unsigned char *boundary = r.E() - skew;
+            int largest = static_cast<int>(boundary - r.A()) - 64;
+            StreamChunkWriter w;
+            w.Chunk(1, static_cast<size_t>(largest + over - 8)).Chunk(kEnd, 0);
+            std::vector<uint8_t> data = w.Bytes();
+            ASSERT_NE(STREAM_queuemem(r.handle, data.data(), static_cast<int>(data.size()), kEnd), 0);
+            STREAMCHUNKHDR *c = STREAM_get(r.handle);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->type, over ? kEnd : 1u);
+            EXPECT_EQ(STREAM_isdamaged(r.handle), over);
+            STREAM_release(r.handle, c);
+            EXPECT_TRUE(r.GuardIntact());
+        }
 }
 
 class TernStreamFileTest : public testsupport::FileLayerTest

@@ -113,6 +113,7 @@ TEST(PngReader, RegionChecks)
         {"0,4,40,16^255,255,255~0>0", false}, // below it: none
         {"0,0,40,20^0,0,190~0>19", true},     // the ramp's last column on every row
         {"0,0,40,20^0,0,190~0>19 x", false},  // trailing text
+        {"0,20,40,10^0,0,0~0>0", false},      // below the frame: nothing, not black
     };
     for (const Case &c : cases)
     {

@@ -46,6 +46,8 @@ namespace
 {
 constexpr uint32_t kInit = 0x001744B3;
 constexpr uint32_t FE_MSG_LEAVE_SCREEN_HASH = 0x587C018B; // "LEAVE_SCREEN"
+// The race information's completion label, which its figure is placed beside.
+constexpr std::string_view kCompleteLabel = "COMPLETE";
 using hudpkg::Bits;
 using hudpkg::kDepthWord;
 using hudpkg::Builder;
@@ -282,7 +284,7 @@ uint32_t AddRaceInformation(Builder &b, float top = HudLayout::kBoardY + 4.0f * 
     // The figure printed from its left end, a space past the label's: centred, a finished
     // player's "100 %" would run into "COMPLETE".
     float label = 0.0f;
-    for (const char c : std::string_view("COMPLETE"))
+    for (const char c : kCompleteLabel)
         label += L::Advance(c);
     b.Text("PERCENTAGE", labelX + label * 0.5f + L::Advance(' '), completion, info);
     b.package.objects.back().tags.back() = fng::StringFormat(0);
@@ -742,7 +744,7 @@ std::vector<std::pair<uint32_t, std::string>> HudLabels()
     std::vector<std::pair<uint32_t, std::string>> labels = {
         {0x8569AB44, "MPH"},          {0x8569A25F, "KM/H"},
         {0x2E8496B1, "FT"},           {0xE2078322, "M"},
-        {0x61223AB5, "GO!"},          {0x59BB1918, "COMPLETE"},
+        {0x61223AB5, "GO!"},          {0x59BB1918, std::string(kCompleteLabel)},
         {0x0000BF9C, "LAP"},          {0x733C8147, "SUDDEN DEATH"},
         {0x532B5186, "BUSTED"},       {0x5D82DBA2, "KNOCKED OUT"},
         {0x7449D26D, "ENGINE BLOWN"}, {0x4BA0D22F, "TOTALLED"},

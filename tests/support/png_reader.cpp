@@ -104,11 +104,14 @@ bool CheckPngHeight(const PngImage &image, const std::string &check, std::string
             *report = "\"" + check + "\" is not X,Y,W,H^R,G,B~TOL>N";
         return false;
     }
+    // Only the frame's own pixels count: outside it At reads black, which a dark colour would match.
+    int cx = x, cy = y, cw = w, ch = h;
+    const bool inFrame = image.Clip(cx, cy, cw, ch);
     int first = -1, last = -1;
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
+    for (int j = 0; inFrame && j < ch; ++j)
+        for (int i = 0; i < cw; ++i)
         {
-            const Rgb p = image.At(x + i, y + j);
+            const Rgb p = image.At(cx + i, cy + j);
             if (std::max({std::abs(p.r - r), std::abs(p.g - g), std::abs(p.b - b)}) <= tol)
             {
                 first = first < 0 ? j : first;

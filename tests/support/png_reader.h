@@ -30,9 +30,10 @@ class PngImage
     // The largest difference of one channel of one pixel between the two images over the region;
     // -1 when the images differ in size.
     int MaxDifference(const PngImage &other, int x, int y, int w, int h) const;
+    // Narrows the region to the image's own pixels; false when none is left.
+    bool Clip(int &x, int &y, int &w, int &h) const;
 
   private:
-    bool Clip(int &x, int &y, int &w, int &h) const;
 
     int mWidth = 0;
     int mHeight = 0;

@@ -80,7 +80,7 @@ void bPlatEndianSwap(int *v);
 void bPlatEndianSwap(unsigned int *v);
 void bPlatEndianSwap(float *v);
 
-// The general generator; the simulation draws from its own stream (SimRandom).
+// The general generator: speech coin tosses, traffic and road navigators share it; SimRandom is the simulation's.
 extern unsigned int bDefaultSeed; // 0x12345678 until start-up seeds it
 // 0 when range is 0 (seed untouched); else seed mod range, then the seed advances one step.
 int bRandom(int range, unsigned int *seed);

@@ -255,6 +255,7 @@ void RegionLoader::LoadHandler()
         if (pResourceRegion && TrackStreamer::GetRefusedChunkCount() != sRefusedStreamingBefore)
             MainStopOnRefusedDiscFile(pResourceRegion->Filename, TrackStreamer::GetLastRefusal());
         LOADING_CALL(LoadPrecullerBooBooScripts());
+        // The region waits for the in-game banks, so the sound data on the disc delays the world's first frame.
         LOADING_CALL(LoadSorqInGame(RegionLoader::LoadHandler, 0));
     }
     else if (Phase == 4)

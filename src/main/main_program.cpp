@@ -330,18 +330,22 @@ struct LastRace
 {
     char id[32] = "";
     GRace::Type type = GRace::kRaceType_None;
+    float bestLap[GRaceStatus::kMaxRacers] = {}; // the race's laps count only while it is set
 };
 LastRace sLastRace;
 
-// Once a frame: keeps the set race's ID and kind while one runs.
+// Once a frame: keeps the set race's ID, kind and racers' best laps while one runs.
 void NoteRaceRunning()
 {
-    const GRaceParameters *parameters = GRaceStatus::Exists() ? GRaceStatus::Get()->GetRaceParameters() : nullptr;
+    const GRaceStatus *race = GRaceStatus::Exists() ? GRaceStatus::Get() : nullptr;
+    const GRaceParameters *parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
     if (parameters == nullptr)
         return;
     const char *id = parameters->GetEventID();
     bSNPrintf(sLastRace.id, sizeof(sLastRace.id), "%s", id != nullptr ? id : "");
     sLastRace.type = parameters->GetRaceType();
+    for (unsigned int i = 0; i < race->GetRacerCount() && i < GRaceStatus::kMaxRacers; ++i)
+        sLastRace.bestLap[i] = race->GetBestLapTime(race->GetRacerInfo(i));
 }
 
 // Every racer of the race, in the race status's order: how its race stood when the run stopped.
@@ -366,7 +370,8 @@ void ReportRacers()
         char line[160];
         char score[400];
         MainFormatRacerLine(racer, i + 1, line, sizeof(line));
-        MainFormatRacerScore(racer, type, race.GetBestLapTime(&racer), score, sizeof(score));
+        const float bestLap = raceSet || i >= GRaceStatus::kMaxRacers ? race.GetBestLapTime(&racer) : sLastRace.bestLap[i];
+        MainFormatRacerScore(racer, type, bestLap, score, sizeof(score));
         OSReport("citydrive: %s%s\n", line, score);
     }
 }

@@ -370,7 +370,8 @@ void ReportRacers()
         char line[160];
         char score[400];
         MainFormatRacerLine(racer, i + 1, line, sizeof(line));
-        const float bestLap = raceSet || i >= GRaceStatus::kMaxRacers ? race.GetBestLapTime(&racer) : sLastRace.bestLap[i];
+        const float bestLap =
+            raceSet || i >= GRaceStatus::kMaxRacers ? race.GetBestLapTime(&racer) : sLastRace.bestLap[i];
         MainFormatRacerScore(racer, type, bestLap, score, sizeof(score));
         OSReport("citydrive: %s%s\n", line, score);
     }
@@ -582,7 +583,8 @@ void ReportGameState()
         // The racers left from a race that ended are no racers of a race: the racer lines say
         // which race they ran.
         OSReport(", race %s, %u racers, %s, race time %.2f s", id != nullptr && id[0] != '\0' ? id : "none",
-                 parameters != nullptr ? race.GetRacerCount() : 0u, race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
+                 parameters != nullptr ? race.GetRacerCount() : 0u,
+                 race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
                  ShownSeconds(race.GetRaceTimeElapsed()));
         if (race.GetIsTimeLimited())
             OSReport(", time limit %.2f s, %.2f s left", ShownSeconds(parameters->GetTimeLimit()),

@@ -520,6 +520,8 @@ void GRacerInfo::UpdateProgress()
     for (unsigned int i = 0; i < std::min(hits, GRaceStatus::kMaxSegments); ++i)
         lapDistance += status->GetSegmentLength(i, laps);
     lapDistance += status->GetSegmentLength(hits, laps) - mDistToNextCheckpoint;
+    // Off the route the distance is the drive navigator's, held on the nearest route road: the
+    // figure then holds or jumps to that road's point, as the navigator re-seats.
     if (mDistToNextCheckpoint == 0.0f)
         return;
     const float lapLength = laps == 0 ? status->GetFirstLapLength() : status->GetSubsequentLapLength();

@@ -324,23 +324,55 @@ bool CheckSkipFERace()
     return true;
 }
 
+// The race the racers' slots were last filled for. Once a race ends its racers stay in their slots
+// (the results read them) while no race is set, so the report names the race they ran.
+struct LastRace
+{
+    char id[32] = "";
+    GRace::Type type = GRace::kRaceType_None;
+    float bestLap[GRaceStatus::kMaxRacers] = {}; // the race's laps count only while it is set
+};
+LastRace sLastRace;
+
+// Once a frame: keeps the set race's ID, kind and racers' best laps while one runs.
+void NoteRaceRunning()
+{
+    const GRaceStatus *race = GRaceStatus::Exists() ? GRaceStatus::Get() : nullptr;
+    const GRaceParameters *parameters = race != nullptr ? race->GetRaceParameters() : nullptr;
+    if (parameters == nullptr)
+        return;
+    const char *id = parameters->GetEventID();
+    bSNPrintf(sLastRace.id, sizeof(sLastRace.id), "%s", id != nullptr ? id : "");
+    sLastRace.type = parameters->GetRaceType();
+    for (unsigned int i = 0; i < race->GetRacerCount() && i < GRaceStatus::kMaxRacers; ++i)
+        sLastRace.bestLap[i] = race->GetBestLapTime(race->GetRacerInfo(i));
+}
+
 // Every racer of the race, in the race status's order: how its race stood when the run stopped.
+// With no race set, the racers still in their slots are reported under the race they ran.
 void ReportRacers()
 {
     if (!GRaceStatus::Exists())
         return;
+    GRaceStatus &race = *GRaceStatus::Get();
+    const bool raceSet = race.GetRaceParameters() != nullptr;
+    const GRace::Type type = raceSet ? race.GetRaceType() : sLastRace.type;
+    if (!raceSet && race.GetRacerCount() > 0)
+        OSReport("citydrive: the last race %s, %u racers, as it ended\n",
+                 sLastRace.id[0] != '\0' ? sLastRace.id : "(unknown)", race.GetRacerCount());
     // A trap keeps each racer's place in the race as it crossed until the results rank the trap
     // by speed; the report gives the trap's placing as the results show it.
-    if (GRaceStatus::Get()->GetRaceType() == GRace::kRaceType_SpeedTrap)
-        GRaceStatus::Get()->SortCheckPointRankings();
-    const GRaceStatus &race = *GRaceStatus::Get();
+    if (type == GRace::kRaceType_SpeedTrap)
+        race.SortCheckPointRankings();
     for (unsigned int i = 0; i < race.GetRacerCount(); ++i)
     {
         const GRacerInfo &racer = *race.GetRacerInfo(i);
         char line[160];
         char score[400];
         MainFormatRacerLine(racer, i + 1, line, sizeof(line));
-        MainFormatRacerScore(racer, race.GetRaceType(), race.GetBestLapTime(&racer), score, sizeof(score));
+        const float bestLap =
+            raceSet || i >= GRaceStatus::kMaxRacers ? race.GetBestLapTime(&racer) : sLastRace.bestLap[i];
+        MainFormatRacerScore(racer, type, bestLap, score, sizeof(score));
         OSReport("citydrive: %s%s\n", line, score);
     }
 }
@@ -548,8 +580,11 @@ void ReportGameState()
         const GRaceStatus &race = *GRaceStatus::Get();
         const GRaceParameters *parameters = race.GetRaceParameters();
         const char *id = parameters != nullptr ? parameters->GetEventID() : nullptr;
+        // The racers left from a race that ended are no racers of a race: the racer lines say
+        // which race they ran.
         OSReport(", race %s, %u racers, %s, race time %.2f s", id != nullptr && id[0] != '\0' ? id : "none",
-                 race.GetRacerCount(), race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
+                 parameters != nullptr ? race.GetRacerCount() : 0u,
+                 race.GetPlayMode() == GRaceStatus::kPlayMode_Racing ? "racing" : "roaming",
                  ShownSeconds(race.GetRaceTimeElapsed()));
         if (race.GetIsTimeLimited())
             OSReport(", time limit %.2f s, %.2f s left", ShownSeconds(parameters->GetTimeLimit()),
@@ -822,6 +857,7 @@ int CitydriveMain(int argc, char **argv)
         if (MainLoopPass(bGetTicker()))
         {
             lastFrameShown = eFrameCounter != shownBefore;
+            NoteRaceRunning();
             closed = HostSDLPumpEvents();
             // The pads sample on their own alarm, which a loaded host may run only after the next
             // frame has read them: a key pressed and let go since the last sample would then be

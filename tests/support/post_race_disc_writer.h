@@ -26,10 +26,10 @@ struct PostRaceLayout
     static constexpr float kCardX = -150.0f, kCardY = -180.0f, kCardW = 300.0f, kCardH = 120.0f;
     static constexpr uint8_t kCardRGB[3] = {240, 150, 20};
     static float CardLineY(int line) { return kCardY - 12 + LineStep() * static_cast<float>(line); }
-    // The card's button legend on its strip, centred at (kLegendX, kLegendY) just below the card,
-    // above the results table: a race's card takes accept, the results and the restart, a speed
-    // trap's accept alone.
-    static constexpr float kLegendX = -40.0f, kLegendY = -106.0f, kLegendW = 540.0f, kLegendH = 24.0f;
+    // The card's button legend on its strip, centred at (kLegendX, kLegendY) over the card's bottom
+    // edge, above the results table and clear of the racer's name between them: a race's card
+    // takes accept, the results and the restart, a speed trap's accept alone.
+    static constexpr float kLegendX = -40.0f, kLegendY = -112.0f, kLegendW = 540.0f, kLegendH = 24.0f;
     static constexpr uint8_t kLegendRGB[3] = {20, 20, 20};
     static constexpr const char16_t *kRaceLegend = u"A CONTINUE   Y RESULTS   C-STICK UP RESTART";
     static constexpr const char16_t *kTrapLegend = u"A CONTINUE";

@@ -419,6 +419,12 @@ TEST_F(IconsTest, SpeedTrapAndEngageIconsFollowTheirRecords)
         Manager().RefreshSpeedTrapIcons();
         EXPECT_EQ(trap->GetIcon()->GetVisibleInWorld(), row.shown) << "flags " << row.flags;
     }
+    // Passing the trap takes its icon off by itself.
+    record->mFlags = GSpeedTrap::kFlag_Unlocked | GSpeedTrap::kFlag_Active;
+    Manager().RefreshSpeedTrapIcons();
+    ASSERT_TRUE(trap->GetIcon()->GetVisibleInWorld());
+    record->NotifyTriggered(30.0f);
+    EXPECT_FALSE(trap->GetIcon()->GetVisibleInWorld()) << "a passed trap";
 
     GRaceSaveInfo *score = GRaceDatabase::mObj->GetScoreInfo(Attrib::StringHash32("3.1.0"));
     ASSERT_NE(score, nullptr);

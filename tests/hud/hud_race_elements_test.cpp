@@ -3,6 +3,8 @@
 // name/gap toggle, the toll-booth warnings and the wrong-way delays.
 #include "gameplay/gmessages.h"
 #include "hud/hud_race_elements.h"
+#include "sim/sim_fakes.h"
+#include "support/player_fake.h"
 #include "support/event_queue.h"
 #include "support/language_writer.h"
 #include "ui/feng_chunk_loaders.h"
@@ -178,10 +180,66 @@ TEST_F(RaceElements, TheMessageSlotTakesEqualOrHigherPrioritiesAndOneFrameMessag
     message->Update(&player);
     EXPECT_FALSE(message->IsGenericMessageShowing());
     EXPECT_STREQ(message->GetText(), "");
+    // The lowest priority ends the same way.
+    message->RequestGenericMessage("low", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_5);
+    message->Update(&player);
+    message->Update(&player);
+    EXPECT_FALSE(message->IsGenericMessageShowing()) << "a priority-5 message";
 
     const std::string longText(100, 'x');
     message->RequestGenericMessage(longText.c_str(), false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_5);
     EXPECT_EQ(std::string(message->GetText()), longText.substr(0, 63)) << "63 characters and the terminator";
+
+    // A one-frame request leaves its running animation alone; any other starts it again.
+    FEObject *group = Object("GENERICMESSAGE");
+    ASSERT_NE(group, nullptr);
+    message->RequestGenericMessage("zoom", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    mFE.rig.Step(1, 10, false);
+    ASSERT_NE(group->pCurrentScript, nullptr);
+    const int played = group->pCurrentScript->CurTime;
+    ASSERT_GT(played, 0);
+    message->RequestGenericMessage("zoom", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    EXPECT_EQ(group->pCurrentScript->CurTime, played) << "one frame: kept";
+    message->RequestGenericMessage("zoom", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    EXPECT_EQ(group->pCurrentScript->CurTime, 0) << "a normal request: restarted";
+}
+
+// The player's car in the race: only whether it is the player's is asked.
+class RacingCar : public UTL::COM::Object, public simtest::FakeISimable
+{
+  public:
+    RacingCar() : UTL::COM::Object(1), simtest::FakeISimable(this) {}
+    bool IsPlayer() const override { return true; }
+    IPlayer *GetPlayer() const override { return nullptr; }
+};
+
+class RacingPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
+{
+  public:
+    RacingPlayer(ISimable *car, IHud *hud) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car), mHud(hud) {}
+    IHud *GetHud() const override { return mHud; }
+    int GetRenderPort() const override { return EVIEW_PLAYER1; }
+
+  private:
+    IHud *mHud;
+};
+
+TEST_F(RaceElements, TheFinishTextTakesTheTopPriority)
+{
+    const Labels labels({{0xE815BC6D, "1ST"}, {0xC2878EBC, "TIME %s"}});
+    RacingCar car;
+    RacingPlayer racing(&car, hud);
+    GRacerInfo *racer = Race(GRace::kRaceType_P2P, true).AddSimablePlayer(&car);
+    ASSERT_NE(racer, nullptr);
+    racer->SetRanking(1);
+    racer->mRaceTimer.SetTime(60.0f);
+    auto *over = static_cast<RaceOverMessage *>(Element<IRaceOverMessage>());
+    over->RequestRaceOverMessage(&racing);
+    const IGenericMessage *message = Element<IGenericMessage>();
+    EXPECT_TRUE(over->ShouldShowRaceOverMessage());
+    EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_1);
+    EXPECT_EQ(std::string(static_cast<const GenericMessage *>(message)->GetText()).substr(0, 4), "1ST\n");
+    race.reset(); // before the car it holds
 }
 
 TEST(RaceOverLabels, PlacesPastTheTableTakeTheLastPlaceLabel)
@@ -266,6 +324,22 @@ TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
     board->SetRacerPercentComplete(3, 50.0f, 0.0f, &player);
     board->SetRacerPercentComplete(3, 50.0f, 5.0f, &player);
     EXPECT_EQ(board->Row(3).mRaceTimeOfSegment[1], 0.0f);
+
+    // A knockout splits every half lap as a circuit does; a speed-trap race never.
+    board->SetNumLaps(2);
+    const struct
+    {
+        GRace::Type type;
+        int row;
+        float recorded;
+    } kinds[] = {{GRace::kRaceType_Knockout, 0, 7.0f}, {GRace::kRaceType_SpeedTrap, 1, 0.0f}};
+    for (const auto &kind : kinds)
+    {
+        Race(kind.type, true);
+        board->SetRacerPercentComplete(kind.row, 0.0f, 6.0f, &player);
+        board->SetRacerPercentComplete(kind.row, 50.0f, 7.0f, &player); // the end of lap 1
+        EXPECT_EQ(board->Row(kind.row).mRaceTimeOfSegment[2], kind.recorded) << kind.type;
+    }
 }
 
 // A speed-trap race's rows show the points in the speed unit: as stored in kilometres per hour,
@@ -391,6 +465,8 @@ TEST_F(RaceElements, CheckpointAndCashGrabRacesShowTheirCompletionAndWhatThePlay
         {GRace::kRaceType_Checkpoint, 0x59BB1918, "38 %", "POINTS 1,200"},
         {GRace::kRaceType_CashGrab, 0x59BB1918, "38 %", "CASH 1,200"},
         {GRace::kRaceType_P2P, 0x59BB1918, "38 %", nullptr},
+        {GRace::kRaceType_SpeedTrap, 0x59BB1918, "38 %", nullptr},
+        {GRace::kRaceType_Tollbooth, 0x59BB1918, "38 %", nullptr},
         {GRace::kRaceType_Circuit, 0xBF9C, "1/2", nullptr},
     };
     auto *info = static_cast<RaceInformation *>(Element<IRaceInformation>());
@@ -410,6 +486,34 @@ TEST_F(RaceElements, CheckpointAndCashGrabRacesShowTheirCompletionAndWhatThePlay
         EXPECT_EQ(Shown(Object("POINT_TOTAL")), c.collected != nullptr);
         if (c.collected != nullptr)
             EXPECT_EQ(Text("POINT_TOTAL"), c.collected);
+    }
+}
+
+TEST_F(RaceElements, OnlyATollBoothRaceShowsItsBoothsInThePlacesStead)
+{
+    auto *info = static_cast<RaceInformation *>(Element<IRaceInformation>());
+    info->SetNumRacers(4);
+    info->SetPlayerPosition(2);
+    info->SetPlayerTollboothsCrossed(1);
+    info->SetNumTollbooths(3);
+    for (const GRace::Type type : {GRace::kRaceType_Tollbooth, GRace::kRaceType_SpeedTrap, GRace::kRaceType_P2P})
+    {
+        SCOPED_TRACE(type);
+        const bool booths = type == GRace::kRaceType_Tollbooth;
+        Race(type, true);
+        info->Update(&player);
+        EXPECT_EQ(Script("Milestone_TollBooth", HudScripts::APPEAR), booths);
+        EXPECT_EQ(Script("POSITION_GROUP", HudScripts::HIDE), booths);
+        if (booths)
+        {
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x1CDDD8D0), "1");
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x18A7ACD2), "3");
+        }
+        else
+        {
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x9C183BF8), "2");
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x3BBD6268), "4");
+        }
     }
 }
 

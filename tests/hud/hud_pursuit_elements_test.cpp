@@ -145,9 +145,19 @@ TEST_F(PursuitElements, TheBustedAndEvadeBarsTakeTheirFractions)
     EXPECT_NEAR(Width(kBars[3]), kBarW, 1e-3f);
     EXPECT_NEAR(Width(kBars[4]), 0.4f * kBarW, 1e-3f);
     EXPECT_TRUE(Script(kBars[4], ALERT));
+    board.SetTimeUntilBusted(-0.3f, false);
+    board.Update(&player);
+    EXPECT_NEAR(Width(kBars[3]), 0.5f * kBarW, 1e-3f) << "the inner evade bar, half way";
+    EXPECT_NEAR(Width(kBars[4]), 0.0f, 1e-3f);
     board.SetTimeUntilBusted(0.05f, false);
     board.Update(&player);
     EXPECT_TRUE(Script(kBars[2], PULSE)) << "near the middle the centre pulses";
+    board.SetTimeUntilBusted(0.15f, false);
+    board.Update(&player);
+    EXPECT_TRUE(Script(kBars[2], 0x001CA7C0u)) << "SHOW past a tenth";
+    board.SetTimeUntilBusted(0.45f, false);
+    board.Update(&player);
+    EXPECT_TRUE(Script(kBars[0], INIT)) << "no alert below a half";
     board.SetTimeUntilBusted(0.8f, false);
     board.Update(&player);
     EXPECT_NEAR(Width(kBars[0]), 0.6f * kBarW, 1e-3f);
@@ -301,6 +311,17 @@ TEST_F(PursuitElements, TheMilestoneBoardScrollsItsDetailsEveryThreeSeconds)
     HudSetScript(Obj("MILESTONE_INFO_GROUP"), APPEAR);
     board.Update(&player);
     EXPECT_TRUE(Script("MILESTONE_INFO_GROUP", LEAVE));
+}
+
+TEST_F(PursuitElements, AMilestoneValueBelowZeroCountsAsZero)
+{
+    MilestoneBoard board(&recording, kPackage, 0);
+    board.SetInPursuit(true);
+    board.SetNumberOfMilestones(2);
+    board.SetMilestoneCurrValue(1, -3.0f);
+    EXPECT_EQ(board.GetVisibleMilestone(), -1) << "no change from 0: nothing to show";
+    board.SetMilestoneCurrValue(1, 2.0f);
+    EXPECT_EQ(board.GetVisibleMilestone(), 1);
 }
 
 TEST_F(PursuitElements, TheHeatRingFillsHalfABarPerHalfLevel)

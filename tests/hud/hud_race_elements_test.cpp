@@ -319,6 +319,9 @@ TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
     board->SetRacerPercentComplete(2, 50.0f, 3.0f, &player);
     board->SetRacerPercentComplete(2, 50.0f, 4.0f, &player);
     EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 3.0f) << "half a lap, recorded when first crossed";
+    board->SetRacerPercentComplete(2, 45.0f, 4.5f, &player);
+    board->SetRacerPercentComplete(2, 50.0f, 5.0f, &player);
+    EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 3.0f) << "crossed again after falling back";
     // A point crossed at race time 0 stays unrecorded: standing on it is no crossing.
     board->SetRacerPercentComplete(3, 40.0f, 0.0f, &player);
     board->SetRacerPercentComplete(3, 50.0f, 0.0f, &player);
@@ -340,6 +343,33 @@ TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
         board->SetRacerPercentComplete(kind.row, 50.0f, 7.0f, &player); // the end of lap 1
         EXPECT_EQ(board->Row(kind.row).mRaceTimeOfSegment[2], kind.recorded) << kind.type;
     }
+}
+
+TEST_F(RaceElements, ACircuitSplitComparesHalfLapTimesAndSplitsOffShowNone)
+{
+    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+    Race(GRace::kRaceType_Circuit, true);
+    board->SetNumRacers(2);
+    board->SetNumLaps(2);
+    board->SetPlayerIndex(0);
+    // Half of the first lap: the leader at 10 s, the racer behind at 12.5 s.
+    board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
+    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
+    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
+    board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->Update(&player);
+    const auto *message = static_cast<GenericMessage *>(Element<IGenericMessage>());
+    const std::string shown = message->GetText();
+    EXPECT_NE(shown.find("+ 2.50"), std::string::npos) << shown;
+    EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_3);
+    EXPECT_TRUE(Script("GENERICMESSAGE", 0xA19BB14C)) << "the leader's animation";
+
+    Settings().SplitTimeType = 4; // off
+    board->SetRacerPercentComplete(1, 50.0f, 20.0f, &player);
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->Update(&player);
+    EXPECT_FALSE(board->IsSplitTimeQueued()) << "dropped, not kept for a free slot";
 }
 
 // A speed-trap race's rows show the points in the speed unit: as stored in kilometres per hour,
@@ -397,6 +427,13 @@ TEST_F(RaceElements, LapTimesShowForEveryLapButTheLast)
     board->SetRacerNumLapsCompleted(1, 2, 31.0f, &player);
     EXPECT_TRUE(message->IsGenericMessageShowing());
     EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_3);
+    // A one-frame message in its place frees the slot two updates on.
+    message->RequestGenericMessage("", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    static_cast<GenericMessage *>(message)->Update(&player);
+    static_cast<GenericMessage *>(message)->Update(&player);
+    ASSERT_FALSE(message->IsGenericMessageShowing());
+    board->SetRacerNumLapsCompleted(1, 2, 32.0f, &player);
+    EXPECT_FALSE(message->IsGenericMessageShowing()) << "the same lap count the next frame";
 }
 
 TEST_F(RaceElements, RowsToggleBetweenNamesAndGapsAfterNinetyUpdates)
@@ -444,6 +481,16 @@ TEST_F(RaceElements, GapsCarrySignsOnlyWhenTheyPrintAboveZero)
         EXPECT_EQ(Text("LBData_1"), c.gap) << c.other;
     }
     EXPECT_EQ(Text("LBData_2"), "-----") << "the player's own row";
+    race->fRaceLength = 10000.0f;
+    board->SetRacerPercentComplete(0, 60.0f, 0.0f, &player);
+    board->Update(&player);
+    EXPECT_EQ(Text("LBData_1"), "+3,281 FT") << "1,000 m";
+
+    // Two racers fill two rows.
+    for (const char *row : {"LBData_1", "LBData_2"})
+        EXPECT_TRUE(Shown(Object(row))) << row;
+    for (const char *row : {"LBData_3", "LBData_4"})
+        EXPECT_FALSE(Shown(Object(row))) << row;
 }
 
 // Checkpoint and cash-grab races have no laps: the completion is the share of the clock gone and
@@ -558,6 +605,21 @@ TEST_F(RaceElements, TheTollBoothTimeBonusShowsTheSecondsAdded)
     const std::string text = Text("GENERICMESSAGE_TEXT");
     EXPECT_NE(text.find("+ 4.00"), std::string::npos) << text;
     EXPECT_EQ(text.find("12.28"), std::string::npos) << text;
+
+    // Two seconds on, the time left takes its place for two seconds.
+    const struct
+    {
+        float after;
+        unsigned int script;
+    } steps[] = {{1.9f, 0u}, {0.1f, 0u}, {0.0f, HudScripts::ZOOMIN}, {1.9f, HudScripts::ZOOMIN}, {0.1f, 0u}};
+    float at = 0.0f;
+    for (const auto &step : steps)
+    {
+        Advance(step.after);
+        at += step.after;
+        extension->Update(&player);
+        EXPECT_EQ(extension->GetScriptHash(), step.script) << at << " s";
+    }
 }
 
 TEST_F(RaceElements, WrongWayShowsAndGoesOnlyAfterTwoSeconds)

@@ -106,6 +106,28 @@ TEST(TrackPathZones, MoreThanEightNearbyZonesFallBackToTheWalk)
     EXPECT_GE(TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_TRAFFIC_PATTERN].NumUncachedSearches, 1);
 }
 
+TEST(TrackPathZones, EightNearbyZonesAreSearchedInTheCache)
+{
+    std::vector<ZoneSpec> zones;
+    for (int i = 0; i < 8; ++i)
+        zones.push_back(Zone(TRACK_PATH_ZONE_TRAFFIC_PATTERN, i * 5.0f, 0, i * 5.0f + 4, 4, i));
+    Loaded path(WriteTrackPath(zones));
+    TrackPathZone *z = Find({37, 2}, TRACK_PATH_ZONE_TRAFFIC_PATTERN);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Data[0], 7);
+    EXPECT_EQ(TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_TRAFFIC_PATTERN].NumUncachedSearches, 0);
+}
+
+TEST(TrackPathZones, AZoneTouchingTheCacheBoxIsCached)
+{
+    // The box around the first point ends at x = 64, where the zone begins.
+    Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_JUMP_CAM, 64, 0, 74, 10, 1)}));
+    EXPECT_EQ(Find({0, 5}, TRACK_PATH_ZONE_JUMP_CAM), nullptr);
+    TrackPathZone *z = Find({64, 5}, TRACK_PATH_ZONE_JUMP_CAM);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Data[0], 1);
+}
+
 TEST(TrackPathZones, ZoneOutsideTheCacheLeadsOnInFileOrder)
 {
     // Zone 1 is cached at slot 0 near the origin; the cache then moves to the far zone 2, which
@@ -120,6 +142,17 @@ TEST(TrackPathZones, ZoneOutsideTheCacheLeadsOnInFileOrder)
     TrackPathZone *next = Find({305, 305}, TRACK_PATH_ZONE_NEIGHBOURHOOD, one);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->Data[0], 2);
+}
+
+TEST(TrackPathZones, SegmentNextToAPointDeepInABigZone)
+{
+    Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_GARAGE, 0, 0, 1000, 1000)}));
+    const TrackPathZone *zone = TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_GARAGE].pFirstZone;
+    bVector2 a, b;
+    bVector2 p(500, 300);
+    EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), 300.0f);
+    EXPECT_EQ(a.y, 0.0f);
+    EXPECT_EQ(b.y, 0.0f);
 }
 
 TEST(TrackPathZones, SegmentNextToAPointIsTheNearestSide)
@@ -137,6 +170,11 @@ TEST(TrackPathZones, SegmentNextToAPointIsTheNearestSide)
     EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), 1.0f);
     EXPECT_EQ(a.y, 10.0f);
     EXPECT_EQ(b.y, 10.0f);
+    // Just outside a side: the step across it lands inside.
+    p = bVector2(-1, 5);
+    EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), 1.0f);
+    EXPECT_EQ(a.x, 0.0f);
+    EXPECT_EQ(b.x, 0.0f);
     // Outside, off a corner: no step across any side lands inside.
     a = b = bVector2(-1, -1);
     p = bVector2(50, 50);
@@ -218,6 +256,7 @@ TEST(DoLinesIntersect, CrossingTouchingParallelAndApart)
     };
     for (const Case &c : {Case{"crossing", {0, 0}, {2, 2}, {0, 2}, {2, 0}, true},
                           Case{"touching ends", {0, 0}, {1, 1}, {1, 1}, {2, 0}, true},
+                          Case{"start on the other's end", {0, 0}, {1, 1}, {-1, 1}, {0, 0}, true},
                           Case{"end on the other's middle", {0, 0}, {2, 0}, {1, 0}, {1, 5}, true},
                           Case{"parallel", {0, 0}, {2, 0}, {0, 1}, {2, 1}, false},
                           Case{"collinear overlapping", {0, 0}, {2, 0}, {1, 0}, {3, 0}, false},

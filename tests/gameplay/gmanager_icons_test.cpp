@@ -365,7 +365,7 @@ TEST_F(IconsTest, BinGatedTriggerIconsShowFromTheirBinOn)
         int careerBin;
         bool shown;
     };
-    for (const Row &row : {Row{5, false}, Row{3, true}, Row{2, true}})
+    for (const Row &row : {Row{5, false}, Row{3, true}, Row{2, true}, Row{0, true}})
     {
         scope.database.GetUserProfile(0)->TheCareerSettings.CurrentBin = static_cast<unsigned char>(row.careerBin);
         GTrigger gated(Key("unlock_3"));

@@ -349,6 +349,18 @@ TEST_F(PursuitElements, TheHeatRingFillsHalfABarPerHalfLevel)
     heat.SetPursuitHeat(2.8f);
     heat.Update(&player);
     EXPECT_TRUE(Script(0x6F85ED55, 0xDA600155u)) << "WARNING";
+    // The boundaries: a whole level shows its multiplier, half way is the second half, three
+    // quarters still only active.
+    heat.SetPursuitHeat(1.0f);
+    heat.Update(&player);
+    EXPECT_TRUE(Shown(Obj(0x7F91DA62)));
+    EXPECT_EQ(Text(0x7F91DA62), "x1");
+    heat.SetPursuitHeat(1.5f);
+    heat.Update(&player);
+    EXPECT_TRUE(Script(0x7F91DA62, INIT)) << "half way through a level";
+    heat.SetPursuitHeat(1.75f);
+    heat.Update(&player);
+    EXPECT_TRUE(Script(0x6F85ED55, ACTIVATE)) << "three quarters";
     heat.SetPursuitHeat(0.0f);
     heat.SetVehicleHeat(0.0f);
     heat.Update(&player);
@@ -365,7 +377,10 @@ TEST_F(PursuitElements, PopUpsShowFor120UpdatesAndTheCostKeepsItsHighest)
     cost.SetCostToState(500);
     cost.SetCostToState(300);
     EXPECT_EQ(cost.GetShownCost(), 500);
-    for (int i = 0; i < 120; ++i)
+    cost.Update(&player);
+    cost.SetCostToState(500);
+    EXPECT_EQ(cost.GetFramesLeft(), 119) << "the same cost again is no rise";
+    for (int i = 1; i < 120; ++i)
         cost.Update(&player);
     EXPECT_TRUE(Script("CTS_GROUP", APPEAR));
     EXPECT_EQ(Text(0x3FF5F33C), "500");

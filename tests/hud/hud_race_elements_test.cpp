@@ -44,6 +44,21 @@ class RaceElements : public HudTest
     }
     std::string Text(const char *name) { return mFE.Text(HudLayout::kPackage, FEHashUpper(name)); }
     bool Script(const char *object, unsigned int script) { return FEngIsScriptSet(Object(object), script); }
+    // Four racers, the player leading; the leader passes a quarter of the race at 10 s, the
+    // racer behind at 12.5 s.
+    LeaderBoard *BoardPastAQuarter(GRace::Type type, int laps)
+    {
+        auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+        Race(type, true);
+        board->SetNumRacers(4);
+        board->SetNumLaps(laps);
+        board->SetPlayerIndex(0);
+        board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
+        board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
+        board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
+        board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+        return board;
+    }
     // A two-racer board, the player in row 1, turned from the names to the racers' gaps.
     LeaderBoard *BoardShowingGaps()
     {
@@ -294,16 +309,7 @@ TEST_F(RaceElements, SplitsAreRecordedAtTheirPointsAndNeverPastTheTable)
 // gap to the racer behind at the point that racer crossed.
 TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
 {
-    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
-    Race(GRace::kRaceType_P2P, true);
-    board->SetNumRacers(4);
-    board->SetNumLaps(1);
-    board->SetPlayerIndex(0);
-    // The leader crossed the quarter at 10 s, the racer behind at 12.5 s.
-    board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
-    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
-    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
-    board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+    LeaderBoard *board = BoardPastAQuarter(GRace::kRaceType_P2P, 1);
     ASSERT_TRUE(board->IsSplitTimeQueued());
     board->Update(&player);
     const std::string shown = static_cast<GenericMessage *>(Element<IGenericMessage>())->GetText();
@@ -347,16 +353,7 @@ TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
 
 TEST_F(RaceElements, ACircuitSplitComparesHalfLapTimesAndSplitsOffShowNone)
 {
-    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
-    Race(GRace::kRaceType_Circuit, true);
-    board->SetNumRacers(2);
-    board->SetNumLaps(2);
-    board->SetPlayerIndex(0);
-    // Half of the first lap: the leader at 10 s, the racer behind at 12.5 s.
-    board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
-    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
-    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
-    board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+    LeaderBoard *board = BoardPastAQuarter(GRace::kRaceType_Circuit, 2); // half of the first lap
     ASSERT_TRUE(board->IsSplitTimeQueued());
     board->Update(&player);
     const auto *message = static_cast<GenericMessage *>(Element<IGenericMessage>());

@@ -92,13 +92,19 @@ TEST(TrackPathZones, OverlappingZonesComeInOrderThenNull)
     EXPECT_EQ(info.NumCachedZones, 2);
 }
 
+// n small traffic-pattern zones side by side within one 128-unit box, zone i holding i.
+std::vector<ZoneSpec> SideBySide(int n)
+{
+    std::vector<ZoneSpec> zones;
+    for (int i = 0; i < n; ++i)
+        zones.push_back(Zone(TRACK_PATH_ZONE_TRAFFIC_PATTERN, i * 5.0f, 0, i * 5.0f + 4, 4, i));
+    return zones;
+}
+
 TEST(TrackPathZones, MoreThanEightNearbyZonesFallBackToTheWalk)
 {
-    // Ten small zones side by side within the 128-unit box; the point lies in the tenth.
-    std::vector<ZoneSpec> zones;
-    for (int i = 0; i < 10; ++i)
-        zones.push_back(Zone(TRACK_PATH_ZONE_TRAFFIC_PATTERN, i * 5.0f, 0, i * 5.0f + 4, 4, i));
-    Loaded path(WriteTrackPath(zones));
+    // The point lies in the tenth.
+    Loaded path(WriteTrackPath(SideBySide(10)));
     TrackPathZone *z = Find({47, 2}, TRACK_PATH_ZONE_TRAFFIC_PATTERN);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->Data[0], 9);
@@ -108,10 +114,7 @@ TEST(TrackPathZones, MoreThanEightNearbyZonesFallBackToTheWalk)
 
 TEST(TrackPathZones, EightNearbyZonesAreSearchedInTheCache)
 {
-    std::vector<ZoneSpec> zones;
-    for (int i = 0; i < 8; ++i)
-        zones.push_back(Zone(TRACK_PATH_ZONE_TRAFFIC_PATTERN, i * 5.0f, 0, i * 5.0f + 4, 4, i));
-    Loaded path(WriteTrackPath(zones));
+    Loaded path(WriteTrackPath(SideBySide(8)));
     TrackPathZone *z = Find({37, 2}, TRACK_PATH_ZONE_TRAFFIC_PATTERN);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->Data[0], 7);

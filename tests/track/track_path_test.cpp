@@ -147,15 +147,33 @@ TEST(TrackPathZones, ZoneOutsideTheCacheLeadsOnInFileOrder)
     EXPECT_EQ(next->Data[0], 2);
 }
 
-TEST(TrackPathZones, SegmentNextToAPointDeepInABigZone)
+TEST(TrackPathZones, SegmentNextToAPointFarFromEverySideOrAsNearToTwo)
 {
-    Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_GARAGE, 0, 0, 1000, 1000)}));
-    const TrackPathZone *zone = TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_GARAGE].pFirstZone;
-    bVector2 a, b;
-    bVector2 p(500, 300);
-    EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), 300.0f);
-    EXPECT_EQ(a.y, 0.0f);
-    EXPECT_EQ(b.y, 0.0f);
+    const struct
+    {
+        const char *name;
+        std::vector<bVector2> points;
+        bVector2 p;
+        float distance;
+        bVector2 a, b;
+    } cases[] = {
+        {"deep in a big zone", Square(0, 0, 1000, 1000), {500, 300}, 300.0f, {0, 0}, {1000, 0}},
+        // Outside the L, in its notch: the notch's floor and wall are both 3 away, and a step
+        // across either lands in the zone; the floor comes first.
+        {"in an L's notch", {{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}}, {5, 5}, 3.0f, {10, 2}, {2, 2}},
+    };
+    for (const auto &c : cases)
+    {
+        Loaded path(WriteTrackPath({ZoneSpec{TRACK_PATH_ZONE_GARAGE, c.points}}));
+        const TrackPathZone *zone = TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_GARAGE].pFirstZone;
+        bVector2 a, b;
+        bVector2 p = c.p;
+        EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), c.distance) << c.name;
+        EXPECT_EQ(a.x, c.a.x) << c.name;
+        EXPECT_EQ(a.y, c.a.y) << c.name;
+        EXPECT_EQ(b.x, c.b.x) << c.name;
+        EXPECT_EQ(b.y, c.b.y) << c.name;
+    }
 }
 
 TEST(TrackPathZones, SegmentNextToAPointIsTheNearestSide)

@@ -365,7 +365,7 @@ TEST_F(IconsTest, BinGatedTriggerIconsShowFromTheirBinOn)
         int careerBin;
         bool shown;
     };
-    for (const Row &row : {Row{5, false}, Row{3, true}, Row{2, true}})
+    for (const Row &row : {Row{5, false}, Row{3, true}, Row{2, true}, Row{0, true}})
     {
         scope.database.GetUserProfile(0)->TheCareerSettings.CurrentBin = static_cast<unsigned char>(row.careerBin);
         GTrigger gated(Key("unlock_3"));
@@ -419,6 +419,12 @@ TEST_F(IconsTest, SpeedTrapAndEngageIconsFollowTheirRecords)
         Manager().RefreshSpeedTrapIcons();
         EXPECT_EQ(trap->GetIcon()->GetVisibleInWorld(), row.shown) << "flags " << row.flags;
     }
+    // Passing the trap takes its icon off by itself.
+    record->mFlags = GSpeedTrap::kFlag_Unlocked | GSpeedTrap::kFlag_Active;
+    Manager().RefreshSpeedTrapIcons();
+    ASSERT_TRUE(trap->GetIcon()->GetVisibleInWorld());
+    record->NotifyTriggered(30.0f);
+    EXPECT_FALSE(trap->GetIcon()->GetVisibleInWorld()) << "a passed trap";
 
     GRaceSaveInfo *score = GRaceDatabase::mObj->GetScoreInfo(Attrib::StringHash32("3.1.0"));
     ASSERT_NE(score, nullptr);

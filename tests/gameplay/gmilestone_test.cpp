@@ -63,6 +63,21 @@ TEST_F(RecordsTest, AMilestoneIsReadFromItsCollectionLocked)
     EXPECT_TRUE(damage.GetIsDonePendingEscape()) << "a milestone at stake stays at stake";
 }
 
+TEST_F(RecordsTest, TheBinIsTheLowWordOfBinIndex)
+{
+    // Bins above 255 and words above the bin: only the low 16 bits count.
+    Build([](testsupport::GameplayPackWriter &pack) {
+        Milestone(pack, "ms_far", "cops_damaged", 0x00020105, 5.0f);
+        pack.Collection("gpcore", "trap_far", "speedtrap").Set("BinIndex", 0x00020105).Set("ThreshholdSpeed", 10.0f);
+    });
+    GMilestone milestone;
+    milestone.Init(Attrib::StringToKey("ms_far"));
+    EXPECT_EQ(milestone.GetBinNumber(), 0x105u);
+    GSpeedTrap trap;
+    trap.Init(Attrib::StringToKey("trap_far"));
+    EXPECT_EQ(trap.GetBinNumber(), 0x105u);
+}
+
 TEST_F(RecordsTest, AMilestoneMetTwiceInAPursuitIsAtStakeOnce)
 {
     Build();

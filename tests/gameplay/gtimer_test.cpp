@@ -40,10 +40,11 @@ TEST_F(GTimerTest, CountsOnlyWhileRunningAndResetKeepsTheRunningState)
     timer.Start();
     EXPECT_FLOAT_EQ(timer.GetTime(), 3.0f) << "starting a running timer keeps its time";
 
+    At(21.5f);
     timer.Reset(5.0f);
-    At(22.0f);
+    At(22.5f);
     EXPECT_TRUE(timer.IsRunning());
-    EXPECT_FLOAT_EQ(timer.GetTime(), 6.0f);
+    EXPECT_FLOAT_EQ(timer.GetTime(), 6.0f) << "a reset counts on from its own moment";
 
     timer.SetTime(1.5f);
     At(30.0f);
@@ -105,6 +106,8 @@ TEST_F(GEventTimerTest, FiresOncePerUpdateAndCarriesTheRemainder)
     EXPECT_EQ(Update(0.0f).size(), 1u);
     EXPECT_FLOAT_EQ(mTimer->GetElapsed(), 0.5f);
     EXPECT_TRUE(Update(0.25f).empty());
+    mTimer->Start();
+    EXPECT_FLOAT_EQ(mTimer->GetElapsed(), 0.0f) << "starting a running timer counts again from 0";
 
     mTimer->SetInterval(0.5f);
     EXPECT_TRUE(mTimer->IsRunning()) << "a new interval restarts the count, not the timer";

@@ -43,6 +43,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace local_player_hud_test
@@ -989,6 +990,45 @@ TEST_F(LocalPlayerCareerTest, InAPursuitTheBoardListsTheMilestonesOfTheCurrentBi
         "milestones.SetInPursuit 1",
     };
     EXPECT_EQ(rig->hud->Of("milestones"), expected);
+}
+
+// The career pack with a pursuit race whose challenge is 60 s of pursuit.
+class LocalPlayerChallengeGoalTest : public LocalPlayerCareerTest
+{
+  protected:
+    void Fill(testsupport::GameplayPackWriter &pack) override
+    {
+        LocalPlayerCareerTest::Fill(pack);
+        testsupport::RaceDesc chase("race_chase_goal", "9.1.0");
+        chase.pursuit = true;
+        chase.milestone = "pursuit_length";
+        chase.threshold = 60.0f;
+        testsupport::RaceBinDesc bin;
+        bin.name = "bin_9";
+        bin.vault = "bin9";
+        bin.binIndex = 9;
+        bin.races = {chase};
+        testsupport::AddRaceBin(pack, bin);
+    }
+};
+
+TEST_F(LocalPlayerChallengeGoalTest, AChallengeAtItsGoalIsComplete)
+{
+    GRaceParameters *parms = GRaceDatabase::mObj->GetRaceFromHash(Attrib::StringHash32("9.1.0"));
+    ASSERT_NE(parms, nullptr);
+    race.reset(); // the status of free roam goes first
+    race = std::make_unique<GRaceStatus>(parms);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    rig->Chase();
+    for (const auto &[value, complete] : {std::pair{59.0f, "0"}, std::pair{60.0f, "1"}})
+    {
+        GManager::Get()->TrackValue("pursuit_length", value);
+        rig->Tick();
+        const HudLog log = rig->hud->Of("milestones");
+        EXPECT_NE(std::find(log.begin(), log.end(), std::string("milestones.SetMilestoneComplete 0 ") + complete),
+                  log.end())
+            << value << " s of the 60";
+    }
 }
 
 // Races of 100 s by kind, 25 s in, the player 40 percent of the way and past two toll booths.

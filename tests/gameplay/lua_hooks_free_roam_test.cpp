@@ -7,6 +7,7 @@
 #include "free_roam_fixture.h"
 #include "gameplay/gicon.h"
 #include "gameplay/gmessages.h"
+#include "gameplay/gmilestone.h"
 #include "gameplay/gtrigger.h"
 #include "hud/world_map.h"
 #include "main/event_queue.h"
@@ -188,6 +189,29 @@ TEST_F(HooksTest, BountyIsTheFirstPlayersWholeStable)
     EventManager::RunEvents();
     EXPECT_TRUE(gHeard.empty());
     EXPECT_EQ(current.Bounty, 300u);
+}
+
+TEST_F(HooksTest, AnEscapeWithAMilestoneAtStakePaysItsBountyToTheCurrentCar)
+{
+    testsupport::GameplayPackWriter pack = BasePack();
+    if (pack.Schema().Class("gameplay").Find("Bounty") == nullptr)
+        pack.Schema().Class("gameplay").Field("Bounty", "int");
+    pack.Collection("gpcore", "ms_paid").Set("Bounty", 750);
+    Start(pack);
+    FEPlayerCarDB &stable = Database().GetUserProfile(0)->PlayersCarStable;
+    const FECarRecord *car = stable.CreateNewCareerCar(stable.CreateNewCarRecord()->Handle);
+    ASSERT_NE(car, nullptr);
+    FECareerRecord *career = stable.GetCareerRecordByHandle(car->CareerHandle);
+    ASSERT_NE(career, nullptr);
+    career->Bounty = 100;
+    Database().GetUserProfile(0)->TheCareerSettings.CurrentCar = car->Handle;
+    Drive();
+    GMilestone milestone;
+    milestone.mChallengeKey = Key("ms_paid");
+    milestone.mState = GMilestone::kState_DonePendingEscape;
+    milestone.NotifyPursuitOver(true);
+    EXPECT_TRUE(milestone.GetIsAwarded());
+    EXPECT_EQ(career->Bounty, 850u);
 }
 
 TEST_F(HooksTest, ZoneMenuActionSetsTheSafeHouseMarkerOnlyAtTheSafeHouse)

@@ -13,6 +13,7 @@
 #include "support/event_queue.h"
 #include "support/race_writer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,7 +45,8 @@ class RecordsTest : public testsupport::GameplayTest
         GameplayTest::TearDown();
     }
 
-    void Build()
+    // extra adds collections beside the tables' trees (none of the gathered records).
+    void Build(const std::function<void(testsupport::GameplayPackWriter &)> &extra = {})
     {
         testsupport::GameplayPackWriter pack;
         testsupport::DeclareRaceFields(pack);
@@ -93,6 +95,8 @@ class RecordsTest : public testsupport::GameplayTest
         bin.binIndex = 3;
         bin.races = {chase, circuit};
         testsupport::AddRaceBin(pack, bin);
+        if (extra)
+            extra(pack);
         PutPack(pack);
         StartUp();
         GInfractionManager::Init();

@@ -52,6 +52,7 @@ TEST_P(TrackedValueImproveTest, TheBestMovesOnlyTheBetterWay)
 INSTANTIATE_TEST_SUITE_P(Types, TrackedValueImproveTest,
                          ::testing::Values(ImproveCase{"TimeToBeatLower", "pursuit_evasion_time", 40.0f, 30.0f, true},
                                            ImproveCase{"TimeToBeatHigher", "pursuit_evasion_time", 40.0f, 50.0f, false},
+                                           ImproveCase{"TimeToBeatSame", "pursuit_evasion_time", 40.0f, 40.0f, false},
                                            ImproveCase{"CounterHigher", "cops_damaged", 40.0f, 50.0f, true},
                                            ImproveCase{"CounterLower", "cops_damaged", 40.0f, 30.0f, false},
                                            ImproveCase{"CounterSame", "cops_damaged", 40.0f, 40.0f, false}),
@@ -84,6 +85,10 @@ TEST_F(RecordsTest, OnlyARoamingImprovementReachesTheMilestones)
     Manager().TrackValue("cops_damaged", 13.0f);
     EXPECT_EQ(testsupport::CountQueuedEvents("EReportMilestoneAtStake"), 1);
     EXPECT_TRUE(damage.GetIsDonePendingEscape());
+
+    Manager().EnableBinMilestones(3);
+    Manager().TrackValue("cops_damaged", 100.0f);
+    EXPECT_TRUE(Milestone("ms_length").GetIsAvailable()) << "a value of another type";
 }
 
 TEST_F(RecordsTest, APursuitStartResetsOnlyTheTypesThatAskForIt)

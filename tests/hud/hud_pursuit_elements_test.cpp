@@ -145,9 +145,19 @@ TEST_F(PursuitElements, TheBustedAndEvadeBarsTakeTheirFractions)
     EXPECT_NEAR(Width(kBars[3]), kBarW, 1e-3f);
     EXPECT_NEAR(Width(kBars[4]), 0.4f * kBarW, 1e-3f);
     EXPECT_TRUE(Script(kBars[4], ALERT));
+    board.SetTimeUntilBusted(-0.3f, false);
+    board.Update(&player);
+    EXPECT_NEAR(Width(kBars[3]), 0.5f * kBarW, 1e-3f) << "the inner evade bar, half way";
+    EXPECT_NEAR(Width(kBars[4]), 0.0f, 1e-3f);
     board.SetTimeUntilBusted(0.05f, false);
     board.Update(&player);
     EXPECT_TRUE(Script(kBars[2], PULSE)) << "near the middle the centre pulses";
+    board.SetTimeUntilBusted(0.15f, false);
+    board.Update(&player);
+    EXPECT_TRUE(Script(kBars[2], 0x001CA7C0u)) << "SHOW past a tenth";
+    board.SetTimeUntilBusted(0.45f, false);
+    board.Update(&player);
+    EXPECT_TRUE(Script(kBars[0], INIT)) << "no alert below a half";
     board.SetTimeUntilBusted(0.8f, false);
     board.Update(&player);
     EXPECT_NEAR(Width(kBars[0]), 0.6f * kBarW, 1e-3f);
@@ -303,6 +313,17 @@ TEST_F(PursuitElements, TheMilestoneBoardScrollsItsDetailsEveryThreeSeconds)
     EXPECT_TRUE(Script("MILESTONE_INFO_GROUP", LEAVE));
 }
 
+TEST_F(PursuitElements, AMilestoneValueBelowZeroCountsAsZero)
+{
+    MilestoneBoard board(&recording, kPackage, 0);
+    board.SetInPursuit(true);
+    board.SetNumberOfMilestones(2);
+    board.SetMilestoneCurrValue(1, -3.0f);
+    EXPECT_EQ(board.GetVisibleMilestone(), -1) << "no change from 0: nothing to show";
+    board.SetMilestoneCurrValue(1, 2.0f);
+    EXPECT_EQ(board.GetVisibleMilestone(), 1);
+}
+
 TEST_F(PursuitElements, TheHeatRingFillsHalfABarPerHalfLevel)
 {
     float first = 0.0f, second = 0.0f;
@@ -328,6 +349,18 @@ TEST_F(PursuitElements, TheHeatRingFillsHalfABarPerHalfLevel)
     heat.SetPursuitHeat(2.8f);
     heat.Update(&player);
     EXPECT_TRUE(Script(0x6F85ED55, 0xDA600155u)) << "WARNING";
+    // The boundaries: a whole level shows its multiplier, half way is the second half, three
+    // quarters still only active.
+    heat.SetPursuitHeat(1.0f);
+    heat.Update(&player);
+    EXPECT_TRUE(Shown(Obj(0x7F91DA62)));
+    EXPECT_EQ(Text(0x7F91DA62), "x1");
+    heat.SetPursuitHeat(1.5f);
+    heat.Update(&player);
+    EXPECT_TRUE(Script(0x7F91DA62, INIT)) << "half way through a level";
+    heat.SetPursuitHeat(1.75f);
+    heat.Update(&player);
+    EXPECT_TRUE(Script(0x6F85ED55, ACTIVATE)) << "three quarters";
     heat.SetPursuitHeat(0.0f);
     heat.SetVehicleHeat(0.0f);
     heat.Update(&player);
@@ -344,7 +377,10 @@ TEST_F(PursuitElements, PopUpsShowFor120UpdatesAndTheCostKeepsItsHighest)
     cost.SetCostToState(500);
     cost.SetCostToState(300);
     EXPECT_EQ(cost.GetShownCost(), 500);
-    for (int i = 0; i < 120; ++i)
+    cost.Update(&player);
+    cost.SetCostToState(500);
+    EXPECT_EQ(cost.GetFramesLeft(), 119) << "the same cost again is no rise";
+    for (int i = 1; i < 120; ++i)
         cost.Update(&player);
     EXPECT_TRUE(Script("CTS_GROUP", APPEAR));
     EXPECT_EQ(Text(0x3FF5F33C), "500");

@@ -3,6 +3,8 @@
 // name/gap toggle, the toll-booth warnings and the wrong-way delays.
 #include "gameplay/gmessages.h"
 #include "hud/hud_race_elements.h"
+#include "sim/sim_fakes.h"
+#include "support/player_fake.h"
 #include "support/event_queue.h"
 #include "support/language_writer.h"
 #include "ui/feng_chunk_loaders.h"
@@ -42,6 +44,21 @@ class RaceElements : public HudTest
     }
     std::string Text(const char *name) { return mFE.Text(HudLayout::kPackage, FEHashUpper(name)); }
     bool Script(const char *object, unsigned int script) { return FEngIsScriptSet(Object(object), script); }
+    // Four racers, the player leading; the leader passes a quarter of the race at 10 s, the
+    // racer behind at 12.5 s.
+    LeaderBoard *BoardPastAQuarter(GRace::Type type, int laps)
+    {
+        auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
+        Race(type, true);
+        board->SetNumRacers(4);
+        board->SetNumLaps(laps);
+        board->SetPlayerIndex(0);
+        board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
+        board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
+        board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
+        board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+        return board;
+    }
     // A two-racer board, the player in row 1, turned from the names to the racers' gaps.
     LeaderBoard *BoardShowingGaps()
     {
@@ -178,10 +195,66 @@ TEST_F(RaceElements, TheMessageSlotTakesEqualOrHigherPrioritiesAndOneFrameMessag
     message->Update(&player);
     EXPECT_FALSE(message->IsGenericMessageShowing());
     EXPECT_STREQ(message->GetText(), "");
+    // The lowest priority ends the same way.
+    message->RequestGenericMessage("low", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_5);
+    message->Update(&player);
+    message->Update(&player);
+    EXPECT_FALSE(message->IsGenericMessageShowing()) << "a priority-5 message";
 
     const std::string longText(100, 'x');
     message->RequestGenericMessage(longText.c_str(), false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_5);
     EXPECT_EQ(std::string(message->GetText()), longText.substr(0, 63)) << "63 characters and the terminator";
+
+    // A one-frame request leaves its running animation alone; any other starts it again.
+    FEObject *group = Object("GENERICMESSAGE");
+    ASSERT_NE(group, nullptr);
+    message->RequestGenericMessage("zoom", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    mFE.rig.Step(1, 10, false);
+    ASSERT_NE(group->pCurrentScript, nullptr);
+    const int played = group->pCurrentScript->CurTime;
+    ASSERT_GT(played, 0);
+    message->RequestGenericMessage("zoom", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    EXPECT_EQ(group->pCurrentScript->CurTime, played) << "one frame: kept";
+    message->RequestGenericMessage("zoom", false, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    EXPECT_EQ(group->pCurrentScript->CurTime, 0) << "a normal request: restarted";
+}
+
+// The player's car in the race: only whether it is the player's is asked.
+class RacingCar : public UTL::COM::Object, public simtest::FakeISimable
+{
+  public:
+    RacingCar() : UTL::COM::Object(1), simtest::FakeISimable(this) {}
+    bool IsPlayer() const override { return true; }
+    IPlayer *GetPlayer() const override { return nullptr; }
+};
+
+class RacingPlayer : public UTL::COM::Object, public testsupport::NeutralPlayer
+{
+  public:
+    RacingPlayer(ISimable *car, IHud *hud) : UTL::COM::Object(1), testsupport::NeutralPlayer(this, car), mHud(hud) {}
+    IHud *GetHud() const override { return mHud; }
+    int GetRenderPort() const override { return EVIEW_PLAYER1; }
+
+  private:
+    IHud *mHud;
+};
+
+TEST_F(RaceElements, TheFinishTextTakesTheTopPriority)
+{
+    const Labels labels({{0xE815BC6D, "1ST"}, {0xC2878EBC, "TIME %s"}});
+    RacingCar car;
+    RacingPlayer racing(&car, hud);
+    GRacerInfo *racer = Race(GRace::kRaceType_P2P, true).AddSimablePlayer(&car);
+    ASSERT_NE(racer, nullptr);
+    racer->SetRanking(1);
+    racer->mRaceTimer.SetTime(60.0f);
+    auto *over = static_cast<RaceOverMessage *>(Element<IRaceOverMessage>());
+    over->RequestRaceOverMessage(&racing);
+    const IGenericMessage *message = Element<IGenericMessage>();
+    EXPECT_TRUE(over->ShouldShowRaceOverMessage());
+    EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_1);
+    EXPECT_EQ(std::string(static_cast<const GenericMessage *>(message)->GetText()).substr(0, 4), "1ST\n");
+    race.reset(); // before the car it holds
 }
 
 TEST(RaceOverLabels, PlacesPastTheTableTakeTheLastPlaceLabel)
@@ -236,16 +309,7 @@ TEST_F(RaceElements, SplitsAreRecordedAtTheirPointsAndNeverPastTheTable)
 // gap to the racer behind at the point that racer crossed.
 TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
 {
-    auto *board = static_cast<LeaderBoard *>(Element<ILeaderBoard>());
-    Race(GRace::kRaceType_P2P, true);
-    board->SetNumRacers(4);
-    board->SetNumLaps(1);
-    board->SetPlayerIndex(0);
-    // The leader crossed the quarter at 10 s, the racer behind at 12.5 s.
-    board->SetRacerPercentComplete(0, 20.0f, 9.0f, &player);
-    board->SetRacerPercentComplete(0, 25.0f, 10.0f, &player);
-    board->SetRacerPercentComplete(1, 20.0f, 11.0f, &player);
-    board->SetRacerPercentComplete(1, 25.0f, 12.5f, &player);
+    LeaderBoard *board = BoardPastAQuarter(GRace::kRaceType_P2P, 1);
     ASSERT_TRUE(board->IsSplitTimeQueued());
     board->Update(&player);
     const std::string shown = static_cast<GenericMessage *>(Element<IGenericMessage>())->GetText();
@@ -261,11 +325,48 @@ TEST_F(RaceElements, SplitPointsByRaceKindRecordedOnceAndNotAtTheFinish)
     board->SetRacerPercentComplete(2, 50.0f, 3.0f, &player);
     board->SetRacerPercentComplete(2, 50.0f, 4.0f, &player);
     EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 3.0f) << "half a lap, recorded when first crossed";
+    board->SetRacerPercentComplete(2, 45.0f, 4.5f, &player);
+    board->SetRacerPercentComplete(2, 50.0f, 5.0f, &player);
+    EXPECT_EQ(board->Row(2).mRaceTimeOfSegment[1], 3.0f) << "crossed again after falling back";
     // A point crossed at race time 0 stays unrecorded: standing on it is no crossing.
     board->SetRacerPercentComplete(3, 40.0f, 0.0f, &player);
     board->SetRacerPercentComplete(3, 50.0f, 0.0f, &player);
     board->SetRacerPercentComplete(3, 50.0f, 5.0f, &player);
     EXPECT_EQ(board->Row(3).mRaceTimeOfSegment[1], 0.0f);
+
+    // A knockout splits every half lap as a circuit does; a speed-trap race never.
+    board->SetNumLaps(2);
+    const struct
+    {
+        GRace::Type type;
+        int row;
+        float recorded;
+    } kinds[] = {{GRace::kRaceType_Knockout, 0, 7.0f}, {GRace::kRaceType_SpeedTrap, 1, 0.0f}};
+    for (const auto &kind : kinds)
+    {
+        Race(kind.type, true);
+        board->SetRacerPercentComplete(kind.row, 0.0f, 6.0f, &player);
+        board->SetRacerPercentComplete(kind.row, 50.0f, 7.0f, &player); // the end of lap 1
+        EXPECT_EQ(board->Row(kind.row).mRaceTimeOfSegment[2], kind.recorded) << kind.type;
+    }
+}
+
+TEST_F(RaceElements, ACircuitSplitComparesHalfLapTimesAndSplitsOffShowNone)
+{
+    LeaderBoard *board = BoardPastAQuarter(GRace::kRaceType_Circuit, 2); // half of the first lap
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->Update(&player);
+    const auto *message = static_cast<GenericMessage *>(Element<IGenericMessage>());
+    const std::string shown = message->GetText();
+    EXPECT_NE(shown.find("+ 2.50"), std::string::npos) << shown;
+    EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_3);
+    EXPECT_TRUE(Script("GENERICMESSAGE", 0xA19BB14C)) << "the leader's animation";
+
+    Settings().SplitTimeType = 4; // off
+    board->SetRacerPercentComplete(1, 50.0f, 20.0f, &player);
+    ASSERT_TRUE(board->IsSplitTimeQueued());
+    board->Update(&player);
+    EXPECT_FALSE(board->IsSplitTimeQueued()) << "dropped, not kept for a free slot";
 }
 
 // A speed-trap race's rows show the points in the speed unit: as stored in kilometres per hour,
@@ -323,6 +424,13 @@ TEST_F(RaceElements, LapTimesShowForEveryLapButTheLast)
     board->SetRacerNumLapsCompleted(1, 2, 31.0f, &player);
     EXPECT_TRUE(message->IsGenericMessageShowing());
     EXPECT_EQ(message->GetCurrentGenericMessagePriority(), GenericMessage_Priority_3);
+    // A one-frame message in its place frees the slot two updates on.
+    message->RequestGenericMessage("", true, HudScripts::ZOOMIN, 0, 0, GenericMessage_Priority_1);
+    static_cast<GenericMessage *>(message)->Update(&player);
+    static_cast<GenericMessage *>(message)->Update(&player);
+    ASSERT_FALSE(message->IsGenericMessageShowing());
+    board->SetRacerNumLapsCompleted(1, 2, 32.0f, &player);
+    EXPECT_FALSE(message->IsGenericMessageShowing()) << "the same lap count the next frame";
 }
 
 TEST_F(RaceElements, RowsToggleBetweenNamesAndGapsAfterNinetyUpdates)
@@ -370,6 +478,16 @@ TEST_F(RaceElements, GapsCarrySignsOnlyWhenTheyPrintAboveZero)
         EXPECT_EQ(Text("LBData_1"), c.gap) << c.other;
     }
     EXPECT_EQ(Text("LBData_2"), "-----") << "the player's own row";
+    race->fRaceLength = 10000.0f;
+    board->SetRacerPercentComplete(0, 60.0f, 0.0f, &player);
+    board->Update(&player);
+    EXPECT_EQ(Text("LBData_1"), "+3,281 FT") << "1,000 m";
+
+    // Two racers fill two rows.
+    for (const char *row : {"LBData_1", "LBData_2"})
+        EXPECT_TRUE(Shown(Object(row))) << row;
+    for (const char *row : {"LBData_3", "LBData_4"})
+        EXPECT_FALSE(Shown(Object(row))) << row;
 }
 
 // Checkpoint and cash-grab races have no laps: the completion is the share of the clock gone and
@@ -391,6 +509,8 @@ TEST_F(RaceElements, CheckpointAndCashGrabRacesShowTheirCompletionAndWhatThePlay
         {GRace::kRaceType_Checkpoint, 0x59BB1918, "38 %", "POINTS 1,200"},
         {GRace::kRaceType_CashGrab, 0x59BB1918, "38 %", "CASH 1,200"},
         {GRace::kRaceType_P2P, 0x59BB1918, "38 %", nullptr},
+        {GRace::kRaceType_SpeedTrap, 0x59BB1918, "38 %", nullptr},
+        {GRace::kRaceType_Tollbooth, 0x59BB1918, "38 %", nullptr},
         {GRace::kRaceType_Circuit, 0xBF9C, "1/2", nullptr},
     };
     auto *info = static_cast<RaceInformation *>(Element<IRaceInformation>());
@@ -410,6 +530,34 @@ TEST_F(RaceElements, CheckpointAndCashGrabRacesShowTheirCompletionAndWhatThePlay
         EXPECT_EQ(Shown(Object("POINT_TOTAL")), c.collected != nullptr);
         if (c.collected != nullptr)
             EXPECT_EQ(Text("POINT_TOTAL"), c.collected);
+    }
+}
+
+TEST_F(RaceElements, OnlyATollBoothRaceShowsItsBoothsInThePlacesStead)
+{
+    auto *info = static_cast<RaceInformation *>(Element<IRaceInformation>());
+    info->SetNumRacers(4);
+    info->SetPlayerPosition(2);
+    info->SetPlayerTollboothsCrossed(1);
+    info->SetNumTollbooths(3);
+    for (const GRace::Type type : {GRace::kRaceType_Tollbooth, GRace::kRaceType_SpeedTrap, GRace::kRaceType_P2P})
+    {
+        SCOPED_TRACE(type);
+        const bool booths = type == GRace::kRaceType_Tollbooth;
+        Race(type, true);
+        info->Update(&player);
+        EXPECT_EQ(Script("Milestone_TollBooth", HudScripts::APPEAR), booths);
+        EXPECT_EQ(Script("POSITION_GROUP", HudScripts::HIDE), booths);
+        if (booths)
+        {
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x1CDDD8D0), "1");
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x18A7ACD2), "3");
+        }
+        else
+        {
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x9C183BF8), "2");
+            EXPECT_EQ(mFE.Text(HudLayout::kPackage, 0x3BBD6268), "4");
+        }
     }
 }
 
@@ -454,6 +602,21 @@ TEST_F(RaceElements, TheTollBoothTimeBonusShowsTheSecondsAdded)
     const std::string text = Text("GENERICMESSAGE_TEXT");
     EXPECT_NE(text.find("+ 4.00"), std::string::npos) << text;
     EXPECT_EQ(text.find("12.28"), std::string::npos) << text;
+
+    // Two seconds on, the time left takes its place for two seconds.
+    const struct
+    {
+        float after;
+        unsigned int script;
+    } steps[] = {{1.9f, 0u}, {0.1f, 0u}, {0.0f, HudScripts::ZOOMIN}, {1.9f, HudScripts::ZOOMIN}, {0.1f, 0u}};
+    float at = 0.0f;
+    for (const auto &step : steps)
+    {
+        Advance(step.after);
+        at += step.after;
+        extension->Update(&player);
+        EXPECT_EQ(extension->GetScriptHash(), step.script) << at << " s";
+    }
 }
 
 TEST_F(RaceElements, WrongWayShowsAndGoesOnlyAfterTwoSeconds)

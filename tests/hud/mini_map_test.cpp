@@ -292,6 +292,7 @@ TEST(MiniMapChops, TheBlockWhoseSharedCornerIsNearestTheCar)
     } rows[] = {
         {0.30f, 0.70f, {41, 42, 49, 50}, 0.4f, -0.4f},     // fx 0.4, fy 0.6
         {0.3125f, 0.70f, {42, 43, 50, 51}, -0.5f, -0.4f},  // fx exactly 0.5: the "0.5 or more" row
+        {0.70f, 0.3125f, {21, 22, 29, 30}, -0.4f, -0.5f},  // fy exactly 0.5: the same
         {0.26f, 0.26f, {9, 10, 17, 18}, 0.08f, 0.08f},      // both below 0.5
         {0.20f, 0.20f, {9, 10, 17, 18}, -0.4f, -0.4f},     // both 0.5 or more
         {0.01f, 0.01f, {-9, -8, -1, 0}, 0.08f, 0.08f},     // at the edge: chops outside the map
@@ -562,7 +563,7 @@ TEST_F(MiniMapElement, IconsStopAtTheRimAndFadeToNothingUnlessTheGPSLeadsThere)
         map->UpdateElementArt(bVector2(w.z, -w.x), bVector2(1.0f, 0.0f), icon, row.gps);
         float x = 0.0f, y = 0.0f;
         FEngGetCenter(icon, x, y);
-        const float r = row.du < Minimap::kRim ? row.du : Minimap::kRim;
+        const float r = row.du < 0.06f ? row.du : 0.06f; // the rim, 0.06 of the map from the car
         EXPECT_NEAR(x - centre.x, 1024.0f * r, 0.05f) << row.du;
         EXPECT_NEAR(y - centre.y, 0.0f, 0.05f) << row.du;
         EXPECT_EQ(static_cast<unsigned>(FEngGetObjectColor(icon)) >> 24, row.alpha) << row.du;

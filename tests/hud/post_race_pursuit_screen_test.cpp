@@ -293,6 +293,17 @@ TEST_F(PursuitScreensTest, ACopBountyAboveZeroIsTheSecondEntryAndComesOnce)
     EXPECT_EQ(Playing(kRewards, PostRaceMilestonesScreen::kBigIcon), FE_SCRIPT_HIDE) << "no milestones: done";
     EXPECT_FLOAT_EQ(rewards->mBountyEarned, 350.0f);
 }
+TEST_F(PursuitScreensTest, TheEntrysBountyLineShowsOnlyABountyAboveZero)
+{
+    MakeRewards();
+    FEObject *line = FEngFindObject(kRewards, PostRaceMilestonesScreen::kEntryBounty);
+    ASSERT_NE(line, nullptr);
+    rewards->StartAnimations(true, 0x850A64BC, 0.0f, "unpaid");
+    EXPECT_NE(line->Flags & FEOBJ_HIDDEN, 0u) << "no bounty";
+    rewards->StartAnimations(true, 0x850A64BC, 250.0f, "paid");
+    EXPECT_EQ(line->Flags & FEOBJ_HIDDEN, 0u);
+}
+
 TEST_F(PursuitScreensTest, EachMilestoneKindMovesTheIconToItsOwnSlot)
 {
     MakeRewards();

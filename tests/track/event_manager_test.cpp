@@ -110,12 +110,13 @@ int AddNumbered(std::integer_sequence<int, I...>)
 
 TEST_F(EventManager, PoolsStayAtTheirSizes)
 {
-    EXPECT_EQ(AddNumbered(std::make_integer_sequence<int, kMaxEventHandlers + 1>()), kMaxEventHandlers);
-    EXPECT_EQ(EventManagerStats.EventHandlersHighWaterMark, kMaxEventHandlers);
-    for (int i = 0; i < kMaxEvents; ++i)
+    // The pools hold 20 handlers and 60 events.
+    EXPECT_EQ(AddNumbered(std::make_integer_sequence<int, 21>()), 20);
+    EXPECT_EQ(EventManagerStats.EventHandlersHighWaterMark, 20);
+    for (int i = 0; i < 60; ++i)
         ASSERT_NE(emAddEvent(TRIGGER_EVENT_SOUND), nullptr) << i;
     EXPECT_EQ(emAddEvent(TRIGGER_EVENT_SOUND), nullptr) << "the 61st event";
-    EXPECT_EQ(EventManagerStats.EventQueueHighWaterMark, kMaxEvents);
+    EXPECT_EQ(EventManagerStats.EventQueueHighWaterMark, 60);
 }
 
 TEST_F(EventManager, AnEventMadeInAHandlerRunsNextFrameAfterTheKeptOnes)

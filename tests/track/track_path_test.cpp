@@ -92,18 +92,43 @@ TEST(TrackPathZones, OverlappingZonesComeInOrderThenNull)
     EXPECT_EQ(info.NumCachedZones, 2);
 }
 
+// n small traffic-pattern zones side by side within one 128-unit box, zone i holding i.
+std::vector<ZoneSpec> SideBySide(int n)
+{
+    std::vector<ZoneSpec> zones;
+    for (int i = 0; i < n; ++i)
+        zones.push_back(Zone(TRACK_PATH_ZONE_TRAFFIC_PATTERN, i * 5.0f, 0, i * 5.0f + 4, 4, i));
+    return zones;
+}
+
 TEST(TrackPathZones, MoreThanEightNearbyZonesFallBackToTheWalk)
 {
-    // Ten small zones side by side within the 128-unit box; the point lies in the tenth.
-    std::vector<ZoneSpec> zones;
-    for (int i = 0; i < 10; ++i)
-        zones.push_back(Zone(TRACK_PATH_ZONE_TRAFFIC_PATTERN, i * 5.0f, 0, i * 5.0f + 4, 4, i));
-    Loaded path(WriteTrackPath(zones));
+    // The point lies in the tenth.
+    Loaded path(WriteTrackPath(SideBySide(10)));
     TrackPathZone *z = Find({47, 2}, TRACK_PATH_ZONE_TRAFFIC_PATTERN);
     ASSERT_NE(z, nullptr);
     EXPECT_EQ(z->Data[0], 9);
     EXPECT_EQ(TheTrackPathManager.MostCachedZones, 10);
     EXPECT_GE(TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_TRAFFIC_PATTERN].NumUncachedSearches, 1);
+}
+
+TEST(TrackPathZones, EightNearbyZonesAreSearchedInTheCache)
+{
+    Loaded path(WriteTrackPath(SideBySide(8)));
+    TrackPathZone *z = Find({37, 2}, TRACK_PATH_ZONE_TRAFFIC_PATTERN);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Data[0], 7);
+    EXPECT_EQ(TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_TRAFFIC_PATTERN].NumUncachedSearches, 0);
+}
+
+TEST(TrackPathZones, AZoneTouchingTheCacheBoxIsCached)
+{
+    // The box around the first point ends at x = 64, where the zone begins.
+    Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_JUMP_CAM, 64, 0, 74, 10, 1)}));
+    EXPECT_EQ(Find({0, 5}, TRACK_PATH_ZONE_JUMP_CAM), nullptr);
+    TrackPathZone *z = Find({64, 5}, TRACK_PATH_ZONE_JUMP_CAM);
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->Data[0], 1);
 }
 
 TEST(TrackPathZones, ZoneOutsideTheCacheLeadsOnInFileOrder)
@@ -122,6 +147,35 @@ TEST(TrackPathZones, ZoneOutsideTheCacheLeadsOnInFileOrder)
     EXPECT_EQ(next->Data[0], 2);
 }
 
+TEST(TrackPathZones, SegmentNextToAPointFarFromEverySideOrAsNearToTwo)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<bVector2> points;
+        bVector2 p;
+        float distance;
+        bVector2 a, b;
+    } cases[] = {
+        {"deep in a big zone", Square(0, 0, 1000, 1000), {500, 300}, 300.0f, {0, 0}, {1000, 0}},
+        // Outside the L, in its notch: the notch's floor and wall are both 3 away, and a step
+        // across either lands in the zone; the floor comes first.
+        {"in an L's notch", {{0, 0}, {10, 0}, {10, 2}, {2, 2}, {2, 10}, {0, 10}}, {5, 5}, 3.0f, {10, 2}, {2, 2}},
+    };
+    for (const auto &c : cases)
+    {
+        Loaded path(WriteTrackPath({ZoneSpec{TRACK_PATH_ZONE_GARAGE, c.points}}));
+        const TrackPathZone *zone = TheTrackPathManager.ZoneInfoTable[TRACK_PATH_ZONE_GARAGE].pFirstZone;
+        bVector2 a, b;
+        bVector2 p = c.p;
+        EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), c.distance) << c.name;
+        EXPECT_EQ(a.x, c.a.x) << c.name;
+        EXPECT_EQ(a.y, c.a.y) << c.name;
+        EXPECT_EQ(b.x, c.b.x) << c.name;
+        EXPECT_EQ(b.y, c.b.y) << c.name;
+    }
+}
+
 TEST(TrackPathZones, SegmentNextToAPointIsTheNearestSide)
 {
     Loaded path(WriteTrackPath({Zone(TRACK_PATH_ZONE_GARAGE, 0, 0, 10, 10)}));
@@ -137,6 +191,11 @@ TEST(TrackPathZones, SegmentNextToAPointIsTheNearestSide)
     EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), 1.0f);
     EXPECT_EQ(a.y, 10.0f);
     EXPECT_EQ(b.y, 10.0f);
+    // Just outside a side: the step across it lands inside.
+    p = bVector2(-1, 5);
+    EXPECT_FLOAT_EQ(zone->GetSegmentNextTo(&p, &a, &b), 1.0f);
+    EXPECT_EQ(a.x, 0.0f);
+    EXPECT_EQ(b.x, 0.0f);
     // Outside, off a corner: no step across any side lands inside.
     a = b = bVector2(-1, -1);
     p = bVector2(50, 50);
@@ -218,6 +277,7 @@ TEST(DoLinesIntersect, CrossingTouchingParallelAndApart)
     };
     for (const Case &c : {Case{"crossing", {0, 0}, {2, 2}, {0, 2}, {2, 0}, true},
                           Case{"touching ends", {0, 0}, {1, 1}, {1, 1}, {2, 0}, true},
+                          Case{"start on the other's end", {0, 0}, {1, 1}, {-1, 1}, {0, 0}, true},
                           Case{"end on the other's middle", {0, 0}, {2, 0}, {1, 0}, {1, 5}, true},
                           Case{"parallel", {0, 0}, {2, 0}, {0, 1}, {2, 1}, false},
                           Case{"collinear overlapping", {0, 0}, {2, 0}, {1, 0}, {3, 0}, false},

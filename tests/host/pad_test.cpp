@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,18 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"0 0 unplug\n0 0\x01 unplug\n", "line 2 (byte 14): unexpected byte 0x01"},
         BadScript{"0 0 press a b x y a b x y a b x y a b\n", "line 1 (byte 36): too many words on the line"}));
 
-// A file of exactly the size limit is read; one byte more is refused before any line is.
+// A file of exactly the size limit is read; one byte more is refused before any line is. The
+// text is the host's own memory: the game's pools are not made for a file of 16 MB.
 TEST(PadScript, AFileOfTheLimitIsReadAndOneByteMoreIsNot)
 {
-    std::string text = "0 0 plug pad\n#";
-    text.resize(kHostInputMaxBytes - 1, '-');
-    text += '\n';
+    std::unique_ptr<unsigned char, void (*)(void *)> text(
+        static_cast<unsigned char *>(std::malloc(kHostInputMaxBytes + 1)), std::free);
+    ASSERT_NE(text, nullptr);
+    const char line[] = "0 0 plug pad\n#";
+    std::memcpy(text.get(), line, sizeof line - 1);
+    std::memset(text.get() + sizeof line - 1, '-', kHostInputMaxBytes - sizeof line);
+    text.get()[kHostInputMaxBytes - 1] = '\n';
+    text.get()[kHostInputMaxBytes] = '\n';
     HostInputScript script;
     std::string error;
-    EXPECT_TRUE(Parse(text, &script, &error)) << error;
+    EXPECT_TRUE(HostParseInputScript(text.get(), kHostInputMaxBytes, "in.txt", &script, &error)) << error;
     EXPECT_EQ(script.commands.size(), 1u);
-    text += '\n';
-    EXPECT_FALSE(Parse(text, &script, &error));
+    EXPECT_FALSE(HostParseInputScript(text.get(), kHostInputMaxBytes + 1, "in.txt", &script, &error));
     EXPECT_EQ(error, "in.txt: line 0 (byte 0): file of " + std::to_string(kHostInputMaxBytes + 1) +
                          " bytes is over the limit of " + std::to_string(kHostInputMaxBytes));
     EXPECT_TRUE(script.commands.empty());

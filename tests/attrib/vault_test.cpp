@@ -394,6 +394,45 @@ TEST_F(VaultLoading, ExportRecordEndingTheImageIsInside)
     EXPECT_TRUE(RemoveDepFile("end.bin"));
 }
 
+// The dependency count may fill every word of DepN after it; one more is refused.
+TEST_F(VaultLoading, ADependencyCountFillingItsListIsReadAndOneMoreIsNot)
+{
+    VltImage image;
+    image.Dependency("fill.vlt").Dependency("fill.bin");
+    image.AddFixup(VltImage::kPtrSetFixupTarget, 1, 0, 0).AddFixup(VltImage::kPtrNull, 1, 0, 0);
+    const std::vector<uint8_t> built = image.Build();
+    const VltImage::Offsets o = image.GetOffsets();
+    uint32_t depBytes = 0;
+    memcpy(&depBytes, &built[o.depN + 4], 4);
+    const uint32_t room = (depBytes - 12) / 4; // the words after the chunk's header and count
+    ASSERT_GT(room, 2u);
+    std::vector<uint32_t> bin(2, 7);
+    ASSERT_TRUE(AddDepFile("fill.bin", bin.data(), 8));
+    for (uint32_t count : {room, room + 1})
+    {
+        std::vector<uint8_t> vlt = built;
+        memcpy(&vlt[o.depN + 8], &count, 4);
+        Attrib::VaultError error;
+        Attrib::Vault *vault = AddVault("fill.vlt", vlt.data(), unsigned(vlt.size()), &error);
+        if (count == room)
+        {
+            ASSERT_NE(vault, nullptr) << error.mText;
+            unsigned int listed = 0;
+            vault->GetDependencyList(listed);
+            EXPECT_EQ(listed, room - 1) << "the vault's own image is not listed";
+            vault->Deinitialize();
+            vault->Release();
+            EXPECT_TRUE(RemoveVault("fill.vlt"));
+        }
+        else
+        {
+            EXPECT_EQ(vault, nullptr);
+            EXPECT_EQ(error.mStatus, Attrib::kVaultBadDependency) << error.mText;
+        }
+    }
+    EXPECT_TRUE(RemoveDepFile("fill.bin"));
+}
+
 // Refused images ---------------------------------------------------------------------------------
 
 struct Corruption
@@ -569,6 +608,58 @@ TEST_P(VaultPackRefusal, OpenRefusesWithPlace)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VaultPackRefusal, ::testing::ValuesIn(kPackDamage),
+                         [](const ::testing::TestParamInfo<PackDamage> &info) { return std::string(info.param.name); });
+
+// Blocks may end exactly at the pack's end: a header with no entries, a name block or a ".bin"
+// running to the last byte.
+const PackDamage kPackEdges[] = {
+    {"HeaderOnly", [](std::vector<uint8_t> &p)
+     {
+         p.resize(16);
+         SetWordAt(p, 4, 0);
+         SetWordAt(p, 8, 16);
+         SetWordAt(p, 12, 0);
+     }},
+    {"NameBlockToTheEnd",
+     [](std::vector<uint8_t> &p)
+     {
+         uint32_t namesAt;
+         memcpy(&namesAt, &p[8], 4);
+         SetWordAt(p, 12, uint32_t(p.size()) - namesAt);
+     }},
+    {"BinToTheEnd",
+     [](std::vector<uint8_t> &p)
+     {
+         uint32_t binAt;
+         memcpy(&binAt, &p[16 + 12], 4);
+         SetWordAt(p, 16 + 4, uint32_t(p.size()) - binAt);
+     }},
+};
+
+class VaultPackEdges : public ::testing::TestWithParam<PackDamage>
+{
+};
+
+TEST_P(VaultPackEdges, OpenAcceptsABlockEndingThePack)
+{
+    testsupport::VaultSchema schema;
+    schema.AddCommonTypes();
+    testsupport::VaultDesc db("db");
+    db.ExportDatabase();
+    testsupport::VaultDesc fe("frontend");
+    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db, fe});
+    GetParam().damage(pack);
+    uint32_t entries;
+    memcpy(&entries, &pack[4], 4);
+    std::vector<uint8_t> exact(pack);
+    AttribVaultPackImage image;
+    Attrib::VaultError error;
+    EXPECT_TRUE(image.Open(exact.data(), unsigned(exact.size()), "GLOBAL\\ATTRIBUTES.BIN", &error)) << error.mText;
+    EXPECT_EQ(image.GetNumEntries(), entries);
+    EXPECT_EQ(image.FindEntry("frontend"), entries == 0 ? -1 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VaultPackEdges, ::testing::ValuesIn(kPackEdges),
                          [](const ::testing::TestParamInfo<PackDamage> &info) { return std::string(info.param.name); });
 
 TEST_F(VaultLoading, PackEntriesByExactNameAndMissingName)

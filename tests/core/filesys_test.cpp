@@ -166,6 +166,22 @@ TEST_F(FileSysTest, LargeReadRunsInSlicesAndIsOvertakenBetweenPasses)
     FILESYS_waitop(id);
     EXPECT_EQ(FILESYS_completeop64(id), 50000);
     EXPECT_EQ(mem.ReadCalls().back().at, 32768u); // the second pass came short
+
+    // One byte past a slice takes a second pass of that byte; a pass one byte short is the last.
+    mem.Put("odd.bin", Pattern(65535));
+    int oddHandle = Open("mem:/odd.bin");
+    size_t before = mem.ReadCalls().size();
+    id = FILESYS_readlarge(oddHandle, 0, big.data(), 32769, FPRI_NORMAL, nullptr);
+    FILESYS_waitop(id);
+    EXPECT_EQ(FILESYS_completeop64(id), 32769);
+    ASSERT_EQ(mem.ReadCalls().size(), before + 2);
+    EXPECT_EQ(mem.ReadCalls().back().bytes, 1u);
+    EXPECT_EQ(mem.ReadCalls().back().at, 32768u);
+    before = mem.ReadCalls().size();
+    id = FILESYS_readlarge(oddHandle, 0, big.data(), 100000, FPRI_NORMAL, nullptr);
+    FILESYS_waitop(id);
+    EXPECT_EQ(FILESYS_completeop64(id), 65535);
+    EXPECT_EQ(mem.ReadCalls().size(), before + 2) << "32767 bytes of a 32768-byte pass end the read";
 }
 
 TEST_F(FileSysTest, RelativePathsResolveThroughTheSearchLocationsInOrder)
@@ -546,6 +562,31 @@ TEST_F(AsyncFileTest, ARestartedFileSystemTakesATableOfItsOwn)
     EXPECT_EQ(ASYNCFILE_load("mem:/a.bin", 0), 0) << "the first file system's 16 requests are gone";
     for (int id : {first, second})
     {
+        void *buffer = nullptr;
+        int size = 0;
+        EXPECT_EQ(ASYNCFILE_release(id, &buffer, &size), 1);
+        EXPECT_EQ(size, 10);
+        gMemoryAllocator->Free(buffer, 10);
+    }
+}
+
+// A table of the most requests, 256, is taken; one of 257 is refused and leaves no table.
+TEST_F(AsyncFileTest, ATableOfTheMostRequestsIsTakenAndOneMoreIsNot)
+{
+    for (int count : {256, 257})
+    {
+        FILE_restore();
+        ASSERT_EQ(FILE_init(nullptr, 0), 1);
+        ASSERT_GT(TernFile::AddDevice(&mem), 2);
+        ASYNCFILE_init(count, 0);
+        mem.Put("a.bin", Pattern(10));
+        const int id = ASYNCFILE_load("mem:/a.bin", 0);
+        if (count == 257)
+        {
+            EXPECT_EQ(id, 0);
+            continue;
+        }
+        ASSERT_NE(id, 0);
         void *buffer = nullptr;
         int size = 0;
         EXPECT_EQ(ASYNCFILE_release(id, &buffer, &size), 1);

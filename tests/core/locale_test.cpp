@@ -98,6 +98,21 @@ TEST(LOCALE_getstrA, PlainTableByLanguage)
     EXPECT_EQ(LOCALE_getstate(table, LOCALE_STRINGCOUNT), 0);
 }
 
+// A language of no strings is its block's header alone: the next block may start right after it.
+TEST(LOCALE_create, ALanguageOfNoStringsMayTouchTheNextBlock)
+{
+    LocaleTableWriter w;
+    w.languages = {{}, {u"Oui"}};
+    LoadedTable t(w.Write());
+    void *table = LOCALE_create(t.data(), t.size, 1);
+    ASSERT_EQ(table, t.data());
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_STRINGCOUNT), 0);
+    LOCALE_setstate(table, LOCALE_LANGUAGEID, 1);
+    LOCALE_setstate(table, LOCALE_STRINGCOUNT, 0);
+    EXPECT_EQ(LOCALE_getstate(table, LOCALE_STRINGCOUNT), 1);
+    EXPECT_EQ(Str(LOCALE_getstrA(table, 0)), u"Oui");
+}
+
 TEST(LOCALE_getstrA, IndexedTableLooksUpIds)
 {
     LocaleTableWriter w;

@@ -345,6 +345,7 @@ TEST(TernFont, CheckRefusesBrokenFonts)
         {"size past the buffer", 4, 0x10000, 4},      {"glyph table past the end", 20, 0x1000, 20},
         {"glyph count past the end", 10, 0x0100, 20}, {"kern table misaligned", 24, 66, 24},
         {"kern list past the end", 48 + 12, 3, 64},   {"shape outside", 28, 0x1000, 28},
+        {"shape at the font's end", 28, uint32_t(good.size()), 28},
     };
     FontBuffer sound(good);
     EXPECT_TRUE(sound.font()->Check(sound.size, nullptr));
@@ -362,6 +363,15 @@ TEST(TernFont, CheckRefusesBrokenFonts)
         EXPECT_EQ(error.mOffset, c.faultOffset) << c.name << ": " << (error.mReason ? error.mReason : "");
     }
     EXPECT_FALSE(sound.font()->Check(40, nullptr));
+
+    // A glyph table may end the font: without kerning nothing needs to follow it.
+    std::vector<uint8_t> glyphsLast = good;
+    glyphsLast[48 + 11] = 0; // 'a' has no kern pairs
+    glyphsLast.resize(48 + 16);
+    testsupport::PutU32(glyphsLast, 4, uint32_t(glyphsLast.size()));
+    FontBuffer last(glyphsLast);
+    EXPECT_TRUE(last.font()->Check(last.size, nullptr));
+    EXPECT_NE(last.font()->FindGlyph('a'), nullptr);
 }
 
 TEST(TernFont, CreateAndDestroyWithoutDriverUseTheData)

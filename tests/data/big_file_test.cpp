@@ -77,12 +77,20 @@ TEST_F(BigFileTest, AFileStoredTwiceOpensTheCopyNearestTheLastRead)
     Install(archive);
     ASSERT_EQ(sPlatterixDriver->NumDirectoryEntries, 4);
 
+    // The seek statistics add up how far the head moved to the start of each read.
     EXPECT_EQ(ReadWhole("TAIL.BIN"), tail); // the head now rests at total sector 12
     EXPECT_EQ(sPlatterixDriver->CurrentSector, 12);
+    EXPECT_EQ(sPlatterixDriver->TotalDeltaSector, 12);
     EXPECT_EQ(ReadWhole("DUP.BIN"), far1);
+    EXPECT_EQ(sPlatterixDriver->TotalDeltaSector, 13);
     bFileFlushCachedFiles(); // or the cached handle of the far copy is reused
     sPlatterixDriver->CurrentSector = 3;
     EXPECT_EQ(ReadWhole("DUP.BIN"), near0);
+    EXPECT_EQ(sPlatterixDriver->TotalDeltaSector, 16);
+    // Ten whole sectors from total sector 1: the head ends at the sector after them.
+    EXPECT_EQ(ReadWhole("FILL.BIN").size(), size_t(10 * BIGFILE_SECTOR_SIZE));
+    EXPECT_EQ(sPlatterixDriver->CurrentSector, 11);
+    EXPECT_EQ(sPlatterixDriver->TotalDeltaSector, 17);
 }
 
 TEST(bFileFindDirectoryEntry, HalvingSearchFindsTheRunAndTheNearestCopy)

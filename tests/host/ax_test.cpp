@@ -139,6 +139,28 @@ TEST_F(AXTest, AdpcmFramesDecodeByTheFixedRule)
     EXPECT_EQ(left[kDelay + 28], 0) << "silent once stopped";
 }
 
+// An end address on either nibble of a frame's header ends the voice at that frame's first sample.
+TEST_F(AXTest, AnAdpcmEndOnAFrameHeaderEndsAtItsFirstSample)
+{
+    _AXPBADPCM coefs{};
+    coefs.a[2] = 2048;
+    std::vector<u8> data = {0x10, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                            0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    PutBytes(kFixtureBase, data);
+    const u32 start = kFixtureBase * 2; // nibbles
+    for (u32 end : {start + 16, start + 17})
+    {
+        left.clear();
+        AXVPB *v = Voice(Addr(AX_PB_FORMAT_ADPCM, start, end, 0, false), 1.0f, &coefs);
+        AXHostPumpFrames(1);
+        EXPECT_EQ(left[kDelay + 13], 14) << end - start;
+        EXPECT_EQ(left[kDelay + 14], -4) << end - start;
+        EXPECT_EQ(left[kDelay + 15], 0) << end - start;
+        EXPECT_EQ(v->pb.state, AX_PB_STATE_STOP) << end - start;
+        AXFreeVoice(v);
+    }
+}
+
 TEST_F(AXTest, AdpcmMatchesTheEncodersDecodingAndRoundTripsASine)
 {
     std::vector<s16> sine = Sine(14 * 100, 1000, 32000, 20000);
@@ -254,6 +276,54 @@ TEST_F(AXTest, RatioSetsThePitch)
         }
         AXFreeVoice(v);
     }
+}
+
+// Between input samples the 4-tap conversion rounds to the nearest value: a tone and its negation
+// convert to each other's negation (a floor would put every inexact sample one below).
+TEST_F(AXTest, TheFourTapConversionRoundsToTheNearest)
+{
+    std::vector<s16> tone = Sine(2000, 300, 32000, 9000);
+    std::vector<s16> negated(tone.size());
+    for (size_t i = 0; i < tone.size(); ++i)
+        negated[i] = static_cast<s16>(-tone[i]);
+    PutPcm(kFixtureBase, tone);
+    PutPcm(kFixtureBase + 8192, negated);
+    const u32 start = kFixtureBase / 2;
+    const u32 last = u32(tone.size()) - 1;
+    Voice(Addr(AX_PB_FORMAT_PCM16, start, start + last, 0, false), 0.73f);
+    AXVPB *other = Voice(Addr(AX_PB_FORMAT_PCM16, start + 4096, start + 4096 + last, 0, false), 0.73f);
+    BOOL level = OSDisableInterrupts();
+    other->pb.mixerCtrl = AX_PB_MIXCTRL_R;
+    other->pb.mix.vR = kExact;
+    OSRestoreInterrupts(level);
+    AXHostPumpFrames(8);
+    int unbalanced = 0;
+    int moving = 0;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        moving += left[i] != 0;
+        unbalanced += left[i] + right[i] != 0;
+    }
+    EXPECT_GT(moving, 1000);
+    EXPECT_LT(unbalanced, moving / 20);
+}
+
+// The ratio is held to 0 to 16 times the input rate.
+TEST_F(AXTest, TheRatioIsHeldToSixteen)
+{
+    AXVPB *v = AXAcquireVoice(16, nullptr, 0);
+    ASSERT_NE(v, nullptr);
+    const struct
+    {
+        float ratio;
+        u32 stored;
+    } rows[] = {{40.0f, 16u << 16}, {16.0f, 16u << 16}, {15.5f, 0xF8000u}, {-1.0f, 0u}, {0.5f, 0x8000u}};
+    for (const auto &row : rows)
+    {
+        AXSetVoiceSrcRatio(v, row.ratio);
+        EXPECT_EQ(v->pb.src.ratio, row.stored) << row.ratio;
+    }
+    AXFreeVoice(v);
 }
 
 // Ratio 0 (a paused stream) gives silence, not the held sample, and the voice goes on from where

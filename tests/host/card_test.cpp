@@ -99,6 +99,59 @@ TEST(HostCard, SlotAIsMadeFormattedAndReopeningLeavesItAsItWas)
     EXPECT_EQ(folder.ReadImage(CARD_SLOT_A), made);
 }
 
+// The largest card the console makes: 2043 user blocks, 128 megabits with the system blocks.
+TEST(HostCard, TheLargestCardMountsWithAllItsBlocksFree)
+{
+    CardFolder folder(CARD_MAX_BLOCKS);
+    s32 memSize = 0;
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, &memSize, nullptr), CARD_RESULT_READY);
+    EXPECT_EQ(memSize, 128);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    s32 bytes = 0;
+    EXPECT_EQ(CARDFreeBlocks(CARD_SLOT_A, &bytes, nullptr), CARD_RESULT_READY);
+    EXPECT_EQ(bytes, s32(CARD_MAX_BLOCKS * CARD_SECTOR_SIZE));
+    EXPECT_EQ(CreateWritten(CARD_SLOT_A, "last", 6), CARD_RESULT_READY);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "last", 6));
+}
+
+// Where a file's own data starts: past the icons (from the icon address), the banner, and the
+// palette that C8 icons share; never before the end of the 64 bytes of comments.
+TEST(HostCard, TheStatusPutsTheDataPastTheBannerIconsAndComments)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "icons", 1), CARD_RESULT_READY);
+    struct Row
+    {
+        u8 banner;
+        u16 icons; // two bits an icon: 1 C8, 2 RGB5A3
+        u32 iconAddr;
+        u32 commentAddr;
+        u32 offsetData;
+    };
+    const Row rows[] = {
+        {1, 0x0001, 64, 0, 64 + 3072 + 512 + 1024 + 512},       // C8 banner, one C8 icon and its palette
+        {2, 0x0009, 64, 0, 64 + 6144 + 1024 + 2048 + 512},      // RGB5A3 banner, C8 then RGB5A3 icons
+        {0, 0x0022, 0, 0, 2048},                                // one RGB5A3 icon: the frames stop at 0
+        {0, 0x0000, CARD_NO_ADDRESS, 100, 164},                 // nothing but the comments
+        {2, 0x0002, 0, 9000, 9064},                             // comments past the pictures
+    };
+    for (const Row &row : rows)
+    {
+        CARDStat stat;
+        ASSERT_EQ(CARDGetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_READY);
+        stat.bannerFormat = row.banner;
+        stat.iconFormat = row.icons;
+        stat.iconAddr = row.iconAddr;
+        stat.commentAddr = row.commentAddr;
+        ASSERT_EQ(CARDSetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_READY);
+        ASSERT_EQ(CARDGetStatus(CARD_SLOT_A, 0, &stat), CARD_RESULT_READY);
+        EXPECT_EQ(stat.offsetData, row.offsetData) << int(row.banner) << " " << row.icons;
+    }
+}
+
 TEST(HostCard, FilesKeepTheirBytesCodesAndNamesAcrossARestart)
 {
     CardFolder folder(8);
@@ -144,6 +197,39 @@ TEST(HostCard, FilesKeepTheirBytesCodesAndNamesAcrossARestart)
 
 namespace card_test
 {
+// The image's CRC-32 (reflected, 0xEDB88320), continued from crc.
+uint32_t ImageCrc(const uint8_t *data, size_t size, uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+// Makes entry 0 of both directory copies a file of the given first block and length, each copy
+// still passing its checksum.
+void SetFirstEntry(std::vector<uint8_t> &image, uint16_t firstBlock, uint16_t blocks)
+{
+    const size_t dirBytes = 2 * CARD_SECTOR_SIZE;
+    for (size_t copy : {size_t(1), size_t(3)})
+    {
+        uint8_t *d = &image[copy * CARD_SECTOR_SIZE];
+        uint8_t *e = d + 16;
+        e[0] = 'x';
+        e[56] = uint8_t(firstBlock);
+        e[57] = uint8_t(firstBlock >> 8);
+        e[58] = uint8_t(blocks);
+        e[59] = uint8_t(blocks >> 8);
+        const uint32_t crc = ImageCrc(d + 8, dirBytes - 8, ImageCrc(d, 4));
+        for (int i = 0; i < 4; ++i)
+            d[4 + i] = uint8_t(crc >> (8 * i));
+    }
+}
+
 struct DamagedImage
 {
     const char *what;
@@ -161,6 +247,9 @@ const DamagedImage kDamagedImages[] = {
          i[1 * CARD_SECTOR_SIZE + 20] ^= 1;
          i[3 * CARD_SECTOR_SIZE + 20] ^= 1;
      }},
+    // The card has user blocks 0 to 3.
+    {"file past the last block", [](std::vector<uint8_t> &i) { SetFirstEntry(i, 4, 1); }},
+    {"file of no blocks", [](std::vector<uint8_t> &i) { SetFirstEntry(i, 0, 0); }},
 };
 
 class HostCardDamagedImage : public ::testing::TestWithParam<DamagedImage>
@@ -356,6 +445,18 @@ TEST(HostCard, FaultsAnswerAsTheConsoleCardWould)
     EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
     EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_IOERROR);
     EXPECT_EQ(CARDCheck(CARD_SLOT_A), CARD_RESULT_READY);
+
+    // A close answered busy keeps the handle for the retry; any other answer lets it go.
+    {
+        CARDFileInfo open;
+        ASSERT_EQ(CARDOpen(CARD_SLOT_A, "kept", &open), CARD_RESULT_READY);
+        with([](HostCardFaults &f) { f.busyCalls = 1; });
+        EXPECT_EQ(CARDClose(&open), CARD_RESULT_BUSY);
+        EXPECT_EQ(open.chan, CARD_SLOT_A);
+        with([](HostCardFaults &f) { f.ioErrorAtCall = 1; });
+        EXPECT_EQ(CARDClose(&open), CARD_RESULT_IOERROR);
+        EXPECT_EQ(open.chan, -1);
+    }
 
     // The file "kept" has block 0.
     with([](HostCardFaults &f) { f.damagedBlock = 0; });

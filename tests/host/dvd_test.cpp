@@ -147,6 +147,18 @@ TEST_F(DiscTest, PathsMatchWithoutCaseOrSeparatorKind)
     EXPECT_FALSE(DVDClose(&file)); // closed already
 }
 
+// Two host names that differ only in case: the disc's name is the one that sorts first.
+TEST_F(DiscTest, OfNamesDifferingInCaseTheFirstInOrderIsTheDiscs)
+{
+    Write(disc + "/GLOBAL/Twice.bin", {1});
+    Write(disc + "/GLOBAL/TWICE.BIN", {2, 2});
+    DVDInit();
+    DVDFileInfo file;
+    ASSERT_TRUE(DVDOpen("global/twice.bin", &file));
+    EXPECT_EQ(file.length, 2u) << "\"TWICE.BIN\" sorts before \"Twice.bin\"";
+    EXPECT_TRUE(DVDClose(&file));
+}
+
 TEST_F(DiscTest, PathsOutOfTheDiscAreRefused)
 {
     ASSERT_EQ(symlink((top + "/secret.bin").c_str(), (disc + "/LINK.BIN").c_str()), 0);

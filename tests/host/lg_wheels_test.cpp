@@ -137,6 +137,14 @@ TEST(LGWheels, ForcesReachThePadSourceAsHapticEffects)
     EXPECT_EQ(e.type, SDL_HAPTIC_SINE);
     EXPECT_EQ(e.periodic.period, 120);
     EXPECT_EQ(e.periodic.magnitude, 60 * 32767 / 255);
+    // A direction past a turn comes round again; a surface period of 0 plays as 1 ms.
+    LGWheelForces turned = f;
+    turned.constantDirection = 360 + 90;
+    turned.surfacePeriod = 0;
+    ASSERT_TRUE(HostWheelEffect(turned, HOST_WHEEL_CONSTANT, &e));
+    EXPECT_EQ(e.constant.direction.dir[0], 9000);
+    ASSERT_TRUE(HostWheelEffect(turned, HOST_WHEEL_SURFACE, &e));
+    EXPECT_EQ(e.periodic.period, 1);
     EXPECT_FALSE(HostWheelEffect(f, HOST_WHEEL_JOLT, &e)) << "no collision yet";
 
     // In the air the wheel goes slack; a collision is a short full pulse.

@@ -4,6 +4,8 @@
 #include "host/os_semaphore.h"
 #include "host/os_time.h"
 
+#include "support/own_process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -69,12 +71,28 @@ TEST(OSTimeBase, RunsAtTheConsoleRate)
     EXPECT_LE(double(t1 - t0) - 1.0, ticksIn(h3 - h0));
 }
 
+// A wait for a time base value wakes at the first nanosecond the time base reads it. Its own
+// process: no test clock has been switched off there, so the time base is the host clock's own.
+TEST(SteadyTimeOwnProcessTest, ATimeWakesAtTheFirstNanosecondTheTimeBaseReadsIt)
+{
+    SKIP_IN_A_SHARED_PROCESS();
+    const auto epoch = HostSteadyTimeOf(0);
+    for (OSTime t = 1; t <= 200; ++t)
+    {
+        const s64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(HostSteadyTimeOf(t) - epoch).count();
+        EXPECT_GE(ns * 81 / 2000, t) << t; // 40.5 ticks a microsecond
+        EXPECT_LT((ns - 1) * 81 / 2000, t) << t;
+    }
+}
+
 TEST_F(AlarmTest, TestClockStandsStillAndStepsWithoutGoingBack)
 {
     OSTime frozen = OSGetTime();
     std::this_thread::sleep_for(std::chrono::milliseconds(5)); // real time passing is what it ignores
     EXPECT_EQ(OSGetTime(), frozen);
     HostTestClockAdvance(1234);
+    EXPECT_EQ(OSGetTime(), frozen + 1234);
+    HostTestClockSet(frozen); // a time already passed leaves the clock where it is
     EXPECT_EQ(OSGetTime(), frozen + 1234);
     // The tick is the low word of the time base, wrapping with it.
     HostTestClockAdvance(0x100000000ll - static_cast<OSTime>(static_cast<u64>(OSGetTime()) & 0xFFFFFFFFu) + 5);

@@ -39,6 +39,20 @@ TEST(VideoInterface, BlackTakesEffectAtFlushAndRetracesAreCounted)
     HostTestClockEnable(false);
 }
 
+// A PAL mode retraces 50 times a second; the 60-Hz modes, EURGB60 among them, 60.
+TEST(VideoInterface, APalModeRetracesFiftyTimesASecond)
+{
+    VIInit();
+    const GXRenderModeObj before = HostVIRenderMode();
+    GXRenderModeObj pal = GXNtsc480IntDf;
+    pal.viTVmode = VI_TVMODE_PAL_INT;
+    VIConfigure(&pal);
+    EXPECT_EQ(HostVIGetState().retraceHz, 50u);
+    VIConfigure(&GXEurgb60Hz480IntDf);
+    EXPECT_EQ(HostVIGetState().retraceHz, 60u);
+    VIConfigure(&before);
+}
+
 TEST(VideoInterface, RetraceWaitsForTheNextSixtiethOfASecond)
 {
     const OSTime period = OS_TIMER_CLOCK / kHostRetraceHz;

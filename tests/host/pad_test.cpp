@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,8 +104,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"99999999999 0 unplug\n", "line 1 (byte 0): bad frame \"99999999999\""},
         BadScript{"0x1 0 unplug\n", "line 1 (byte 0): bad frame \"0x1\""},
         BadScript{"-\n", "line 1 (byte 0): expected <frame> <port> <command>"},
+        BadScript{"0 12\n", "line 1 (byte 2): expected <frame> <port> <command>"},
+        BadScript{"0 0 unplug\x7f\n", "line 1 (byte 10): unexpected byte 0x7F"},
         BadScript{"0 0 unplug\n0 0\x01 unplug\n", "line 2 (byte 14): unexpected byte 0x01"},
         BadScript{"0 0 press a b x y a b x y a b x y a b\n", "line 1 (byte 36): too many words on the line"}));
+
+// A file of exactly the size limit is read; one byte more is refused before any line is. The
+// text is the host's own memory: the game's pools are not made for a file of 16 MB.
+TEST(PadScript, AFileOfTheLimitIsReadAndOneByteMoreIsNot)
+{
+    std::unique_ptr<unsigned char, void (*)(void *)> text(
+        static_cast<unsigned char *>(std::malloc(kHostInputMaxBytes + 1)), std::free);
+    ASSERT_NE(text, nullptr);
+    const char line[] = "0 0 plug pad\n#";
+    std::memcpy(text.get(), line, sizeof line - 1);
+    std::memset(text.get() + sizeof line - 1, '-', kHostInputMaxBytes - sizeof line);
+    text.get()[kHostInputMaxBytes - 1] = '\n';
+    text.get()[kHostInputMaxBytes] = '\n';
+    HostInputScript script;
+    std::string error;
+    EXPECT_TRUE(HostParseInputScript(text.get(), kHostInputMaxBytes, "in.txt", &script, &error)) << error;
+    EXPECT_EQ(script.commands.size(), 1u);
+    EXPECT_FALSE(HostParseInputScript(text.get(), kHostInputMaxBytes + 1, "in.txt", &script, &error));
+    EXPECT_EQ(error, "in.txt: line 0 (byte 0): file of " + std::to_string(kHostInputMaxBytes + 1) +
+                         " bytes is over the limit of " + std::to_string(kHostInputMaxBytes));
+    EXPECT_TRUE(script.commands.empty());
+}
 
 // The --input option names the file that stands for the controllers.
 TEST(PadScript, InputOptionLoadsTheFileAndAMissingOneGivesNoSource)
@@ -203,14 +230,18 @@ TEST(PadLibrary, ClampAppliesDeadZonesAndReach)
         EXPECT_EQ(s[1].substickX, row.cstick) << row.raw;
         EXPECT_EQ(s[1].substickY, row.cstick) << row.raw;
     }
+    // The analog A and B buttons clamp as the triggers do.
     const int triggers[][2] = {{0, 0}, {20, 0}, {21, 21}, {75, 75}, {150, 150}, {255, 150}};
     for (const auto &row : triggers)
     {
         PADStatus s[PAD_MAX_CONTROLLERS] = {};
         s[0].triggerLeft = s[0].triggerRight = static_cast<u8>(row[0]);
+        s[0].analogA = s[0].analogB = static_cast<u8>(row[0]);
         PADClamp(s);
         EXPECT_EQ(s[0].triggerLeft, row[1]) << row[0];
         EXPECT_EQ(s[0].triggerRight, row[1]) << row[0];
+        EXPECT_EQ(s[0].analogA, row[1]) << row[0];
+        EXPECT_EQ(s[0].analogB, row[1]) << row[0];
     }
     // A failed sample is left as it is.
     PADStatus s[PAD_MAX_CONTROLLERS] = {};
@@ -218,6 +249,31 @@ TEST(PadLibrary, ClampAppliesDeadZonesAndReach)
     s[2].err = PAD_ERR_TRANSFER;
     PADClamp(s);
     EXPECT_EQ(s[2].stickX, 127);
+}
+
+// A reset asked for before the first sample stands for the pads plugged in at start: they read at
+// once. PADRead answers the ports that read, port 0 in the top bit.
+TEST(PadLibrary, AResetBeforeTheFirstSampleCountsForThePadsAlreadyIn)
+{
+    ScriptedPads pads;
+    pads.Plug(1);
+    pads.Plug(2);
+    PADReset(PAD_CHAN1_BIT);
+    pads.Sample();
+    PADStatus status[PAD_MAX_CONTROLLERS];
+    EXPECT_EQ(PADRead(status), PAD_CHAN1_BIT);
+    EXPECT_EQ(status[1].err, PAD_ERR_NONE);
+    EXPECT_EQ(status[2].err, PAD_ERR_NO_CONTROLLER) << "not reset: it came in unseen";
+    PADReset(PAD_CHAN2_BIT);
+    EXPECT_EQ(PADRead(status), PAD_CHAN1_BIT) << "a pad being reset does not read yet";
+    EXPECT_EQ(status[2].err, PAD_ERR_TRANSFER);
+    pads.Sample();
+    EXPECT_EQ(PADRead(status), PAD_CHAN1_BIT | PAD_CHAN2_BIT);
+    pads.Plug(0);
+    pads.Sample();
+    PADReset(PAD_CHAN0_BIT);
+    pads.Sample();
+    EXPECT_EQ(PADRead(status), PAD_CHAN0_BIT | PAD_CHAN1_BIT | PAD_CHAN2_BIT);
 }
 
 TEST(PadLibrary, SamplingCallbackRunsAfterEachSampleWithInterruptsOff)

@@ -93,8 +93,9 @@ TEST_F(RigidBodyCollideTest, OnlyNearBodiesArePairedAndSeparated)
 
 TEST_F(RigidBodyCollideTest, SmallReachesStillReachThePrimitiveTest)
 {
-    // Reaches summing 0.5 at 0.9 m apart: within the 1 m floor, so the primitives are tested
-    // (and found apart).
+    // A sphere's reach is the length of its dimension (r, r, r): 0.43 each here, 0.4 m apart, so
+    // the pair is well inside the 1-m floor and the spheres meet. No primitive lies past its
+    // body's reach, so the floor itself decides no collision: it only lets near pairs through.
     RigidBody *a = Sphere({0.0f, 0.0f, 0.0f}, 0.25f);
     RigidBody *b = Sphere({0.4f, 0.0f, 0.0f}, 0.25f);
     RigidBody::Update(1.0f / 60.0f);

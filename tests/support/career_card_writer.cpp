@@ -130,6 +130,19 @@ bool OpenRivalRace(int bin, bool won, std::string *error)
     return true;
 }
 
+// What a race's win opens ("UnlockRaces"), as the win opens it in play: read from the race's own
+// record, which its vault holds, so the vault is loaded first.
+bool OpenWhatItsWinOpens(GRaceDatabase &races, const GRaceParameters &race, std::string *error)
+{
+    if (!race.EnsureLoaded() || race.GetGameplayObj() == nullptr)
+    {
+        *error = std::string("the disc's race ") + race.GetEventID() + " could not be loaded";
+        return false;
+    }
+    races.UnlockRacesOf(race);
+    return true;
+}
+
 // A career past its first bin has won the opening races: their scores say so, as each win records
 // it, and each has opened what its win opens. Without them the safehouse's return to the city
 // would start the first opening race; with them and no intro done, its free roam would play the
@@ -152,7 +165,8 @@ bool CompleteOpening(std::string *error)
             return false;
         }
         score->mFlags |= GRaceDatabase::kUnlocked_Career | GRaceDatabase::kCompleted_ContextCareer;
-        races->UnlockRacesOf(*race);
+        if (!OpenWhatItsWinOpens(*races, *race, error))
+            return false;
     }
     // The opening's end took the career to its safehouse, whose marker is where every later free
     // roam from the safehouse starts.
@@ -166,7 +180,8 @@ bool CompleteOpening(std::string *error)
 }
 
 // A career in a later bin has beaten the rivals of the bins above it: their races' scores say so,
-// as each win records it, so that the free roam's ladder asks for the career's own rival.
+// as each win records it, so that the free roam's ladder asks for the career's own rival, and each
+// win has opened the next bin's events.
 bool CompleteBeatenRivals(int bin, std::string *error)
 {
     GRaceDatabase *races = GRaceDatabase::mObj;
@@ -187,6 +202,14 @@ bool CompleteBeatenRivals(int bin, std::string *error)
                 return false;
             }
             score->mFlags |= GRaceDatabase::kUnlocked_Career | GRaceDatabase::kCompleted_ContextCareer;
+            const GRaceParameters *boss = races->GetRaceFromHash(rivalBin->GetBossRaceHash(i));
+            if (boss == nullptr)
+            {
+                *error = "the disc has no rival race of bin " + std::to_string(above);
+                return false;
+            }
+            if (!OpenWhatItsWinOpens(*races, *boss, error))
+                return false;
         }
     }
     return true;

@@ -2,7 +2,8 @@
 // A memory card holding a career in progress, written as the game writes it: the game runs on the
 // player's disc (no front end, so no card screen asks anything) and, in its first frame, the
 // career is put into profile 0 through the profile's own calls (a new career, its career cars, the
-// opening races and the rival races of the bins above its bin won, the unlocks of each bin entered
+// opening races and the rival races of the bins above its bin won, each opening the events its win
+// opens, so the bin's events show and engage from the street as in play, the unlocks of each bin entered
 // down to its own awarded, and each pursuit committed as a pursuit's end commits it), then saved by
 // the card service into slot A of the card folder. The save buffer, its header and the card's file are the game's own, so the
 // card cannot drift from the format. The case-file name and the pursuits' names are the game's

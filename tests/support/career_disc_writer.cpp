@@ -393,7 +393,27 @@ void FinalChase(GameplayPackWriter &pack, RaceBinDesc &bin, RaceDesc &lastRival)
     lastRival.children.push_back(chase.name);
 }
 
-RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const std::vector<std::string> &rivalCars)
+// A bin's event n (from 1): "<bin>.1.<n>".
+std::string EventID(int bin, size_t n)
+{
+    return std::to_string(bin) + ".1." + std::to_string(n);
+}
+
+// The races of a rival bin's events.
+std::vector<std::string> EventRaces(const CareerRivalBin &rung)
+{
+    std::vector<std::string> races;
+    for (size_t n = 1; n <= static_cast<size_t>(rung.numEvents); ++n)
+        races.push_back("race_" + Stem(EventID(rung.bin, n).c_str()));
+    return races;
+}
+
+// The bin of rung, whose rival's race opens the next rung's events (there is none after the
+// last): entering a bin awards only the upgrades and markers among its baseline unlocks, so a race
+// opens through the "UnlockRaces" of the race won before it, as the opening's last race opens the
+// first rival's events.
+RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const CareerRivalBin *next,
+                     const std::vector<std::string> &rivalCars)
 {
     const int binNumber = rung.bin;
     const std::vector<float> eventStreets(rung.eventStreets, rung.eventStreets + rung.numEvents);
@@ -409,9 +429,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     bin.requiredBounty = asks.bounty;
     for (size_t i = 0; i < eventStreets.size(); ++i)
     {
-        char eventID[32];
-        std::snprintf(eventID, sizeof(eventID), "%d.1.%zu", binNumber, i + 1);
-        RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, eventID, eventStreets[i], C::kSprintLineZ);
+        RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, EventID(binNumber, i + 1).c_str(), eventStreets[i],
+                               C::kSprintLineZ);
         RunOut(pack, race, eventStreets[i]);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
@@ -423,7 +442,6 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
         EventKindRules(pack, race, kind, eventStreets[i]);
         EngageTrigger(pack, race, eventStreets[i]);
         bin.worldRaces.push_back(race.name);
-        bin.baselineUnlocks.push_back(race.name);
         bin.races.push_back(race);
     }
     RaceDesc boss = Sprint(pack, kCareerVault, kBossTemplate, CareerBossEventID(binNumber).c_str(), C::kBossStreetX,
@@ -442,6 +460,8 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     // Beating the rival offers the reward markers to choose from after the race.
     boss.markerRace = true;
     boss.rewardsForWinner = RivalMarkers(pack, binNumber);
+    if (next != nullptr)
+        boss.unlockRaces = EventRaces(*next);
     bin.bossRaces.push_back(boss.name);
     BinUpgrades(pack, bin, binNumber);
     BackRoomUnlocks(pack, bin, binNumber);
@@ -638,9 +658,11 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
             RaceRestart(pack, kind, scripts);
         std::vector<RaceBinDesc> bins;
         std::vector<RaceDesc> opening;
-        for (const CareerRivalBin &rung : CareerLadder())
+        const std::vector<CareerRivalBin> &ladder = CareerLadder();
+        for (size_t i = 0; i < ladder.size(); ++i)
         {
-            bins.push_back(RivalBin(pack, rung, rivalCars));
+            const CareerRivalBin &rung = ladder[i];
+            bins.push_back(RivalBin(pack, rung, i + 1 < ladder.size() ? &ladder[i + 1] : nullptr, rivalCars));
             if (bins.size() == 1)
             {
                 // The end of the opening opens the first rival's events.

@@ -31,7 +31,9 @@
 // ("BinIndex") and the bin's requirements ("RequiredRacesWon", "RequiredChallenges",
 // "RequiredBounty"), which the ladder's script reads. The last opening race queues the first
 // text message (kFirstMessage) as it leaves for the safehouse introduction, which brings the
-// career into bin 15; the first free roam delivers it.
+// career into bin 15; the first free roam delivers it. The last opening race opens bin 15's events
+// ("UnlockRaces") and each rival's race won the next bin's, so that their markers show and their
+// engage triggers offer them.
 // A race without police (every one here) switches the cops off as it sets up, and free roam lets
 // them back in; every race clears the street's win, so that a second race won in one free roam
 // pays too. An event's photo finish plays the finish camera track (CareerFinishCameraChunk),

@@ -182,6 +182,32 @@ TEST(CareerLadder, PackHoldsEveryBinWithItsRacesRivalAndMilestone)
     EXPECT_EQ(FindIn(pack, "career", "race_0_3_1"), nullptr);
 }
 
+// Each rival's race won opens the next rival's events, and only those ("UnlockRaces"): entering
+// a bin opens no race. The last rival's opens none.
+TEST(CareerLadder, EachRivalBeatenOpensTheNextRivalsEvents)
+{
+    CareerPack career;
+    const std::vector<CareerRivalBin> &ladder = CareerLadder();
+    for (size_t i = 0; i < ladder.size(); ++i)
+    {
+        SCOPED_TRACE(ladder[i].bin);
+        const CollectionDesc *boss = FindIn(career.pack, "career", "race_" + CareerBossStem(ladder[i].bin));
+        ASSERT_NE(boss, nullptr);
+        const int next = i + 1 < ladder.size() ? ladder[i + 1].numEvents : 0;
+        const CollectionDesc::Setting *unlocks = nullptr;
+        for (const CollectionDesc::Setting &s : boss->Settings())
+            if (s.attribute == "UnlockRaces")
+                unlocks = &s;
+        ASSERT_EQ(unlocks != nullptr ? unlocks->values.size() : 0u, static_cast<size_t>(next));
+        for (int e = 1; e <= next; ++e)
+            EXPECT_TRUE(HoldsKey(*boss, "UnlockRaces", "race_" + Stem(ladder[i + 1].bin, "_1_") + std::to_string(e)));
+        const CollectionDesc *bin = FindIn(career.pack, "gpcore", "career_bin_" + std::to_string(ladder[i].bin));
+        ASSERT_NE(bin, nullptr);
+        for (int e = 1; e <= ladder[i].numEvents; ++e)
+            EXPECT_FALSE(HoldsKey(*bin, "BaselineUnlocks", "race_" + Stem(ladder[i].bin, "_1_") + std::to_string(e)));
+    }
+}
+
 // A bin's chase milestone is met by a chase long enough of its own: the chase's length starts again
 // with each pursuit, whichever of the race kinds and the career declares its type first (the disc
 // writes the race kinds first), as the cops destroyed in one pursuit do. Kept over the pursuits, it

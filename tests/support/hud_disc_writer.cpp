@@ -1035,7 +1035,8 @@ uint32_t AddSpeedometerDigits(Builder &b, float y, float unitsDY)
 namespace
 {
 // The leaderboard's rows from y down, a line of the font apart: each row's place and its name (or
-// gap), the names leaving and appearing by script.
+// gap), the names leaving and appearing by script, over the row's backing, which the code lights
+// behind the player's row; the row's online icon right of it, which only the code could show.
 void AddLeaderBoardRows(Builder &b, float y, int rows)
 {
     using L = HudLayout;
@@ -1043,9 +1044,23 @@ void AddLeaderBoardRows(Builder &b, float y, int rows)
     for (int row = 1; row <= rows; ++row)
     {
         const float rowY = y + static_cast<float>(row - 1) * L::LineStep();
+        // About the middle of the texts' line (a text stands from its top, an image about its
+        // centre), behind them (theirs 1): the larger depth draws first.
+        const float middleY = rowY + 0.5f * L::LineStep();
+        b.Image("LBBacking_" + std::to_string(row), 1, L::kBoardBackingRGB, L::kBoardBackingX + L::kBoardBackingW * 0.5f,
+                middleY, L::kBoardBackingW, L::LineStep(), board);
+        FngObject &backing = b.package.objects.back();
+        backing.data[kDepthWord] = Bits(3.0f);
+        backing.data[3] = 0;
+        backing.scripts = {Builder::Alpha(FngScript().Name("INIT"), kInit, 0, 1, L::kBoardBackingRGB),
+                           Builder::Alpha(FngScript().Name("HIGHLIGHT"), FEHashUpper("HIGHLIGHT"), 255, 1,
+                                          L::kBoardBackingRGB)};
         b.Text("LeaderText_" + std::to_string(row), L::kBoardPlaceX, rowY, board);
         b.Text("LBData_" + std::to_string(row), L::kBoardNameX, rowY, board, {"LEAVE", "APPEAR"});
         b.package.objects.back().tags[2] = fng::StringFormat(0); // from its left end
+        b.Image("OL_ICON_" + std::to_string(row + 1), 1, kWhiteRGB, L::kBoardBackingX + L::kBoardBackingW + 8.0f,
+                middleY, 12, 12, board);
+        b.ShowsBy({}, {}, true);
     }
 }
 } // namespace

@@ -52,8 +52,12 @@ struct HudLayout
     // The leaderboard's rows down the top left from kBoardY, LineStep apart (the HUD font's line):
     // each row's place ("LeaderText_n") centred at kBoardPlaceX and name ("LBData_n") from kBoardNameX;
     // below them the race information: the place of the racers, the completion and, its middle at
-    // kRaceTimeX, the race time ("CurrentLapTime").
+    // kRaceTimeX, the race time ("CurrentLapTime"). Behind each row its backing ("LBBacking_n"),
+    // kBoardBackingW wide from kBoardBackingX and a line tall: none at rest, kBoardBackingRGB behind
+    // the player's row ("HIGHLIGHT"); right of the row its online icon ("OL_ICON_n+1"), hidden.
     static constexpr float kBoardY = -220.0f, kBoardPlaceX = -305.0f, kBoardNameX = -292.0f;
+    static constexpr float kBoardBackingX = -316.0f, kBoardBackingW = 160.0f;
+    static constexpr uint8_t kBoardBackingRGB[3] = {150, 20, 90};
     static constexpr float kRaceTimeX = -270.0f;
     // A toll-booth race shows, where the place stood, the booths' mark in kTollboothRGB and the
     // booths passed of the booths ("1/3") kTollboothShift to the right.

@@ -55,10 +55,11 @@ std::vector<HudCase> Huds()
 {
     const uint32_t kHeatMeter = 0xC46A80A9, kReputation = 0xEA903012, kSpeedBreakerBar = 0x82D60021;
     const auto h = [](const char *name) { return FEHashUpper(name); };
-    const std::vector<Placed> split = {{h("SpeedometerGroup"), kLeft},  {0x87C38E97, kLeft},
-                                       {h("LeaderBoardGroup"), kLeft},  {h("RaceInformationGroup"), kLeft},
-                                       {h("GaugeCluster"), kRight},     {h("GENERICMESSAGE"), 0},
-                                       {h("321_GO_GROUP"), 0},          {h("WRONGWAYIMAGE"), 0}};
+    const std::vector<Placed> split = {{h("SpeedometerGroup"), kLeft}, {0x87C38E97, kLeft},
+                                       {h("LeaderBoardGroup"), kLeft}, {h("RaceInformationGroup"), kLeft},
+                                       {h("LBBacking_2"), kLeft},      {h("OL_ICON_3"), kLeft},
+                                       {h("GaugeCluster"), kRight},    {h("GENERICMESSAGE"), 0},
+                                       {h("321_GO_GROUP"), 0},         {h("WRONGWAYIMAGE"), 0}};
     const std::vector<Placed> dragSplit = {{h("SpeedometerGroup"), kLeft}, {0x87C38E97, kLeft},
                                            {h("RPM"), kRight},             {h("Shift_light"), kRight},
                                            {h("Engine_Heat_Meter_Group"), kRight}, {h("SHIFT_GROUP"), 0},
@@ -67,6 +68,8 @@ std::vector<HudCase> Huds()
         {HudSingleRacePackage(),
          {{h("SpeedometerGroup"), kLeft},
           {h("LeaderBoardGroup"), kLeft},
+          {h("LBBacking_4"), kLeft},
+          {h("OL_ICON_5"), kLeft},
           {h("RaceInformationGroup"), kLeft},
           {h("MILESTONE_INFO_GROUP"), kLeft},
           {h("MILESTONE_ICON_GROUP"), kLeft},

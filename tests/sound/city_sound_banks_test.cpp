@@ -1,7 +1,7 @@
 // The city's module banks run by the sound library: the engine's pitch follows the RPM it is
 // sent, the siren sweeps between its two frequencies at its rate, the skid follows the slip
-// volume, the nitrous hisses until it is asked to stop and its purge bursts once, and the
-// collision bursts once.
+// volume, the nitrous hisses until it is asked to stop and its purge bursts once, the turbo's
+// spool follows its charge and its blow-off bursts once, and the collision bursts once.
 #include "audio/plexo_handles.h"
 #include "host/ax.h"
 #include "snd_sorq_fixture.h"
@@ -28,7 +28,8 @@ class CitySoundBanks : public sndtest::SorqTest
         for (const testsupport::DiscFile &file : testsupport::CitySoundFiles())
             if (file.first.find("evt_sys/") != std::string::npos &&
                 (file.first.find("ENGINE") != std::string::npos || file.first.find("SIRENS") != std::string::npos ||
-                 file.first.find("MAIN") != std::string::npos || file.first.find("STITCH") != std::string::npos))
+                 file.first.find("MAIN") != std::string::npos || file.first.find("STITCH") != std::string::npos ||
+                 file.first.find("TURBO") != std::string::npos))
                 Publish(file.second);
     }
     void TearDown() override
@@ -279,5 +280,70 @@ TEST_F(CitySoundBanks, NitrousHissesUntilAskedToStopAndItsPurgeBurstsOnce)
     EXPECT_LT(testsupport::Rms(p, p.Frames() - 5 * ms10, 5 * ms10), 1.0) << "played once, not looped";
     burst->GetRefCount(&refs);
     EXPECT_EQ(refs, 1) << "the module let the purge go once it had played";
+}
+
+// The turbo's spool whines in its band at the lower of its volume and its charge (pSI, word 2),
+// silent at no charge, for as long as the game holds it; a blow-off (id 1) bursts once in its own
+// band, the module holding the instance until the burst is over and then letting it go, as the
+// game waits for.
+TEST_F(CitySoundBanks, TurboSpoolFollowsItsChargeAndItsBlowoffBurstsOnce)
+{
+    ASSERT_GT(Add(testsupport::CityTurboBank()), 0);
+    const size_t ms10 = CitySound::kSampleRate / 100;
+    const auto spoolBand = [](const testsupport::WavSignal &s)
+    { return std::sqrt(testsupport::BandEnergy(s, 0, s.Frames(), CitySound::kTurboSpoolHz - 200.0,
+                                               CitySound::kTurboSpoolHz + 200.0)); };
+    constexpr int kIdWord = 0, kVolWord = 1, kPsiWord = 2;
+    std::vector<int32_t> spool(6, 0);
+    spool[kVolWord] = 32767;
+    spool[kPsiWord] = 1024;
+    Plexo::Class *whine = Make(Plexo::FX_TURBO_01Id, spool);
+    ASSERT_NE(whine, nullptr);
+    Listen(10);
+    const testsupport::WavSignal full = Signal(Listen(20));
+    EXPECT_GT(spoolBand(full), 1200.0);
+    EXPECT_GT(testsupport::BandEnergy(full, 0, full.Frames(), CitySound::kTurboSpoolHz - 200.0,
+                                      CitySound::kTurboSpoolHz + 200.0),
+              20.0 * testsupport::BandEnergy(full, 0, full.Frames(), 200.0, 6000.0))
+        << "the whine's energy is in its band, clear of the engines, tyres and music";
+    spool[kPsiWord] = 256;
+    Send(whine, spool);
+    Listen(10);
+    EXPECT_NEAR(spoolBand(Signal(Listen(20))) / spoolBand(full), 0.25, 0.05) << "at a quarter charge";
+    spool[kPsiWord] = 1024;
+    spool[kVolWord] = 32767 / 2;
+    Send(whine, spool);
+    Listen(10);
+    EXPECT_NEAR(spoolBand(Signal(Listen(20))) / spoolBand(full), 0.5, 0.05) << "at half its volume";
+    spool[kPsiWord] = 0;
+    Send(whine, spool);
+    Listen(10);
+    const testsupport::WavSignal none = Signal(Listen(20));
+    EXPECT_LT(testsupport::Rms(none, 0, none.Frames()), 1.0) << "silent without charge";
+    int refs = 0;
+    whine->GetRefCount(&refs);
+    EXPECT_GT(refs, 1) << "the spool held while the game holds it";
+
+    // As the game makes it: at no volume, which its first update then sets.
+    std::vector<int32_t> blowoff(6, 0);
+    blowoff[kIdWord] = 1;
+    Plexo::Class *burst = Make(Plexo::FX_TURBO_01Id, blowoff);
+    ASSERT_NE(burst, nullptr);
+    Listen(1);
+    blowoff[kVolWord] = 32767;
+    Send(burst, blowoff);
+    burst->GetRefCount(&refs);
+    EXPECT_GT(refs, 1) << "held while it bursts";
+    const testsupport::WavSignal b = Signal(Listen(2 * CitySound::kTurboBlowoffMs / 5));
+    EXPECT_GT(std::sqrt(testsupport::BandEnergy(b, 0, 5 * ms10, CitySound::kTurboBlowoffLowHz,
+                                                CitySound::kTurboBlowoffHighHz)),
+              1200.0);
+    EXPECT_LT(testsupport::BandEnergy(b, 0, 5 * ms10, CitySound::kTurboSpoolHz - 200.0, CitySound::kTurboSpoolHz + 200.0),
+              testsupport::BandEnergy(b, 0, 5 * ms10, CitySound::kTurboBlowoffLowHz, CitySound::kTurboBlowoffHighHz) /
+                  20.0)
+        << "no whine from a blow-off";
+    EXPECT_LT(testsupport::Rms(b, b.Frames() - 5 * ms10, 5 * ms10), 1.0) << "played once, not looped";
+    burst->GetRefCount(&refs);
+    EXPECT_EQ(refs, 1) << "the module let the blow-off go once it had played";
 }
 } // namespace city_sound_banks_test

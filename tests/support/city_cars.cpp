@@ -752,6 +752,39 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
 
 namespace
 {
+// The vehicle's turbo sound array, known only by its key: UpgradeSpecs, a "turbosfx" description
+// and the lowest upgrade level it serves.
+const char *const kTurboSoundsAttribute = "#0E9BFB66";
+constexpr uint32_t kUpgradeSpecsSize = 16, kUpgradeSpecsLevel = 12;
+
+AttribValue TurboSoundEntry(const char *description, uint8_t level)
+{
+    AttribValue entry = AttribValue::Ref("turbosfx", description);
+    entry.bytes.resize(kUpgradeSpecsSize, 0);
+    entry.bytes[kUpgradeSpecsLevel] = level;
+    return entry;
+}
+
+// Stock, the turbo's spool point and times without boost (no induction system); its top induction
+// part the turbo at full boost, the levels between blended from the two.
+void SetCityPlayerTurbo(CarDesc &car)
+{
+    using T = CityPlayerTurbo;
+    for (const char *attribute : {"LOW_BOOST", "HIGH_BOOST", "VACUUM", "PSI"})
+        car.Set("induction", attribute, 0.0f);
+    for (auto [attribute, value] : {std::pair{"SPOOL", T::kSpool}, std::pair{"SPOOL_TIME_UP", T::kSpoolTimeUp},
+                                    std::pair{"SPOOL_TIME_DOWN", T::kSpoolTimeDown}})
+        car.Set("induction", attribute, value).Top("induction", attribute, value);
+    car.Top("induction", "LOW_BOOST", T::kLowBoost)
+        .Top("induction", "HIGH_BOOST", T::kHighBoost)
+        .Top("induction", "VACUUM", T::kVacuum)
+        .Top("induction", "PSI", T::kPsi);
+    // Its sound by the induction level fitted: the "default" description (no turbo sound) stock,
+    // the turbo's from the first level on (an entry serves installed levels from its own minus one).
+    car.SetArray("pvehicle", kTurboSoundsAttribute,
+                 {TurboSoundEntry("default", 0), TurboSoundEntry(CitySound::kTurboSound, 2)});
+}
+
 // The player's car takes every kind of upgrade, its top parts better than its own.
 void SetCityPlayerUpgrades(CarDesc &car, const CityCarSpec &spec)
 {
@@ -765,6 +798,7 @@ void SetCityPlayerUpgrades(CarDesc &car, const CityCarSpec &spec)
         .Top("brakes", "BRAKES", Pair(1000.0f * U::kBrakes, 800.0f * U::kBrakes))
         .Top("chassis", "DRAG_COEFFICIENT", spec.drag * U::kDrag)
         .Top("nos", "TORQUE_BOOST", U::kNitrousBoost);
+    SetCityPlayerTurbo(car);
     std::map<std::string, std::vector<JunkmanModDesc>> junkman;
     for (const CityJunkmanPart &mod : kCityPlayerJunkman)
         junkman[mod.part].push_back({mod.part, mod.attribute, mod.scale});
@@ -828,6 +862,10 @@ void AddCityVehicleFields(VaultSchema &schema)
         schema.Type("EffectLinkageRecord", 32);
     if (vehicle.Find("OnHitWorld") == nullptr)
         vehicle.Array("OnHitWorld", "EffectLinkageRecord");
+    if (!schema.HasType("UpgradeSpecs"))
+        schema.Type("UpgradeSpecs", kUpgradeSpecsSize);
+    if (vehicle.Find(kTurboSoundsAttribute) == nullptr)
+        vehicle.Array(kTurboSoundsAttribute, "UpgradeSpecs");
 }
 
 void AddCityCarAttributes(VaultSchema &schema, VaultDesc &db, const std::vector<CityCarSpec> &more)

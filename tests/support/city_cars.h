@@ -201,19 +201,34 @@ constexpr int CityPlayerNominalLevel(const CityPerformanceKind &kind, int carLev
 }
 // The top level's parts over the stock ones, as factors: more torque and nitrous, more grip and
 // braking, less drag. Fully upgraded the car comes close to the fastest rival, without passing it,
-// so the ratings of the other cars, measured against the best and worst of all, stay as they were.
+// so the ratings of the other cars, measured against the best and worst of all, stay as they were:
+// the engine's torque and the turbo (CityPlayerTurbo) share what little that leaves.
 struct CityPlayerUpgrade
 {
-    static constexpr float kTorque = 1.05f;
+    static constexpr float kTorque = 1.015f;
     static constexpr float kNitrousBoost = 0.22f; // the top nitrous's TORQUE_BOOST (stock 0.2)
     static constexpr float kGrip = 1.1f;
     static constexpr float kBrakes = 1.25f;
     static constexpr float kDrag = 0.95f;
 };
 
+// The player car's forced induction: a turbocharger its induction levels fit, nothing stock (no
+// boost). The stock part holds the turbo's spool point and spool times, so that every level spools
+// as the top one does and only its boost and pressure grow with the level. The boost (a torque
+// fraction) comes in at kSpool of the way from idle to the red line (about 3,000 rpm), kLowBoost
+// there rising to kHighBoost at the red line; below it the turbo is a small vacuum loss. kPsi is
+// the gauge's pressure at full boost.
+struct CityPlayerTurbo
+{
+    static constexpr float kSpool = 0.35f;
+    static constexpr float kLowBoost = 0.03f, kHighBoost = 0.04f, kVacuum = -0.02f;
+    static constexpr float kPsi = 14.0f;
+    static constexpr float kSpoolTimeUp = 1.2f, kSpoolTimeDown = 0.4f; // s, from 0 to full and back
+};
+
 // The player car's back-room ("junkman") parts, one per kind it can take, each paid with one reward
-// marker of its kind: the value of the installed part it scales and by how much. The car has no
-// induction system (its induction parts give no boost), so it takes no induction part.
+// marker of its kind: the value of the installed part it scales and by how much. Stock it has no
+// induction system (its turbo comes with its induction levels), so it takes no induction part.
 struct CityJunkmanPart
 {
     const char *part;      // the part class, which is also the value's

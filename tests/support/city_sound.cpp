@@ -9,6 +9,7 @@
 #include "sfx/carsfx_nitrous.h"
 #include "sfx/carsfx_siren.h"
 #include "sfx/carsfx_skids.h"
+#include "sfx/carsfx_turbo.h"
 #include "sfx/sfxctl.h"
 #include "sfx/sfxctl_mastervol.h"
 #include "sfx/sfxobj_collision.h"
@@ -213,11 +214,11 @@ SndSample NitrousHiss()
     return s;
 }
 
-// The purge: the band's noise at full once, decaying to nothing over kPurgeMs.
-SndSample PurgeBurst()
+// A band's noise at full once, decaying to nothing over ms.
+SndSample NoiseBurst(double lowHz, double highHz, int ms)
 {
-    const std::vector<int16_t> loop = BandNoiseLoop(CitySound::kNitrousLowHz, CitySound::kNitrousHighHz, 24000.0);
-    const int frames = CitySound::kSampleRate * CitySound::kPurgeMs / 1000;
+    const std::vector<int16_t> loop = BandNoiseLoop(lowHz, highHz, 24000.0);
+    const int frames = CitySound::kSampleRate * ms / 1000;
     std::vector<int16_t> wave(static_cast<size_t>(frames));
     for (int i = 0; i < frames; ++i)
         wave[static_cast<size_t>(i)] =
@@ -226,6 +227,21 @@ SndSample PurgeBurst()
     s.adpcm = true;
     s.rate = CitySound::kSampleRate;
     s.channels.push_back(std::move(wave));
+    return s;
+}
+
+// The purge: the nitrous's band at full once, decaying over kPurgeMs.
+SndSample PurgeBurst()
+{
+    return NoiseBurst(CitySound::kNitrousLowHz, CitySound::kNitrousHighHz, CitySound::kPurgeMs);
+}
+
+// The turbo's spool whine: 64 samples of its tone, whole cycles (15 at 32 kHz), so the loop joins.
+SndSample TurboSpool()
+{
+    constexpr int kFrames = 64;
+    SndSample s = Looped(Tone(CitySound::kTurboSpoolHz, kFrames, 12000.0));
+    s.adpcm = true;
     return s;
 }
 
@@ -427,6 +443,45 @@ AbkModule OneShotModule(const Plexo::InterfaceId &id, int group, bool playsOut, 
     return m.Build(static_cast<int>(ended), !playsOut);
 }
 
+// The turbo "FX_TURBO_01": an instance of id 0 (word 0) is the spool, the whine (group spool)
+// looped at the lower of the volume the game gives (word 1) and its charge (word 2, pSI, 0 to
+// 1024, onto the full range), so it rises with the boost, until the game lets it go; one of id 1
+// to 3 a blow-off, the burst (group blowoff) once at its volume, the instance ended with it (the
+// game lets a blow-off go as soon as it has made it, and waits for the module to end it).
+AbkModule TurboModule(int spool, int blowoff)
+{
+    constexpr uint32_t kTurboWords = 6, kTurboVolWord = 1, kTurboPsiWord = 2; // id, volume, pSI, azimuth, rotation, rPM
+    constexpr float kFullPsi = 1024.0f;
+    ModuleBuilder m(Plexo::FX_TURBO_01Id, kTurboWords);
+    const uint32_t one = m.Constant(1);
+    // A blow-off while min(id, 1), the spool while 1 - that.
+    const uint32_t capped = m.Field(8), rest = m.Field(8);
+    const uint32_t isBlowoff = m.Call(kMin2, capped, {{capped, ModuleBuilder::kData, true}, {capped + 4, one, true}});
+    const uint32_t isSpool = m.Call(kSubtract, rest, {{rest, one, true}, {rest + 4, isBlowoff}});
+    const AbkWire volume{0, ModuleBuilder::kData + 4 * kTurboVolWord, true};
+    const uint32_t scale = m.Field(12);
+    m.Template().U8(scale, 1).F32(scale + 4, kFullVolume / kFullPsi);
+    const uint32_t charge = m.Call(kScale, scale, {{scale + 8, ModuleBuilder::kData + 4 * kTurboPsiWord, true}});
+    const uint32_t lower = m.Field(8);
+    const uint32_t spoolVolume = m.Call(kMin2, lower, {{lower, volume.src, true}, {lower + 4, charge}});
+    m.Player(spool, {{kInputVolume, 0}}, {{0, spoolVolume}}, static_cast<int>(isSpool));
+    // The game makes a blow-off at no volume and gives it its volume after: it starts with that.
+    const uint32_t audible = m.Field(8), go = m.Field(8);
+    const uint32_t given = m.Call(kMin2, audible, {{audible, volume.src, true}, {audible + 4, one, true}});
+    const uint32_t start = m.Call(kMin2, go, {{go, isBlowoff}, {go + 4, given}});
+    const uint32_t playing = m.Player(blowoff, {{kInputVolume, 0}}, {volume}, static_cast<int>(start));
+    // The module holds the instance until it ends: a blow-off once its burst is over (min(started,
+    // 1 - playing)), which the game waits for; the spool, or a blow-off the game has silenced,
+    // once the game lets it go (output 0).
+    const uint32_t over = m.Field(8), done = m.Field(8), silent = m.Field(8), let = m.Field(8), either = m.Field(8);
+    const uint32_t played = m.Call(kSubtract, over, {{over, one, true}, {over + 4, playing}});
+    const uint32_t burstOver = m.Call(kMin2, done, {{done, start}, {done + 4, played}});
+    const uint32_t unheard = m.Call(kSubtract, silent, {{silent, one, true}, {silent + 4, start}});
+    const uint32_t letGo = m.Call(kMin2, let, {{let, unheard}, {let + 4, 0}});
+    const uint32_t ended = m.Call(kMax2, either, {{either, burstOver}, {either + 4, letGo}});
+    return m.Build(static_cast<int>(ended), false);
+}
+
 // "CITY_SKID.abk", the player car's effects: the skid "FX_SKID" (patch 0), the band-limited noise
 // at the louder of the forward and sideways slip volumes the game sends (words 0 and 1); the
 // nitrous "FX_NITROUS" (patch 1), the hiss from its start into its loop at the volume the game
@@ -457,6 +512,18 @@ AbkWriter SkidBank()
     w.modules.push_back(hiss.Build(static_cast<int>(stop)));
     w.modules.push_back(
         OneShotModule(Plexo::FX_PURGEId, w.AddStatic(PatchGroup(2)), false, kPurgeWords, kPurgeVolWord));
+    return w;
+}
+
+// "CITY_TURBO.abk", the turbo's bank, which a car with the turbo fitted loads (its description
+// names it): the spool (patch 0) and the blow-off (patch 1) of "FX_TURBO_01". The turbo makes its
+// spool as soon as its own bank is in, so its class cannot wait in a bank another object loads.
+AbkWriter TurboBank()
+{
+    AbkWriter w;
+    w.sfxbank = PatchBank({TurboSpool(), NoiseBurst(CitySound::kTurboBlowoffLowHz, CitySound::kTurboBlowoffHighHz,
+                                                    CitySound::kTurboBlowoffMs)});
+    w.modules.push_back(TurboModule(w.AddStatic(PatchGroup(0)), w.AddStatic(PatchGroup(1))));
     return w;
 }
 
@@ -581,7 +648,7 @@ MasterMixDesc UnityChannel(int state, int object, const std::vector<int> &halfwo
 // The player's car: the synthesised engine at full volume, the skid at the level of the slip the
 // skid object publishes (its word 3, the larger of the forward and sideways slip, Q15), read
 // through a linear curve onto the full range of levels, so that no slip is silence, and the
-// nitrous's hiss and purge at full under the effects volume.
+// nitrous's hiss and purge and the turbo's spool and blow-offs at full under the effects volume.
 void AddPlayerCarMix(MixMapWriter &map)
 {
     MixStateDesc &car = map.State(eMM_PLAYERCAR);
@@ -593,6 +660,9 @@ void AddPlayerCarMix(MixMapWriter &map)
         UnityChannel(eMM_PLAYERCAR, eCARSFX_SKIDS, {eVOL_SKIDS_LEFT_FWD, eVOL_SKIDS_LEFT_BACK, eVOL_SKIDS_LEFT_SIDE},
                      {MixCtlID(eMM_PLAYERCAR, 0), Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_TIRE_VOL)}));
     car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_NITRO, {eVOL_NITROUS_MAIN, eVOL_NITROUS_PURGE},
+                                         {Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
+    car.masterMix.push_back(UnityChannel(eMM_PLAYERCAR, eCARSFX_TURBOS,
+                                         {eVOL_TURBO_SPOOLING, eVOL_TURBO_BLOWOFF1, eVOL_TURBO_BLOWOFF2},
                                          {Fade(kPlayerCarFade), CityOptionVolume(eCTLOUT_SFX_VOL)}));
 }
 
@@ -652,6 +722,7 @@ const char *const kFolderEvtSys = "sound/evt_sys/";
 const char *const kFolderInGame = "sound/IG_Global/";
 const char *const kFolderEngine = "sound/Engine/";
 const char *const kFolderSkids = "sound/Skids/";
+const char *const kFolderTurbo = "sound/Turbo/";
 const char *const kFolderGlobal = "sound/Global/";
 const char *const kFolderFrontEnd = "sound/FE/";
 
@@ -697,6 +768,29 @@ void AddWallHit(VaultSchema &schema, VaultDesc &db)
         .Set("EmitterQuadratic", AttribValue::Of(UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f}))
         .Set("AudioCullDist", 1000.0f)
         .Set("AudioFX_DEFAULT", AttribValue::Ref("audioimpact", kWallImpact));
+}
+
+// The turbo's sound description: the spool at full, a full charge after about a second of boost
+// (the charge gains a hundredth of the engine's torque each frame), leaking away in about as long
+// without, and the blow-offs at full; its bank the one string key it holds. The player car's
+// induction levels choose it (stock the "default" one: no turbo sound, and no bank to load).
+void AddTurboSound(VaultSchema &schema, VaultDesc &db)
+{
+    ClassDesc &turbo = schema.Class("turbosfx");
+    DeclareOnce(turbo, "BankName", "Attrib::StringKey");
+    for (const char *field : {"Vol_Spool", "Vol_Blowoff1", "Vol_Blowoff2"})
+        DeclareOnce(turbo, field, "int");
+    for (const char *field : {"ChargeTime", "Leak_Rate"})
+        DeclareOnce(turbo, field, "float");
+    ExportOnce(db, "turbosfx");
+    db.Collection("turbosfx", "default");
+    db.Collection("turbosfx", CitySound::kTurboSound)
+        .Set("BankName", AttribValue::Key(CitySound::kTurboBank))
+        .Set("Vol_Spool", kFullVolume)
+        .Set("ChargeTime", 60.0f)
+        .Set("Leak_Rate", 1.0f)
+        .Set("Vol_Blowoff1", kFullVolume)
+        .Set("Vol_Blowoff2", kFullVolume);
 }
 
 void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
@@ -774,6 +868,7 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
         kSkidBanksKey, {AttribValue::Key(CitySound::kSkidBank), AttribValue::Key(CitySound::kSkidBank)});
     AddEngineAudio(schema, db);
     AddWallHit(schema, db);
+    AddTurboSound(schema, db);
 }
 
 std::vector<AttribValue> CityCarHitEffects()
@@ -800,6 +895,10 @@ std::vector<uint8_t> CitySirenBank()
 std::vector<uint8_t> CitySkidBank()
 {
     return SkidBank().Bytes();
+}
+std::vector<uint8_t> CityTurboBank()
+{
+    return TurboBank().Bytes();
 }
 std::vector<uint8_t> CityImpactBank()
 {
@@ -840,6 +939,7 @@ std::vector<DiscFile> CitySoundFiles()
         {std::string(kFolderEngine) + CitySound::kEngineRecording, WriteEngineCycleFile(CityEngineRecording())});
     files.push_back({std::string(kFolderEngine) + CitySound::kRivalEngineBank, CityRivalEngineBank()});
     files.push_back({std::string(kFolderSkids) + CitySound::kSkidBank, CitySkidBank()});
+    files.push_back({std::string(kFolderTurbo) + CitySound::kTurboBank, CityTurboBank()});
     files.push_back({std::string(kFolderGlobal) + CitySound::kCommonSoundBank, CommonSoundBank().Bytes()});
     files.push_back({std::string(kFolderFrontEnd) + CitySound::kFrontEndSoundBank, FrontEndSoundBank().Bytes()});
     AddCityMusicFiles(&files);

@@ -71,6 +71,15 @@ struct CitySound
     static constexpr int kNitrousStartMs = 100;
     static constexpr double kNitrousRush = 1.6;
     static constexpr int kPurgeMs = 200;
+    // The turbo: its spool, a whine of kTurboSpoolHz looped while the turbo runs, at the level the
+    // game gives for its charge; its blow-off, a burst of band noise (kTurboBlowoffLowHz to
+    // kTurboBlowoffHighHz) decaying over kTurboBlowoffMs, each between the skid's band and the
+    // nitrous's, clear of the engines, the music and the menus.
+    static constexpr float kTurboSpoolHz = 7500.0f;
+    static constexpr float kTurboBlowoffLowHz = 9000.0f, kTurboBlowoffHighHz = 10500.0f;
+    static constexpr int kTurboBlowoffMs = 150;
+    static constexpr const char *kTurboSound = "city_turbo"; // its "turbosfx" description
+    static constexpr const char *kTurboBank = "CITY_TURBO.abk"; // in "sound\Turbo\"
     // The siren: a tone swept up and down between the two frequencies, once per period.
     static constexpr float kSirenLowHz = 700.0f, kSirenHighHz = 1300.0f;
     static constexpr int kSirenPeriodMs = 1000;
@@ -105,6 +114,8 @@ std::vector<DiscFile> CitySoundFiles();
 std::vector<uint8_t> CityRivalEngineBank();
 std::vector<uint8_t> CitySirenBank();
 std::vector<uint8_t> CitySkidBank();
+// The turbo's bank: its spool and blow-off ("FX_TURBO_01").
+std::vector<uint8_t> CityTurboBank();
 std::vector<uint8_t> CityImpactBank();
 // The mix maps' image.
 std::vector<uint8_t> CityMixMap();

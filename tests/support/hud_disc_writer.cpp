@@ -117,6 +117,24 @@ std::vector<uint8_t> TachDial(int x, int y)
     return rgb(L::kDialFaceRGB);
 }
 
+// The turbo gauge's scale in kDialTexels: a band near the rim over the needle's sweep, 45 degrees
+// either side of straight right (clockwise from the right, y down): the vacuum's half below, the
+// boost's above, and a dark mark at 0 PSI; transparent elsewhere.
+std::vector<uint8_t> TurboDial(int x, int y)
+{
+    using L = HudLayout;
+    const float half = kDialTexels * 0.5f;
+    const float dx = (static_cast<float>(x) + 0.5f - half) / half, dy = (static_cast<float>(y) + 0.5f - half) / half;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const float degrees = std::atan2(dy, dx) * 180.0f / 3.14159265f;
+    if (r < 0.72f || r > 1.0f || std::fabs(degrees) > 45.0f)
+        return {0, 0, 0, 0};
+    const auto rgb = [](const uint8_t (&c)[3]) { return std::vector<uint8_t>{c[0], c[1], c[2], 255}; };
+    if (std::fabs(degrees) < 5.0f)
+        return rgb(L::kDialMarkRGB);
+    return degrees < 0.0f ? rgb(L::kTurboBoostRGB) : rgb(L::kDialFaceRGB);
+}
+
 // The heat meter's ring halves (a band at the rim of 32 texels, the right or the left half) and
 // the half-plane masks the code turns over them (black, opaque on that half).
 std::vector<uint8_t> HeatRingRight(int x, int y)
@@ -1065,6 +1083,28 @@ void AddLeaderBoardRows(Builder &b, float y, int rows)
 }
 } // namespace
 
+namespace
+{
+// The turbo gauge where HudLayout puts it, its group going out to the right in wide screen. Its
+// objects start hidden: the HUD shows them only for a car with forced induction, and otherwise
+// never touches them.
+void AddTurboGauge(Builder &b, float wideShift)
+{
+    using L = HudLayout;
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    const uint32_t turbo = b.Group("TURBO_GROUP");
+    b.MovesWide(turbo, wideShift);
+    // The textures are the custom look's, which the HUD's resources give them.
+    b.Image("TURBO_LINES", 2, kWhite, L::kTurboX, L::kTurboY, L::kTurboDialSize, L::kTurboDialSize, turbo);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+    b.Image("3rdperson_TurboDial", 2, L::kNeedleRGB, L::kTurboX + L::kTurboNeedleLength * 0.5f, L::kTurboY,
+            L::kTurboNeedleLength, L::kTurboNeedleWidth, turbo);
+    constexpr size_t kPivotX = 4; // word of the shared record: the pivot at the bar's left end
+    b.package.objects.back().data[kPivotX] = Bits(-L::kTurboNeedleLength * 0.5f);
+    b.package.objects.back().flags = FEOBJ_HIDDEN;
+}
+} // namespace
+
 FngPackage HudSingleRacePackage()
 {
     using L = HudLayout;
@@ -1122,6 +1162,7 @@ FngPackage HudSingleRacePackage()
     // The gauges round the tachometer, the speed breaker's bar staying in the middle.
     b.MovesWide(AddNitrousArcGauge(b, {L::kTachX, L::kTachY, L::kNosRingSize, kRaceGaugeSweep}), right);
     b.MovesWide(AddSpeedBreakerArcGauge(b, {L::kTachX, L::kTachY, L::kBreakerRingSize, kRaceGaugeSweep}), right);
+    AddTurboGauge(b, right);
     return b.package;
 }
 
@@ -1397,6 +1438,27 @@ TexturePackDesc HudRaceTexturePack()
     return pack;
 }
 
+namespace
+{
+// A custom look's dial of kDialTexels, its texels tinted: 16 bits a texel, the size of a plain
+// texture of the look's, so the pack streams in as before.
+TextureDesc DialTexture(const char *name, std::vector<uint8_t> (*dial)(int x, int y), const uint8_t *tint)
+{
+    GXRgbaImage picture{kDialTexels, kDialTexels, {}};
+    for (int y = 0; y < kDialTexels; ++y)
+        for (int x = 0; x < kDialTexels; ++x)
+        {
+            std::vector<uint8_t> texel = dial(x, y);
+            for (int c = 0; c < 3; ++c)
+                texel[size_t(c)] = static_cast<uint8_t>(texel[size_t(c)] * tint[c] / 255);
+            picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.end());
+        }
+    TextureDesc texture = ImageTexture(name, picture, kRGB5A3);
+    texture.alphaBlend = 1;
+    return texture;
+}
+} // namespace
+
 TexturePackDesc HudCustomTexturePack(int index)
 {
     // The stock look 0 is plain; every other look's dial and fill take a tint of its own.
@@ -1411,23 +1473,16 @@ TexturePackDesc HudCustomTexturePack(int index)
     for (int scale : {7000, 8000, 9000, 10000})
     {
         std::snprintf(name, sizeof(name), "%d_LINES_%02d", scale, index);
-        // 16 bits a texel, the size of a plain scale's, so the pack streams in as before.
-        GXRgbaImage picture{kDialTexels, kDialTexels, {}};
-        for (int y = 0; y < kDialTexels; ++y)
-            for (int x = 0; x < kDialTexels; ++x)
-            {
-                std::vector<uint8_t> texel = TachDial(x, y);
-                for (int c = 0; c < 3; ++c)
-                    texel[size_t(c)] = static_cast<uint8_t>(texel[size_t(c)] * tint[c] / 255);
-                picture.pixels.insert(picture.pixels.end(), texel.begin(), texel.end());
-            }
-        TextureDesc dial = ImageTexture(name, picture, kRGB5A3);
-        dial.alphaBlend = 1;
-        pack.textures.push_back(dial);
+        pack.textures.push_back(DialTexture(name, &TachDial, tint));
     }
     for (const char *base : {"TACH_FILL", "TURBO_LINES", "TACH_NEEDLE", "TURBO_NEEDLE"})
     {
         std::snprintf(name, sizeof(name), "%s_%02d", base, index);
+        if (std::string(base) == "TURBO_LINES")
+        {
+            pack.textures.push_back(DialTexture(name, &TurboDial, kTints[0]));
+            continue;
+        }
         const uint8_t *rgb = std::string(base) == "TACH_FILL" ? tint : kTints[0];
         pack.textures.push_back(SolidTexture(name, 32, rgb[0], rgb[1], rgb[2]));
     }

@@ -5,12 +5,12 @@
 // "321_GO_SHADOW", the generic message with its icon and the scripts of its messages, the
 // leaderboard, the race information with its toll booths, the milestone board of a pursuit race,
 // the pursuit board with its cool-down meter, the backup timer and the heat meter, the cost-to-state
-// and bounty pop-ups, the infractions list, the radar detector, the nitrous gauge and the
-// speed-breaker meter), the HUD font, the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the
+// and bounty pop-ups, the infractions list, the radar detector, the nitrous gauge, the
+// speed-breaker meter and the turbo gauge), the HUD font, the race HUD's texture pack "GLOBAL\HUDTEXRACE.BIN" (the
 // font's texture, the message's icons, the heat meter's ring and masks, the radar's lamps and
 // arrow, the gauges' arc) and the custom look 0
-// "GLOBAL\HUDS_Custom_00.bin" (the scales of every rpm range, the needle and the fills, as
-// streaming textures). HudLayout says where things are drawn (screen pixels of the 640 x 480
+// "GLOBAL\HUDS_Custom_00.bin" (the scales of every rpm range, the turbo's scale, the needles and
+// the fills, as streaming textures). HudLayout says where things are drawn (screen pixels of the 640 x 480
 // frame) and in which colours. Every HUD package's corners answer the HUD's wide-screen message by
 // going out to their sides (hudpkg::Builder::MovesWide and InCorner), and its normal one by
 // coming back.
@@ -145,6 +145,17 @@ struct HudLayout
     // kBreakerBarW x kBreakerBarH track (kGaugeTrackRGB) about (kBreakerBarX, kBreakerBarY).
     static constexpr float kBreakerBarX = 0.0f, kBreakerBarY = 180.0f, kBreakerBarW = 160.0f, kBreakerBarH = 8.0f;
     static constexpr uint8_t kBreakerAlertRGB[3] = {250, 40, 40};
+    // The turbo's boost gauge below the tachometer's right, in the corner the rings leave free: the
+    // needle ("3rdperson_TurboDial", kTurboNeedleLength x kTurboNeedleWidth in kNeedleRGB) points
+    // out to the right of its pivot (kTurboX, kTurboY), which the code turns by the boost pressure:
+    // 0 PSI straight right, up to 45 degrees up at +20 and down at -20 (the vacuum). Its scale
+    // ("TURBO_LINES", kTurboDialSize square about the pivot) the arc it sweeps, the vacuum's half
+    // in kDialFaceRGB and the boost's in kTurboBoostRGB, a mark at 0 PSI. Both in "TURBO_GROUP",
+    // which the HUD shows only for a car with forced induction.
+    static constexpr float kTurboX = 254.0f, kTurboY = 206.0f;
+    static constexpr float kTurboDialSize = 72.0f;
+    static constexpr float kTurboNeedleLength = 30.0f, kTurboNeedleWidth = 4.0f;
+    static constexpr uint8_t kTurboBoostRGB[3] = {220, 30, 30};
     static constexpr const char *kPackage = "HUD_SingleRace.fng";
     static constexpr const char *kFontName = "HUDFONT";
     static constexpr const char *kFontTexture = "FONT_HUD";

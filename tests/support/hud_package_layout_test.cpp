@@ -81,6 +81,7 @@ std::vector<HudCase> Huds()
           {kReputation, kRight},
           {0x87C38E97, kRight}, // the nitrous gauge
           {h("Speedbreaker_Meter_Group"), kRight},
+          {h("TURBO_GROUP"), kRight},
           {kSpeedBreakerBar, 0},
           {h("TRACK_MAP"), 0},
           {h("PLAYERCARINDICATOR"), 0},

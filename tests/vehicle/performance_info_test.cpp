@@ -482,8 +482,31 @@ TEST_F(PerformanceRatings, TheCitysPlayerCarGainsAtEveryLevelWithinTheRivalsLimi
     }
 }
 
-// The city player car's back-room parts: one of every kind but induction (its induction parts give
-// no boost, so it has no induction system), each scaling its value of the part it goes on.
+// The disc's player car has no induction stock; each of its induction levels fits a turbocharger,
+// whose boost at full spool raises the engine's best torque level by level.
+TEST_F(PerformanceRatings, TheCitysPlayerCarsInductionLevelsFitATurboOfRisingBoost)
+{
+    CarVault vault(testsupport::CityCars(), [](testsupport::VaultSchema &schema, testsupport::VaultDesc &)
+                   { testsupport::AddCityVehicleFields(schema); });
+    ASSERT_TRUE(vault.IsLoaded());
+    const Gen::pvehicle player = vault.Vehicle(testsupport::kCityPlayerCar);
+    ASSERT_TRUE(player.IsValid());
+    EXPECT_EQ(Info::InductionType(player), Info::INDUCTION_NONE);
+    float rpm = 0.0f;
+    float below = Info::MaxInductedTorque(player, rpm, nullptr);
+    for (int level = 1; level <= testsupport::kCityPlayerUpgradeLevels; ++level)
+    {
+        Gen::pvehicle fitted = player;
+        ASSERT_TRUE(Physics::Upgrades::SetLevel(fitted, Physics::Upgrades::PUT_INDUCTION, level));
+        EXPECT_EQ(Info::InductionType(fitted), Info::INDUCTION_TURBO_CHARGER) << level;
+        const float torque = Info::MaxInductedTorque(fitted, rpm, nullptr);
+        EXPECT_GT(torque, below) << level;
+        below = torque;
+    }
+}
+
+// The city player car's back-room parts: one of every kind but induction (stock it has no induction
+// system, its turbo coming with its levels), each scaling its value of the part it goes on.
 TEST_F(PerformanceRatings, TheCitysPlayerCarTakesABackRoomPartOfEveryKindButInduction)
 {
     CarVault vault(testsupport::CityCars(), [](testsupport::VaultSchema &schema, testsupport::VaultDesc &)

@@ -41,6 +41,10 @@
 #   -DWAV_CHECKS=<CHECK;...> -DWAV_PROBE=<citydrive_wav_probe>   after the runs, the WAV must pass
 #                          each CHECK (tools/wav_probe.cpp: rms:A-B>X, band:A-B:LO-HI>X, rise:T/W>F,
 #                          times in ms of the WAV)
+#   -DRECORDING=<file> -DRECORDED=<ACTION;...> -DJOYLOG_EDIT=<citydrive_joylog_edit>   after the
+#                          runs, the recording (--record, relative to OUT) holds each ACTION
+#                          (GAMEACTION_NOS, ...) with a value other than 0, in that order: each
+#                          one's first such value after the first of the one before
 #   -DPNG_DIR=<dir> -DPNG_COUNT=<n> -DPNG_SIZE=<width>x<height>   exactly PNG_COUNT PNG files
 #                          of that size in PNG_DIR, named by their shown-frame count
 #   -DPIXELS=<FILE:CHECK;...> -DPNG_PROBE=<citydrive_png_probe>   after the runs, each PNG FILE
@@ -413,6 +417,28 @@ if(WAV_CHECKS)
     if(NOT probed EQUAL 0)
         message(FATAL_ERROR "a sound check failed on ${OUT}/${WAV}")
     endif()
+endif()
+
+if(RECORDED)
+    if(NOT RECORDING OR NOT JOYLOG_EDIT)
+        message(FATAL_ERROR "RECORDED needs RECORDING and JOYLOG_EDIT, the citydrive_joylog_edit program")
+    endif()
+    set(last -1)
+    foreach(action IN LISTS RECORDED)
+        # The editor finds the action's first recorded value other than 0 and says at which byte,
+        # or says it has none.
+        execute_process(COMMAND "${JOYLOG_EDIT}" "${OUT}/${RECORDING}" "${OUT}/edited.bin" change ${action}
+                        RESULT_VARIABLE found OUTPUT_VARIABLE found_out ERROR_VARIABLE found_err)
+        if(NOT found EQUAL 0 OR NOT found_out MATCHES "^changed [A-Z_0-9]+ at byte ([0-9]+);")
+            message(FATAL_ERROR "${found_err}the recording ${OUT}/${RECORDING} does not hold ${action}")
+        endif()
+        set(at ${CMAKE_MATCH_1})
+        if(NOT at GREATER last)
+            message(FATAL_ERROR "the recording holds ${action} first at byte ${at}, before the action listed before it (byte ${last})")
+        endif()
+        message("the recording holds ${action} from byte ${at} on")
+        set(last ${at})
+    endforeach()
 endif()
 
 if(PNG_DIR)

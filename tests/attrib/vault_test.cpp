@@ -584,18 +584,24 @@ const PackDamage kPackDamage[] = {
     {"VltMisaligned", [](std::vector<uint8_t> &p) { SetWordAt(p, 16 + 16, 18); }},
 };
 
-class VaultPackRefusal : public ::testing::TestWithParam<PackDamage>
-{
-};
-
-TEST_P(VaultPackRefusal, OpenRefusesWithPlace)
+// The pack both tables change: the exported "db" vault and a "frontend" one.
+std::vector<uint8_t> DbAndFrontendPack()
 {
     testsupport::VaultSchema schema;
     schema.AddCommonTypes();
     testsupport::VaultDesc db("db");
     db.ExportDatabase();
     testsupport::VaultDesc fe("frontend");
-    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db, fe});
+    return testsupport::BuildVaultPack(schema, {db, fe});
+}
+
+class VaultPackRefusal : public ::testing::TestWithParam<PackDamage>
+{
+};
+
+TEST_P(VaultPackRefusal, OpenRefusesWithPlace)
+{
+    std::vector<uint8_t> pack = DbAndFrontendPack();
     GetParam().damage(pack);
     // A copy of exactly the damaged size, so that a read past it is caught.
     std::vector<uint8_t> exact(pack);
@@ -642,12 +648,7 @@ class VaultPackEdges : public ::testing::TestWithParam<PackDamage>
 
 TEST_P(VaultPackEdges, OpenAcceptsABlockEndingThePack)
 {
-    testsupport::VaultSchema schema;
-    schema.AddCommonTypes();
-    testsupport::VaultDesc db("db");
-    db.ExportDatabase();
-    testsupport::VaultDesc fe("frontend");
-    std::vector<uint8_t> pack = testsupport::BuildVaultPack(schema, {db, fe});
+    std::vector<uint8_t> pack = DbAndFrontendPack();
     GetParam().damage(pack);
     uint32_t entries;
     memcpy(&entries, &pack[4], 4);

@@ -344,6 +344,7 @@ void InputPlayer::DoAutoReverse(float gas, float brake)
     }
 }
 
+// Let go below 8 m/s, the car brakes itself to rest and holds there, harder the slower it goes.
 void InputPlayer::DoAutoBraking(float gas, float brake)
 {
     if (mTransmission == nullptr || mVehicle == nullptr || gas > 0.0f || brake > 0.0f)

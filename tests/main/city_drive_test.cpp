@@ -129,7 +129,7 @@ float DepthInsideBuildings(const UMath::Vector3 &p)
 // street into the south wall of C3's north-west building (z = 215), and left against it off the
 // gas (B there would be reverse, backing the car away).
 const char kRoute[] = "0 0 plug pad\n"
-                      "2 0 triggers 0 60\n"
+                      "2 0 triggers 0 66\n"
                       "555 0 stick -127 0\n"
                       "570 0 stick 0 0\n"
                       "715 0 triggers 0 0\n";

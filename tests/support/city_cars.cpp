@@ -742,9 +742,10 @@ void SetCityCarHandling(CarDesc &car, const CityCarSpec &spec)
     car.Set("transmission", "FINAL_GEAR", spec.finalGear)
         .Set("chassis", "DRAG_COEFFICIENT", spec.drag)
         .Set("chassis", "SPRING_STIFFNESS", Pair(spec.spring, spec.spring));
-    // No ENGINE_BRAKING: the engines have no drag of their own, so one left revved with the gas shut
-    // stays revved (a gap the README lists; a curve here changes how every car coasts).
     car.SetArray("engine", "TORQUE", CityTorque(spec.torqueScale));
+    // The engine's own drag with the gas shut, a fraction of its torque rising with the rpm: it
+    // brings an engine left revved back to idle and slows a car that coasts in gear.
+    car.SetArray("engine", "ENGINE_BRAKING", {0.1f, 0.2f, 0.3f});
     const float grip = RacerSpec::kStaticGrip * spec.grip, dynamic = RacerSpec::kDynamicGrip * spec.grip;
     car.Set("tires", "STATIC_GRIP", Pair(grip, grip * spec.rearGrip))
         .Set("tires", "DYNAMIC_GRIP", Pair(dynamic, dynamic * spec.rearGrip));

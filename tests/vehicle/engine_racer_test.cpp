@@ -70,6 +70,8 @@ class EngineRacerTest : public ::testing::Test
         // Torque rising to the top of the curve: its peak lies beyond the red line.
         cars.push_back(EngineCar("latepeak"));
         cars[7].SetArray("engine", "TORQUE", {200.0f, 210.0f, 220.0f, 230.0f, 240.0f, 250.0f, 260.0f, 270.0f, 280.0f});
+        cars.push_back(EngineCar("nobraking"));
+        cars[8].Unset("engine", "ENGINE_BRAKING");
         return cars;
     }
 
@@ -479,6 +481,45 @@ TEST_F(EngineRacerTest, OffThrottleTheEngineBrakesAgainstTheWheels)
     engine->OnTaskSimulate(1.0f / 60.0f);
     ASSERT_EQ(engine->GetClutch().mState, EngineRacer::Clutch::ENGAGED);
     EXPECT_FALSE(engine->IsEngineBraking());
+}
+
+// Held in place in first (as against a wall), its driven wheels spun up to the red line at full
+// gas, then the gas let go: the road stops the wheels, and the engaged clutch pulls the engine no
+// harder than the engine brakes itself, so only a braking curve brings it down to idle.
+TEST_F(EngineRacerTest, RevvedInFirstAndLetGoTheEngineComesToIdleOnlyByItsBraking)
+{
+    for (const bool braking : {true, false})
+    {
+        SCOPED_TRACE(braking ? "with a braking curve" : "without");
+        world.Clear();
+        EngineRacer *engine = Make(braking ? "racer" : "nobraking");
+        ASSERT_NE(engine, nullptr);
+        ISuspension *suspension = vehicle->Find<ISuspension>();
+        ASSERT_NE(suspension, nullptr);
+        world.Step(90);
+        const auto held = [&](int steps, bool spun) {
+            for (int step = 0; step < steps; ++step)
+            {
+                racertest::Body(vehicle)->SetLinearVelocity({0.0f, 0.0f, 0.0f});
+                for (unsigned int i = 0; spun && i < 4; ++i)
+                    suspension->SetWheelAngularVelocity(i, 150.0f);
+                world.Step(1);
+            }
+        };
+        Input(vehicle)->controls.fGas = 1.0f;
+        held(20, true);
+        ASSERT_EQ(engine->GetGear(), G_FIRST);
+        ASSERT_GE(engine->GetRPM(), engine->GetRedline() * 0.99f);
+        Input(vehicle)->controls.fGas = 0.0f;
+        held(60, false);
+        ASSERT_LT(std::fabs(suspension->GetWheelAngularVelocity(2)), 0.5f) << "the wheels have stopped";
+        held(120, false); // 3 s after letting go
+        EXPECT_EQ(engine->GetGear(), G_FIRST);
+        if (braking)
+            EXPECT_NEAR(engine->GetRPM(), engine->GetMinRPM(), 10.0f);
+        else
+            EXPECT_GT(engine->GetRPM(), 4000.0f);
+    }
 }
 
 TEST_F(EngineRacerTest, SabotagedEngineBlowsWhenItsTimeComesAndRepairs)

@@ -165,6 +165,7 @@ float AIActionTraffic::ComputeSpeed(float speed, float dT)
     {
         float curvature = nav->CookieTrailCurvature(mRigidBody->GetPosition(), mRigidBody->GetLinearVelocity());
         // Looking along the band from beside it, the car still has the arc back onto it to drive.
+        // Well off it keeps the slow speed of the game's own look, cut at the car; kept on purpose.
         if (nav->IsOverBandEdge() && !nav->IsWellOffBand())
             curvature = std::max(std::fabs(curvature), CurvatureToDrivePoint());
         s = std::min(posted, GetSpeedLimitForCurvature(IsCop() ? kCopGrip : kTrafficGrip, curvature, posted));

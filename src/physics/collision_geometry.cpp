@@ -459,6 +459,8 @@ bool Geometry::BoxVsBox(const Geometry *a, const Geometry *b, Geometry *result)
             const float s = Dot(n, c) - P->mDimension[i] - reach;
             if (s > 0.0f)
                 return false;
+            // Deliberate: the face the step came through wins, however shallow the other overlap; a
+            // car run flush along a row of buildings meets the next one's corner on its nose.
             const float s0 = s - Dot(n, m);
             if (s0 > best)
             {

@@ -346,4 +346,27 @@ TEST_F(CitySoundBanks, TurboSpoolFollowsItsChargeAndItsBlowoffBurstsOnce)
     burst->GetRefCount(&refs);
     EXPECT_EQ(refs, 1) << "the module let the blow-off go once it had played";
 }
+
+// Every car with a sound state plays the first car's turbo, so each of the two players' and the
+// four AI racers' cars holds a spool for the whole race: the module still plays each car's
+// blow-off beside them (the game lets a blow-off go once the module holds it no more).
+TEST_F(CitySoundBanks, TurboBlowoffsPlayBesideEveryCarsSpool)
+{
+    ASSERT_GT(Add(testsupport::CityTurboBank()), 0);
+    constexpr int kCars = 2 + 4;
+    constexpr int kIdWord = 0;
+    for (int car = 0; car < kCars; ++car)
+        ASSERT_NE(Make(Plexo::FX_TURBO_01Id, std::vector<int32_t>(6, 0)), nullptr);
+    Listen(1);
+    for (int car = 0; car < kCars; ++car)
+    {
+        std::vector<int32_t> blowoff(6, 0);
+        blowoff[kIdWord] = 1;
+        Plexo::Class *burst = Make(Plexo::FX_TURBO_01Id, blowoff);
+        ASSERT_NE(burst, nullptr);
+        int refs = 0;
+        burst->GetRefCount(&refs);
+        EXPECT_GT(refs, 1) << "car " << car << "'s blow-off played by the module";
+    }
+}
 } // namespace city_sound_banks_test

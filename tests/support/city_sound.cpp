@@ -479,7 +479,10 @@ AbkModule TurboModule(int spool, int blowoff)
     const uint32_t unheard = m.Call(kSubtract, silent, {{silent, one, true}, {silent + 4, start}});
     const uint32_t letGo = m.Call(kMin2, let, {{let, unheard}, {let + 4, 0}});
     const uint32_t ended = m.Call(kMax2, either, {{either, burstOver}, {either + 4, letGo}});
-    return m.Build(static_cast<int>(ended), false);
+    AbkModule module = m.Build(static_cast<int>(ended), false);
+    // A blow-off made while the racers' spools fill the module would get no sound of its own.
+    module.maxinstances = CitySound::kTurboInstances;
+    return module;
 }
 
 // "CITY_SKID.abk", the player car's effects: the skid "FX_SKID" (patch 0), the band-limited noise

@@ -80,6 +80,9 @@ struct CitySound
     static constexpr int kTurboBlowoffMs = 150;
     static constexpr const char *kTurboSound = "city_turbo"; // its "turbosfx" description
     static constexpr const char *kTurboBank = "CITY_TURBO.abk"; // in "sound\Turbo\"
+    // Every car with a sound state plays the first car's turbo: the two players' and the four AI
+    // racers', each a spool and at most one blow-off at a time.
+    static constexpr int kTurboInstances = 2 * (2 + 4);
     // The siren: a tone swept up and down between the two frequencies, once per period.
     static constexpr float kSirenLowHz = 700.0f, kSirenHighHz = 1300.0f;
     static constexpr int kSirenPeriodMs = 1000;

@@ -117,22 +117,36 @@ std::vector<uint8_t> TachDial(int x, int y)
     return rgb(L::kDialFaceRGB);
 }
 
-// The turbo gauge's scale in kDialTexels: a band near the rim over the needle's sweep, 45 degrees
-// either side of straight right (clockwise from the right, y down): the vacuum's half below, the
-// boost's above, and a dark mark at 0 PSI; transparent elsewhere.
-std::vector<uint8_t> TurboDial(int x, int y)
+// The turbo gauge's scale in kDialTexels: a band near the rim over the needle's sweep, halfSweep
+// degrees either side of its 0 PSI at zero (clockwise from the right, y down): the boost's half
+// anticlockwise of 0 PSI, the vacuum's clockwise, and a dark mark at 0 PSI; transparent elsewhere.
+std::vector<uint8_t> TurboScale(int x, int y, float zero, float halfSweep)
 {
     using L = HudLayout;
     const float half = kDialTexels * 0.5f;
     const float dx = (static_cast<float>(x) + 0.5f - half) / half, dy = (static_cast<float>(y) + 0.5f - half) / half;
     const float r = std::sqrt(dx * dx + dy * dy);
-    const float degrees = std::atan2(dy, dx) * 180.0f / 3.14159265f;
-    if (r < 0.72f || r > 1.0f || std::fabs(degrees) > 45.0f)
+    float degrees = std::atan2(dy, dx) * 180.0f / 3.14159265f - zero;
+    if (degrees > 180.0f)
+        degrees -= 360.0f;
+    if (degrees < -180.0f)
+        degrees += 360.0f;
+    if (r < 0.72f || r > 1.0f || std::fabs(degrees) > halfSweep)
         return {0, 0, 0, 0};
     const auto rgb = [](const uint8_t (&c)[3]) { return std::vector<uint8_t>{c[0], c[1], c[2], 255}; };
     if (std::fabs(degrees) < 5.0f)
         return rgb(L::kDialMarkRGB);
     return degrees < 0.0f ? rgb(L::kTurboBoostRGB) : rgb(L::kDialFaceRGB);
+}
+// The races' needle turns 45 degrees a side of straight right over -20 to +20 PSI; the drag
+// races' 35 degrees a side of 125.
+std::vector<uint8_t> TurboDial(int x, int y)
+{
+    return TurboScale(x, y, 0.0f, 45.0f);
+}
+std::vector<uint8_t> DragTurboDial(int x, int y)
+{
+    return TurboScale(x, y, 125.0f, 35.0f);
 }
 
 // The heat meter's ring halves (a band at the rim of 32 texels, the right or the left half) and
@@ -1083,27 +1097,21 @@ void AddLeaderBoardRows(Builder &b, float y, int rows)
 }
 } // namespace
 
-namespace
-{
-// The turbo gauge where HudLayout puts it, its group going out to the right in wide screen. Its
-// objects start hidden: the HUD shows them only for a car with forced induction, and otherwise
-// never touches them.
-void AddTurboGauge(Builder &b, float wideShift)
+void AddTurboGauge(Builder &b, const TurboGaugeAt &at, float wideShift)
 {
     using L = HudLayout;
     static const uint8_t kWhite[3] = {255, 255, 255};
     const uint32_t turbo = b.Group("TURBO_GROUP");
     b.MovesWide(turbo, wideShift);
-    // The textures are the custom look's, which the HUD's resources give them.
-    b.Image("TURBO_LINES", 2, kWhite, L::kTurboX, L::kTurboY, L::kTurboDialSize, L::kTurboDialSize, turbo);
+    const uint16_t lines = at.dial != nullptr ? Resource(b, at.dial) : at.needleResource;
+    b.Image("TURBO_LINES", lines, kWhite, at.x, at.y, at.dialSize, at.dialSize, turbo);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
-    b.Image("3rdperson_TurboDial", 2, L::kNeedleRGB, L::kTurboX + L::kTurboNeedleLength * 0.5f, L::kTurboY,
-            L::kTurboNeedleLength, L::kTurboNeedleWidth, turbo);
+    b.Image("3rdperson_TurboDial", at.needleResource, L::kNeedleRGB, at.x + at.needleLength * 0.5f, at.y,
+            at.needleLength, at.needleWidth, turbo);
     constexpr size_t kPivotX = 4; // word of the shared record: the pivot at the bar's left end
-    b.package.objects.back().data[kPivotX] = Bits(-L::kTurboNeedleLength * 0.5f);
+    b.package.objects.back().data[kPivotX] = Bits(-at.needleLength * 0.5f);
     b.package.objects.back().flags = FEOBJ_HIDDEN;
 }
-} // namespace
 
 FngPackage HudSingleRacePackage()
 {
@@ -1162,7 +1170,9 @@ FngPackage HudSingleRacePackage()
     // The gauges round the tachometer, the speed breaker's bar staying in the middle.
     b.MovesWide(AddNitrousArcGauge(b, {L::kTachX, L::kTachY, L::kNosRingSize, kRaceGaugeSweep}), right);
     b.MovesWide(AddSpeedBreakerArcGauge(b, {L::kTachX, L::kTachY, L::kBreakerRingSize, kRaceGaugeSweep}), right);
-    AddTurboGauge(b, right);
+    // The scale and the needle take the custom look's textures, which the HUD's resources give them.
+    AddTurboGauge(
+        b, {L::kTurboX, L::kTurboY, L::kTurboDialSize, L::kTurboNeedleLength, L::kTurboNeedleWidth, nullptr, 2}, right);
     return b.package;
 }
 
@@ -1218,6 +1228,12 @@ FngPackage HudSplitScreenPackage(int player)
     b.MovesWide(AddRaceInformation(b, boardY + 2.0f * L::LineStep() + 4.0f), -Builder::kWideShift);
     b.Image("WRONGWAYIMAGE", 1, kWhite, 0, y + S::kMessageDY - 30.0f, 40, 20, 0);
     b.ShowsBy({}, {0x47510B1E, 0x908E787E}, true);
+    // The turbo gauge above the tachometer's bar, going out to the right with it: its scale the
+    // pack's dial, its needle the plain texture tinted.
+    AddTurboGauge(b,
+                  {S::kTurboX, y + S::kTurboDY, S::kTurboDialSize, S::kTurboNeedleLength, S::kTurboNeedleWidth,
+                   kTurboDialTexture, 1},
+                  Builder::kWideShift);
     return b.package;
 }
 
@@ -1249,6 +1265,7 @@ TexturePackDesc HudSplitScreenTexturePack()
     pack.filename = "GLOBAL\\HUDTEXSPLIT.BIN";
     for (int scale : {7000, 8000, 9000, 10000})
         pack.textures.push_back(SolidTexture(std::to_string(scale) + "_LINES_00", 8, 255, 255, 255));
+    pack.textures.push_back(TurboDialTexture(false));
     return pack;
 }
 
@@ -1277,6 +1294,12 @@ FngPackage HudDragSplitScreenPackage(int player)
                            D::kShiftLightSize, y + D::kShiftMessageDY, D::kHeatX, y + D::kHeatDY, D::kHeatW, D::kHeatH},
                        Builder::kWideShift);
     AddSplitScreenMessages(b, y);
+    // The turbo gauge above the tachometer's middle, its needle turning down to the left of its
+    // pivot as the drag races' does.
+    AddTurboGauge(b,
+                  {D::kTurboX, y + D::kTurboDY, S::kTurboDialSize, S::kTurboNeedleLength, S::kTurboNeedleWidth,
+                   kDragTurboDialTexture, 1},
+                  Builder::kWideShift);
     return b.package;
 }
 
@@ -1288,6 +1311,7 @@ TexturePackDesc HudDragSplitScreenTexturePack()
     pack.name = "HUDTEXDRAGSPLIT";
     pack.filename = "GLOBAL\\HUDTEXDRAGSPLIT.BIN";
     pack.textures.push_back(SolidTexture(HudDragLayout::kGaugeTexture, 32, 255, 255, 255));
+    pack.textures.push_back(TurboDialTexture(true));
     return pack;
 }
 
@@ -1489,6 +1513,12 @@ TexturePackDesc HudCustomTexturePack(int index)
     // The quick race's whole map, which the HUD's resources ask for by name.
     pack.textures.push_back(SolidTexture(QuickRaceMiniMap::kName, 32, 255, 255, 255));
     return pack;
+}
+
+TextureDesc TurboDialTexture(bool drag)
+{
+    static const uint8_t kWhite[3] = {255, 255, 255};
+    return DialTexture(drag ? kDragTurboDialTexture : kTurboDialTexture, drag ? &DragTurboDial : &TurboDial, kWhite);
 }
 
 bool WriteHudDiscFiles(const std::filesystem::path &root, std::string *error)

@@ -214,6 +214,28 @@ uint32_t AddSpeedBreakerArcGauge(hudpkg::Builder &b, const ArcGaugeAt &at);
 uint32_t AddSpeedometerDigits(hudpkg::Builder &b, float y, float unitsDY);
 // The drag HUD's arc and the mask over it.
 std::vector<TextureDesc> DragArcGaugeTextures();
+// Where a turbo gauge goes (from the screen centre, y down): its needle's pivot, its scale's size
+// across about the pivot, the needle's length and width; the texture of its scale (a resource
+// added to the package) and the package resource its needle takes. Without a texture the scale
+// takes the needle's resource: the race HUD's resources give both the custom look's.
+struct TurboGaugeAt
+{
+    float x, y, dialSize, needleLength, needleWidth;
+    const char *dial;
+    uint16_t needleResource;
+};
+// The turbo gauge ("TURBO_GROUP": its scale "TURBO_LINES" and its needle "3rdperson_TurboDial" in
+// HudLayout's kNeedleRGB, pointing out of the pivot, which the code turns by the boost), the group
+// moving wideShift along x in wide screen. Hidden at the start: the HUD shows it for a car with
+// forced induction only.
+void AddTurboGauge(hudpkg::Builder &b, const TurboGaugeAt &at, float wideShift);
+// The turbo gauge's scale, kTurboDialTexture for the races' needle (0 PSI straight right, the
+// boost up to 45 degrees above it) and kDragTurboDialTexture for the drag races' (0 PSI down and
+// to the left, 125 degrees clockwise from the right, the boost up to 35 degrees towards straight
+// down): the arc the needle sweeps, the vacuum's half in kDialFaceRGB and the boost's in
+// kTurboBoostRGB, a mark at 0 PSI; transparent elsewhere.
+constexpr const char *kTurboDialTexture = "TURBO_DIAL", *kDragTurboDialTexture = "TURBO_DIAL_DRAG";
+TextureDesc TurboDialTexture(bool drag);
 
 FngPackage HudSingleRacePackage();
 // The English texts of the race HUD's labels: the speed and distance units, the countdown's "GO!",
@@ -258,8 +280,9 @@ std::filesystem::path MiniMapFilePath(const std::string &name);
 // its half of the screen, about the view's centre (CentreY): the speedometer's digits and units at
 // the left and the nitrous gauge beside them, the tachometer's bar (kBarRGB, kBarW long at full
 // revs, from kBarX) with the gear above it at the right, the countdown and the message in the
-// middle, the two racers' rows and the race information at the top left. Their texture pack
-// "GLOBAL\HUDTEXSPLIT.BIN" holds the race HUD pack's textures.
+// middle, the two racers' rows and the race information at the top left, and for a car with forced
+// induction the turbo gauge above the bar. Their texture pack "GLOBAL\HUDTEXSPLIT.BIN" holds the
+// race HUD pack's textures and the turbo's dial.
 struct SplitScreenHudLayout
 {
     // The view's centre in the package's units: the front end draws its 480 rows 0.9 of the frame
@@ -272,6 +295,10 @@ struct SplitScreenHudLayout
     static constexpr float kBoardDY = -112.0f;
     // The nitrous gauge (the race HUD's arc and lamp, kNosRingSize across) right of the speedometer.
     static constexpr float kNosX = -140.0f, kNosDY = 40.0f, kNosRingSize = 100.0f;
+    // The turbo gauge (a car with forced induction only): its needle's pivot at (kTurboX, the
+    // view's centre + kTurboDY) above the tachometer's bar, its scale kTurboDialSize across.
+    static constexpr float kTurboX = 165.0f, kTurboDY = 30.0f, kTurboDialSize = 56.0f;
+    static constexpr float kTurboNeedleLength = 22.0f, kTurboNeedleWidth = 3.0f;
     static const char *Package(int player);
 };
 FngPackage HudSplitScreenPackage(int player);
@@ -281,14 +308,17 @@ TexturePackDesc HudSplitScreenTexturePack();
 // have them; the drag tachometer a bar (SplitScreenHudLayout's, over its track "TAC_Lines_7500" in
 // kTrackRGB) with the gear above its middle and the shift light (the one-player drag HUD's pulses)
 // above its right end; the shift's rating kShiftMessageDY below the view's centre; the engine-heat
-// bar and its light left of the tachometer. Their pack "GLOBAL\HUDTEXDRAGSPLIT.BIN" holds the split
-// pack's textures and the drag gauges' plain texture.
+// bar and its light left of the tachometer; the turbo gauge above the bar, its needle turning as
+// in the one-player drag. Their pack "GLOBAL\HUDTEXDRAGSPLIT.BIN" holds the split pack's textures,
+// the drag gauges' plain texture and the drag's turbo dial.
 struct SplitScreenDragHudLayout
 {
     static constexpr uint8_t kTrackRGB[3] = {200, 60, 200};
     static constexpr float kShiftLightSize = 14.0f, kShiftLightDY = 2.0f; // from the gear's line
     static constexpr float kShiftMessageDY = 64.0f;
     static constexpr float kHeatX = 124.0f, kHeatDY = 60.0f, kHeatW = 8.0f, kHeatH = 40.0f;
+    // The turbo gauge's pivot (SplitScreenHudLayout's sizes), its scale down to the left of it.
+    static constexpr float kTurboX = 200.0f, kTurboDY = 10.0f;
     static const char *Package(int player);
 };
 FngPackage HudDragSplitScreenPackage(int player);

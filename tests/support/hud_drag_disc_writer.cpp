@@ -93,6 +93,12 @@ FngPackage HudDragRacePackage()
     b.MovesWide(AddNitrousArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kNosRingSize, kDragGaugeSweep}), left);
     b.MovesWide(AddSpeedBreakerArcGauge(b, {D::kArcGaugeX, D::kArcGaugeY, L::kBreakerRingSize, kDragGaugeSweep}),
                 left);
+    // The turbo gauge goes out to the right with the tachometer: its scale the pack's dial, its
+    // needle the plain texture tinted.
+    AddTurboGauge(b,
+                  {D::kTurboX, D::kTurboY, L::kTurboDialSize, L::kTurboNeedleLength, L::kTurboNeedleWidth,
+                   kDragTurboDialTexture, 1},
+                  right);
     return b.package;
 }
 
@@ -110,6 +116,7 @@ TexturePackDesc HudDragTexturePack()
         pack.textures.push_back(SolidTexture("DRAG_RPM_" + std::to_string(scale) + "_LINES", 32, 255, 255, 255));
     for (const TextureDesc &arc : DragArcGaugeTextures())
         pack.textures.push_back(arc);
+    pack.textures.push_back(TurboDialTexture(true));
     return pack;
 }
 } // namespace testsupport

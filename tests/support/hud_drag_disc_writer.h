@@ -2,9 +2,10 @@
 // The drag race's HUD as the synthesised disc carries it: the package "HUD_Drag.fng" (the
 // countdown, the speedometer's digits, the drag tachometer's scale, needle and gear letter, the
 // shift light and the shift message, the engine-heat light and bar, the nitrous gauge and the
-// speed-breaker meter, the generic message) and its texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD
-// font's texture, the gauges' plain texture, their arc and its mask, and the plain texture the
-// end-of-race screens' images take in place of the race HUD's pack).
+// speed-breaker meter, the turbo gauge of a car with forced induction, the generic message) and its
+// texture pack "GLOBAL\HUDTEXDRAG.BIN" (the HUD font's texture, the gauges' plain texture, their
+// arc and its mask, the turbo's dial, and the plain texture the end-of-race screens' images take in
+// place of the race HUD's pack).
 // HudDragLayout says where things are drawn (from the screen centre of the 640 x 480 frame, y down)
 // and in which colours.
 #include "support/fng_writer.h"
@@ -42,6 +43,9 @@ struct HudDragLayout
     // The nitrous gauge and outside it the speed-breaker meter over the speedometer: the race HUD's
     // rings (HudLayout's sizes and colours) about (kArcGaugeX, kArcGaugeY), kDragGaugeSweep of each.
     static constexpr float kArcGaugeX = -180.0f, kArcGaugeY = 150.0f;
+    // The turbo gauge below the scale's right: its needle's pivot at (kTurboX, kTurboY), its scale
+    // (HudLayout's sizes) down to the left of it, where the drag races' needle turns.
+    static constexpr float kTurboX = 290.0f, kTurboY = 180.0f;
 };
 
 // Where one view's drag gauges go (from the screen centre, y down): the shift light's square

@@ -58,11 +58,13 @@ std::vector<HudCase> Huds()
     const std::vector<Placed> split = {{h("SpeedometerGroup"), kLeft}, {0x87C38E97, kLeft},
                                        {h("LeaderBoardGroup"), kLeft}, {h("RaceInformationGroup"), kLeft},
                                        {h("LBBacking_2"), kLeft},      {h("OL_ICON_3"), kLeft},
-                                       {h("GaugeCluster"), kRight},    {h("GENERICMESSAGE"), 0},
+                                       {h("GaugeCluster"), kRight},    {h("TURBO_GROUP"), kRight},
+                                       {h("GENERICMESSAGE"), 0},
                                        {h("321_GO_GROUP"), 0},         {h("WRONGWAYIMAGE"), 0}};
     const std::vector<Placed> dragSplit = {{h("SpeedometerGroup"), kLeft}, {0x87C38E97, kLeft},
                                            {h("RPM"), kRight},             {h("Shift_light"), kRight},
-                                           {h("Engine_Heat_Meter_Group"), kRight}, {h("SHIFT_GROUP"), 0},
+                                           {h("Engine_Heat_Meter_Group"), kRight}, {h("TURBO_GROUP"), kRight},
+                                           {h("SHIFT_GROUP"), 0},
                                            {h("GENERICMESSAGE"), 0}};
     return {
         {HudSingleRacePackage(),
@@ -98,6 +100,7 @@ std::vector<HudCase> Huds()
           {h("RPM"), kRight},
           {h("Shift_light"), kRight},
           {h("Engine_Heat_Meter_Group"), kRight},
+          {h("TURBO_GROUP"), kRight},
           {h("SHIFT_GROUP"), 0},
           {h("321_GO_GROUP"), 0},
           {h("GENERICMESSAGE"), 0}}},

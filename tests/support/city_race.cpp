@@ -14,6 +14,7 @@ using C = CityRaceLayout;
 using Q = QuickRaceLayout;
 
 const char *const kLine = "cr_race/finishline";
+const char *const kHandOver = "cr_race/handover";
 const char *const kRivals[C::kOpponents] = {"cr_rival_1", "cr_rival_2", "cr_rival_3"};
 
 constexpr float kNorth = CityRaceLayout::kNorth, kSouth = CityRaceLayout::kSouth, kWest = CityRaceLayout::kWest;
@@ -30,7 +31,7 @@ RaceDesc Race()
     race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
     race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
     race.checkpoints = CityRaceCornerGates(C::kWestX, C::kEastX, C::kSouthZ, C::kNorthZ, true);
-    race.children = {kLine};
+    race.children = {kLine, kHandOver};
     // Open to the quick race: the race-mode menu's circuits.
     race.initiallyUnlocked = false;
     race.availableQR = true;
@@ -87,6 +88,11 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
             .Set("Position", AttribValue::Of(UMath::Vector3{line.x, line.y, line.z}))
             .Set("Rotation", line.rotation)
             .Set("Width", line.width);
+        const RacePlace handOver = CityRacePlace(C::kWestX, C::kHandOverZ, kNorth, C::kGateWidth);
+        pack.Collection(Q::kBinVault, kHandOver, "trigger")
+            .Set("Position", AttribValue::Of(UMath::Vector3{handOver.x, handOver.y, handOver.z}))
+            .Set("Rotation", handOver.rotation)
+            .Set("Width", handOver.width);
         AddHandlers(pack);
         bin.races.push_back(Race());
         bin.worldRaces.push_back(C::kRace);
@@ -96,7 +102,7 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
 std::vector<uint8_t> CityRacePadScript()
 {
     ScriptedInputWriter pads;
-    pads.Comment("the player's pad: plugged in; after the countdown the gas, held over the start line")
+    pads.Comment("the player's pad: plugged in; after the countdown the gas, held to the hand-over before the first corner")
         .Plug(0, 0)
         .Press(C::kGasFrame, 0, "a");
     return pads.Bytes();

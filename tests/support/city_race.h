@@ -5,8 +5,9 @@
 // places on it far enough from the camera to come out unseen. It starts on the avenue's inner
 // northbound lane at z = 250, a short run before the first corner; the start line (the race's
 // finish marker and its gate "cr_race/finishline") lies at z = 258, and a checkpoint gate stands
-// just past each corner, across the whole street. The streets x = 100 and z = 200 cross the
-// loop's middle and are not the race's. It lives in the quick
+// just past each corner, across the whole street. An uncounted trigger across the street before
+// the first corner, "cr_race/handover", hands the player's car to its AI. The streets x = 100 and
+// z = 200 cross the loop's middle and are not the race's. It lives in the quick
 // race's bin and answers in its script states (support/quick_race_pack.h):
 //   "initial"   MStateEnter    cr_setup_enter: the field on the grid and the race's start
 //                              cut-scene (support/arrest_scene_writer.h)
@@ -18,8 +19,7 @@
 //               start line ends a lap once every gate of it was passed ("NotifyLapFinished"), and
 //               after the last lap finishes the racer ("NotifyRaceFinished"), which then drives on
 //               round the loop, sent gate to gate uncounted; the results follow once every racer is
-//               done. At the start line, on its way off the grid, the player's car goes to its AI
-//               ("ForceAIControl").
+//               done. At the hand-over the player's car goes to its AI ("ForceAIControl").
 //   "countdown", "racing", "finished"  MRestartRace cr_restart_...: the field back on the grid, the
 //               countdown again (QuickRaceGridRestartHandlers)
 //
@@ -27,8 +27,8 @@
 //   WriteFile(disc / CityRaceLayout::kPadScript, CityRacePadScript());
 //
 // The pad script drives the player's car off the grid once the countdown is over (gas held
-// through the countdown spins the wheels at the launch), straight up the avenue over the start
-// line: there the race hands it to its AI. Run as
+// through the countdown spins the wheels at the launch), straight up the avenue to the hand-over
+// before the first corner: there the race gives it to its AI. Run as
 //   citydrive --disc DIR --input DIR/circuit_pads.txt --config SkipFE=1 --config SkipFERaceID=cr.1.0
 //       --config SkipFENumAICars=3 ...
 #include "support/quick_race_pack.h"
@@ -55,6 +55,8 @@ struct CityRaceLayout
     // The corner gates stand this far from each crossing's centre, across the whole street.
     static constexpr float kGateFromCorner = 20.0f;
     static constexpr float kGateWidth = CityLayout::kBetweenBuildings;
+    // The hand-over, where the pad script's car goes to its AI: the approach to the first corner.
+    static constexpr float kHandOverZ = kNorthZ - kGateFromCorner;
     // A lap along the streets' centre lines, m.
     static constexpr float kLapLength = 2.0f * ((kEastX - kWestX) + (kNorthZ - kSouthZ));
     // The pad script's file on the disc, and the frame its gas goes down: a second after the

@@ -4,8 +4,8 @@
 -- line's 42 m, leaves a racer at full speed no road to brake on) and never two (a route two
 -- corners on may cut across the loop's middle streets). The last gate sends the racer on to the
 -- first, over the start line, which ends the lap once every gate of it was passed; after the last
--- lap it is the racer's finish. At the start line, on its way from the grid, the player's car goes
--- to its AI. The results follow once every racer is done, so the rivals still driving when the
+-- lap it is the racer's finish. At the hand-over before the first corner, uncounted, the player's
+-- car goes to its AI. The results follow once every racer is done, so the rivals still driving when the
 -- player finishes race on to the line. A racer that has done its laps drives on round the loop
 -- past the gates uncounted, its goal the next gate as before, so that it keeps to the race's
 -- streets.
@@ -25,6 +25,12 @@ function cr_racing_trigger(activity, message, vars)
     local raceLaps = activity.NumLaps
     local n = Game.GetRacerIndex(racer)
     if n < 1 then
+        return
+    end
+    if activity.handover == message.Sender then
+        if Game.RacerIsHuman(n) then
+            Game.ForceAIControl(0)
+        end
         return
     end
     local gates = activity.Checkpoint
@@ -49,14 +55,7 @@ function cr_racing_trigger(activity, message, vars)
             return
         end
     end
-    if activity.finishline ~= message.Sender then
-        return
-    end
-    if hit ~= gates.Count then
-        if laps == 0 and hit == 0 and Game.RacerIsHuman(n) then
-            Game.ForceAIControl(0)
-            Game.SetRacerGoal(n, gates[1])
-        end
+    if activity.finishline ~= message.Sender or hit ~= gates.Count then
         return
     end
     laps = laps + 1

@@ -6,8 +6,8 @@
 // frame's drawing) and the sound to a WAV file (the mixer's frames, on the console clock, run on the
 // stepping thread). The sound's loads hold the countdown back: the pad script's gas goes down after
 // the countdown (gas held through it spins the wheels at the launch: the straight-ahead pad then
-// runs the car wide of the first corner's gate, where the race hands it to its AI, and it never
-// finishes).
+// runs the car wide of the hand-over before the first corner, where the race gives it to its AI,
+// and it never finishes).
 // The program's start-up runs once per process, so this runs once (Iterations(1)), and the drawn
 // race (headless GL in place of the null back end, no PNG written) runs in a child process of its
 // own, started with --drawn DISC, over the first kDrawnFrames racing frames only (a drawn frame in

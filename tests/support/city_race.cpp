@@ -14,6 +14,7 @@ using C = CityRaceLayout;
 using Q = QuickRaceLayout;
 
 const char *const kLine = "cr_race/finishline";
+const char *const kHandOver = "cr_race/handover";
 const char *const kRivals[C::kOpponents] = {"cr_rival_1", "cr_rival_2", "cr_rival_3"};
 
 constexpr float kNorth = CityRaceLayout::kNorth, kSouth = CityRaceLayout::kSouth, kWest = CityRaceLayout::kWest;
@@ -29,8 +30,8 @@ RaceDesc Race()
     race.opponents.assign(std::begin(kRivals), std::end(kRivals));
     race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
     race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
-    race.checkpoints = CityRaceCornerGates();
-    race.children = {kLine};
+    race.checkpoints = CityRaceCornerGates(C::kWestX, C::kEastX, C::kSouthZ, C::kNorthZ, true);
+    race.children = {kLine, kHandOver};
     // Open to the quick race: the race-mode menu's circuits.
     race.initiallyUnlocked = false;
     race.availableQR = true;
@@ -62,14 +63,15 @@ RacePlace CityRacePlace(float x, float z, float rotation, float width)
 }
 
 // Clockwise: north up the west street, east along the north one, south down the east one and west
-// along the south one back to the avenue. The first gate stands on the approach to the first
-// corner, where the player's car reaches it; the others just past their corners, so that a racer
-// sent on to the next gate already has the corner before it on its route.
-std::vector<RacePlace> CityRaceCornerGates()
+// along the south one back to the avenue. A gate just past its corner gives a racer sent on to it
+// that corner on its route.
+std::vector<RacePlace> CityRaceCornerGates(float westX, float eastX, float southZ, float northZ, bool firstPast)
 {
     const float d = C::kGateFromCorner, w = C::kGateWidth;
-    return {CityRacePlace(C::kWestX, C::kNorthZ - d, kNorth, w), CityRacePlace(C::kEastX, C::kNorthZ - d, kSouth, w),
-            CityRacePlace(C::kEastX - d, C::kSouthZ, kWest, w), CityRacePlace(C::kWestX, C::kSouthZ + d, kNorth, w)};
+    const RacePlace first = firstPast ? CityRacePlace(westX + d, northZ, C::kEast, w)
+                                      : CityRacePlace(westX, northZ - d, kNorth, w);
+    return {first, CityRacePlace(eastX, northZ - d, kSouth, w), CityRacePlace(eastX - d, southZ, kWest, w),
+            CityRacePlace(westX, southZ + d, kNorth, w)};
 }
 
 QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
@@ -86,6 +88,11 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
             .Set("Position", AttribValue::Of(UMath::Vector3{line.x, line.y, line.z}))
             .Set("Rotation", line.rotation)
             .Set("Width", line.width);
+        const RacePlace handOver = CityRacePlace(C::kWestX, C::kHandOverZ, kNorth, C::kGateWidth);
+        pack.Collection(Q::kBinVault, kHandOver, "trigger")
+            .Set("Position", AttribValue::Of(UMath::Vector3{handOver.x, handOver.y, handOver.z}))
+            .Set("Rotation", handOver.rotation)
+            .Set("Width", handOver.width);
         AddHandlers(pack);
         bin.races.push_back(Race());
         bin.worldRaces.push_back(C::kRace);
@@ -95,7 +102,7 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
 std::vector<uint8_t> CityRacePadScript()
 {
     ScriptedInputWriter pads;
-    pads.Comment("the player's pad: plugged in; after the countdown the gas, held to the first corner's gate")
+    pads.Comment("the player's pad: plugged in; after the countdown the gas, held to the hand-over before the first corner")
         .Plug(0, 0)
         .Press(C::kGasFrame, 0, "a");
     return pads.Bytes();

@@ -123,7 +123,11 @@ RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     return race;
 }
 
-// The circuit's block, three laps, one racer out after each.
+// One block, three laps, one racer out after each.
+static_assert(CityRaceKindsLayout::kKnockoutLapLength ==
+                  2.0f * ((CityRaceKindsLayout::kKnockoutEastX - CityRaceLayout::kWestX) +
+                          (CityRaceLayout::kNorthZ - CityRaceKindsLayout::kKnockoutSouthZ)),
+              "the knockout's lap runs round its block");
 RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
     using C = CityRaceLayout;
@@ -133,11 +137,11 @@ RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &riva
     race.looping = true;
     race.numLaps = K::kKnockoutLaps;
     race.knockoutsPerLap = 1;
-    race.raceLength = K::kKnockoutLaps * C::kLapLength + (C::kLineZ - C::kStartZ);
+    race.raceLength = K::kKnockoutLaps * K::kKnockoutLapLength + (C::kLineZ - C::kStartZ);
     race.opponents = Rivals(pack, "ko_rival", K::kKnockoutOpponents, rivalCars);
     race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
     race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
-    race.checkpoints = CityRaceCornerGates();
+    race.checkpoints = CityRaceCornerGates(C::kWestX, K::kKnockoutEastX, K::kKnockoutSouthZ, C::kNorthZ, false);
     race.initiallyUnlocked = false;
     race.availableQR = true;
     Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));

@@ -5,9 +5,10 @@
 //                        three rivals abreast of the player, one in each other lane of the street
 //                        (the outer lane first, then the two southbound ones), those in the outer
 //                        lanes on the side of the lane nearer the middle
-//   "ko.1.0" knockout    the circuit's block (support/city_race.h), three laps (a custom race's
-//                        own count in their place), three rivals, the last racer out after each
-//                        lap
+//   "ko.1.0" knockout    the block between the streets x = 0 and 100 and z = 200 and 300, the
+//                        north-west quarter of the circuit's loop (support/city_race.h), from the
+//                        circuit's start over its start line; three laps (a custom race's own
+//                        count in their place), three rivals, the last racer out after each lap
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
 //                        the booths at z = 150 and 250 adds 4 s; no rivals
 //   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, up to
@@ -97,6 +98,8 @@ struct CityRaceKindsLayout
     static constexpr const char *kKnockoutEventID = "ko.1.0";
     static constexpr int kKnockoutLaps = 3;
     static constexpr int kKnockoutOpponents = 3;
+    static constexpr float kKnockoutEastX = 100.0f, kKnockoutSouthZ = 200.0f; // its west and north: the circuit's
+    static constexpr float kKnockoutLapLength = 400.0f; // m along the streets' centre lines
 
     static constexpr const char *kTollboothEventID = "tb.1.0";
     // The toll booth's and the speed trap's trigger templates (the booth's known by key alone).

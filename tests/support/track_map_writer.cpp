@@ -111,16 +111,22 @@ std::vector<TrackMapRoute> CityTrackMapRoutes()
     using Q = QuickRaceLayout;
     using C = CityRaceLayout;
     using K = CityRaceKindsLayout;
-    // The circuit's lap: north from its start on the west street, round the block by its corner
-    // gates (east along its north side, south, west along its south side) and back to the start.
+    // The circuit's and the knockout's laps: north from the start on the west street, round the
+    // loop by its corner gates (east along its north side, south, west along its south side) and
+    // back to the start.
     const std::vector<TrackMapPoint> lap = {{C::kWestX, C::kStartZ},
                                             {C::kWestX, C::kNorthZ},
                                             {C::kEastX, C::kNorthZ},
                                             {C::kEastX, C::kSouthZ},
                                             {C::kWestX, C::kSouthZ}};
+    const std::vector<TrackMapPoint> block = {{C::kWestX, C::kStartZ},
+                                              {C::kWestX, C::kNorthZ},
+                                              {K::kKnockoutEastX, C::kNorthZ},
+                                              {K::kKnockoutEastX, K::kKnockoutSouthZ},
+                                              {C::kWestX, K::kKnockoutSouthZ}};
     return {StreetRoute(Q::kEventID, 0.0f, Q::kStartZ, Q::kFinishZ),
             {C::kEventID, lap, true},
-            {K::kKnockoutEventID, lap, true},
+            {K::kKnockoutEventID, block, true},
             StreetRoute(K::kDragEventID, K::kStreetX, K::kStartZ, K::kDragLineZ),
             StreetRoute(K::kTollboothEventID, K::kStreetX, K::kStartZ, K::kTollboothLineZ),
             StreetRoute(K::kSpeedTrapEventID, K::kStreetX, K::kStartZ, K::kSpeedTrapLineZ),

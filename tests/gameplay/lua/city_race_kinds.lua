@@ -147,7 +147,7 @@ function dr_engine_blown(activity, message, vars)
     end
 end
 
--- Knockout: the circuit's gates in their order round the block, the race's laps; the line ends
+-- Knockout: its block's gates in their order round it, the race's laps; the line ends
 -- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
 -- knocked out, or through its last lap, counts nothing more: its car, where it stays in the world
 -- (the player's, which its AI drives; a rival's is deactivated), drives on round the block gate to gate

@@ -1,14 +1,21 @@
 -- A racer in a gate. The gates count in their order (vars keeps each racer's gates this lap and
--- laps done). A racer's goal is the next gate past a corner: the first gate, before the first
--- corner, is only counted, and on the last lap the last corner's gate sends the racer to the start
--- line. The start line ends the lap once every gate of it was passed, and after the last lap it
--- is the racer's finish. At the first gate the player's car goes to its AI. The results follow
--- once every racer is done, so the rivals still driving when the player finishes race on to the
--- line. A racer that has done its laps drives on round the block past the gates uncounted, its
--- goal the next gate past a corner as before, so that it keeps to the race's streets.
+-- laps done). Each gate stands just past a corner, and a racer's goal is always the next one: one
+-- corner ahead, so its route holds the corner before it (a goal just short of a corner, the start
+-- line's 42 m, leaves a racer at full speed no road to brake on) and never two (a route two
+-- corners on may cut across the loop's middle streets). The last gate sends the racer on to the
+-- first, over the start line, which ends the lap once every gate of it was passed; after the last
+-- lap it is the racer's finish. At the hand-over before the first corner, uncounted, the player's
+-- car goes to its AI. The results follow once every racer is done, so the rivals still driving when the
+-- player finishes race on to the line. A racer that has done its laps drives on round the loop
+-- past the gates uncounted, its goal the next gate as before, so that it keeps to the race's
+-- streets.
 --
 -- The laps are the race's own NumLaps: a custom race (the quick race's track options, SkipFE)
 -- writes the chosen count there, which the HUD and the results read too.
+
+local function NextGate(gates, i)
+    return gates[i < gates.Count and i + 1 or 1]
+end
 
 function cr_racing_trigger(activity, message, vars)
     local racer = message.Element
@@ -20,13 +27,19 @@ function cr_racing_trigger(activity, message, vars)
     if n < 1 then
         return
     end
+    if activity.handover == message.Sender then
+        if Game.RacerIsHuman(n) then
+            Game.ForceAIControl(0)
+        end
+        return
+    end
     local gates = activity.Checkpoint
     local hit = vars["gates" .. n] or 0
     local laps = vars["laps" .. n] or 0
     if laps >= raceLaps then
-        for i = 2, gates.Count do
+        for i = 1, gates.Count do
             if gates[i] == message.Sender then
-                Game.SetRacerGoal(n, gates[i < gates.Count and i + 1 or 2])
+                Game.SetRacerGoal(n, NextGate(gates, i))
             end
         end
         return
@@ -37,18 +50,7 @@ function cr_racing_trigger(activity, message, vars)
                 vars["gates" .. n] = i
                 -- Counted from 1: the record's count of checkpoints this lap follows it.
                 Game.NotifyCheckpointReached(racer, i)
-                if i == 1 then
-                    if Game.RacerIsHuman(n) then
-                        Game.ForceAIControl(0)
-                        Game.SetRacerGoal(n, gates[2])
-                    end
-                elseif i < gates.Count then
-                    Game.SetRacerGoal(n, gates[i + 1])
-                elseif laps + 1 < raceLaps then
-                    Game.SetRacerGoal(n, gates[2])
-                else
-                    Game.SetRacerGoal(n, activity.finishline)
-                end
+                Game.SetRacerGoal(n, NextGate(gates, i))
             end
             return
         end
@@ -63,8 +65,9 @@ function cr_racing_trigger(activity, message, vars)
     if laps < raceLaps then
         return
     end
+    -- The finish clears the racer's goal: it is sent on after it.
     Game.NotifyRaceFinished(racer)
-    Game.SetRacerGoal(n, gates[2])
+    Game.SetRacerGoal(n, gates[1])
     if Game.AllRacersDone() then
         -- Every racer quits its race here, its goal gone: until the photo finish stops the street
         -- it follows the road freely, a junction straight on.

@@ -143,6 +143,7 @@ class PostRaceMilestonesScreen : public MenuScreen
     void StartMilestoneDoneAnimations();
 
     FEImage *mpDataBigIcon;
+    // This pursuit's own total, from 0: the career's bounty before it is not in it.
     float mBountyEarned = 0.0f;
     bool mCopDestructionBountyShown = false;
     int mCurrMilestoneIndex = -1;

@@ -81,6 +81,13 @@ const std::vector<CareerRivalBin> &CareerLadder()
     return ladder;
 }
 
+float CareerEventStartZ(const CareerRivalBin &rung, int event)
+{
+    using C = CityCareerLayout;
+    return rung.bin == C::kFirstRivalBin && rung.eventStreets[event] == C::kEastStreetX ? C::kFirstRivalEastStartZ
+                                                                                         : C::kStartZ;
+}
+
 std::string CareerBossEventID(int bin)
 {
     using C = CityCareerLayout;
@@ -201,16 +208,16 @@ void RaceRestart(GameplayPackWriter &pack, const char *kindName, bool scripts)
                      scripts ? LuaChunk("race_restart") : std::vector<uint8_t>{});
 }
 
-// A sprint of the kind north up the street at streetX from the start to the line, its collection
+// A sprint of the kind north up the street at streetX from startZ to the line, its collection
 // "race_<stem>" with the line as its child "race_<stem>/finishline".
 RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, const char *eventID, float streetX,
-                float lineZ)
+                float lineZ, float startZ = C::kStartZ)
 {
     RaceDesc race(("race_" + Stem(eventID)).c_str(), eventID);
     race.parent = kind;
     race.type = "p2p";
-    race.raceLength = lineZ - C::kStartZ;
-    race.start = CityRacePlace(streetX + C::kInnerLaneOffset, C::kStartZ, kNorth);
+    race.raceLength = lineZ - startZ;
+    race.start = CityRacePlace(streetX + C::kInnerLaneOffset, startZ, kNorth);
     race.finish = CityRacePlace(streetX, lineZ, kNorth);
     race.children = {race.name + "/finishline"};
     race.initiallyUnlocked = false;
@@ -247,9 +254,9 @@ CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::st
 // The free-roam trigger that offers the race, on its start: an upright cylinder, so that the
 // player can stop in it and take the offer; it tells of the car leaving it too, which takes the
 // offer back.
-void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX)
+void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX, float startZ = C::kStartZ)
 {
-    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger", CityRacePlace(streetX, C::kStartZ, kNorth))
+    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger", CityRacePlace(streetX, startZ, kNorth))
         .Set("Radius", C::kEngageRadius)
         .Set("FireOnExit", 1)
         .Set("TargetActivity", CollectionKey(race.name.c_str()));
@@ -429,8 +436,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
     bin.requiredBounty = asks.bounty;
     for (size_t i = 0; i < eventStreets.size(); ++i)
     {
+        const float startZ = CareerEventStartZ(rung, static_cast<int>(i));
         RaceDesc race = Sprint(pack, kCareerVault, kEventTemplate, EventID(binNumber, i + 1).c_str(), eventStreets[i],
-                               C::kSprintLineZ);
+                               C::kSprintLineZ, startZ);
         RunOut(pack, race, eventStreets[i]);
         race.cash = C::kEventCash;
         race.reputation = C::kEventReputation;
@@ -438,9 +446,9 @@ RaceBinDesc RivalBin(GameplayPackWriter &pack, const CareerRivalBin &rung, const
         // A toll booth is the player's alone, against the clock.
         if (kind != CareerEventKind::kTollbooth)
             Opponent(pack, race, race.name + "_racer", rivalCars.at(i % rivalCars.size()), eventStreets[i],
-                     C::kStartZ - C::kEventRacerBehind);
+                     startZ - C::kEventRacerBehind);
         EventKindRules(pack, race, kind, eventStreets[i]);
-        EngageTrigger(pack, race, eventStreets[i]);
+        EngageTrigger(pack, race, eventStreets[i], startZ);
         bin.worldRaces.push_back(race.name);
         bin.races.push_back(race);
     }

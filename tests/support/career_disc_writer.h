@@ -8,8 +8,8 @@
 //           safehouse introduction begins (the free roam's start marker "career_safehouse", in
 //           "gpcore"). A career sits in bin 16 until they are done; bin 16 has no record, so a new
 //           profile's free roam has no bin, as without a career.
-//   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100), each against one racer
-//           and started at its engage trigger; the boss race "15.3.1" against the rival up the
+//   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100, from z =
+//           kFirstRivalEastStartZ), each against one racer and started at its engage trigger; the boss race "15.3.1" against the rival up the
 //           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race:
@@ -80,6 +80,10 @@ struct CityCareerLayout
     static constexpr float kInnerLaneOffset = 1.75f; // the inner northbound lane from a street's centre
     static constexpr float kOuterLaneOffset = 5.25f;
     static constexpr float kStartZ = 40.0f;
+    // The first rival's east sprint starts here instead, north of the crossing at z = 100: one of
+    // its bin's two sprints won opens the rival, so the other stays open in the later bins, whose
+    // east events start at kStartZ, and one start offers one event.
+    static constexpr float kFirstRivalEastStartZ = 130.0f;
     // An event's racer starts this far behind the player's car, in the outer lane, and passes a
     // car slow off the line on that side.
     static constexpr float kEventRacerBehind = 8.0f;
@@ -222,6 +226,9 @@ struct CareerRivalBin
 
 // The ladder from the first rival (bin 15) to the last (bin 1), one rung a bin in that order.
 const std::vector<CareerRivalBin> &CareerLadder();
+
+// Where the rung's event (from 0) starts on its street, its engage trigger there.
+float CareerEventStartZ(const CareerRivalBin &rung, int event);
 
 // The event ID of the bin's rival race: "<bin>.3.1", the last rival's kLastRivalRaceID.
 std::string CareerBossEventID(int bin);

@@ -39,6 +39,7 @@ constexpr uint32_t kButtonRow = 0xB8648412; // "BUTTON_ROW": the group of the fr
 // The panel's textures by the dialog's kind: information, alert, confirmation.
 constexpr uint32_t kInfoIcon = 0x1A7AFE27;
 constexpr uint32_t kAlertIcon = 0x6948E2B3;
+constexpr uint32_t kSetControllerPort = 0x1B91EBF4; // "SETCONTROLLERPORT"
 constexpr uint32_t kConfirmIcon = 0x39949433;
 // The engage-event dialog's objects: the panel, the race's icon and map, its kind and track, the
 // data rows (laps, distance, police, best time, average and top speed, cash) and the answers.
@@ -135,7 +136,13 @@ class Dialog
         lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
         FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
         unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
-        button.responses = {lit, unlit, FngMessage::ToGameWithSound(kButtonPressed)};
+        // The press first tells the screen which pad pressed it, so that its answer names that pad (a
+        // second player's answer is that player's, not the first pad's).
+        FngMessage pressed{kButtonPressed, {}, {}};
+        pressed.Command(MR_PostMessageToGame).Param(kSetControllerPort);
+        const FngMessage handedOn = FngMessage::ToGameWithSound(kButtonPressed);
+        pressed.responses.insert(pressed.responses.end(), handedOn.responses.begin(), handedOn.responses.end());
+        button.responses = {lit, unlit, pressed};
         ++mButtons;
     }
     // The screen starts with the button of this hash current, so that accept presses it.

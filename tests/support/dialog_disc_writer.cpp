@@ -28,6 +28,8 @@ constexpr uint32_t kLeaveScreen = 0x587C018B;   // "LEAVE_SCREEN"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1;  // "EXIT_COMPLETE"
 constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint32_t kBlurb = 0x1E2640FA;         // "MESSAGE_BLURB"
+// "SETCONTROLLERPORT": tells the dialog screen the pad of a press, which its answer carries.
+constexpr uint32_t kSetControllerPort = 0x1B91EBF4;
 // The buttons, their captions and the header are the card screens' (the same dialog objects).
 constexpr const uint32_t (&kButtons)[3] = kMemcardButtons;
 constexpr const uint32_t (&kButtonTexts)[3] = kMemcardButtonTexts;
@@ -39,7 +41,6 @@ constexpr uint32_t kButtonRow = 0xB8648412; // "BUTTON_ROW": the group of the fr
 // The panel's textures by the dialog's kind: information, alert, confirmation.
 constexpr uint32_t kInfoIcon = 0x1A7AFE27;
 constexpr uint32_t kAlertIcon = 0x6948E2B3;
-constexpr uint32_t kSetControllerPort = 0x1B91EBF4; // "SETCONTROLLERPORT"
 constexpr uint32_t kConfirmIcon = 0x39949433;
 // The engage-event dialog's objects: the panel, the race's icon and map, its kind and track, the
 // data rows (laps, distance, police, best time, average and top speed, cash) and the answers.

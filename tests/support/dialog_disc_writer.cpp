@@ -28,6 +28,8 @@ constexpr uint32_t kLeaveScreen = 0x587C018B;   // "LEAVE_SCREEN"
 constexpr uint32_t kExitComplete = 0xE1FDE1D1;  // "EXIT_COMPLETE"
 constexpr uint32_t kButtonPressed = 0x0C407210; // "BUTTON_PRESSED"
 constexpr uint32_t kBlurb = 0x1E2640FA;         // "MESSAGE_BLURB"
+// "SETCONTROLLERPORT": tells the dialog screen the pad of a press, which its answer carries.
+constexpr uint32_t kSetControllerPort = 0x1B91EBF4;
 // The buttons, their captions and the header are the card screens' (the same dialog objects).
 constexpr const uint32_t (&kButtons)[3] = kMemcardButtons;
 constexpr const uint32_t (&kButtonTexts)[3] = kMemcardButtonTexts;
@@ -135,7 +137,13 @@ class Dialog
         lit.Command(MR_SetScript).Param(FEHashUpper("HIGHLIGHT"));
         FngMessage unlit{FE_MSG_BUTTON_UNHIGHLIGHT, {}, {}};
         unlit.Command(MR_SetScript).Param(FEHashUpper("UNHIGHLIGHT"));
-        button.responses = {lit, unlit, FngMessage::ToGameWithSound(kButtonPressed)};
+        // The press first tells the screen which pad pressed it, so that its answer names that pad (a
+        // second player's answer is that player's, not the first pad's).
+        FngMessage pressed{kButtonPressed, {}, {}};
+        pressed.Command(MR_PostMessageToGame).Param(kSetControllerPort);
+        const FngMessage handedOn = FngMessage::ToGameWithSound(kButtonPressed);
+        pressed.responses.insert(pressed.responses.end(), handedOn.responses.begin(), handedOn.responses.end());
+        button.responses = {lit, unlit, pressed};
         ++mButtons;
     }
     // The screen starts with the button of this hash current, so that accept presses it.

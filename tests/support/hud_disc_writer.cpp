@@ -1400,6 +1400,15 @@ std::vector<TextureDesc> PauseIconTextures()
     return textures;
 }
 
+std::vector<TextureDesc> PauseMenuTextures()
+{
+    std::vector<TextureDesc> textures = PauseIconTextures();
+    // The in-game dialog box's panels by its kind.
+    for (TextureDesc &texture : DialogIconTextures())
+        textures.push_back(std::move(texture));
+    return textures;
+}
+
 TexturePackDesc HudRaceTexturePack()
 {
     TexturePackDesc pack;
@@ -1445,11 +1454,8 @@ TexturePackDesc HudRaceTexturePack()
         shape.alphaBlend = 1;
         pack.textures.push_back(shape);
     }
-    for (TextureDesc &icon : PauseIconTextures())
-        pack.textures.push_back(std::move(icon));
-    // The in-game dialog box's panels by its kind.
-    for (const TextureDesc &texture : DialogIconTextures())
-        pack.textures.push_back(texture);
+    for (TextureDesc &texture : PauseMenuTextures())
+        pack.textures.push_back(std::move(texture));
     // The reputation sheet's milestone and bounty entries, and the pursuit rewards' other icons,
     // which the HUD's milestone board shows too: blended by their colour's alpha, by which the board
     // dims a met milestone's icon (their texels are opaque).

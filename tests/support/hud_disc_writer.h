@@ -357,6 +357,9 @@ struct PauseLayout
 };
 FngPackage PauseMainPackage();
 std::vector<TextureDesc> PauseIconTextures();
+// What the pause menu and the in-game dialog box draw from, in every race HUD's texture pack: the
+// menu's icons and the dialog's panels by its kind.
+std::vector<TextureDesc> PauseMenuTextures();
 // "InGameBackground.fng": the backdrop that the first screen pushed in a race brings behind it, one
 // image (0x2716CDBF, the object the reputation sheets hide for their tutorial movies) in kRGB at
 // kAlpha (its texture, the race HUD pack's kTexture, blends), which dims the paused world; no pads,

@@ -1,5 +1,7 @@
 #include "support/hud_disc_writer.h"
 #include "support/hud_drag_disc_writer.h"
+#include "support/options_disc_writer.h"
+#include "support/render_writer.h"
 #include "ui/fe_types.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,22 @@ TEST(HudPackageTextures, EveryImageOfEachHudFindsItsTexture)
             const FngResource &resource = hud.package.resources[object.resourceIndex];
             EXPECT_TRUE(Holds(hud.packs, resource.name)) << where << " takes " << resource.name;
         }
+}
+
+// The pause menu, its dialog box, its options list and the paused street's backdrop are the same
+// screens in every race: each race HUD's pack holds what they draw from, or they draw nothing there.
+TEST(HudPackageTextures, EveryRaceHudPackHoldsThePauseMenusTextures)
+{
+    std::vector<TextureDesc> wanted = PauseMenuTextures();
+    for (const TextureDesc &icon : OptionsIconTextures())
+        wanted.push_back(icon);
+    wanted.push_back(SolidTexture(InGameBackgroundLayout::kTexture, 8, 255, 255, 255));
+    for (const TexturePackDesc &pack :
+         {HudRaceTexturePack(), HudDragTexturePack(), HudSplitScreenTexturePack(), HudDragSplitScreenTexturePack()})
+        for (const TextureDesc &texture : wanted)
+            EXPECT_TRUE(std::any_of(pack.textures.begin(), pack.textures.end(),
+                                    [&](const TextureDesc &t) { return TextureHashOf(t) == TextureHashOf(texture); }))
+                << pack.name << " lacks " << texture.name << " " << std::hex << TextureHashOf(texture);
 }
 } // namespace
 } // namespace testsupport

@@ -402,6 +402,23 @@ void JukeboxPanel(Builder &b)
     Panel(b, kJukeboxPanelLeft, top, kJukeboxPanelWidth, kPagePanelTop + kPagePanelHeight - top);
 }
 
+// A playlist row's backing ("MOUSE_REGION_<k+1>", which its slot highlights with its texts): the
+// cursor's band across the panel on the highlighted song, clear on the others.
+void JukeboxRowBand(Builder &b, int k, float rowY)
+{
+    constexpr size_t kPositionZ = 9;
+    FngObject &band = b.Image(FEHashUpper(("MOUSE_REGION_" + std::to_string(k + 1)).c_str()),
+                              kJukeboxPanelLeft + kJukeboxPanelWidth / 2.0f, rowY + kRowPitch / 2.0f,
+                              kJukeboxPanelWidth - 20.0f, kRowPitch - 2.0f);
+    band.data[0] = kRowCursor[2];
+    band.data[1] = kRowCursor[1];
+    band.data[2] = kRowCursor[0];
+    band.data[3] = 0;
+    band.data[kPositionZ] = FngFloatBits(4.0f);
+    band.scripts.push_back(ColourScript(FE_SCRIPT_HIGHLIGHT, kRowCursor));
+    band.scripts.push_back(ColourScript(FE_SCRIPT_UNHIGHLIGHT, kRowCursor, 0));
+}
+
 std::vector<uint8_t> OptionsPage(const char *name, const char *font, const char *white, int rows)
 {
     Builder b(name, font, white);
@@ -516,7 +533,8 @@ std::vector<uint8_t> Jukebox(const char *font)
     {
         const float y = static_cast<float>(kFirstRowY + k * kRowStep);
         for (int c = 0; c < 5; ++c)
-            b.Text(columns[c] + static_cast<uint32_t>(k), columnX[c], y);
+            Highlighted(b.Text(columns[c] + static_cast<uint32_t>(k), columnX[c], y));
+        JukeboxRowBand(b, k, y);
     }
     b.Text(0xCA74A2FA, 400, 40);
     JukeboxPanel(b);

@@ -371,6 +371,28 @@ void StrikePanel(MenuPackage &p)
     }
 }
 
+// The three performance bars of the car shown, right of the garage's car name: each a dark base
+// the bar's full length, the preview and the value's fill over it from the left, under its caption.
+void PerformanceBars(MenuPackage &p)
+{
+    const struct
+    {
+        const char *name, *caption;
+    } bars[] = {{"ACCELERATION", "ACCELERATION"}, {"TOPSPEED", "TOP SPEED"}, {"HANDLING", "HANDLING"}};
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::string name = bars[i].name;
+        const float top = static_cast<float>(kBarTop + i * kBarStep);
+        const float middle = static_cast<float>(kBarX + kBarLength / 2);
+        p.Caption(bars[i].caption, kBarX, top - 16);
+        p.Image(("BASE_" + name).c_str(), kBarBaseColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight, 1.3f)
+            .Image(("PREVIEWBAR_" + name).c_str(), kBarPreviewColour, middle, top + kBarHeight / 2.0f, kBarLength,
+                   kBarHeight, 1.2f)
+            .Image(("FILLBAR_" + name).c_str(), kBarFillColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight,
+                   1.1f);
+    }
+}
+
 // The car select has no backdrop: the garage and its car show through. Button 4 (Y) adds a strike
 // box in the career and lets the second player in at the split screen; button 5 (the C-stick up)
 // sells a career car.
@@ -391,24 +413,7 @@ std::vector<uint8_t> CarSelect()
     // The car lot's cash and the car's price after their captions, all empty elsewhere.
     p.Text(0xDC18C4D4, kCarLotCaptionX, 40).Text(0x1930B057, 440, 40);
     p.Text(0xB94139F4, kCarLotCaptionX, 70).Text(0x20C83C31, 440, 70);
-    // The three performance bars, each a dark base the bar's full length, the preview and the
-    // value's fill over it from the left, under its caption.
-    const struct
-    {
-        const char *name, *caption;
-    } bars[] = {{"ACCELERATION", "ACCELERATION"}, {"TOPSPEED", "TOP SPEED"}, {"HANDLING", "HANDLING"}};
-    for (int i = 0; i < 3; ++i)
-    {
-        const std::string name = bars[i].name;
-        const float top = static_cast<float>(kBarTop + i * kBarStep);
-        const float middle = static_cast<float>(kBarX + kBarLength / 2);
-        p.Caption(bars[i].caption, kBarX, top - 16);
-        p.Image(("BASE_" + name).c_str(), kBarBaseColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight, 1.3f)
-            .Image(("PREVIEWBAR_" + name).c_str(), kBarPreviewColour, middle, top + kBarHeight / 2.0f, kBarLength,
-                   kBarHeight, 1.2f)
-            .Image(("FILLBAR_" + name).c_str(), kBarFillColour, middle, top + kBarHeight / 2.0f, kBarLength, kBarHeight,
-                   1.1f);
-    }
+    PerformanceBars(p);
     // The list's name as the title, shown by the car lot's layouts and the quick race's (not the
     // safehouse's or My Cars', which have one list); the quick race's hint under it.
     p.Text(kCarListTitle, kCarLotTitleX, kCarLotTitleY)
@@ -467,6 +472,10 @@ std::vector<uint8_t> Brief()
     }
     p.Text(0xFE8FDBF7, 40, 400)                             // the drawn car's unlock
         .Caption(FEHashUpper("BRIEF_PROMPT"), "A RACE   B BACK", 40, 440); // the pads that answer here
+    // The drawn car's badge top right, above the car, and its performance as the car select shows it.
+    p.Image(0xB05DD708, kWhite, kBriefBadgeX + kBadgeWidth / 2, kBadgeY + kBadgeHeight / 2, kBadgeWidth, kBadgeHeight)
+        .Untextured();
+    PerformanceBars(p);
     return p.Chunk();
 }
 // The challenge series: its title over a dark backdrop behind the 4 x 3 grid of race icons (each

@@ -38,6 +38,7 @@ constexpr uint8_t kLockColour[3] = {250, 200, 0};
 constexpr uint32_t kAcceptGroup = 0x7379349B;
 // The car's badge (its name on a plate, kBadgePlate with a kBadgeRim rim), its top-left corner.
 constexpr int kBadgeX = 40, kBadgeY = 8, kBadgeWidth = 128, kBadgeHeight = 24;
+constexpr int kBriefBadgeX = 460; // the quick-play brief's, clear of its title
 constexpr uint8_t kBadgePlate[3] = {30, 30, 45};
 constexpr uint8_t kBadgeRim[3] = {200, 200, 210};
 // The performance bars: acceleration, top speed and handling, from the left at kBarX, the first

@@ -44,11 +44,6 @@ void Records(ChunkWriter &w, uint32_t id, const std::vector<T> &records, size_t 
     w.End();
 }
 
-uint32_t HashOf(const TextureDesc &t)
-{
-    return t.nameHash != 0 ? t.nameHash : bStringHash(t.name.c_str());
-}
-
 int32_t ImageSizeOf(const TextureDesc &t)
 {
     return t.imageSize >= 0 ? t.imageSize : static_cast<int32_t>(t.image.size());
@@ -58,7 +53,7 @@ std::vector<TextureDesc> Sorted(const TexturePackDesc &pack)
 {
     std::vector<TextureDesc> textures = pack.textures;
     std::stable_sort(textures.begin(), textures.end(),
-                     [](const TextureDesc &a, const TextureDesc &b) { return HashOf(a) < HashOf(b); });
+                     [](const TextureDesc &a, const TextureDesc &b) { return TextureHashOf(a) < TextureHashOf(b); });
     return textures;
 }
 
@@ -66,7 +61,7 @@ TextureInfo Info(const TextureDesc &t, int32_t imagePlacement, int32_t palettePl
 {
     TextureInfo info{};
     strncpy(info.DebugName, t.name.c_str(), sizeof(info.DebugName) - 1);
-    info.NameHash = HashOf(t);
+    info.NameHash = TextureHashOf(t);
     info.ImageParentHash = t.imageParent.empty() ? 0 : bStringHash(t.imageParent.c_str());
     info.ImagePlacement = imagePlacement;
     info.PalettePlacement = t.palette.empty() ? -1 : palettePlacement;
@@ -115,12 +110,12 @@ void HeaderContainer(ChunkWriter &w, const TexturePackDesc &pack, bool withTextu
     }
     std::vector<TextureIndexEntry> index;
     for (const TextureDesc &t : textures)
-        index.push_back(TextureIndexEntry{HashOf(t), nullptr});
+        index.push_back(TextureIndexEntry{TextureHashOf(t), nullptr});
     Records(w, BCHUNK_TEXTURE_INDEX, index);
     std::vector<uint32_t> stream;
     for (const TextureDesc &t : textures)
     {
-        uint32_t entry[6] = {HashOf(t), 0, 0, 0, 0, 0};
+        uint32_t entry[6] = {TextureHashOf(t), 0, 0, 0, 0, 0};
         stream.insert(stream.end(), entry, entry + 6);
     }
     Records(w, BCHUNK_TEXTURE_STREAM_ENTRIES, stream);
@@ -153,6 +148,11 @@ void VRAMData(ChunkWriter &w, const TexturePackDesc &pack)
     w.End();
 }
 } // namespace
+
+uint32_t TextureHashOf(const TextureDesc &t)
+{
+    return t.nameHash != 0 ? t.nameHash : bStringHash(t.name.c_str());
+}
 
 TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint8_t g, uint8_t b)
 {
@@ -246,7 +246,7 @@ std::vector<PlacedTexture> PlaceTextures(const TexturePackDesc &pack)
     for (const TextureDesc &t : Sorted(pack))
     {
         PlacedTexture p;
-        p.hash = HashOf(t);
+        p.hash = TextureHashOf(t);
         if (t.imagePlacement >= 0)
         {
             // Recorded only: the pack data holds nothing there.

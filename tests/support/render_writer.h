@@ -48,6 +48,8 @@ struct TextureDesc
 
 // A size x size RGB5A3 texture of one colour, with no mip maps.
 TextureDesc SolidTexture(const std::string &name, uint16_t size, uint8_t r, uint8_t g, uint8_t b);
+// The hash a texture is found by: its own nameHash, else its name's.
+uint32_t TextureHashOf(const TextureDesc &t);
 // A size x size RGB5A3 texture of one colour with a pattern in a second: every `period`-th row
 // and column (a grid of lines, as paving or windows), or with period 0 none. Its mean colour is
 // the blend of the two by their share of the texels.

@@ -276,8 +276,8 @@ function tb_time_expired(activity, message, vars)
     ChangeState("finished")
 end
 
--- Speed trap: each trap a racer passes scores its speed (km/h) as points; the player's finish
--- ends the race, and the rivals still driving are scored for the rest of their way.
+-- Speed trap: each trap a racer passes scores its speed (km/h) as points; the players' finish (the
+-- second's of two) ends the race, and the rivals still driving are scored for the rest of their way.
 function st_setup_enter(activity, message, vars)
     SetUp(activity)
 end
@@ -304,7 +304,8 @@ function st_racing_trigger(activity, message, vars)
         return
     end
     Game.NotifyRaceFinished(racer)
-    if Game.RacerIsHuman(n) then
+    -- In a two-player race the first player over the line waits for the other, who races on.
+    if Game.RacerIsHuman(n) and Game.AllHumanPlayersDone() then
         -- The rivals still driving are finalised (their overtime off their points) and everyone
         -- is placed by points again before the results.
         Game.CalculateRanking(racer, n)

@@ -25,6 +25,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -58,16 +59,23 @@ class OneCopRoadBlock : public Sim::Activity, public IRoadBlock
     {
         flat = distance;
         *nearest = mCop;
+        if (!queue.empty())
+        {
+            *nearest = queue.front();
+            queue.erase(queue.begin());
+        }
         return distance;
     }
     int GetNumSpikeStrips() const override { return 0; }
-    bool IsPerpCheating() const override { return false; }
+    bool IsPerpCheating() const override { return cheating; }
     const VehicleList &GetVehicles() const override { std::abort(); }
     const SmackableList &GetSmackables() const override { std::abort(); }
     IVehicle *IsComprisedOf(HSIMABLE__ *) override { return nullptr; }
 #pragma GCC diagnostic pop
 
     float distance = 500.0f; // m
+    bool cheating = false;
+    std::vector<IVehicle *> queue; // nearest cops the next asks answer, one each, before the own cop
 
   private:
     IVehicle *mCop;
@@ -201,6 +209,67 @@ TEST_F(PursuitTest, AttachingThePerpetratorRaisesItsHeatToTheBaseAndStartsAPlaye
     EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mNumCopsDestroyed, 0);
     EXPECT_EQ(PostRacePursuitScreen::mPursuitData.mExitToSafehouse, 1);
     PostRacePursuitScreen::mPursuitData.mExitToSafehouse = 0;
+}
+
+TEST_F(PursuitTest, AttachingAHotterPerpetratorKeepsItsHeat)
+{
+    Start();
+    const int car = AddPerp(kOrigin);
+    Perp()->heat = 3.5f;
+    OpenPursuit(car);
+    EXPECT_EQ(Perp()->heat, 3.5f);
+}
+
+// With two cops still needed the spacing stays the full one.
+TEST_F(PursuitTest, TwoCopsNeededAreSpacedTheFullTime)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.TimeBetweenFirstFourSpawn = 3.0f;
+    level.TimeBetweenCopSpawn = 6.0f;
+    level.FullEngagementCopCount = 5;
+    level.cops = {{kCopCar, 5, 0}};
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin));
+    std::vector<int> cops;
+    for (int i = 0; i < 5; ++i)
+        cops.push_back(AddCop(East(30.0f + 5.0f * static_cast<float>(i))));
+    for (int i = 0; i < 3; ++i)
+        Join(cops[i]);
+    RunFor(3.5f);
+    ASSERT_NE(pursuit->CopRequest(), nullptr);
+    ASSERT_EQ(pursuit->GetNumCopsNeeded(), 2);
+    std::vector<float> spacing;
+    for (int i = 3; i < 5; ++i)
+    {
+        Join(cops[i]);
+        spacing.push_back(pursuit->GetSpawnCopTimer());
+    }
+    EXPECT_EQ(spacing, (std::vector<float>{6.0f, 6.0f}));
+}
+
+// In cool-down a chase asks only for its level's patrol cars, not for the wave.
+TEST_F(PursuitTest, InCoolDownTheCopCountsAreThePatrolCars)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.cops = {{"copa", 5, 0}};
+    level.FullEngagementCopCount = 4;
+    level.NumPatrolCars = 1;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(60.0f));
+    Join(cop);
+    CopCountRecord records[AIPursuit::kMaxCopCountRecords];
+    int count = 0;
+    Tick();
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 4u);
+    Cop(cop)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 1u);
 }
 
 TEST_F(PursuitTest, TheFirstThreeCopsSpaceFastThenEverySecondSpacingIsShortWhileMoreThanTwoAreNeeded)
@@ -340,6 +409,26 @@ TEST_F(PursuitTest, ARoadBlockRollShowsAtTheNextOpportunityEightToTwelveSecondsL
     roadBlock->Release();
 }
 
+// Each road-block opportunity sets the next 8 to 12 s away, spread over the four seconds.
+TEST_F(PursuitTest, RoadBlockOpportunitiesComeEightToTwelveSecondsApart)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    Join(AddCop(East(40.0f))); // too far to bust
+    float shortest = 100.0f, longest = 0.0f;
+    for (int opportunity = 0; opportunity < 8; ++opportunity)
+    {
+        while (pursuit->GetRoadBlockTimer() >= 0.0f)
+            Tick();
+        pursuit->RequestRoadBlock();
+        shortest = std::min(shortest, pursuit->GetRoadBlockTimer());
+        longest = std::max(longest, pursuit->GetRoadBlockTimer());
+    }
+    EXPECT_GE(shortest, 8.0f);
+    EXPECT_LE(longest, 12.0f);
+    EXPECT_GT(longest - shortest, 1.0f);
+}
+
 // Four cops of one type east of the target, two of them wanted.
 struct FleeCase
 {
@@ -436,6 +525,28 @@ TEST_F(PursuitTest, AdjustedCountsShareTheWaveAmongTheTypesAndKeepTheHelicopterR
     EXPECT_EQ(records[1].Count, 1u);
 }
 
+// Without a player's chase an AI racer's pursuit fields at most three cops, with one two.
+TEST_F(PursuitTest, AnAIRacersPursuitAsksForAtMostThreeCops)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.cops = {{"copa", 10, 0}};
+    level.FullEngagementCopCount = 10;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin, false));
+    pursuit->LockInPursuitAttribs();
+    CopCountRecord records[AIPursuit::kMaxCopCountRecords];
+    int count = 0;
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 3u);
+    // While the player is chased too, at most two.
+    coptest::FakeCopMgr manager;
+    manager.playerPursuitActive = true;
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 2u);
+}
+
 TEST_F(PursuitTest, ACopRequestIsAWeightedPickAmongTheTypesStillNeeded)
 {
     testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
@@ -459,6 +570,20 @@ TEST_F(PursuitTest, ACopRequestIsAWeightedPickAmongTheTypesStillNeeded)
     EXPECT_EQ(picks.count("copheli"), 0u); // no helicopter before its timer and the support delay
     EXPECT_NEAR(picks["copb"] / 800.0, 0.75, 0.06);
     EXPECT_NEAR(picks["copa"] / 800.0, 0.25, 0.06);
+}
+
+// A level that wants only a helicopter gets it once the pursuit is 10 s old.
+TEST_F(PursuitTest, TheHelicopterIsRequestedNoSoonerThanTenSecondsIn)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.cops = {{"copheli", 1, 0}};
+    Start(level, {kCopCar, "copheli"});
+    OpenPursuit(AddPerp(kOrigin));
+    Join(AddCop(East(30.0f)));
+    RunFor(9.5f);
+    EXPECT_EQ(pursuit->CopRequest(), nullptr);
+    RunFor(0.6f);
+    EXPECT_STREQ(pursuit->CopRequest(), "copheli");
 }
 
 TEST_F(PursuitTest, ASupportVehicleNearByIsNoEngagedCopOfTheWave)
@@ -531,6 +656,46 @@ TEST_F(PursuitTest, SpikesPullTheRoadBlocksNearestCopIntoThePursuitOnce)
     pursuit->SpikesHit(scenario->AI(perp));
     EXPECT_EQ(pursuit->GetNumCops(), 1);
     EXPECT_EQ(Cop(cop)->pursuits, 1);
+    pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
+    roadBlock->Release();
+}
+
+// Spikes pull three of the road block's cops in, the nearest each time, and only the first spikes.
+TEST_F(PursuitTest, SpikesPullUpToThreeRoadBlockCopsIn)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    OneCopRoadBlock *roadBlock = new OneCopRoadBlock(Vehicle(AddCop(East(25.0f))));
+    for (float x : {30.0f, 35.0f, 40.0f, 45.0f})
+        roadBlock->queue.push_back(Vehicle(AddCop(East(x))));
+    pursuit->AddRoadBlock(roadBlock);
+    pursuit->SpikesHit(scenario->AI(perp));
+    EXPECT_EQ(pursuit->GetNumCops(), 3);
+    pursuit->SpikesHit(scenario->AI(perp)); // once per road block
+    EXPECT_EQ(pursuit->GetNumCops(), 3);
+    pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
+    roadBlock->Release();
+}
+
+// A perpetrator loitering at a road block pulls its nearest cop into the chase, and into the
+// wave, once.
+TEST_F(PursuitTest, ACheatingPerpetratorPullsTheRoadBlocksNearestCopInOnce)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(25.0f));
+    OneCopRoadBlock *roadBlock = new OneCopRoadBlock(Vehicle(cop));
+    roadBlock->distance = 25.0f;
+    pursuit->AddRoadBlock(roadBlock);
+    Tick();
+    const int wave = pursuit->GetNumCopsInWave();
+    EXPECT_EQ(pursuit->GetNumCops(), 0);
+    roadBlock->cheating = true;
+    Tick();
+    EXPECT_EQ(pursuit->GetNumCops(), 1);
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), wave + 1);
+    RunFor(2.0f);
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), wave + 1);
     pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
     roadBlock->Release();
 }
@@ -655,5 +820,8 @@ TEST_F(PursuitTest, TheCostToTheStateWeighsEveryCount)
     // 2000 helicopter + 500 road block + 250 damaged + 500 traffic + 250 strip + 2 x 225 heli strips
     // + 250 car + 450 support + 150 property.
     EXPECT_EQ(pursuit->CalcTotalCostToState(), 2000 + 500 + 250 + 500 + 250 + 450 + 250 + 450 + 150);
+    const int before = pursuit->CalcTotalCostToState();
+    pursuit->IncNumCopsDestroyed(Vehicle(scenario->VehicleCount() - 3));
+    EXPECT_EQ(pursuit->CalcTotalCostToState(), before + 5000); // a destroyed cop
 }
 } // namespace

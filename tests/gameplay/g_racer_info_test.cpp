@@ -290,6 +290,7 @@ class RacerTest : public testsupport::GameplayTest
     // speed trap charges. "2.1.0": a drag race. "3.1.0": a three-lap circuit there and back.
     // "5.1.0": a speed trap as far as the point to point, whose rivals still driving at the end
     // lose 10 points a second of their projected overtime.
+    // "6.1.0": a race that starts a quarter of the way along.
     void Build()
     {
         testsupport::GameplayPackWriter pack;
@@ -320,7 +321,9 @@ class RacerTest : public testsupport::GameplayTest
         trap.finish = {1000.0f, 0.0f, 0.0f, 0.0f};
         trap.rankByPoints = true;
         trap.overtimePenaltyPerSec = 10.0f;
-        bin.races = {p2p, drag, circuit, boss, trap};
+        RaceDesc later("race_h", "6.1.0");
+        later.startPercent = 0.25f;
+        bin.races = {p2p, drag, circuit, boss, trap, later};
         testsupport::AddRaceBin(pack, bin);
         pack.Collection("gpcore", "named", "character").Set("RacerName", testsupport::AttribValue::String("RIVAL_ACE"));
         PutPack(pack);
@@ -445,6 +448,38 @@ TEST_F(RacerTest, ZeroToSixtyIsTakenWhenTheTopSpeedReachesSixtyMilesAnHour)
     EXPECT_FLOAT_EQ(r.GetZeroToSixtyTime(), 5.0f);
 }
 
+// A quarter mile is 402.3 m: 400 m driven is short of it.
+TEST_F(RacerTest, TheQuarterMileIsTakenOnceFourHundredAndTwoMetresAreDriven)
+{
+    Build();
+    Status("1.1.0");
+    RaceCar car;
+    GRacerInfo &r = AddAi(mAce, car);
+    r.StartRace();
+    car.car.velocity = {0.0f, 0.0f, 20.0f};
+    r.mRaceTimer.SetTime(20.0f);
+    r.Update(20.0f);
+    EXPECT_EQ(r.GetQuarterMileTime(), 0.0f);
+    r.mRaceTimer.SetTime(20.5f);
+    r.Update(0.25f);
+    EXPECT_FLOAT_EQ(r.GetQuarterMileTime(), 20.5f);
+    r.mRaceTimer.SetTime(30.0f);
+    r.Update(1.0f); // taken once
+    EXPECT_FLOAT_EQ(r.GetQuarterMileTime(), 20.5f);
+}
+
+// The HUD's progress starts at the race's start percentage.
+TEST_F(RacerTest, TheHudsProgressStartsAtTheRacesStartPercentage)
+{
+    Build();
+    Status("6.1.0");
+    RaceCar car;
+    GRacerInfo &r = AddAi(mAce, car);
+    EXPECT_FLOAT_EQ(r.GetHudPctRaceComplete(), 25.0f);
+    r.mPctRaceComplete = 40.0f;
+    EXPECT_FLOAT_EQ(r.GetHudPctRaceComplete(), 25.0f + 40.0f * 0.75f);
+}
+
 TEST_F(RacerTest, LaterLapsOfACircuitCountFromTheFinish)
 {
     Build();
@@ -534,6 +569,14 @@ TEST_F(RacerTest, AnUnfinishedAIRacerGetsAProjectedTimeAndSplits)
     r.FinalizeRaceStats();
     EXPECT_FLOAT_EQ(r.GetRaceTime(), 120.0f);
 
+    // One that took no split gets the first at a fifth of its projected time.
+    RaceCar third;
+    GRacerInfo &untaken = AddAi(mBob, third);
+    untaken.mPctRaceComplete = 50.0f;
+    untaken.mRaceTimer.SetTime(60.0f);
+    untaken.FinalizeRaceStats();
+    EXPECT_FLOAT_EQ(untaken.GetSplitTime(0), 24.0f);
+
     // One over the line before the end keeps its own time.
     RaceCar second;
     GRacerInfo &over = AddAi(mAce, second);
@@ -582,6 +625,17 @@ TEST_F(RacerTest, AnAIRacerOfACircuitGetsItsOpenLapTime)
     r.FinalizeRaceStats();
     EXPECT_FLOAT_EQ(status.GetLapTime(1, 0, false), 140.0f - 50.0f);
     EXPECT_EQ(status.GetLapTime(2, 0, false), 0.0f);
+
+    // With every lap timed, the lap it was on takes the rest.
+    RaceCar second;
+    GRacerInfo &all = AddAi(mBob, second);
+    for (unsigned int lap = 0; lap < 3; ++lap)
+        status.SetLapTime(lap, 1, 30.0f);
+    all.mLapsCompleted = 2;
+    all.mPctRaceComplete = 50.0f;
+    all.mRaceTimer.SetTime(70.0f);
+    all.FinalizeRaceStats();
+    EXPECT_FLOAT_EQ(status.GetLapTime(2, 1, false), 140.0f - 90.0f);
 }
 
 TEST_F(RacerTest, AKnockedOutRacerKeepsItsTimesAtTheKnockOut)

@@ -429,8 +429,9 @@ TEST_F(RacerTest, UpdateSumsTheDrivingAndMeasuresTheRouteFromTheNextCheckpoint)
     }
 }
 
-// Sixty miles an hour is 26.82 m/s: the time is taken the first tick the top speed reaches it.
-TEST_F(RacerTest, ZeroToSixtyIsTakenWhenTheTopSpeedReachesSixtyMilesAnHour)
+// Sixty miles an hour is 26.82 m/s: the time is taken the first tick the top speed reaches it;
+// the quarter mile's the first tick the distance does.
+TEST_F(RacerTest, ZeroToSixtyAndTheQuarterMileAreTakenTheFirstTickTheyAreReached)
 {
     Build();
     Status("1.1.0");
@@ -438,34 +439,24 @@ TEST_F(RacerTest, ZeroToSixtyIsTakenWhenTheTopSpeedReachesSixtyMilesAnHour)
     GRacerInfo &r = AddAi(mAce, car);
     r.StartRace();
     car.ai.remaining = 100.0f;
-    car.car.velocity = {0.0f, 0.0f, 26.7f};
-    r.mRaceTimer.SetTime(4.0f);
-    r.Update(0.1f);
-    EXPECT_EQ(r.GetZeroToSixtyTime(), 0.0f);
-    car.car.velocity = {0.0f, 0.0f, 26.9f};
-    r.mRaceTimer.SetTime(5.0f);
-    r.Update(0.1f);
-    EXPECT_FLOAT_EQ(r.GetZeroToSixtyTime(), 5.0f);
-}
-
-// A quarter mile is 402.3 m: 400 m driven is short of it.
-TEST_F(RacerTest, TheQuarterMileIsTakenOnceFourHundredAndTwoMetresAreDriven)
-{
-    Build();
-    Status("1.1.0");
-    RaceCar car;
-    GRacerInfo &r = AddAi(mAce, car);
-    r.StartRace();
-    car.car.velocity = {0.0f, 0.0f, 20.0f};
-    r.mRaceTimer.SetTime(20.0f);
-    r.Update(20.0f);
-    EXPECT_EQ(r.GetQuarterMileTime(), 0.0f);
-    r.mRaceTimer.SetTime(20.5f);
-    r.Update(0.25f);
-    EXPECT_FLOAT_EQ(r.GetQuarterMileTime(), 20.5f);
-    r.mRaceTimer.SetTime(30.0f);
-    r.Update(1.0f); // taken once
-    EXPECT_FLOAT_EQ(r.GetQuarterMileTime(), 20.5f);
+    // A tick at a speed (m/s) and clock (s), for dt (s); both times after it. 401.4 m driven is short
+    // of the quarter mile's 402.3 m; each time is taken once.
+    const struct
+    {
+        float speed, clock, dt, zeroToSixty, quarterMile;
+    } ticks[] = {{26.7f, 4.0f, 0.1f, 0.0f, 0.0f},
+                 {26.9f, 5.0f, 0.1f, 5.0f, 0.0f},
+                 {20.0f, 20.0f, 19.8f, 5.0f, 0.0f},
+                 {20.0f, 20.5f, 0.25f, 5.0f, 20.5f},
+                 {30.0f, 30.0f, 1.0f, 5.0f, 20.5f}};
+    for (const auto &tick : ticks)
+    {
+        car.car.velocity = {0.0f, 0.0f, tick.speed};
+        r.mRaceTimer.SetTime(tick.clock);
+        r.Update(tick.dt);
+        EXPECT_FLOAT_EQ(r.GetZeroToSixtyTime(), tick.zeroToSixty) << tick.clock;
+        EXPECT_FLOAT_EQ(r.GetQuarterMileTime(), tick.quarterMile) << tick.clock;
+    }
 }
 
 // The HUD's progress starts at the race's start percentage.

@@ -14,6 +14,7 @@
 #include "police/iroad_block.h"
 #include "police/pursuit_fixture.h"
 #include "sim/isimable.h"
+#include "support/cop_mgr_fake.h"
 #include "support/report_log.h"
 #include "world/road_nav.h"
 
@@ -132,6 +133,8 @@ struct HeatRangeCase
     bool vaultRace = false;
     bool epic = false;
     float maxHeatLevel = 0.0f;
+    bool worldHeat = false; // the race's own range: its forced heat to its maximum
+    int forceHeat = 0;
 };
 
 class PursuitHeatRangeTest : public PursuitTest, public ::testing::WithParamInterface<HeatRangeCase>
@@ -143,11 +146,17 @@ TEST_P(PursuitHeatRangeTest, ComesFromTheRaceContext)
     const HeatRangeCase c = GetParam();
     if (c.vaultRace)
         moreVault = [c](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault) {
-            schema.Class("gameplay").Field("IsEpicPursuitRace", "int").Field("MaxHeatLevel", "float");
+            schema.Class("gameplay")
+                .Field("IsEpicPursuitRace", "int")
+                .Field("MaxHeatLevel", "float")
+                .Field("UseWorldHeat", "int")
+                .Field("ForceHeatLevel", "int");
             vault.ExportClass("gameplay");
             vault.Collection("gameplay", "heatrace")
                 .Set("IsEpicPursuitRace", c.epic ? 1 : 0)
-                .Set("MaxHeatLevel", c.maxHeatLevel);
+                .Set("MaxHeatLevel", c.maxHeatLevel)
+                .Set("UseWorldHeat", c.worldHeat ? 1 : 0)
+                .Set("ForceHeatLevel", c.forceHeat);
         };
     Start();
     std::optional<GRaceParameters> race;
@@ -186,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Contexts, PursuitHeatRangeTest,
                              HeatRangeCase{"OnlineRaceBelowTheBinsMaximum", GRace::kRaceContext_Online, std::nullopt,
                                            0.0f, 4.0f, true, false, 4.0f},
                              HeatRangeCase{"OnlineRaceAboveTheBinsMaximum", GRace::kRaceContext_Online, std::nullopt,
-                                           0.0f, 10.0f, true, false, 12.0f}),
+                                           0.0f, 10.0f, true, false, 12.0f},
+                             HeatRangeCase{"OnlineRaceOfItsOwnHeat", GRace::kRaceContext_Online, std::nullopt, 3.0f,
+                                           4.0f, true, false, 4.0f, true, 3}),
                          [](const ::testing::TestParamInfo<HeatRangeCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTest, AttachingThePerpetratorRaisesItsHeatToTheBaseAndStartsAPlayerChase)
@@ -218,33 +229,6 @@ TEST_F(PursuitTest, AttachingAHotterPerpetratorKeepsItsHeat)
     Perp()->heat = 3.5f;
     OpenPursuit(car);
     EXPECT_EQ(Perp()->heat, 3.5f);
-}
-
-// With two cops still needed the spacing stays the full one.
-TEST_F(PursuitTest, TwoCopsNeededAreSpacedTheFullTime)
-{
-    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
-    level.TimeBetweenFirstFourSpawn = 3.0f;
-    level.TimeBetweenCopSpawn = 6.0f;
-    level.FullEngagementCopCount = 5;
-    level.cops = {{kCopCar, 5, 0}};
-    Start(level);
-    OpenPursuit(AddPerp(kOrigin));
-    std::vector<int> cops;
-    for (int i = 0; i < 5; ++i)
-        cops.push_back(AddCop(East(30.0f + 5.0f * static_cast<float>(i))));
-    for (int i = 0; i < 3; ++i)
-        Join(cops[i]);
-    RunFor(3.5f);
-    ASSERT_NE(pursuit->CopRequest(), nullptr);
-    ASSERT_EQ(pursuit->GetNumCopsNeeded(), 2);
-    std::vector<float> spacing;
-    for (int i = 3; i < 5; ++i)
-    {
-        Join(cops[i]);
-        spacing.push_back(pursuit->GetSpawnCopTimer());
-    }
-    EXPECT_EQ(spacing, (std::vector<float>{6.0f, 6.0f}));
 }
 
 // In cool-down a chase asks only for its level's patrol cars, not for the wave.
@@ -282,31 +266,39 @@ TEST_F(PursuitTest, TheFirstThreeCopsSpaceFastThenEverySecondSpacingIsShortWhile
     Start(level);
     OpenPursuit(AddPerp(kOrigin));
     std::vector<int> cops;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 10; ++i)
         cops.push_back(AddCop(East(30.0f + 5.0f * static_cast<float>(i))));
-    std::vector<float> spacing;
-    for (int i = 0; i < 3; ++i)
-    {
-        Join(cops[i]);
-        spacing.push_back(pursuit->GetSpawnCopTimer());
-    }
-    EXPECT_EQ(spacing, (std::vector<float>{3.0f, 3.0f, 3.0f}));
+    size_t joined = 0;
+    // The spawn timers the next n cops joining leave.
+    const auto join = [&](int n) {
+        std::vector<float> spacing;
+        for (int i = 0; i < n; ++i)
+        {
+            Join(cops[joined++]);
+            spacing.push_back(pursuit->GetSpawnCopTimer());
+        }
+        return spacing;
+    };
+    EXPECT_EQ(join(3), (std::vector<float>{3.0f, 3.0f, 3.0f}));
 
     RunFor(3.5f); // the wave is set and the spawn timer has run out
     ASSERT_NE(pursuit->CopRequest(), nullptr);
     EXPECT_EQ(pursuit->GetNumCopsNeeded(), 7);
-    spacing.clear();
-    for (int i = 3; i < 6; ++i)
-    {
-        Join(cops[i]);
-        spacing.push_back(pursuit->GetSpawnCopTimer());
-    }
-    EXPECT_EQ(spacing, (std::vector<float>{6.0f, 0.2f, 6.0f}));
+    EXPECT_EQ(join(3), (std::vector<float>{6.0f, 0.2f, 6.0f}));
     EXPECT_EQ(pursuit->GetTotalNumCopsInvolved(), 6);
     EXPECT_EQ(pursuit->GetNumCops(), 6);
     ASSERT_EQ(pursuit->GetContingent().size(), 1u);
     EXPECT_EQ(pursuit->GetContingent()[0].mCount, 6u);
     EXPECT_EQ(Cop(cops[5])->pursuits, 1);
+
+    RunFor(6.5f);
+    ASSERT_NE(pursuit->CopRequest(), nullptr);
+    EXPECT_EQ(pursuit->GetNumCopsNeeded(), 4);
+    EXPECT_EQ(join(2), (std::vector<float>{0.2f, 6.0f}));
+    RunFor(6.5f);
+    ASSERT_NE(pursuit->CopRequest(), nullptr);
+    ASSERT_EQ(pursuit->GetNumCopsNeeded(), 2);
+    EXPECT_EQ(join(2), (std::vector<float>{6.0f, 6.0f})) << "two still needed: the full spacing";
 }
 
 TEST_F(PursuitTest, SupportNamesCountAsSupportAndTheHelicopterOnlyAsAHelicopter)
@@ -429,6 +421,35 @@ TEST_F(PursuitTest, RoadBlockOpportunitiesComeEightToTwelveSecondsApart)
     EXPECT_GT(longest - shortest, 1.0f);
 }
 
+// With the perpetrator lost, a road block's chance falls with his distance from where he was last
+// seen: 60 m into a 100-m search radius leaves 40 % of the level's 100 %.
+TEST_F(PursuitTest, LostARoadBlockIsTheLessLikelyTheFartherFromWhereThePerpetratorWasLastSeen)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.SearchModeRoadblockChance = 100.0f;
+    level.SearchModeRoadblockRadius = 100.0f;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(40.0f));
+    Join(cop);
+    Tick();
+    Cop(cop)->unseen = 100.0f;
+    RunFor(13.0f);
+    ASSERT_FALSE(pursuit->IsPerpInSight());
+    const UMath::Vector3 at = Vehicle(perp)->GetPosition();
+    Place(perp, {at.x, at.y, at.z + 60.0f});
+    int blocks = 0;
+    for (int opportunity = 0; opportunity < 20; ++opportunity)
+    {
+        while (pursuit->GetRoadBlockTimer() >= 0.0f)
+            Tick();
+        if (pursuit->RequestRoadBlock() != 0)
+            ++blocks;
+    }
+    EXPECT_GE(blocks, 2);
+    EXPECT_LE(blocks, 15);
+}
+
 // Four cops of one type east of the target, two of them wanted.
 struct FleeCase
 {
@@ -540,7 +561,7 @@ TEST_F(PursuitTest, AnAIRacersPursuitAsksForAtMostThreeCops)
     ASSERT_EQ(count, 1);
     EXPECT_EQ(records[0].Count, 3u);
     // While the player is chased too, at most two.
-    coptest::FakeCopMgr manager;
+    testsupport::CopMgrFake manager;
     manager.playerPursuitActive = true;
     pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
     ASSERT_EQ(count, 1);

@@ -11,6 +11,7 @@
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "physics/rb_vehicle.h"
+#include "police/cop_fakes.h"
 #include "police/pursuit_fixture.h"
 #include "profile/fe_database_entry.h"
 #include "sim/isimable.h"
@@ -74,7 +75,19 @@ class PursuitTickTest : public PursuitTest
         Tick(dT);
     }
 
+    // Seconds of one-second ticks driving on along x at 2 m a second, the body's speed reading
+    // `speed` (m/s).
+    void DriveStraight(float speed, int seconds)
+    {
+        for (int i = 0; i < seconds; ++i)
+        {
+            straightX += 2.0f;
+            DriveTick({straightX, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
+        }
+    }
+
     int cop = -1;
+    float straightX = 0.0f; // m along x that DriveStraight has come
 };
 
 TEST_F(PursuitTickTest, StandingBesideASeeingCopBustsJustAfterFiveSeconds)
@@ -97,6 +110,19 @@ TEST_F(PursuitTickTest, StandingBesideASeeingCopBustsJustAfterFiveSeconds)
     EXPECT_EQ(sBusted.size(), 2u);
     EXPECT_GT(pursuit->GetBustedTimer(), 5.0f); // the busted timer keeps running
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.0f);
+}
+
+// A world-moment scene holds the busted timer where it is; any other scene does not.
+TEST_F(PursuitTickTest, AWorldMomentSceneHoldsTheBust)
+{
+    Chase(8.0f);
+    auto scene = std::make_unique<coptest::TestNIS>(true);
+    RunFor(7.0f);
+    EXPECT_FALSE(pursuit->IsPerpBusted());
+    EXPECT_EQ(pursuit->GetBustedTimer(), 0.0f);
+    scene.reset();
+    scene = std::make_unique<coptest::TestNIS>(false);
+    EXPECT_GT(TimeToBust(7.0f), 0.0f);
 }
 
 // An AI racer busted: its racer record drops out and is stopped, the pursuit is bailed and the
@@ -353,14 +379,20 @@ TEST_F(PursuitTickTest, AForcedSearchHelicopterHasTheAirSupportAnnounceItsQuadra
     speech->mHeli = nullptr;
 }
 
+// A level whose formations are the stagger for `stagger` s (plus up to 3), then the pit.
+testsupport::PursuitLevelsDesc PitAfterStagger(float stagger)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.CopFormations = {{PIT, 100.0f, 1.0f}};
+    levels.StaggerFormationTime = stagger;
+    return levels;
+}
+
 // While the speech sets up a call (its focus on the pursuit flow) and for 15 s after, the pursuit
 // keeps its formation; then it chooses: the stagger first, the level's pit on the second choice.
 TEST_F(PursuitTickTest, FormationsWaitFifteenSecondsAfterTheSpeechSetsUpACall)
 {
-    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
-    levels.CopFormations = {{PIT, 100.0f, 1.0f}};
-    levels.StaggerFormationTime = 1.0f;
-    Chase(60.0f, 0.0f, levels);
+    Chase(60.0f, 0.0f, PitAfterStagger(1.0f));
     const Timer saved = WorldTimer;
     auto speech = std::make_unique<SoundAI>();
     speech->SetFocus(SoundAI::kPursuitFlow);
@@ -380,10 +412,7 @@ TEST_F(PursuitTickTest, FormationsWaitFifteenSecondsAfterTheSpeechSetsUpACall)
 // stagger is never chosen.
 TEST_F(PursuitTickTest, NoFormationIsChosenAfterTheBust)
 {
-    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
-    levels.CopFormations = {{PIT, 100.0f, 1.0f}};
-    levels.StaggerFormationTime = 6.0f;
-    Chase(8.0f, 0.0f, levels);
+    Chase(8.0f, 0.0f, PitAfterStagger(6.0f));
     const Timer saved = WorldTimer;
     WorldTimer = Timer().SetTime(100.0f); // long after any speech set-up
     RunFor(2.0f);
@@ -825,42 +854,27 @@ TEST_F(PursuitTickTest, ACirclingDriverIsAJerk)
 TEST_F(PursuitTickTest, TheJerkRatioTurnsOnAtThreeAndOffAtOneAndThreeQuarters)
 {
     Chase(60.0f);
-    float x = 0.0f;
-    const auto drive = [&](float speed, int seconds) {
-        for (int i = 0; i < seconds; ++i)
-        {
-            x += 2.0f;
-            DriveTick({x, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
-        }
-    };
-    drive(5.0f, 150); // 2.5: below the turn-on
+    DriveStraight(5.0f, 150); // 2.5: below the turn-on
     EXPECT_FALSE(pursuit->GetIsAJerk());
-    drive(7.0f, 150); // 3.5
+    DriveStraight(7.0f, 150); // 3.5
     EXPECT_TRUE(pursuit->GetIsAJerk());
-    drive(5.0f, 150); // 2.5
+    DriveStraight(5.0f, 150); // 2.5
     EXPECT_TRUE(pursuit->GetIsAJerk());
-    drive(3.0f, 150); // 1.5
+    DriveStraight(3.0f, 150); // 1.5
     EXPECT_FALSE(pursuit->GetIsAJerk());
 }
+
 // Settled at a ratio of about 2.8 (5 m/s over the 18 m headway of 2 m a second), the body's
 // speed reading 6 m/s is followed at half the headway's rate: the ratio passes 3 after ten
 // seconds, not five.
 TEST_F(PursuitTickTest, TheJerksLaggingSpeedFollowsAtHalfTheHeadwaysRate)
 {
     Chase(60.0f);
-    float x = 0.0f;
-    const auto drive = [&](float speed, int seconds) {
-        for (int i = 0; i < seconds; ++i)
-        {
-            x += 2.0f;
-            DriveTick({x, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
-        }
-    };
-    drive(5.0f, 150);
+    DriveStraight(5.0f, 150);
     ASSERT_FALSE(pursuit->GetIsAJerk());
-    drive(6.0f, 8);
+    DriveStraight(6.0f, 8);
     EXPECT_FALSE(pursuit->GetIsAJerk());
-    drive(6.0f, 4);
+    DriveStraight(6.0f, 4);
     EXPECT_TRUE(pursuit->GetIsAJerk());
 }
 

@@ -8,7 +8,6 @@
 #include "physics/behavior.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
-#include "police/cop_fakes.h"
 #include "police/icop_mgr.h"
 #include "police/ipursuit.h"
 #include "police/iroad_block.h"
@@ -18,6 +17,7 @@
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
 #include "support/ai_scenario.h"
+#include "support/cop_mgr_fake.h"
 #include "support/pursuit_fake.h"
 #include "support/pursuit_writer.h"
 #include "vehicle/vehicle_fx.h"
@@ -530,7 +530,7 @@ TEST_F(CopCarTest, PatrollingCopsSpotPlayersAndAIRacersOnlyWhenTheManagerAllows)
     scenario->Step(16);
     EXPECT_EQ(cop->PursuitRequest(), nullptr); // no cop manager: racers are left alone
     {
-        coptest::FakeCopMgr manager;
+        testsupport::CopMgrFake manager;
         scenario->Step(16);
         EXPECT_EQ(cop->PursuitRequest(), nullptr); // the manager says no
         manager.canPursueRacers = true;

@@ -10,7 +10,6 @@
 #include "gameplay/inis.h"
 #include "gameplay/iplayer.h"
 #include "physics/vehicle_class.h"
-#include "police/icop_mgr.h"
 #include "police/ipursuit.h"
 #include "police/ipursuit_ai.h"
 #include "police/iroad_block.h"
@@ -267,30 +266,6 @@ struct LoadingCop
     LoadingVehicle vehicle{car};
     AttachableCar attachable{&car};
     FarRenderable renderable{&car};
-};
-
-// A cop manager that only says whether racers may be chased and whether a player's chase runs.
-class FakeCopMgr : public UTL::COM::Object, public ICopMgr
-{
-  public:
-    FakeCopMgr() : UTL::COM::Object(1), ICopMgr(this) {}
-    bool VehicleSpawningEnabled(bool) override { return true; }
-    void ResetCopsForRestart(bool) override {}
-    void SetAllBustedTimersToZero() override {}
-    void PursuitIsEvaded(IPursuit *) override {}
-    bool IsCopRequestPending() override { return false; }
-    bool IsCopSpawnPending() const override { return false; }
-    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
-    bool PlayerPursuitHasCop() const override { return false; }
-    bool CanPursueRacers() override { return canPursueRacers; }
-    bool IsPlayerPursuitActive() override { return playerPursuitActive; }
-    void LockoutCops(bool) override {}
-    void NoNewPursuitsOrCops() override {}
-    void PursueAtHeatLevel(int) override {}
-    float GetLockoutTimeRemaining() const override { return 0.0f; }
-
-    bool canPursueRacers = false;
-    bool playerPursuitActive = false;
 };
 
 // While it lives, "AIVehicleCopCar" makes TestCopAI and "AIPursuit" makes TestPursuit.

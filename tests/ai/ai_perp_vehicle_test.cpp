@@ -415,6 +415,23 @@ TEST_F(AIPerpVehicleTest, APursuitRaceKeepsTheFreeRoamTables)
     EXPECT_EQ(Perp()->GetPursuitLevelAttrib()->GetCollection(), Key("heat2"));
 }
 
+// A race that is a pursuit race keeps the free-roam tables while it is raced.
+TEST_F(AIPerpVehicleTest, APursuitRaceIsChasedByTheFreeRoamTables)
+{
+    Start(DRIVER_RACER, [](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault) {
+        schema.Class("gameplay").Field("PursuitRace", "int");
+        vault.ExportClass("gameplay");
+        vault.Collection("gameplay", "chaserace").Set("PursuitRace", 1);
+    });
+    params = std::make_unique<GRaceParameters>(Key("chaserace"), nullptr);
+    ASSERT_TRUE(params->GetIsPursuitRace());
+    race = std::make_unique<GRaceStatus>(params.get());
+    race->SetRaceContext(GRace::kRaceContext_Career);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    Perp()->SetHeat(2.0f);
+    EXPECT_EQ(Perp()->GetPursuitLevelAttrib()->GetCollection(), Key("heat2"));
+}
+
 // 5 % of a 10 km race behind the player: 0.05 x 10000 m, more behind a player car of low top-speed
 // rating (0.5 gives x 1.25).
 TEST_F(AIPerpVehicleTest, GlueErrorIsThePlayersLeadInMetresOncePerSecond)
@@ -803,6 +820,7 @@ struct RamCase
     float myVel, hisVel;  // m/s along +z
     float closingSpeed;   // m/s
     int cost;
+    int copsDamaged = 1; // above 4 m/s of closing speed a direct hit damages the cop
 };
 
 class AIPerpVehicleRamTest : public AIPerpVehicleTest, public ::testing::WithParamInterface<RamCase>
@@ -831,6 +849,7 @@ TEST_P(AIPerpVehicleRamTest, ADirectHitOnACopCostsByRammingAndSpeed)
     hit.closingVel = {0.0f, 0.0f, c.closingSpeed};
     perp->OnCausedCollision(hit, me, him);
     EXPECT_EQ(perp->GetCostToState(), c.cost);
+    EXPECT_EQ(pursuit.copsDamaged, c.copsDamaged);
     // A ram passes the chain on; being hit ends it.
     EXPECT_EQ(him->GetCausalityTime(), c.cost != 0 ? Sim::GetTime() : 0.0f);
     perp->SetPursuit(nullptr);
@@ -841,6 +860,9 @@ const RamCase kRamCases[] = {
     {"RamAsB", false, 20.0f, 3.0f, 17.0f, 1000},
     {"HitByAFasterCop", true, 3.0f, -20.0f, 17.0f, 0},
     {"SlowRamStillCostsOneStep", true, 5.0f, 0.0f, 5.0f, 50},
+    {"BarelyARamCostsOneStepToo", true, 4.5f, 0.0f, 4.5f, 50},
+    {"TooSlowToDamageTheCop", true, 3.0f, 0.0f, 3.0f, 50, 0},
+    {"ClosingEvenlyIsNoRam", true, 10.0f, -10.0f, 20.0f, 0},
     {"FullSpeedRam", true, 40.0f, 0.0f, 40.0f, 2000},
 };
 INSTANTIATE_TEST_SUITE_P(Hits, AIPerpVehicleRamTest, ::testing::ValuesIn(kRamCases),

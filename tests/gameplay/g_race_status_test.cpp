@@ -54,8 +54,10 @@ class StoppableVehicle : public aitest::TestVehicle
     void ForceStopOff(char mask) override { stops = static_cast<char>(stops & ~mask); }
     char GetForceStop() const override { return stops; }
     IVehicleAI *GetAIVehiclePtr() const override { return ai; }
+    float GetOffscreenTime() const override { return offscreen; }
     char stops = 0;
     IVehicleAI *ai = nullptr;
+    float offscreen = 0.0f; // s
 };
 
 // The police as free roam's start sees them: how often the cops were locked out.
@@ -877,6 +879,9 @@ TEST_F(RaceStatusTest, RacersCarsAreKeptWhileRacingAndNearOrJustSeenWhileRoaming
     EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &traffic), VCR_WANT);
     EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &someone), VCR_DONTCARE);
     EXPECT_EQ(race.OnQueryVehicleCache(otherCar, &cops), VCR_DONTCARE);
+    // Long off screen, but no farther than 100 m from the camera (here at the car): still kept.
+    VehicleOf(racer).offscreen = 10.0f;
+    EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &cops), VCR_WANT);
     race.LockVehicleCache(true);
     EXPECT_EQ(race.OnQueryVehicleCache(racerCar, &someone), VCR_WANT) << "locked: as while racing";
 }

@@ -290,6 +290,7 @@ class RacerTest : public testsupport::GameplayTest
     // speed trap charges. "2.1.0": a drag race. "3.1.0": a three-lap circuit there and back.
     // "5.1.0": a speed trap as far as the point to point, whose rivals still driving at the end
     // lose 10 points a second of their projected overtime.
+    // "6.1.0": a race that starts a quarter of the way along.
     void Build()
     {
         testsupport::GameplayPackWriter pack;
@@ -320,7 +321,9 @@ class RacerTest : public testsupport::GameplayTest
         trap.finish = {1000.0f, 0.0f, 0.0f, 0.0f};
         trap.rankByPoints = true;
         trap.overtimePenaltyPerSec = 10.0f;
-        bin.races = {p2p, drag, circuit, boss, trap};
+        RaceDesc later("race_h", "6.1.0");
+        later.startPercent = 0.25f;
+        bin.races = {p2p, drag, circuit, boss, trap, later};
         testsupport::AddRaceBin(pack, bin);
         pack.Collection("gpcore", "named", "character").Set("RacerName", testsupport::AttribValue::String("RIVAL_ACE"));
         PutPack(pack);
@@ -426,8 +429,9 @@ TEST_F(RacerTest, UpdateSumsTheDrivingAndMeasuresTheRouteFromTheNextCheckpoint)
     }
 }
 
-// Sixty miles an hour is 26.82 m/s: the time is taken the first tick the top speed reaches it.
-TEST_F(RacerTest, ZeroToSixtyIsTakenWhenTheTopSpeedReachesSixtyMilesAnHour)
+// Sixty miles an hour is 26.82 m/s: the time is taken the first tick the top speed reaches it;
+// the quarter mile's the first tick the distance does.
+TEST_F(RacerTest, ZeroToSixtyAndTheQuarterMileAreTakenTheFirstTickTheyAreReached)
 {
     Build();
     Status("1.1.0");
@@ -435,14 +439,36 @@ TEST_F(RacerTest, ZeroToSixtyIsTakenWhenTheTopSpeedReachesSixtyMilesAnHour)
     GRacerInfo &r = AddAi(mAce, car);
     r.StartRace();
     car.ai.remaining = 100.0f;
-    car.car.velocity = {0.0f, 0.0f, 26.7f};
-    r.mRaceTimer.SetTime(4.0f);
-    r.Update(0.1f);
-    EXPECT_EQ(r.GetZeroToSixtyTime(), 0.0f);
-    car.car.velocity = {0.0f, 0.0f, 26.9f};
-    r.mRaceTimer.SetTime(5.0f);
-    r.Update(0.1f);
-    EXPECT_FLOAT_EQ(r.GetZeroToSixtyTime(), 5.0f);
+    // A tick at a speed (m/s) and clock (s), for dt (s); both times after it. 401.4 m driven is short
+    // of the quarter mile's 402.3 m; each time is taken once.
+    const struct
+    {
+        float speed, clock, dt, zeroToSixty, quarterMile;
+    } ticks[] = {{26.7f, 4.0f, 0.1f, 0.0f, 0.0f},
+                 {26.9f, 5.0f, 0.1f, 5.0f, 0.0f},
+                 {20.0f, 20.0f, 19.8f, 5.0f, 0.0f},
+                 {20.0f, 20.5f, 0.25f, 5.0f, 20.5f},
+                 {30.0f, 30.0f, 1.0f, 5.0f, 20.5f}};
+    for (const auto &tick : ticks)
+    {
+        car.car.velocity = {0.0f, 0.0f, tick.speed};
+        r.mRaceTimer.SetTime(tick.clock);
+        r.Update(tick.dt);
+        EXPECT_FLOAT_EQ(r.GetZeroToSixtyTime(), tick.zeroToSixty) << tick.clock;
+        EXPECT_FLOAT_EQ(r.GetQuarterMileTime(), tick.quarterMile) << tick.clock;
+    }
+}
+
+// The HUD's progress starts at the race's start percentage.
+TEST_F(RacerTest, TheHudsProgressStartsAtTheRacesStartPercentage)
+{
+    Build();
+    Status("6.1.0");
+    RaceCar car;
+    GRacerInfo &r = AddAi(mAce, car);
+    EXPECT_FLOAT_EQ(r.GetHudPctRaceComplete(), 25.0f);
+    r.mPctRaceComplete = 40.0f;
+    EXPECT_FLOAT_EQ(r.GetHudPctRaceComplete(), 25.0f + 40.0f * 0.75f);
 }
 
 TEST_F(RacerTest, LaterLapsOfACircuitCountFromTheFinish)
@@ -534,6 +560,14 @@ TEST_F(RacerTest, AnUnfinishedAIRacerGetsAProjectedTimeAndSplits)
     r.FinalizeRaceStats();
     EXPECT_FLOAT_EQ(r.GetRaceTime(), 120.0f);
 
+    // One that took no split gets the first at a fifth of its projected time.
+    RaceCar third;
+    GRacerInfo &untaken = AddAi(mBob, third);
+    untaken.mPctRaceComplete = 50.0f;
+    untaken.mRaceTimer.SetTime(60.0f);
+    untaken.FinalizeRaceStats();
+    EXPECT_FLOAT_EQ(untaken.GetSplitTime(0), 24.0f);
+
     // One over the line before the end keeps its own time.
     RaceCar second;
     GRacerInfo &over = AddAi(mAce, second);
@@ -582,6 +616,17 @@ TEST_F(RacerTest, AnAIRacerOfACircuitGetsItsOpenLapTime)
     r.FinalizeRaceStats();
     EXPECT_FLOAT_EQ(status.GetLapTime(1, 0, false), 140.0f - 50.0f);
     EXPECT_EQ(status.GetLapTime(2, 0, false), 0.0f);
+
+    // With every lap timed, the lap it was on takes the rest.
+    RaceCar second;
+    GRacerInfo &all = AddAi(mBob, second);
+    for (unsigned int lap = 0; lap < 3; ++lap)
+        status.SetLapTime(lap, 1, 30.0f);
+    all.mLapsCompleted = 2;
+    all.mPctRaceComplete = 50.0f;
+    all.mRaceTimer.SetTime(70.0f);
+    all.FinalizeRaceStats();
+    EXPECT_FLOAT_EQ(status.GetLapTime(2, 1, false), 140.0f - 90.0f);
 }
 
 TEST_F(RacerTest, AKnockedOutRacerKeepsItsTimesAtTheKnockOut)

@@ -164,6 +164,8 @@ class HookRacer : public IRacer
     void PrepareForRace(const RacePreparationInfo &info) override
     {
         prepared = info.Position;
+        speed = info.Speed;
+        flags = info.Flags;
         ++preparations;
     }
     void StartRace(DriverStyle s) override
@@ -173,6 +175,8 @@ class HookRacer : public IRacer
     }
     void QuitRace() override {}
     UMath::Vector3 prepared{};
+    float speed = 0.0f; // m/s
+    unsigned int flags = 0;
     int preparations = 0;
     DriverStyle style = STYLE_RACING;
     int starts = 0;
@@ -948,9 +952,12 @@ TEST_F(RaceHooksTest, StagingRevsOnAIRevAndTheCountdownLaunchesEveryCar)
     EXPECT_EQ(b.vehicle.launches, 1);
 }
 
+// A car saved standing still starts again at the race's initial speed, repaired.
 TEST_F(RaceHooksTest, RestoringStartPositionsPutsCarsBackAndClearsTheirRace)
 {
-    Build({Knockout()});
+    RaceDesc race = Knockout();
+    race.initialPlayerSpeed = 12.0f;
+    Build({race});
     Run("1.3.0");
     Car &car = AI();
     car.position = {5.0f, 0.0f, 9.0f};
@@ -965,6 +972,8 @@ TEST_F(RaceHooksTest, RestoringStartPositionsPutsCarsBackAndClearsTheirRace)
     EXPECT_EQ(car.racer.preparations, 1);
     EXPECT_FLOAT_EQ(car.racer.prepared.x, 5.0f);
     EXPECT_FLOAT_EQ(car.racer.prepared.z, 9.0f);
+    EXPECT_FLOAT_EQ(car.racer.speed, 12.0f);
+    EXPECT_EQ(car.racer.flags, static_cast<unsigned int>(RacePreparationInfo::RESET_DAMAGE));
     EXPECT_EQ(record.GetLapsCompleted(), 0);
     EXPECT_FALSE(record.GetIsKnockedOut());
     EXPECT_FLOAT_EQ(record.GetPointTotal(), 0.0f);

@@ -469,6 +469,24 @@ TEST_F(CopManagerTest, SpotWithinAnotherCarsRadiusPlusTwoMetresStaysQueued)
     EXPECT_EQ(ActiveCops().size(), 1u);
 }
 
+// Two metres beyond the two cars' radii is the least a spot must be clear by.
+TEST_F(CopManagerTest, ASpotMustBeClearByTwoMetresBeyondBothRadii)
+{
+    Unlock();
+    QueueCop(40.0f);
+    ManagerSteps(1);
+    ASSERT_EQ(ActiveCops().size(), 1u);
+    IVehicle *first = ActiveCops().front();
+    const float radius = first->GetSimable()->GetRigidBody()->GetRadius();
+    QueueCop(first->GetPosition().z + 2.0f * radius + 1.5f);
+    ManagerSteps(4);
+    EXPECT_TRUE(manager->IsCopSpawnPending());
+    EXPECT_EQ(ActiveCops().size(), 1u);
+    first->Deactivate();
+    ManagerSteps(1);
+    EXPECT_FALSE(manager->IsCopSpawnPending());
+}
+
 TEST_F(CopManagerTest, RestartUnspawnsEveryCopAndReleaseEmptiesTheCache)
 {
     Unlock();

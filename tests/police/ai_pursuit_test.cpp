@@ -14,6 +14,7 @@
 #include "police/iroad_block.h"
 #include "police/pursuit_fixture.h"
 #include "sim/isimable.h"
+#include "support/cop_mgr_fake.h"
 #include "support/report_log.h"
 #include "world/road_nav.h"
 
@@ -25,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -58,16 +60,23 @@ class OneCopRoadBlock : public Sim::Activity, public IRoadBlock
     {
         flat = distance;
         *nearest = mCop;
+        if (!queue.empty())
+        {
+            *nearest = queue.front();
+            queue.erase(queue.begin());
+        }
         return distance;
     }
     int GetNumSpikeStrips() const override { return 0; }
-    bool IsPerpCheating() const override { return false; }
+    bool IsPerpCheating() const override { return cheating; }
     const VehicleList &GetVehicles() const override { std::abort(); }
     const SmackableList &GetSmackables() const override { std::abort(); }
     IVehicle *IsComprisedOf(HSIMABLE__ *) override { return nullptr; }
 #pragma GCC diagnostic pop
 
     float distance = 500.0f; // m
+    bool cheating = false;
+    std::vector<IVehicle *> queue; // nearest cops the next asks answer, one each, before the own cop
 
   private:
     IVehicle *mCop;
@@ -124,6 +133,8 @@ struct HeatRangeCase
     bool vaultRace = false;
     bool epic = false;
     float maxHeatLevel = 0.0f;
+    bool worldHeat = false; // the race's own range: its forced heat to its maximum
+    int forceHeat = 0;
 };
 
 class PursuitHeatRangeTest : public PursuitTest, public ::testing::WithParamInterface<HeatRangeCase>
@@ -135,11 +146,17 @@ TEST_P(PursuitHeatRangeTest, ComesFromTheRaceContext)
     const HeatRangeCase c = GetParam();
     if (c.vaultRace)
         moreVault = [c](testsupport::VaultSchema &schema, testsupport::VaultDesc &vault) {
-            schema.Class("gameplay").Field("IsEpicPursuitRace", "int").Field("MaxHeatLevel", "float");
+            schema.Class("gameplay")
+                .Field("IsEpicPursuitRace", "int")
+                .Field("MaxHeatLevel", "float")
+                .Field("UseWorldHeat", "int")
+                .Field("ForceHeatLevel", "int");
             vault.ExportClass("gameplay");
             vault.Collection("gameplay", "heatrace")
                 .Set("IsEpicPursuitRace", c.epic ? 1 : 0)
-                .Set("MaxHeatLevel", c.maxHeatLevel);
+                .Set("MaxHeatLevel", c.maxHeatLevel)
+                .Set("UseWorldHeat", c.worldHeat ? 1 : 0)
+                .Set("ForceHeatLevel", c.forceHeat);
         };
     Start();
     std::optional<GRaceParameters> race;
@@ -178,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(Contexts, PursuitHeatRangeTest,
                              HeatRangeCase{"OnlineRaceBelowTheBinsMaximum", GRace::kRaceContext_Online, std::nullopt,
                                            0.0f, 4.0f, true, false, 4.0f},
                              HeatRangeCase{"OnlineRaceAboveTheBinsMaximum", GRace::kRaceContext_Online, std::nullopt,
-                                           0.0f, 10.0f, true, false, 12.0f}),
+                                           0.0f, 10.0f, true, false, 12.0f},
+                             HeatRangeCase{"OnlineRaceOfItsOwnHeat", GRace::kRaceContext_Online, std::nullopt, 3.0f,
+                                           4.0f, true, false, 4.0f, true, 3}),
                          [](const ::testing::TestParamInfo<HeatRangeCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTest, AttachingThePerpetratorRaisesItsHeatToTheBaseAndStartsAPlayerChase)
@@ -203,6 +222,40 @@ TEST_F(PursuitTest, AttachingThePerpetratorRaisesItsHeatToTheBaseAndStartsAPlaye
     PostRacePursuitScreen::mPursuitData.mExitToSafehouse = 0;
 }
 
+TEST_F(PursuitTest, AttachingAHotterPerpetratorKeepsItsHeat)
+{
+    Start();
+    const int car = AddPerp(kOrigin);
+    Perp()->heat = 3.5f;
+    OpenPursuit(car);
+    EXPECT_EQ(Perp()->heat, 3.5f);
+}
+
+// In cool-down a chase asks only for its level's patrol cars, not for the wave.
+TEST_F(PursuitTest, InCoolDownTheCopCountsAreThePatrolCars)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.cops = {{"copa", 5, 0}};
+    level.FullEngagementCopCount = 4;
+    level.NumPatrolCars = 1;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(60.0f));
+    Join(cop);
+    CopCountRecord records[AIPursuit::kMaxCopCountRecords];
+    int count = 0;
+    Tick();
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 4u);
+    Cop(cop)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 1u);
+}
+
 TEST_F(PursuitTest, TheFirstThreeCopsSpaceFastThenEverySecondSpacingIsShortWhileMoreThanTwoAreNeeded)
 {
     testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
@@ -213,31 +266,39 @@ TEST_F(PursuitTest, TheFirstThreeCopsSpaceFastThenEverySecondSpacingIsShortWhile
     Start(level);
     OpenPursuit(AddPerp(kOrigin));
     std::vector<int> cops;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 10; ++i)
         cops.push_back(AddCop(East(30.0f + 5.0f * static_cast<float>(i))));
-    std::vector<float> spacing;
-    for (int i = 0; i < 3; ++i)
-    {
-        Join(cops[i]);
-        spacing.push_back(pursuit->GetSpawnCopTimer());
-    }
-    EXPECT_EQ(spacing, (std::vector<float>{3.0f, 3.0f, 3.0f}));
+    size_t joined = 0;
+    // The spawn timers the next n cops joining leave.
+    const auto join = [&](int n) {
+        std::vector<float> spacing;
+        for (int i = 0; i < n; ++i)
+        {
+            Join(cops[joined++]);
+            spacing.push_back(pursuit->GetSpawnCopTimer());
+        }
+        return spacing;
+    };
+    EXPECT_EQ(join(3), (std::vector<float>{3.0f, 3.0f, 3.0f}));
 
     RunFor(3.5f); // the wave is set and the spawn timer has run out
     ASSERT_NE(pursuit->CopRequest(), nullptr);
     EXPECT_EQ(pursuit->GetNumCopsNeeded(), 7);
-    spacing.clear();
-    for (int i = 3; i < 6; ++i)
-    {
-        Join(cops[i]);
-        spacing.push_back(pursuit->GetSpawnCopTimer());
-    }
-    EXPECT_EQ(spacing, (std::vector<float>{6.0f, 0.2f, 6.0f}));
+    EXPECT_EQ(join(3), (std::vector<float>{6.0f, 0.2f, 6.0f}));
     EXPECT_EQ(pursuit->GetTotalNumCopsInvolved(), 6);
     EXPECT_EQ(pursuit->GetNumCops(), 6);
     ASSERT_EQ(pursuit->GetContingent().size(), 1u);
     EXPECT_EQ(pursuit->GetContingent()[0].mCount, 6u);
     EXPECT_EQ(Cop(cops[5])->pursuits, 1);
+
+    RunFor(6.5f);
+    ASSERT_NE(pursuit->CopRequest(), nullptr);
+    EXPECT_EQ(pursuit->GetNumCopsNeeded(), 4);
+    EXPECT_EQ(join(2), (std::vector<float>{0.2f, 6.0f}));
+    RunFor(6.5f);
+    ASSERT_NE(pursuit->CopRequest(), nullptr);
+    ASSERT_EQ(pursuit->GetNumCopsNeeded(), 2);
+    EXPECT_EQ(join(2), (std::vector<float>{6.0f, 6.0f})) << "two still needed: the full spacing";
 }
 
 TEST_F(PursuitTest, SupportNamesCountAsSupportAndTheHelicopterOnlyAsAHelicopter)
@@ -340,6 +401,55 @@ TEST_F(PursuitTest, ARoadBlockRollShowsAtTheNextOpportunityEightToTwelveSecondsL
     roadBlock->Release();
 }
 
+// Each road-block opportunity sets the next 8 to 12 s away, spread over the four seconds.
+TEST_F(PursuitTest, RoadBlockOpportunitiesComeEightToTwelveSecondsApart)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    Join(AddCop(East(40.0f))); // too far to bust
+    float shortest = 100.0f, longest = 0.0f;
+    for (int opportunity = 0; opportunity < 8; ++opportunity)
+    {
+        while (pursuit->GetRoadBlockTimer() >= 0.0f)
+            Tick();
+        pursuit->RequestRoadBlock();
+        shortest = std::min(shortest, pursuit->GetRoadBlockTimer());
+        longest = std::max(longest, pursuit->GetRoadBlockTimer());
+    }
+    EXPECT_GE(shortest, 8.0f);
+    EXPECT_LE(longest, 12.0f);
+    EXPECT_GT(longest - shortest, 1.0f);
+}
+
+// With the perpetrator lost, a road block's chance falls with his distance from where he was last
+// seen: 60 m into a 100-m search radius leaves 40 % of the level's 100 %.
+TEST_F(PursuitTest, LostARoadBlockIsTheLessLikelyTheFartherFromWhereThePerpetratorWasLastSeen)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.SearchModeRoadblockChance = 100.0f;
+    level.SearchModeRoadblockRadius = 100.0f;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(40.0f));
+    Join(cop);
+    Tick();
+    Cop(cop)->unseen = 100.0f;
+    RunFor(13.0f);
+    ASSERT_FALSE(pursuit->IsPerpInSight());
+    const UMath::Vector3 at = Vehicle(perp)->GetPosition();
+    Place(perp, {at.x, at.y, at.z + 60.0f});
+    int blocks = 0;
+    for (int opportunity = 0; opportunity < 20; ++opportunity)
+    {
+        while (pursuit->GetRoadBlockTimer() >= 0.0f)
+            Tick();
+        if (pursuit->RequestRoadBlock() != 0)
+            ++blocks;
+    }
+    EXPECT_GE(blocks, 2);
+    EXPECT_LE(blocks, 15);
+}
+
 // Four cops of one type east of the target, two of them wanted.
 struct FleeCase
 {
@@ -436,6 +546,28 @@ TEST_F(PursuitTest, AdjustedCountsShareTheWaveAmongTheTypesAndKeepTheHelicopterR
     EXPECT_EQ(records[1].Count, 1u);
 }
 
+// Without a player's chase an AI racer's pursuit fields at most three cops, with one two.
+TEST_F(PursuitTest, AnAIRacersPursuitAsksForAtMostThreeCops)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.cops = {{"copa", 10, 0}};
+    level.FullEngagementCopCount = 10;
+    Start(level);
+    OpenPursuit(AddPerp(kOrigin, false));
+    pursuit->LockInPursuitAttribs();
+    CopCountRecord records[AIPursuit::kMaxCopCountRecords];
+    int count = 0;
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 3u);
+    // While the player is chased too, at most two.
+    testsupport::CopMgrFake manager;
+    manager.playerPursuitActive = true;
+    pursuit->GetAdjustedCopCounts(records, count, AIPursuit::kMaxCopCountRecords);
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(records[0].Count, 2u);
+}
+
 TEST_F(PursuitTest, ACopRequestIsAWeightedPickAmongTheTypesStillNeeded)
 {
     testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
@@ -459,6 +591,20 @@ TEST_F(PursuitTest, ACopRequestIsAWeightedPickAmongTheTypesStillNeeded)
     EXPECT_EQ(picks.count("copheli"), 0u); // no helicopter before its timer and the support delay
     EXPECT_NEAR(picks["copb"] / 800.0, 0.75, 0.06);
     EXPECT_NEAR(picks["copa"] / 800.0, 0.25, 0.06);
+}
+
+// A level that wants only a helicopter gets it once the pursuit is 10 s old.
+TEST_F(PursuitTest, TheHelicopterIsRequestedNoSoonerThanTenSecondsIn)
+{
+    testsupport::PursuitLevelsDesc level = pursuittest::TestLevel();
+    level.cops = {{"copheli", 1, 0}};
+    Start(level, {kCopCar, "copheli"});
+    OpenPursuit(AddPerp(kOrigin));
+    Join(AddCop(East(30.0f)));
+    RunFor(9.5f);
+    EXPECT_EQ(pursuit->CopRequest(), nullptr);
+    RunFor(0.6f);
+    EXPECT_STREQ(pursuit->CopRequest(), "copheli");
 }
 
 TEST_F(PursuitTest, ASupportVehicleNearByIsNoEngagedCopOfTheWave)
@@ -531,6 +677,46 @@ TEST_F(PursuitTest, SpikesPullTheRoadBlocksNearestCopIntoThePursuitOnce)
     pursuit->SpikesHit(scenario->AI(perp));
     EXPECT_EQ(pursuit->GetNumCops(), 1);
     EXPECT_EQ(Cop(cop)->pursuits, 1);
+    pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
+    roadBlock->Release();
+}
+
+// Spikes pull three of the road block's cops in, the nearest each time, and only the first spikes.
+TEST_F(PursuitTest, SpikesPullUpToThreeRoadBlockCopsIn)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    OneCopRoadBlock *roadBlock = new OneCopRoadBlock(Vehicle(AddCop(East(25.0f))));
+    for (float x : {30.0f, 35.0f, 40.0f, 45.0f})
+        roadBlock->queue.push_back(Vehicle(AddCop(East(x))));
+    pursuit->AddRoadBlock(roadBlock);
+    pursuit->SpikesHit(scenario->AI(perp));
+    EXPECT_EQ(pursuit->GetNumCops(), 3);
+    pursuit->SpikesHit(scenario->AI(perp)); // once per road block
+    EXPECT_EQ(pursuit->GetNumCops(), 3);
+    pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
+    roadBlock->Release();
+}
+
+// A perpetrator loitering at a road block pulls its nearest cop into the chase, and into the
+// wave, once.
+TEST_F(PursuitTest, ACheatingPerpetratorPullsTheRoadBlocksNearestCopInOnce)
+{
+    Start();
+    OpenPursuit(AddPerp(kOrigin));
+    const int cop = AddCop(East(25.0f));
+    OneCopRoadBlock *roadBlock = new OneCopRoadBlock(Vehicle(cop));
+    roadBlock->distance = 25.0f;
+    pursuit->AddRoadBlock(roadBlock);
+    Tick();
+    const int wave = pursuit->GetNumCopsInWave();
+    EXPECT_EQ(pursuit->GetNumCops(), 0);
+    roadBlock->cheating = true;
+    Tick();
+    EXPECT_EQ(pursuit->GetNumCops(), 1);
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), wave + 1);
+    RunFor(2.0f);
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), wave + 1);
     pursuit->Detach(static_cast<IRoadBlock *>(roadBlock));
     roadBlock->Release();
 }
@@ -655,5 +841,8 @@ TEST_F(PursuitTest, TheCostToTheStateWeighsEveryCount)
     // 2000 helicopter + 500 road block + 250 damaged + 500 traffic + 250 strip + 2 x 225 heli strips
     // + 250 car + 450 support + 150 property.
     EXPECT_EQ(pursuit->CalcTotalCostToState(), 2000 + 500 + 250 + 500 + 250 + 450 + 250 + 450 + 150);
+    const int before = pursuit->CalcTotalCostToState();
+    pursuit->IncNumCopsDestroyed(Vehicle(scenario->VehicleCount() - 3));
+    EXPECT_EQ(pursuit->CalcTotalCostToState(), before + 5000); // a destroyed cop
 }
 } // namespace

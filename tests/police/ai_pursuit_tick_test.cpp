@@ -5,11 +5,13 @@
 #include "attrib/attrib_classes.h"
 #include "gameplay/g_race_status.h"
 #include "gameplay/ginfraction_manager.h"
+#include "gameplay/race_parameters.h"
 #include "main/timer.h"
 #include "physics/irbvehicle.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "physics/rb_vehicle.h"
+#include "police/cop_fakes.h"
 #include "police/pursuit_fixture.h"
 #include "profile/fe_database_entry.h"
 #include "sim/isimable.h"
@@ -73,7 +75,19 @@ class PursuitTickTest : public PursuitTest
         Tick(dT);
     }
 
+    // Seconds of one-second ticks driving on along x at 2 m a second, the body's speed reading
+    // `speed` (m/s).
+    void DriveStraight(float speed, int seconds)
+    {
+        for (int i = 0; i < seconds; ++i)
+        {
+            straightX += 2.0f;
+            DriveTick({straightX, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
+        }
+    }
+
     int cop = -1;
+    float straightX = 0.0f; // m along x that DriveStraight has come
 };
 
 TEST_F(PursuitTickTest, StandingBesideASeeingCopBustsJustAfterFiveSeconds)
@@ -96,6 +110,19 @@ TEST_F(PursuitTickTest, StandingBesideASeeingCopBustsJustAfterFiveSeconds)
     EXPECT_EQ(sBusted.size(), 2u);
     EXPECT_GT(pursuit->GetBustedTimer(), 5.0f); // the busted timer keeps running
     EXPECT_EQ(pursuit->GetEvadeLevel(), 0.0f);
+}
+
+// A world-moment scene holds the busted timer where it is; any other scene does not.
+TEST_F(PursuitTickTest, AWorldMomentSceneHoldsTheBust)
+{
+    Chase(8.0f);
+    auto scene = std::make_unique<coptest::TestNIS>(true);
+    RunFor(7.0f);
+    EXPECT_FALSE(pursuit->IsPerpBusted());
+    EXPECT_EQ(pursuit->GetBustedTimer(), 0.0f);
+    scene.reset();
+    scene = std::make_unique<coptest::TestNIS>(false);
+    EXPECT_GT(TimeToBust(7.0f), 0.0f);
 }
 
 // An AI racer busted: its racer record drops out and is stopped, the pursuit is bailed and the
@@ -130,6 +157,19 @@ TEST_F(PursuitTickTest, EachSecondAwayTakesTwoSecondsOffTheBustedTimer)
     RunFor(2.0f);
     EXPECT_EQ(pursuit->GetBustedTimer(), 0.0f);
     EXPECT_FALSE(pursuit->IsPerpBusted());
+}
+
+// A cop that has lost the perpetrator does not bust him, even standing beside him.
+TEST_F(PursuitTickTest, ACopBesideALostPerpetratorDoesNotBustHim)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = 100.0f;
+    RunFor(13.0f);
+    ASSERT_EQ(pursuit->GetPursuitStatus(), PS_COOL_DOWN);
+    MoveCop(8.0f);
+    RunFor(6.0f);
+    EXPECT_FALSE(pursuit->IsPerpBusted());
+    EXPECT_EQ(pursuit->GetBustedTimer(), 0.0f);
 }
 
 TEST_F(PursuitTickTest, AfterAManualResetACopWithinNinetyMetresBustsFourTimesAsFast)
@@ -176,6 +216,7 @@ TEST_P(PursuitBustSpeedTest, BustsOnlyBelowTheBustSpeed)
 
 INSTANTIATE_TEST_SUITE_P(Speeds, PursuitBustSpeedTest,
                          ::testing::Values(BustSpeedCase{"JustBelow", 5.2f, true},
+                                           BustSpeedCase{"AtIt", 20.0f * 0.277777791f, false},
                                            BustSpeedCase{"JustAbove", 5.9f, false}),
                          [](const ::testing::TestParamInfo<BustSpeedCase> &info) { return info.param.name; });
 
@@ -203,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, PursuitBustHeightTest,
                                            HeightCase{"TwoMetresUp", 2.0f, false},
                                            HeightCase{"TwoMetresDown", -2.0f, false},
                                            HeightCase{"JustInsideFifteenMetres", 0.0f, true, 14.8f},
+                                           HeightCase{"AtFifteenMetres", 0.0f, false, 15.0f},
                                            HeightCase{"JustBeyondFifteenMetres", 0.0f, false, 15.2f}),
                          [](const ::testing::TestParamInfo<HeightCase> &info) { return info.param.name; });
 
@@ -233,12 +275,13 @@ TEST_F(PursuitTickTest, HeatRisesWithinItsRangeAndFreezesInCoolDown)
     EXPECT_EQ(pursuit->GetPursuitDuration(), length);
 }
 
-// The career bin picks the escalation factor; bins past 14 use element 14.
+// The career bin picks the escalation factor; bins past 14, and a challenge race, use element 14.
 struct BinCase
 {
     const char *name;
     int bin;
     float heatAfterTwoSeconds;
+    bool challenge = false; // a career challenge race: element 14 whatever the bin (heat from 0)
 };
 
 class PursuitEscalationTest : public PursuitTickTest, public ::testing::WithParamInterface<BinCase>
@@ -263,6 +306,14 @@ TEST_P(PursuitEscalationTest, ScalesTheTimePerHeatLevelByTheCareerBin)
     levels.ScaleEscalationPerBucket.assign(15, 1.0f);
     levels.ScaleEscalationPerBucket[3] = 2.0f;
     levels.ScaleEscalationPerBucket[14] = 0.5f;
+    std::optional<GRaceParameters> race;
+    std::optional<GRaceStatus> status;
+    if (GetParam().challenge)
+    {
+        race.emplace(GRace::kRaceType_Challenge);
+        status.emplace(&*race);
+        status->SetRaceContext(GRace::kRaceContext_Career);
+    }
     Chase(60.0f, 0.0f, levels);
     RunFor(2.0f);
     EXPECT_NEAR(Perp()->heat, GetParam().heatAfterTwoSeconds, 0.01f);
@@ -270,7 +321,8 @@ TEST_P(PursuitEscalationTest, ScalesTheTimePerHeatLevelByTheCareerBin)
 
 INSTANTIATE_TEST_SUITE_P(Bins, PursuitEscalationTest,
                          ::testing::Values(BinCase{"Bin0", 0, 1.5f}, BinCase{"Bin3", 3, 1.25f},
-                                           BinCase{"Bin14", 14, 2.0f}, BinCase{"Bin16", 16, 2.0f}),
+                                           BinCase{"Bin14", 14, 2.0f}, BinCase{"Bin16", 16, 2.0f},
+                                           BinCase{"ChallengeInBin3", 3, 1.0f, true}),
                          [](const ::testing::TestParamInfo<BinCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTickTest, CoolDownShowsAndEndsNoSoonerThanTwoAndAHalfSecondsAfterTheMeterSwitched)
@@ -327,14 +379,20 @@ TEST_F(PursuitTickTest, AForcedSearchHelicopterHasTheAirSupportAnnounceItsQuadra
     speech->mHeli = nullptr;
 }
 
+// A level whose formations are the stagger for `stagger` s (plus up to 3), then the pit.
+testsupport::PursuitLevelsDesc PitAfterStagger(float stagger)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.CopFormations = {{PIT, 100.0f, 1.0f}};
+    levels.StaggerFormationTime = stagger;
+    return levels;
+}
+
 // While the speech sets up a call (its focus on the pursuit flow) and for 15 s after, the pursuit
 // keeps its formation; then it chooses: the stagger first, the level's pit on the second choice.
 TEST_F(PursuitTickTest, FormationsWaitFifteenSecondsAfterTheSpeechSetsUpACall)
 {
-    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
-    levels.CopFormations = {{PIT, 100.0f, 1.0f}};
-    levels.StaggerFormationTime = 1.0f;
-    Chase(60.0f, 0.0f, levels);
+    Chase(60.0f, 0.0f, PitAfterStagger(1.0f));
     const Timer saved = WorldTimer;
     auto speech = std::make_unique<SoundAI>();
     speech->SetFocus(SoundAI::kPursuitFlow);
@@ -348,6 +406,35 @@ TEST_F(PursuitTickTest, FormationsWaitFifteenSecondsAfterTheSpeechSetsUpACall)
     RunFor(5.0f);
     EXPECT_EQ(pursuit->GetFormationType(), PIT);
     WorldTimer = saved;
+}
+
+// A busted perpetrator keeps the formation it was busted in: the pit that would follow the
+// stagger is never chosen.
+TEST_F(PursuitTickTest, NoFormationIsChosenAfterTheBust)
+{
+    Chase(8.0f, 0.0f, PitAfterStagger(6.0f));
+    const Timer saved = WorldTimer;
+    WorldTimer = Timer().SetTime(100.0f); // long after any speech set-up
+    RunFor(2.0f);
+    ASSERT_EQ(pursuit->GetFormationType(), STAGGER_FOLLOW);
+    RunFor(3.5f);
+    ASSERT_TRUE(pursuit->IsPerpBusted());
+    RunFor(10.0f);
+    EXPECT_EQ(pursuit->GetFormationType(), STAGGER_FOLLOW);
+    WorldTimer = saved;
+}
+
+// In cool-down the cops near the lost perpetrator are not told they are within the engagement
+// radius.
+TEST_F(PursuitTickTest, InCoolDownNoCopIsToldItIsWithinTheEngagementRadius)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    Cop(cop)->engaged = false;
+    Tick();
+    EXPECT_FALSE(Cop(cop)->engaged);
 }
 
 // Into cool-down, unseen, then the ticks until the meter may switch back.
@@ -463,6 +550,7 @@ INSTANTIATE_TEST_SUITE_P(
                        0.1f + 0.4f * (0.3f * 0.6f + 0.7f * (kHundredKphMps - 15.0f) / (kHundredKphMps - kBustSpeedMps))},
         MeterSpeedCase{"ThirtyNoSpeedShare", 30.0f, 0.1f + 0.4f * 0.3f * 0.6f},
         MeterSpeedCase{"ThirtyOneLeans", 31.2f, 0.1f + 0.4f * 0.3f * 0.6f},
+        MeterSpeedCase{"AtSeventyMphLeans", 70.0f * 0.447027266f, 0.1f + 0.4f * 0.3f * 0.6f},
         MeterSpeedCase{"ThirtyTwoNone", 32.0f, 0.0f}),
     [](const ::testing::TestParamInfo<MeterSpeedCase> &info) { return info.param.name; });
 
@@ -494,6 +582,9 @@ TEST_F(PursuitTickTest, BeyondTheEvadeDeadZoneTheMeterLeansToEvadingUpToTheSight
     MoveCop(150.0f);
     Tick();
     EXPECT_NEAR(pursuit->GetPursuitMeter(), -0.5f, 1e-5f);
+    MoveCop(30.0f); // on the dead zone's edge: still in it
+    Tick();
+    EXPECT_EQ(pursuit->GetPursuitMeter(), 0.0f);
 }
 
 // Lost in a hiding zone (from cars or from helicopters), each second unseen counts the level's
@@ -529,6 +620,39 @@ INSTANTIATE_TEST_SUITE_P(Zones, PursuitHidingTest,
                                            HidingCase{"FromHelicopters", false, true, 4.0f / 20.0f}),
                          [](const ::testing::TestParamInfo<HidingCase> &info) { return info.param.name; });
 
+// A perpetrator without pursuit levels: cops within (not at) 150 m engage, the cool-down takes
+// 60 s, and a hiding zone counts its unseen time three times over.
+TEST_F(PursuitTickTest, WithoutPursuitLevelsTheEngagementRadiusAndHidingRateHaveTheirDefaults)
+{
+    Chase(60.0f);
+    const int near = AddCop({140.0f, 0.0f, 0.0f});
+    const int far = AddCop({150.0f, 0.0f, 0.0f}); // on the radius: not within it
+    for (int c : {near, far})
+    {
+        Place(c, {c == near ? 140.0f : 150.0f, Vehicle(perp)->GetPosition().y, 0.0f});
+        Join(c);
+    }
+    Perp()->level = nullptr;
+    Tick();
+    EXPECT_TRUE(Cop(near)->engaged);
+    EXPECT_FALSE(Cop(far)->engaged);
+
+    for (int c : {cop, near, far})
+        Cop(c)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    Tick();
+    const auto perSecond = [&] {
+        const float before = pursuit->GetEvadeLevel();
+        RunFor(1.0f);
+        return pursuit->GetEvadeLevel() - before;
+    };
+    const float open = perSecond();
+    EXPECT_NEAR(open, 1.0f / 60.0f, 1e-4f); // the pursuit's own 60 s of cool-down
+    Perp()->hidden = true;
+    EXPECT_NEAR(perSecond() / open, 4.0f, 0.05f); // one unseen second and three more
+}
+
 TEST_F(PursuitTickTest, UnseenLongEnoughThePerpetratorEscapes)
 {
     Chase(60.0f);
@@ -539,6 +663,75 @@ TEST_F(PursuitTickTest, UnseenLongEnoughThePerpetratorEscapes)
     EXPECT_TRUE(pursuit->ShouldEnd());
     EXPECT_FALSE(pursuit->IsPerpBusted());
 }
+
+// In a race that is no pursuit race (here one without parameters) the chase's statistics stand
+// still; in free roam they count.
+TEST_F(PursuitTickTest, ThePursuitLengthCountsOnlyOutsideARaceThatIsNoPursuit)
+{
+    Chase(60.0f);
+    GRaceStatus race(nullptr);
+    race.mPlayMode = GRaceStatus::kPlayMode_Racing;
+    RunFor(2.0f);
+    EXPECT_EQ(pursuit->GetPursuitDuration(), 0.0f);
+    race.mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    RunFor(2.0f);
+    EXPECT_NEAR(pursuit->GetPursuitDuration(), 2.0f, kTick);
+}
+
+// The escape comes on the tick the evade level reaches 1 (20 s of cool-down), not before.
+TEST_F(PursuitTickTest, ThePerpetratorEscapesOnTheTickTheEvadeLevelReachesOne)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = 100.0f;
+    float last = 0.0f;
+    for (int i = 0; i < 1000 && pursuit->GetPursuitStatus() != PS_EVADED; ++i)
+    {
+        last = pursuit->GetEvadeLevel();
+        Tick();
+    }
+    ASSERT_EQ(pursuit->GetPursuitStatus(), PS_EVADED);
+    EXPECT_GT(last, 1.0f - kTick / 20.0f - 1e-4f);
+    EXPECT_LT(last, 1.0f);
+}
+
+// A level without a cool-down time escapes as soon as the cool-down shows.
+TEST_F(PursuitTickTest, WithoutACoolDownTimeTheEscapeComesAsTheCoolDownShows)
+{
+    testsupport::PursuitLevelsDesc levels = pursuittest::TestLevel();
+    levels.evadetimeout = 0.0f;
+    Chase(60.0f, 0.0f, levels);
+    Cop(cop)->unseen = 100.0f;
+    while (pursuit->GetPursuitStatus() != PS_COOL_DOWN)
+        Tick();
+    Tick();
+    EXPECT_EQ(pursuit->GetPursuitStatus(), PS_EVADED);
+}
+
+// Sight is lost at 7 s unseen exactly; only past it does the cool-down begin.
+struct SightCase
+{
+    const char *name;
+    float unseen; // s since the only cop saw the perpetrator
+    bool inSight;
+};
+
+class PursuitSightTest : public PursuitTickTest, public ::testing::WithParamInterface<SightCase>
+{
+};
+
+TEST_P(PursuitSightTest, IsLostAtSevenSecondsUnseen)
+{
+    Chase(60.0f);
+    Cop(cop)->unseen = GetParam().unseen;
+    RunFor(13.0f); // past the pursuit's own unseen start (-5 s)
+    EXPECT_EQ(pursuit->IsPerpInSight(), GetParam().inSight);
+    EXPECT_EQ(pursuit->GetPursuitStatus() == PS_COOL_DOWN, GetParam().unseen > 7.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unseen, PursuitSightTest,
+                         ::testing::Values(SightCase{"JustUnder", 6.9f, true}, SightCase{"AtSeven", 7.0f, false},
+                                           SightCase{"JustOver", 7.1f, false}),
+                         [](const ::testing::TestParamInfo<SightCase> &info) { return info.param.name; });
 
 TEST_F(PursuitTickTest, ThePursuitLengthIsPostedOncePerWholeSecond)
 {
@@ -619,16 +812,17 @@ TEST_F(PursuitTickTest, EngagedCopsMakeTheWaveAndBackupIsCalledWhenFewAreLeft)
     Chase(60.0f, 0.0f, levels);
     const int second = AddCop({70.0f, Vehicle(perp)->GetPosition().y, 0.0f});
     const int third = AddCop({80.0f, Vehicle(perp)->GetPosition().y, 0.0f});
-    Join(second);
-    Join(third);
+    const int fourth = AddCop({90.0f, Vehicle(perp)->GetPosition().y, 0.0f});
+    for (int c : {second, third, fourth})
+        Join(c);
     Tick();
-    EXPECT_EQ(pursuit->GetNumCopsFullyEngaged(), 3);
-    EXPECT_EQ(pursuit->GetNumCopsInWave(), 3); // grown to the engaged cops
+    EXPECT_EQ(pursuit->GetNumCopsFullyEngaged(), 4);
+    EXPECT_EQ(pursuit->GetNumCopsInWave(), 4); // grown by the two engaged beyond it
     EXPECT_TRUE(Cop(cop)->engaged);
     EXPECT_EQ(pursuit->GetPursuitStatus(), PS_INITIAL_CHASE);
 
-    Leave(second);
-    Leave(third);
+    for (int c : {second, third, fourth})
+        Leave(c);
     Tick();
     EXPECT_EQ(pursuit->GetNumCopsRemainingInWave(), 1);
     EXPECT_EQ(pursuit->GetPursuitStatus(), PS_BACKUP_REQUESTED);
@@ -660,21 +854,42 @@ TEST_F(PursuitTickTest, ACirclingDriverIsAJerk)
 TEST_F(PursuitTickTest, TheJerkRatioTurnsOnAtThreeAndOffAtOneAndThreeQuarters)
 {
     Chase(60.0f);
-    float x = 0.0f;
-    const auto drive = [&](float speed, int seconds) {
-        for (int i = 0; i < seconds; ++i)
-        {
-            x += 2.0f;
-            DriveTick({x, Vehicle(perp)->GetPosition().y, 0.0f}, speed, 1.0f);
-        }
-    };
-    drive(5.0f, 150); // 2.5: below the turn-on
+    DriveStraight(5.0f, 150); // 2.5: below the turn-on
     EXPECT_FALSE(pursuit->GetIsAJerk());
-    drive(7.0f, 150); // 3.5
+    DriveStraight(7.0f, 150); // 3.5
     EXPECT_TRUE(pursuit->GetIsAJerk());
-    drive(5.0f, 150); // 2.5
+    DriveStraight(5.0f, 150); // 2.5
     EXPECT_TRUE(pursuit->GetIsAJerk());
-    drive(3.0f, 150); // 1.5
+    DriveStraight(3.0f, 150); // 1.5
     EXPECT_FALSE(pursuit->GetIsAJerk());
 }
+
+// Settled at a ratio of about 2.8 (5 m/s over the 18 m headway of 2 m a second), the body's
+// speed reading 6 m/s is followed at half the headway's rate: the ratio passes 3 after ten
+// seconds, not five.
+TEST_F(PursuitTickTest, TheJerksLaggingSpeedFollowsAtHalfTheHeadwaysRate)
+{
+    Chase(60.0f);
+    DriveStraight(5.0f, 150);
+    ASSERT_FALSE(pursuit->GetIsAJerk());
+    DriveStraight(6.0f, 8);
+    EXPECT_FALSE(pursuit->GetIsAJerk());
+    DriveStraight(6.0f, 4);
+    EXPECT_TRUE(pursuit->GetIsAJerk());
+}
+
+// Creeping at 0.2 m/s on the spot: the headway, from its start of 1000 m, shrinks by a tenth a
+// second, and the driver counts as a jerk once it is below two thirds of a metre (after about
+// 70 s), until it is too small to divide by (0.01 m).
+TEST_F(PursuitTickTest, ACreepingDriverIsAJerkOnceTheHeadwayIsBelowAMetre)
+{
+    Chase(60.0f);
+    const UMath::Vector3 at = Vehicle(perp)->GetPosition();
+    int seconds = 0;
+    for (; seconds < 200 && !pursuit->GetIsAJerk(); ++seconds)
+        DriveTick(at, 0.2f, 1.0f);
+    EXPECT_GT(seconds, 60);
+    EXPECT_LT(seconds, 200);
+}
+
 } // namespace ai_pursuit_tick_test

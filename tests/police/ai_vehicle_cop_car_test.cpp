@@ -17,6 +17,7 @@
 #include "sim/sim.h"
 #include "speech/sound_ai.h"
 #include "support/ai_scenario.h"
+#include "support/cop_mgr_fake.h"
 #include "support/pursuit_fake.h"
 #include "support/pursuit_writer.h"
 #include "vehicle/vehicle_fx.h"
@@ -153,29 +154,6 @@ class FakeRoadBlock : public UTL::COM::Object, public IRoadBlock
     HSIMABLE__ *mHandle;
     IVehicle *mVehicle;
     UMath::Vector3 mCentre = {0.0f, 0.0f, 0.0f};
-};
-
-// A cop manager that only says whether racers may be chased.
-class FakeCopMgr : public UTL::COM::Object, public ICopMgr
-{
-  public:
-    FakeCopMgr() : UTL::COM::Object(1), ICopMgr(this) {}
-    bool VehicleSpawningEnabled(bool) override { return true; }
-    void ResetCopsForRestart(bool) override {}
-    void SetAllBustedTimersToZero() override {}
-    void PursuitIsEvaded(IPursuit *) override {}
-    bool IsCopRequestPending() override { return false; }
-    bool IsCopSpawnPending() const override { return false; }
-    void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
-    bool PlayerPursuitHasCop() const override { return false; }
-    bool CanPursueRacers() override { return canPursueRacers; }
-    bool IsPlayerPursuitActive() override { return false; }
-    void LockoutCops(bool) override {}
-    void NoNewPursuitsOrCops() override {}
-    void PursueAtHeatLevel(int) override {}
-    float GetLockoutTimeRemaining() const override { return 0.0f; }
-
-    bool canPursueRacers = false;
 };
 
 // The pursuit tuning of the tests, with the level "coptest": sight 120 m ahead, 30 m all round; a
@@ -552,7 +530,7 @@ TEST_F(CopCarTest, PatrollingCopsSpotPlayersAndAIRacersOnlyWhenTheManagerAllows)
     scenario->Step(16);
     EXPECT_EQ(cop->PursuitRequest(), nullptr); // no cop manager: racers are left alone
     {
-        FakeCopMgr manager;
+        testsupport::CopMgrFake manager;
         scenario->Step(16);
         EXPECT_EQ(cop->PursuitRequest(), nullptr); // the manager says no
         manager.canPursueRacers = true;

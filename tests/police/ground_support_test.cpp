@@ -125,6 +125,18 @@ TEST_F(GroundSupportTest, SupportIsConsideredAtMostEveryTenSeconds)
     EXPECT_NE(AskWithRoll(0, 29), nullptr);
 }
 
+TEST_F(GroundSupportTest, NoSupportIsConsideredInThePursuitsFirstTenSeconds)
+{
+    Start(QuietLevel(), {kCopCar, "copcross"}, SupportOf());
+    OpenPursuit(AddPerp(kOrigin));
+    cop = AddCop(East(20.0f));
+    Join(cop);
+    RunFor(9.5f);
+    EXPECT_EQ(AskWithRoll(0, 29), nullptr);
+    RunFor(0.6f);
+    EXPECT_NE(AskWithRoll(0, 29), nullptr);
+}
+
 TEST_F(GroundSupportTest, SupportWaitsForTheMinimumDelay)
 {
     testsupport::PursuitSupportDesc support = SupportOf();

@@ -234,6 +234,23 @@ TEST_F(RoadBlockTest, ATargetBesideTheCentreDodgesItOnlyOncePastItsLine)
     EXPECT_EQ(pursuit->dodged, 1);
 }
 
+// Only the block's cops within 1.5 m of the perpetrator's height give the flat distance (the
+// busting distance).
+TEST_F(RoadBlockTest, OnlyCopsOnThePerpetratorsLevelGiveTheFlatDistance)
+{
+    Start();
+    ASSERT_EQ(Build(), 1);
+    IRoadBlock *block = Block();
+    const UMath::Vector3 at = block->GetVehicles().front()->GetPosition();
+    float flat = 0.0f;
+    PlacePerp({at.x + 5.0f, at.y + 2.0f, at.z});
+    block->GetMinDistanceToTarget(0.0f, flat, nullptr);
+    EXPECT_EQ(flat, FLT_MAX);
+    PlacePerp({at.x + 5.0f, at.y + 1.0f, at.z});
+    block->GetMinDistanceToTarget(0.0f, flat, nullptr);
+    EXPECT_LE(flat, 5.0f);
+}
+
 TEST_F(RoadBlockTest, BlockWithoutCopsIsRemovedWithItsProps)
 {
     Start();

@@ -433,6 +433,8 @@ TEST_F(DatabaseTest, ANewCareerWithTheSwitchesStaysInTheSafehouse)
 {
     SkipCareerIntro = 1;
     SkipDDayRaces = 1;
+    Career().StartNewCareer(false); // made, not started: at the first rival's bin all the same
+    EXPECT_EQ(Career().CurrentBin, 15);
     Career().StartNewCareer(true);
     EXPECT_TRUE(Career().HasCareerStarted());
     EXPECT_EQ(Career().CurrentBin, 15);
@@ -451,7 +453,7 @@ TEST_F(DatabaseTest, ResumingTheCareerTakesOneOfThreeWays)
     Db().FEGameMode = eFE_GAME_MODE_CAREER_MANAGER;
     Career().ResumeCareer();
     EXPECT_EQ(Db().FEGameMode, static_cast<unsigned int>(eFE_GAME_MODE_CAREER | eFE_GAME_MODE_CAREER_MANAGER));
-    Career().CurrentBin = 10;
+    Career().CurrentBin = 15;
     Career().ResumeCareer();
     EXPECT_EQ(Db().FEGameMode, static_cast<unsigned int>(eFE_GAME_MODE_CAREER)) << "the safehouse";
     // Not done: the starting car is chosen.

@@ -356,7 +356,11 @@ TEST_F(StableTest, TheImpoundLifeOfACareerCar)
     EXPECT_FALSE(impound.NotifyWin()) << "released once";
     impound.NotifyPlayerPaidToRelease();
     EXPECT_FALSE(impound.IsImpounded());
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(impound.TimesBusted, 0) << "paid off: a clean sheet";
+    EXPECT_EQ(impound.DaysBeforeRelease, 0);
+    impound.AddMaxBusted();
+    EXPECT_EQ(impound.MaxBusted, 4);
+    for (int i = 0; i < 3; ++i)
         impound.AddMaxBusted();
     EXPECT_EQ(impound.MaxBusted, 5);
     EXPECT_FALSE(impound.CanAddMaxBusted());
@@ -432,6 +436,17 @@ TEST_F(StableTest, StableEventsReachEveryCareerCar)
         AdjustStableImpound_EventWin(0);
     EXPECT_TRUE(record->TheImpoundData.IsReleasable());
     AdjustStableHeat_EvadePursuit(1); // no second profile: nothing
+    EXPECT_EQ(record->GetVehicleHeat(), 1.0f);
+
+    // The second player's profile, once there, has its own stable's events.
+    mDatabase->CreateMultiplayerProfile(1);
+    FEPlayerCarDB &second = mDatabase->GetMultiplayerProfile(1)->PlayersCarStable;
+    FECarRecord *secondCar = second.CreateNewCareerCar(mDatabase->GetDefaultCar());
+    ASSERT_NE(secondCar, nullptr);
+    FECareerRecord *secondRecord = second.GetCareerRecordByHandle(secondCar->CareerHandle);
+    secondRecord->SetVehicleHeat(2.0f);
+    AdjustStableHeat_EvadePursuit(1);
+    EXPECT_EQ(secondRecord->GetVehicleHeat(), 1.5f);
     EXPECT_EQ(record->GetVehicleHeat(), 1.0f);
 }
 } // namespace fe_player_car_db_test

@@ -106,6 +106,11 @@ TEST_F(UnlockSystemTest, UnlockingAndVisitsMarkNewThenOld)
     EXPECT_FALSE(UnlockSystem::IsUnlockableNew(UNLOCK_CAREER_MODE, UNLOCKABLE_THING_HOODS, UNLOCK_LEVEL_ANY));
     EXPECT_EQ(Datum(UNLOCKABLE_THING_HOODS).CareerTimesSeen, 0);
     EXPECT_EQ(Datum(UNLOCKABLE_THING_HOODS).QuickRaceTimesSeen, 0);
+
+    // A career award at quick race's own level marks it new there again.
+    Datum(UNLOCKABLE_THING_HOODS).QuickRaceIsNewPart = UNLOCK_IS_OLD;
+    UnlockUnlockableThing(UNLOCKABLE_THING_HOODS, UNLOCK_CAREER_MODE, 4, "");
+    EXPECT_EQ(Datum(UNLOCKABLE_THING_HOODS).QuickRaceIsNewPart, 4);
 }
 
 TEST_F(UnlockSystemTest, NewWithAnyLevelAsksQuickRaceFirstAndWithALevelTheCareer)
@@ -205,6 +210,7 @@ TEST_F(UnlockSystemTest, UpgradeAwardsByPartName)
         eUnlockableEntity entity;
         int level;
     } cases[] = {{"pf_upgrade_decals1", UNLOCKABLE_DECAL_WINDSHIELD, 1},
+                 {"pf_upgrade_decals3", UNLOCKABLE_DECAL_LEFT_QP, 3},
                  {"pf_upgrade_decals5", UNLOCKABLE_DECAL_HOOD, 5},
                  {"pf_upgrade_Tires", UNLOCKABLE_THING_UNKNOWN, 0}};
     for (const Case &c : cases)

@@ -1,7 +1,7 @@
 #pragma once
 // CopMgrFake: a cop manager that is the current ICopMgr for its life and answers with what the
-// test sets: spawning allowed, a cop in the player's pursuit, the lock-out left; it records the
-// lock-outs and heat levels it is told.
+// test sets: spawning allowed, a cop in the player's pursuit, the lock-out left, racers chased, a
+// player's chase running; it records the lock-outs and heat levels it is told.
 #include "base/utl_com.h"
 #include "police/icop_mgr.h"
 
@@ -21,8 +21,8 @@ class CopMgrFake : public UTL::COM::Object, public ICopMgr
     bool IsCopSpawnPending() const override { return false; }
     void SpawnCop(UMath::Vector3 &, UMath::Vector3 &, const char *, bool, bool) override {}
     bool PlayerPursuitHasCop() const override { return hasCop; }
-    bool CanPursueRacers() override { return false; }
-    bool IsPlayerPursuitActive() override { return false; }
+    bool CanPursueRacers() override { return canPursueRacers; }
+    bool IsPlayerPursuitActive() override { return playerPursuitActive; }
     void LockoutCops(bool lockout) override { lockouts.push_back(lockout); }
     void NoNewPursuitsOrCops() override {}
     void PursueAtHeatLevel(int heat) override { heats.push_back(heat); }
@@ -30,6 +30,8 @@ class CopMgrFake : public UTL::COM::Object, public ICopMgr
 
     bool spawning = true;
     bool hasCop = false;
+    bool canPursueRacers = false;
+    bool playerPursuitActive = false;
     float lockout = 0.0f; // s
     std::vector<bool> lockouts;
     std::vector<int> heats;

@@ -143,6 +143,7 @@ void AddProfileCollections(VaultDesc &vault, const ProfileFixtureOptions &option
         .Set("#06A077D5", AttribValue::String("Cash_Bonus"))
         .Set("#AB0179F4", 1500.75f);
     vault.Collection("gameplay", "pf_upgrade_decals1").Set("#3C2FDAAB", AttribValue::String("decals")).Set("UpgradeLevel", 1);
+    vault.Collection("gameplay", "pf_upgrade_decals3").Set("#3C2FDAAB", AttribValue::String("decals")).Set("UpgradeLevel", 3);
     vault.Collection("gameplay", "pf_upgrade_decals5").Set("#3C2FDAAB", AttribValue::String("decals")).Set("UpgradeLevel", 5);
     vault.Collection("gameplay", "pf_upgrade_Tires").Set("#3C2FDAAB", AttribValue::String("Tires")).Set("UpgradeLevel", 2);
     vault.Collection("gameplay", "pf_award_nos")

@@ -16,7 +16,8 @@
 //   "ecar" "default": the bumper, far, super-far and drift cameras not selectable, the hood only
 //   full screen, close and pursuit always.
 //   "gameplay" awards: "pf_award_pinkslip", "pf_award_cash" (1500.75) and "pf_award_nos"; upgrades
-//   "pf_upgrade_decals1" and "pf_upgrade_decals5" ("decals" levels 1 and 5), "pf_upgrade_Tires".
+//   "pf_upgrade_decals1", "pf_upgrade_decals3" and "pf_upgrade_decals5" ("decals" levels 1, 3 and 5),
+//   "pf_upgrade_Tires".
 //   "frontend" part prices under "carparts": "pf_spoilers" (entity 12: level 1 1500.9, level 2
 //   2500) and "pf_engine" (entity 8: level 3 7000); "pf_bodykit" (entity 11) is not under it.
 //   "frontend" rank thresholds (200 down by 10): "cops_involved" and "pursuit_length_in_pursuit"

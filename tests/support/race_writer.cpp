@@ -164,6 +164,10 @@ void SetNumbers(CollectionDesc &c, const RaceDesc &race)
         .Set("ForceTrafficDensity", race.forceTrafficDensity);
     if (race.overtimePenaltyPerSec != 0.0f)
         c.Set("OvertimePenaltyPerSec", race.overtimePenaltyPerSec);
+    if (race.initialPlayerSpeed != 0.0f)
+        c.Set("InitialPlayerSpeed", race.initialPlayerSpeed);
+    if (race.startPercent != 0.0f)
+        c.Set("StartPercent", race.startPercent);
 }
 
 void SetTexts(CollectionDesc &c, const RaceDesc &race)

@@ -73,6 +73,8 @@ struct RaceDesc
     int knockoutsPerLap = 0;
     float timeLimit = 0.0f; // s
     float overtimePenaltyPerSec = 0.0f; // points; 0 leaves OvertimePenaltyPerSec unset
+    float initialPlayerSpeed = 0.0f;    // m/s; 0 leaves InitialPlayerSpeed unset
+    float startPercent = 0.0f;          // 0 to 1 of the race behind the start; 0 leaves StartPercent unset
     float maxHeat = 0.0f;
     int forceHeat = 0;
     int forceTrafficDensity = 0;

@@ -790,6 +790,8 @@ void AIActionRace::Update(float dT)
         curvature = std::max(curvature, nav->CookieTrailCurvature(own, velocity));
         nav->UpdateOccludedPosition(true, fromBand);
     }
+    // A bend's steering point, out across the band from its apex, takes no account of the cuts
+    // before it: a racer passing a car that stands just short of a bend swings back into it.
     UMath::Vector3 driveTarget = nav->IsOccluded() ? nav->GetOccludedPosition() : nav->GetPosition();
     fPotentialSpeed = GetPotentialSpeed(curvature, skill, drag);
     const float v = mVehicle->GetSpeed();

@@ -196,6 +196,9 @@ float AIVehicle::GetPathDistanceRemaining()
         return 0.0f;
     const UMath::Vector3 &position = GetPosition();
     const float remaining = mDriveToNav->GetPathDistanceRemaining();
+    // The leg from the car runs along the navigator's heading: once the look-ahead navigator has
+    // rounded a corner the car has not, that leg drops out, so a racer's completion (and the
+    // leader board's gap) leaps by the look-ahead at each corner and holds till the car turns.
     if (remaining != 0.0f)
         return remaining + Dot(Sub(mDriveToNav->GetPosition(), position), Unit(mDriveToNav->GetForwardVector()));
     if (mTarget != nullptr && mTarget->IsValid() &&

@@ -768,6 +768,42 @@ TEST_F(AIVehicleScenarioTest, PathDistanceRunsFromTheCarToTheGoal)
     EXPECT_NEAR(remaining, along, 3.0f);
 }
 
+// With the navigator round a corner ahead of the car, the leg from the car runs along the
+// navigator's heading: the stretch to the corner drops out of the distance.
+TEST_F(AIVehicleScenarioTest, PathDistanceRoundACornerDropsTheLegToIt)
+{
+    scenario = AIScenario::ChaseRoute();
+    ASSERT_TRUE(scenario->IsReady());
+    const testsupport::ScenarioRoute &route = scenario->Map().route;
+    const int car = scenario->AddVehicle("AIVehicle", {0.0f, 1.0f, 150.0f}, kNorth);
+    AIVehicle *ai = AIOf(*scenario, car);
+    ASSERT_NE(ai, nullptr);
+    scenario->Step(30);
+    ai->ResetDriveToNav(SELECT_VALID_LANE);
+    WRoadNav *nav = ai->GetDriveToNav();
+    const float goalAt = route.DistanceOf({120.0f, 0.0f, 240.0f});
+    const UMath::Vector3 goal = BesideRoute(route, goalAt, 1.75f);
+    const UMath::Vector3 direction = route.HeadingAt(goalAt);
+    PathFinder::Construct(Sim::Param());
+    ASSERT_NE(PathFinder::Get(), nullptr);
+    nav->SetNavType(WRoadNav::kTypeDirection);
+    const bool found = nav->FindPathNow(goal, &direction, nullptr);
+    const UMath::Vector3 position = ai->GetPosition();
+    const float along = route.DistanceOf(goal) - route.DistanceOf(position);
+    const float straight = ai->GetPathDistanceRemaining();
+    // The navigator past the turn, on the eastward stretch; the car still short of it.
+    nav->IncNavPosition(route.DistanceOf({50.0f, 0.0f, 240.0f}) - route.DistanceOf(nav->GetPosition()), direction, 0.0f);
+    const UMath::Vector3 navAt = nav->GetPosition();
+    const float rounded = ai->GetPathDistanceRemaining();
+    PathFinder::Get()->Release();
+    Sim::Activity::GetGC().Collect();
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(straight, along, 3.0f);
+    ASSERT_GT(navAt.x, 40.0f);
+    EXPECT_NEAR(rounded, goal.x - position.x, 3.0f);
+    EXPECT_LT(rounded, along - 40.0f);
+}
+
 TEST_F(AIVehicleScenarioTest, WallsBlockTheWayExceptAtTheFarEnd)
 {
     scenario = AIScenario::ChaseRoute();

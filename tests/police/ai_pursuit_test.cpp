@@ -498,6 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Sending cops away never leaves fewer than three that see the target.
         FleeCase{"AllSee", {10, 20, 30, 40}, {true, true, true, true}, {false, false, false, true}},
         FleeCase{"ThreeSee", {10, 20, 30, 40}, {true, true, true, false}, {false, false, false, true}},
+        // The farthest sees and only three do: it stays, though the unseeing one still goes.
+        FleeCase{"ThreeSeeFarthestStays", {5, 10, 20, 60}, {false, true, true, true}, {true, false, false, false}},
         FleeCase{"TwoSeeAndStay", {5, 10, 60, 70}, {false, false, true, true}, {false, false, false, false}}),
     [](const ::testing::TestParamInfo<FleeCase> &info) { return info.param.name; });
 

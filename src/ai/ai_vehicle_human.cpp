@@ -241,6 +241,13 @@ void AIVehicleHuman::UpdateRoute()
     if (mDriveToNav->GetNavType() == WRoadNav::kTypePath || mDriveToNav->FindingPath() || !mDriveToNav->IsValid() ||
         !mTarget->IsValid())
         return;
+    // A route starts on the navigator's segment, and one from inside a junction can take none of
+    // its turns (it goes round a block to come back): a look-ahead run on into a junction is put
+    // back at the car first. Not in a drag, where the navigator is the steering's mark in the lane
+    // and the strip runs straight on through its crossings.
+    if (!IsDragRacing() &&
+        WRoadNetwork::GetSegment(static_cast<unsigned int>(mDriveToNav->GetSegmentInd())).IsDecision())
+        ResetDriveToNav(SELECT_VALID_LANE);
     const UMath::Vector3 direction = mTarget->GetDirection();
     mDriveToNav->FindPath(mTarget->GetPosition(), &direction, nullptr);
 }

@@ -241,6 +241,33 @@ TEST_F(AIVehicleHumanTest, ThePlayersCarMeasuresItsDistanceToTheTarget)
     EXPECT_GT(Human(cars[1])->GetPathDistanceRemaining(), Human(cars[2])->GetPathDistanceRemaining() + 20.0f);
 }
 
+// The look-ahead runs on ahead of the car, here straight into the crossing 60 m on (where it
+// stays, short of its reset), before the race's first goal comes: a route from inside the crossing could take none of its turns, so the
+// navigator is put back at the car and the route turns east at the crossing.
+TEST_F(AIVehicleHumanTest, ARouteAskedFromInsideAJunctionStartsAtTheCar)
+{
+    using J = testsupport::JunctionLayout;
+    scenario = AIScenario::Junction();
+    ASSERT_TRUE(scenario->IsReady());
+    const int car = scenario->AddVehicle("AIVehicleHuman", {-1.75f, 0.5f, -60.0f}, kNorth, DRIVER_HUMAN);
+    ASSERT_NE(Human(car), nullptr);
+    PathFinder::Construct(Sim::Param());
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Racing;
+    race->mActivelyRacing = true;
+    WRoadNav *nav = Human(car)->GetDriveToNav();
+    nav->InitAtSegment(J::kNorthSouth, 0, 0.5f);
+    ASSERT_TRUE(WRoadNetwork::GetSegment(static_cast<unsigned int>(nav->GetSegmentInd())).IsDecision());
+    Human(car)->GetTarget()->Aquire(UMath::Vector3{40.0f, 0.0f, -1.75f}, UMath::Vector3{1.0f, 0.0f, 0.0f});
+    scenario->Step(10);
+    ASSERT_EQ(nav->GetNavType(), WRoadNav::kTypePath);
+    EXPECT_TRUE(nav->IsSegmentInPath(1));
+    EXPECT_FALSE(nav->IsSegmentInPath(J::kNorthSouth));
+    const float remaining = Human(car)->GetPathDistanceRemaining();
+    EXPECT_GT(remaining, 80.0f);
+    EXPECT_LT(remaining, 115.0f);
+}
+
 struct HeatCase
 {
     const char *name;

@@ -1406,6 +1406,12 @@ std::vector<TextureDesc> PauseMenuTextures()
     // The in-game dialog box's panels by its kind.
     for (TextureDesc &texture : DialogIconTextures())
         textures.push_back(std::move(texture));
+    // The options list the pause menu opens shows the front end's category icons.
+    for (TextureDesc &icon : OptionsIconTextures())
+        textures.push_back(std::move(icon));
+    // The backdrop that dims the paused street, blended by its colour's alpha.
+    textures.push_back(PictureTexture(InGameBackgroundLayout::kTexture, 8, 8, &OpaqueWhite));
+    textures.back().alphaBlend = 1;
     return textures;
 }
 
@@ -1417,19 +1423,13 @@ TexturePackDesc HudRaceTexturePack()
     pack.textures = {TypefaceTexture(HudLayout::kFontTexture, HudTypeface()),
                      PictureTexture(HudLayout::kMapMaskTexture, HudLayout::kMapMaskSize, HudLayout::kMapMaskSize,
                                     &RoundMask),
-                     PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite),
-                     PictureTexture(InGameBackgroundLayout::kTexture, 8, 8, &OpaqueWhite)};
-    // The backdrop blends by its colour's alpha.
-    pack.textures.back().alphaBlend = 1;
+                     PictureTexture(PauseLayout::kIconTexture, 32, 32, &OpaqueWhite)};
     const uint8_t *timer = HudLayout::kTimerIconRGB, *trap = HudLayout::kSpeedTrapIconRGB;
     pack.textures.push_back(SolidTexture("TIMER_ICON", 16, timer[0], timer[1], timer[2]));
     pack.textures.push_back(SolidTexture("SPEEDTRAP_FLASHER_ICON", 16, trap[0], trap[1], trap[2]));
     for (const TextureDesc &icon : InGameRaceSheetIconTextures())
         pack.textures.push_back(icon);
     for (const TextureDesc &icon : InGameReputationIconTextures())
-        pack.textures.push_back(icon);
-    // The options list the pause menu opens shows the front end's category icons.
-    for (const TextureDesc &icon : OptionsIconTextures())
         pack.textures.push_back(icon);
     for (const TextureDesc &mark : PursuitResultMarkTextures())
         pack.textures.push_back(mark);

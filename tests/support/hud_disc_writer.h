@@ -358,7 +358,8 @@ struct PauseLayout
 FngPackage PauseMainPackage();
 std::vector<TextureDesc> PauseIconTextures();
 // What the pause menu and the in-game dialog box draw from, in every race HUD's texture pack: the
-// menu's icons and the dialog's panels by its kind.
+// menu's icons, the dialog's panels by its kind, the options' category icons and the backdrop that
+// dims the paused street.
 std::vector<TextureDesc> PauseMenuTextures();
 // "InGameBackground.fng": the backdrop that the first screen pushed in a race brings behind it, one
 // image (0x2716CDBF, the object the reputation sheets hide for their tutorial movies) in kRGB at

@@ -2,7 +2,6 @@
 
 #include "support/hud_disc_writer.h"
 #include "support/hud_package_builder.h"
-#include "support/options_disc_writer.h"
 #include "support/typeface_writer.h"
 
 #include "ui/fe_hash.h"
@@ -118,15 +117,9 @@ TexturePackDesc HudDragTexturePack()
     for (const TextureDesc &arc : DragArcGaugeTextures())
         pack.textures.push_back(arc);
     pack.textures.push_back(TurboDialTexture(true));
-    // The screens over the drag are the other races': the pause menu's icons and its dialog's
-    // panels, the options' category icons and the backdrop that dims the paused street.
+    // The screens over the drag are the other races'.
     for (TextureDesc &texture : PauseMenuTextures())
         pack.textures.push_back(std::move(texture));
-    for (TextureDesc &icon : OptionsIconTextures())
-        pack.textures.push_back(std::move(icon));
-    TextureDesc backdrop = SolidTexture(InGameBackgroundLayout::kTexture, 8, 255, 255, 255);
-    backdrop.alphaBlend = 1;
-    pack.textures.push_back(backdrop);
     return pack;
 }
 } // namespace testsupport

@@ -1,6 +1,5 @@
 #include "support/hud_disc_writer.h"
 #include "support/hud_drag_disc_writer.h"
-#include "support/options_disc_writer.h"
 #include "support/render_writer.h"
 #include "ui/fe_types.h"
 
@@ -60,10 +59,7 @@ TEST(HudPackageTextures, EveryImageOfEachHudFindsItsTexture)
 // screens in every race: each race HUD's pack holds what they draw from, or they draw nothing there.
 TEST(HudPackageTextures, EveryRaceHudPackHoldsThePauseMenusTextures)
 {
-    std::vector<TextureDesc> wanted = PauseMenuTextures();
-    for (const TextureDesc &icon : OptionsIconTextures())
-        wanted.push_back(icon);
-    wanted.push_back(SolidTexture(InGameBackgroundLayout::kTexture, 8, 255, 255, 255));
+    const std::vector<TextureDesc> wanted = PauseMenuTextures();
     for (const TexturePackDesc &pack :
          {HudRaceTexturePack(), HudDragTexturePack(), HudSplitScreenTexturePack(), HudDragSplitScreenTexturePack()})
         for (const TextureDesc &texture : wanted)

@@ -43,9 +43,17 @@ class SoundFileTest : public testsupport::FileLayerTest
         AXHostPumpFrames(2);
         WaitForTransfers();
     }
-    // The disc's and the auxiliary RAM's threads finish what the step queued before the next
-    // step looks: a loaded machine must not starve a stream of its reads.
-    static void WaitForTransfers()
+    // The file device's command thread, the disc's and the auxiliary RAM's threads finish what the
+    // step queued before the next step looks: a loaded machine must not starve a stream of its
+    // reads. A read's callback may queue a transfer, so the transfers are waited for after it.
+    void WaitForTransfers()
+    {
+        WaitForHostTransfers();
+        if (!mem.DrainCommands())
+            ADD_FAILURE() << "the file device's command thread was still busy after 30 s";
+        WaitForHostTransfers();
+    }
+    static void WaitForHostTransfers()
     {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while ((!HostDiscIdle() || !HostARQIdle()) && std::chrono::steady_clock::now() < limit)

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport
@@ -33,6 +34,8 @@ class MemoryDevice : public TernFile::DeviceDriver
     {
         std::lock_guard<std::mutex> lock(m);
         std::string rel = Relative(path);
+        if (rel == kBarrierName)
+            return -1; // DrainCommands' marker: not a file, and not one of the test's opens
         opened.push_back(rel);
         paths.push_back(path);
         if (!files.count(rel))
@@ -139,6 +142,28 @@ class MemoryDevice : public TernFile::DeviceDriver
         gated = false;
         cv.notify_all();
     }
+    // Waits until the device's command thread has run every operation queued before this call (and
+    // their callbacks): a starved command thread must not fall behind a test's frames. Not while
+    // gated: the test then lets each read through itself. False if the thread is still busy after
+    // 30 s.
+    bool DrainCommands()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            if (gated)
+                return true;
+        }
+        const int id = FILESYS_exists((std::string(GetName()) + kBarrierName).c_str(), FPRI_LOWEST, nullptr);
+        if (id == 0)
+            return false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (FILESYS_opstatus(id) == 0 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        if (FILESYS_opstatus(id) == 0)
+            return false;
+        FILESYS_completeop(id);
+        return true;
+    }
     int OpenCount()
     {
         std::lock_guard<std::mutex> lock(m);
@@ -190,6 +215,7 @@ class MemoryDevice : public TernFile::DeviceDriver
     int released = 0;
 
   private:
+    static constexpr const char *kBarrierName = "drain-commands.marker";
     template <typename T>
     static void Refresh(std::vector<T> &v)
     {

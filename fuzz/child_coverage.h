@@ -8,11 +8,13 @@
 #include "fuzz_check.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,10 +78,15 @@ int RunInChild(const char *target, Body body)
     if (count > 0)
         memset(gHanded, 0, count); // a child that dies before handing over adds nothing
     fflush(nullptr);
+    const pid_t parent = getpid();
     const pid_t child = fork();
     Check(child >= 0, target, "no child process for the input");
     if (child == 0)
     {
+        // A child whose parent is gone (stopped on a timeout or a crash) is not left running.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(1);
         // The child counts its own edges only: what the parent counted so far stays the parent's.
         if (count > 0)
             memset(__start___sancov_cntrs, 0, count);

@@ -8,11 +8,12 @@
 // the program links. Everything is unloaded again; the pool must end as free as it began. A
 // section the streamer refuses (a failed read, bad chunks, a chunk a loader refuses) stops the
 // program naming the file, so each input runs in a child process, where that stop is one of the
-// two good ends.
+// two good ends; the child hands its coverage back (child_coverage.h).
 #include "base/bprintf.h"
 #include "base/chunk.h"
 #include "base/memory_pool.h"
 #include "base/shared_string.h"
+#include "child_coverage.h"
 #include "core/filesys.h"
 #include "core/threads.h"
 #include "data/bfile.h"
@@ -26,12 +27,9 @@
 #include "track/track_streamer.h"
 #include "world/wworld.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <memory>
+#include <sys/wait.h>
 #include <vector>
 
 namespace
@@ -155,6 +153,14 @@ void LoadRegion(const uint8_t *data, size_t size)
     std::construct_at(&TheTrackStreamer);
     ForgetDeviceRecords();
 }
+// One input, in its child process: the file system's threads are the child's own, as the parent
+// starts none.
+void LoadInChild(const uint8_t *data, size_t size)
+{
+    MainStopExit = [](int) { fuzz::ExitChild(kFuzzRefusedStatus); };
+    OpenFileSystem();
+    LoadRegion(data, size);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -167,23 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 4 || size > 1u << 20)
         return 0;
-    fflush(nullptr);
-    const pid_t child = fork();
-    Check(child >= 0, "no child process for the input");
-    if (child == 0)
-    {
-        // The file system's threads are the child's own: the parent starts none.
-        MainStopExit = [](int) { _exit(kFuzzRefusedStatus); };
-        OpenFileSystem();
-        LoadRegion(data, size);
-        _exit(0);
-    }
-    int status = 0;
-    pid_t waited;
-    do // libFuzzer's timer interrupts the wait
-        waited = waitpid(child, &status, 0);
-    while (waited < 0 && errno == EINTR);
-    Check(waited == child, "the input's child process was lost");
+    const int status = fuzz::RunInChild("track_stream_load", [data, size] { LoadInChild(data, size); });
     Check(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == kFuzzRefusedStatus),
           "the input's child process failed");
     return 0;

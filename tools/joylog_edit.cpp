@@ -1,6 +1,11 @@
-// citydrive_joylog_edit IN OUT cut BYTES | change ACTION: makes the damaged recordings of the replay
-// tests (tests/support/run_replay.cmake) from a real capture.
+// citydrive_joylog_edit IN OUT cut BYTES | cut-card TEXT | change ACTION: makes the damaged
+// recordings of the replay tests (tests/support/run_replay.cmake, and run_program.cmake's REPLAY_EDIT)
+// from a real capture.
 //   cut BYTES      OUT holds IN's whole entries up to byte BYTES; prints "cut to N bytes"
+//   cut-card TEXT  OUT holds IN's entries up to the end of the frame (its checksums) in which the
+//                  memory card's first message holding TEXT was recorded: a replay of it ends with
+//                  that message up and the card's operation under way; prints "cut to N bytes after
+//                  the card's message at byte A"
 //   change ACTION  OUT is IN with the first recorded action ACTION (its identifier, such as
 //                  GAMEACTION_STEERRIGHT) that is not 0 recorded as 0; prints "changed ACTION at byte
 //                  A; the checksums of the next frames end at bytes B1 B2 B3": where a replay stops
@@ -68,6 +73,36 @@ size_t EndOfNextChecksums(const std::vector<Entry> &entries, size_t from, size_t
     return i < entries.size() ? entries[i].offset : fileSize;
 }
 
+// The entry index just past the first run of memory-card entries holding TEXT's characters, one
+// 16-bit entry each as a card message's wide text is recorded; -1 when there is none. *start is
+// the run's first entry.
+long FindCardText(const std::vector<uint8_t> &bytes, const std::vector<Entry> &entries, const char *text, size_t *start)
+{
+    const size_t length = strlen(text);
+    std::vector<size_t> card; // the card's 16-bit entries, in order
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].channel == JOYLOG_CHANNEL_MEMORY_CARD && entries[i].size == 2)
+            card.push_back(i);
+    for (size_t from = 0; length > 0 && from + length <= card.size(); ++from)
+    {
+        size_t n = 0;
+        for (; n < length; ++n)
+        {
+            const Entry &e = entries[card[from + n]];
+            const unsigned value = bytes[e.offset + 1] | (bytes[e.offset + 2] << 8);
+            // One text's characters follow each other with nothing between them.
+            if (value != static_cast<unsigned char>(text[n]) || (n > 0 && card[from + n] != card[from + n - 1] + 1))
+                break;
+        }
+        if (n == length)
+        {
+            *start = card[from];
+            return static_cast<long>(card[from + length - 1] + 1);
+        }
+    }
+    return -1;
+}
+
 // The entry index of the value of the first action `id` recorded with a value other than 0. The
 // action channel holds triples (queue, action, value) and the frames' end marks (0xFF).
 long FindAction(const std::vector<uint8_t> &bytes, const std::vector<Entry> &entries, int id)
@@ -103,8 +138,9 @@ long FindAction(const std::vector<uint8_t> &bytes, const std::vector<Entry> &ent
 
 int main(int argc, char **argv)
 {
-    if (argc != 5 || (strcmp(argv[3], "cut") != 0 && strcmp(argv[3], "change") != 0))
-        return Fail("usage: citydrive_joylog_edit IN OUT cut BYTES | change ACTION");
+    if (argc != 5 ||
+        (strcmp(argv[3], "cut") != 0 && strcmp(argv[3], "cut-card") != 0 && strcmp(argv[3], "change") != 0))
+        return Fail("usage: citydrive_joylog_edit IN OUT cut BYTES | cut-card TEXT | change ACTION");
     std::ifstream in(argv[1], std::ios::binary);
     if (!in)
         return Fail(std::string(argv[1]) + ": cannot be read");
@@ -123,6 +159,16 @@ int main(int argc, char **argv)
                 end = e.offset + 1 + e.size;
         out.assign(bytes.begin(), bytes.begin() + static_cast<long>(end));
         printf("cut to %zu bytes\n", end);
+    }
+    else if (strcmp(argv[3], "cut-card") == 0)
+    {
+        size_t start = 0;
+        const long after = FindCardText(bytes, entries, argv[4], &start);
+        if (after < 0)
+            return Fail(std::string(argv[1]) + ": no card message holds \"" + argv[4] + "\"");
+        const size_t end = EndOfNextChecksums(entries, static_cast<size_t>(after), bytes.size());
+        out.assign(bytes.begin(), bytes.begin() + static_cast<long>(end));
+        printf("cut to %zu bytes after the card's message at byte %zu\n", end, entries[start].offset);
     }
     else
     {

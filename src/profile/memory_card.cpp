@@ -71,6 +71,8 @@ void MemoryCard::CallLibrary(F &&call)
         PlayRecordedAnswers();
         return;
     }
+    // From here on the library has what the game asks.
+    m_bAnsweredByRecording = false;
     if (m_pIMemcard != nullptr)
         call(*m_pIMemcard);
     EndLibraryCall();
@@ -78,9 +80,25 @@ void MemoryCard::CallLibrary(F &&call)
 
 void MemoryCard::PlayRecordedAnswers()
 {
+    m_bAnsweredByRecording = true;
     while (gMemcardCallbacks.ReplayJoyOp() != MJ_None)
     {
     }
+}
+
+bool MemoryCard::FailOperationLeftByReplay()
+{
+    // A replay that ran out or lost step leaves an operation begun under it waiting for answers that
+    // will never come, since the library never had it: it fails as a card error does, and the card
+    // screens go on live from their failure with the card.
+    if (!m_bAnsweredByRecording || Joylog::IsReplaying() || Joylog::IsPaused())
+        return false;
+    m_bAnsweredByRecording = false;
+    if (m_MemOp == MO_NONE)
+        return false;
+    PRINT_string(PRINT_ALERT, "MemoryCard: the replay ended with a card operation under way; it fails\n");
+    FailWithoutLibrary();
+    return true;
 }
 
 void MemoryCard::EndLibraryCall()
@@ -520,6 +538,12 @@ void MemoryCard::MessageDone(TernmcIface::MessageChoices choice)
 {
     if (!m_bWaitingForResponse)
         return;
+    // The message answered came from the recording; the library has none up.
+    if (FailOperationLeftByReplay())
+    {
+        m_bWaitingForResponse = false;
+        return;
+    }
     CallLibrary([&](TernmcIface::MemcardInterface &library) { library.MessageDone(choice); });
     m_bWaitingForResponse = false;
 }
@@ -694,6 +718,7 @@ void MemoryCard::Tick(int elapsedMs)
     // capture and its replay do at other points: an answer then would not repeat.
     if (Joylog::IsPaused())
         return;
+    FailOperationLeftByReplay();
     if (m_MemOp == MO_NONE && m_ReqOp != MO_NONE)
         ProcessTask();
     if (m_bAutoSaveRequested && m_bHUDLoaded && IsClearForAutoSave())

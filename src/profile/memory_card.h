@@ -142,8 +142,9 @@ class MemoryCard
     bool IsAutoSaveIconVisible() const;
     void ReleasePendingMessage();
 
-    // The four steps of a frame: a queued request, a due autosave, the library (or the replay of
-    // its recorded answers) and the controller-error suppression.
+    // The steps of a frame: the failure of an operation left by a replay that has ended, a queued
+    // request, a due autosave, the library (or the replay of its recorded answers) and the
+    // controller-error suppression.
     void Tick(int elapsedMs);
 
     // One flag each.
@@ -271,7 +272,11 @@ class MemoryCard
     void EndLibraryCall();
     // A failure the service reports itself (no buffer for the request), recorded as an answer.
     void FailWithoutLibrary();
+    // Once the replay has ended, an operation begun under it fails; true when one did.
+    bool FailOperationLeftByReplay();
     bool m_bLocaleLoaded = false;
+    // The running operation's answers come from a replay's recording: the library never had it.
+    bool m_bAnsweredByRecording = false;
     unsigned char *m_pIconFile = nullptr;
     unsigned char *m_pBannerFile = nullptr;
     Ternmc::GCIconDataInfo m_Icon{};

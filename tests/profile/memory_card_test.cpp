@@ -861,6 +861,119 @@ TEST_F(MemoryCardReplay, TheServicesOwnFailureReplaysInItsPlace)
     Stop();
 }
 
+// How a replay ends while a save begun under it waits: the recording runs out, or loses step (an
+// entry of another channel where the card's answers were recorded); with the save's notice up, or
+// with its question up and answered live.
+struct ReplayEnd
+{
+    const char *name;
+    bool losesStep;
+    bool question;
+};
+
+class MemoryCardReplayEnd : public MemoryCardReplay, public ::testing::WithParamInterface<ReplayEnd>
+{
+};
+
+// The library never had the save, so no answer would ever end it: once the replay is over the save
+// fails as a card error does, and a save asked again goes to the card.
+TEST_P(MemoryCardReplayEnd, ASaveLeftByTheReplayFailsAndTheNextReachesTheCard)
+{
+    const ReplayEnd &end = GetParam();
+    const char16_t *options[] = {u"Yes", u"No"};
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false); // the capture's library is never asked: its answers are the test's
+    card->m_pFEScreen = &screen;
+    card->Save("Rei");
+    card->Tick(16);
+    gMemcardCallbacks.ShowMessage(u"Saving to the Memory Card in Slot A", end.question ? 2 : 0, options);
+    card->Tick(16);
+    if (end.losesStep)
+        Joylog::AddData(0x610D930F, 32, JOYLOG_CHANNEL_RANDOM);
+    card->Tick(16);
+    card->m_pFEScreen = nullptr;
+    Stop();
+    Joylog::Shutdown();
+    fe.rig.ClearLogs();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(true);
+    card->m_pFEScreen = &screen;
+    card->Save("Rei");
+    card->Tick(16);
+    card->Tick(16);
+    ASSERT_TRUE(Joylog::IsReplaying());
+    ASSERT_NE(card->GetPendingMessage(), nullptr);
+    EXPECT_EQ(std::u16string(card->GetPendingMessage()->mText), u"Saving to the Memory Card in Slot A");
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_Save) << "waiting while the recording lasts";
+    EXPECT_TRUE(Messages().empty());
+    if (end.question)
+    {
+        card->Tick(16); // the recording's last frame
+        ASSERT_FALSE(Joylog::IsReplaying());
+        EXPECT_EQ(card->m_MemOp, MemoryCard::MO_Save) << "no failure before the game asks the card";
+        card->MessageDone(TernmcIface::CHOICE_OPTION1);
+        EXPECT_FALSE(card->m_bWaitingForResponse);
+    }
+    else
+    {
+        card->Tick(16);
+        ASSERT_FALSE(Joylog::IsReplaying());
+        card->Tick(16);
+    }
+    EXPECT_EQ(Messages(), std::vector<uint32_t>{Msg::kSaveFailed});
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_NONE);
+    EXPECT_EQ(card->m_SpecialError, TernmcIface::STATUS_CARD_ERROR);
+    EXPECT_EQ(card->m_pBuffer, nullptr) << "the failure frees the save's buffer";
+    for (int i = 0; i < 3; ++i)
+        card->Tick(16);
+    EXPECT_TRUE(Messages().empty()) << "it fails once";
+
+    card->m_pFEScreen = nullptr;
+    card->Save("Rei");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(Messages().empty()) << "a save with hidden messages ends silently";
+    const Bytes image = folder.ReadImage(0);
+    const std::string fileName = std::string(MemoryCard::GetPrefix()) + "Rei";
+    EXPECT_NE(std::search(image.begin(), image.end(), fileName.begin(), fileName.end()), image.end())
+        << "the card holds the save";
+}
+
+INSTANTIATE_TEST_SUITE_P(, MemoryCardReplayEnd,
+                         ::testing::Values(ReplayEnd{"RunsOut", false, false}, ReplayEnd{"LosesStep", true, false},
+                                           ReplayEnd{"RunsOutUnderAQuestion", false, true}),
+                         [](const ::testing::TestParamInfo<ReplayEnd> &info) { return std::string(info.param.name); });
+
+// A replay that ran out with nothing under way leaves the card to the game: a save asked at once,
+// before the card's next frame, is the card's and ends as it does.
+TEST_F(MemoryCardReplay, ASaveAskedAsTheReplayEndsGoesToTheCard)
+{
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false);
+    card->Tick(16);
+    Stop();
+    Joylog::Shutdown();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(true);
+    card->Tick(16);
+    ASSERT_FALSE(Joylog::IsReplaying());
+    card->Save("Rei");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(Messages().empty()) << "saved, not failed";
+    EXPECT_TRUE(db.Db().bProfileLoaded);
+}
+
 TEST_F(MemoryCardReplay, OverLongRecordedTextIsBounded)
 {
     testsupport::JoylogWriter writer;

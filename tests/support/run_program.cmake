@@ -11,6 +11,8 @@
 #                          --wait;FILE (until the program has written FILE, @OUT@ standing for OUT)
 #                          and --keys;KEYS (real key presses through the X server, by xdotool);
 #                          --close;destroy destroys the window from outside in place of the request
+#   -DWINDOW_SECOND=1      with WINDOW and SECOND_ARGS, only the second run is in the window (the
+#                          first runs headless), and @OUT@ in WINDOW_STEPS is the second run's folder
 #   -DNO_DISPLAY=unset|<display>   in window mode (no --headless) with DISPLAY unset, or naming
 #                          a display where no X server listens
 #   -DREJECT=<regex>       the output of every run must not match it
@@ -36,6 +38,11 @@
 #                          match it (at least one) must still be the same in both runs
 #                          -DSECOND_NO_FRAMES=1 runs the second run without --frames (a
 #                          replay that must end by itself)
+#                          -DREPLAY_EDIT=<edit;ARG> -DJOYLOG_EDIT=<citydrive_joylog_edit>: between
+#                          the runs the editor makes the second run's @OUT@/replay.jlg of the
+#                          first run's @OUT@/capture.jlg (cut BYTES, cut-card TEXT, change ACTION)
+#                          -DSECOND_CARD_HOLDS=<text;...>: the second run's own card
+#                          (--card @OUT@/card) holds each text after it
 #   -DWAV=<file> -DWAV_MS=<ms>   the WAV (relative to OUT) holds exactly that much sound, by its
 #                          header and by its size, and by sox when sox is installed
 #   -DWAV_CHECKS=<CHECK;...> -DWAV_PROBE=<citydrive_wav_probe>   after the runs, the WAV must pass
@@ -181,21 +188,25 @@ if(WINDOW)
         return()
     endif()
     set(mode)
-    string(REPLACE "@OUT@" "${OUT}" steps "${WINDOW_STEPS}")
+    set(steps_out "${OUT}")
+    if(WINDOW_SECOND)
+        set(steps_out "${OUT}/2")
+    endif()
+    string(REPLACE "@OUT@" "${steps_out}" steps "${WINDOW_STEPS}")
     # The closer gives the run 30 s from the close request to its end, room for a loaded machine
     # (a close the program ignored runs on for its 100,000 frames). The leak check at exit, which
     # scans the whole region, is left out; other program tests check the program's leaks.
     set(launcher ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 "${XVFB_RUN}" -a -s "-screen 0 1024x768x24 -nolisten tcp" "${WINDOW}" citydrive 30 ${steps} --)
 endif()
 
-# Slot A's image holds every text of CARD_HOLDS.
-function(check_card_holds)
-    foreach(text IN LISTS CARD_HOLDS)
-        file(STRINGS "${CARD}/slot-a.card" found REGEX "${text}" LIMIT_COUNT 1)
+# Slot A's image in the card folder holds every text of the list.
+function(check_card_holds card texts)
+    foreach(text IN LISTS texts)
+        file(STRINGS "${card}/slot-a.card" found REGEX "${text}" LIMIT_COUNT 1)
         if(NOT found)
-            message(FATAL_ERROR "${CARD}/slot-a.card does not hold \"${text}\"")
+            message(FATAL_ERROR "${card}/slot-a.card does not hold \"${text}\"")
         endif()
-        message("slot-a.card holds \"${text}\"")
+        message("${card}/slot-a.card holds \"${text}\"")
     endforeach()
 endfunction()
 
@@ -208,6 +219,10 @@ function(run_once prefix options dir expect)
     set(frames --frames ${FRAMES})
     if(prefix STREQUAL "second" AND SECOND_NO_FRAMES)
         set(frames)
+    endif()
+    if(prefix STREQUAL "first" AND WINDOW_SECOND)
+        set(mode --headless)
+        set(launcher)
     endif()
     execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} ${frames} ${options}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
@@ -266,9 +281,20 @@ if(SECOND_ARGS)
         if(CARD_SAVED AND card_before STREQUAL card_image)
             message(FATAL_ERROR "the first run saved nothing over ${CARD}/slot-a.card")
         endif()
-        check_card_holds()
+        check_card_holds("${CARD}" "${CARD_HOLDS}")
+    endif()
+    if(REPLAY_EDIT)
+        execute_process(COMMAND "${JOYLOG_EDIT}" "${OUT}/1/capture.jlg" "${OUT}/2/replay.jlg" ${REPLAY_EDIT}
+                        RESULT_VARIABLE edited OUTPUT_VARIABLE said ERROR_VARIABLE said)
+        message("${said}")
+        if(NOT edited EQUAL 0)
+            message(FATAL_ERROR "the first run's recording could not be edited")
+        endif()
     endif()
     run_once(second "${SECOND_ARGS}" "${OUT}/2" "${SECOND_EXPECT}")
+    if(SECOND_CARD_HOLDS)
+        check_card_holds("${OUT}/2/card" "${SECOND_CARD_HOLDS}")
+    endif()
     if(NOT DIFFERENT_REPORTS AND NOT first_report STREQUAL second_report)
         message(FATAL_ERROR "the closing reports differ:\n${first_report}\n${second_report}")
     endif()
@@ -305,7 +331,7 @@ if(SECOND_ARGS)
 else()
     run_once(first "${ARGS}" "${OUT}" "${EXPECT}")
     if(CARD)
-        check_card_holds()
+        check_card_holds("${CARD}" "${CARD_HOLDS}")
     endif()
 endif()
 

@@ -153,7 +153,8 @@ bool OpenWhatItsWinOpens(GRaceDatabase &races, const GRaceParameters &race, std:
     return true;
 }
 
-// An event of the career won, as its win records it; one its career has not opened cannot be.
+// An event of the career won, as its win records it, its bin's progress counting it; one its career
+// has not opened cannot be.
 bool WinEvent(const std::string &eventID, std::string *error)
 {
     GRaceParameters *race = nullptr;
@@ -169,6 +170,7 @@ bool WinEvent(const std::string &eventID, std::string *error)
         return false;
     }
     score->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
+    GRaceDatabase::mObj->RefreshBinProgress();
     return OpenWhatItsWinOpens(*GRaceDatabase::mObj, *race, error);
 }
 

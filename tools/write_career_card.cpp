@@ -5,7 +5,8 @@
 // given), the pursuits of a car left out driven in the first; --rival open opens the bin's rival race
 // (bin 1: the last rival's), as the free roam does once the bin's races, milestone and bounty are met,
 // and --rival won marks it won as well. --marker PART (again for more) adds a back-room reward
-// marker for that part ("bodykit", "rims", "vinyls", ...), as a rival's award names it.
+// marker for that part ("bodykit", "rims", "vinyls", ...), as a rival's award names it. --won EVENT
+// (again for more) marks an event the career has opened won ("15.1.2").
 #include "support/career_card_writer.h"
 
 #include <cstdio>
@@ -28,7 +29,7 @@ int main(int argc, char **argv)
 {
     const char *const usage =
         "usage: citydrive_career_card_writer DISC CARD [--bin N] [--cash N] [--cars N] [--rival open|won]\n"
-        "       [--marker PART]...\n";
+        "       [--marker PART]... [--won EVENT]...\n";
     if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))
     {
         fputs(usage, stdout);
@@ -44,11 +45,12 @@ int main(int argc, char **argv)
     long cars = 0;
     auto rival = testsupport::CareerCard::kRivalClosed;
     std::vector<std::string> markers;
+    std::vector<std::string> won;
     for (int i = 3; i < argc; i += 2)
     {
         const std::string option = argv[i];
         if (i + 1 >= argc || (option != "--bin" && option != "--cash" && option != "--cars" && option != "--rival" &&
-                              option != "--marker"))
+                              option != "--marker" && option != "--won"))
         {
             fputs(usage, stderr);
             return 2;
@@ -76,6 +78,8 @@ int main(int argc, char **argv)
         }
         if (option == "--marker")
             markers.push_back(argv[i + 1]);
+        if (option == "--won")
+            won.push_back(argv[i + 1]);
         if (option == "--cars" && !ParseNumber(argv[i + 1], 1, 2, cars))
         {
             fprintf(stderr, "citydrive_career_card_writer: --cars %s: 1 or 2 cars\n", argv[i + 1]);
@@ -85,6 +89,7 @@ int main(int argc, char **argv)
     testsupport::CareerCard card = testsupport::RapSheetCareer(uint8_t(bin));
     card.rivalRace = rival;
     card.backRoomMarkers = markers;
+    card.eventsWon = won;
     if (cash >= 0)
         card.cash = static_cast<unsigned int>(cash);
     if (cars > 0 && size_t(cars) < card.cars.size())

@@ -111,14 +111,24 @@ void AtFrame(const char *call, float)
         ExitTheGameFlag = 1;
     }
 }
+
+// The score of the disc's race of the event ID, null when the disc has no such race; race, when
+// given, gets the race.
+GRaceSaveInfo *ScoreOf(const std::string &eventID, GRaceParameters **race = nullptr)
+{
+    GRaceDatabase *races = GRaceDatabase::mObj;
+    GRaceParameters *found = races != nullptr ? races->GetRaceFromHash(Attrib::StringHash32(eventID.c_str())) : nullptr;
+    if (race != nullptr)
+        *race = found;
+    return found != nullptr ? races->GetScoreInfo(found->GetEventHash()) : nullptr;
+}
+
 // The bin's rival race opened, as the free roam's ladder opens it once the bin's asks are met, and
 // won when asked.
 bool OpenRivalRace(int bin, bool won, std::string *error)
 {
-    GRaceDatabase *races = GRaceDatabase::mObj;
     const std::string eventID = CareerBossEventID(bin);
-    GRaceParameters *race = races != nullptr ? races->GetRaceFromHash(Attrib::StringHash32(eventID.c_str())) : nullptr;
-    GRaceSaveInfo *score = race != nullptr ? races->GetScoreInfo(race->GetEventHash()) : nullptr;
+    GRaceSaveInfo *score = ScoreOf(eventID);
     if (score == nullptr)
     {
         *error = "the disc has no rival race " + eventID;
@@ -141,6 +151,27 @@ bool OpenWhatItsWinOpens(GRaceDatabase &races, const GRaceParameters &race, std:
     }
     races.UnlockRacesOf(race);
     return true;
+}
+
+// An event of the career won, as its win records it, its bin's progress counting it; one its career
+// has not opened cannot be.
+bool WinEvent(const std::string &eventID, std::string *error)
+{
+    GRaceParameters *race = nullptr;
+    GRaceSaveInfo *score = ScoreOf(eventID, &race);
+    if (score == nullptr)
+    {
+        *error = "the disc has no event " + eventID;
+        return false;
+    }
+    if ((score->mFlags & GRaceDatabase::kUnlocked_Career) == 0)
+    {
+        *error = "the career has not opened the event " + eventID;
+        return false;
+    }
+    score->mFlags |= GRaceDatabase::kCompleted_ContextCareer;
+    GRaceDatabase::mObj->RefreshBinProgress();
+    return OpenWhatItsWinOpens(*GRaceDatabase::mObj, *race, error);
 }
 
 // A career past its first bin has won the opening races: their scores say so, as each win records
@@ -324,6 +355,9 @@ bool FillCareerProfile(UserProfile &profile, const CareerCard &card, std::string
     if (card.rivalRace != CareerCard::kRivalClosed &&
         !OpenRivalRace(card.bin, card.rivalRace == CareerCard::kRivalWon, error))
         return false;
+    for (const std::string &eventID : card.eventsWon)
+        if (!WinEvent(eventID, error))
+            return false;
     career.CurrentCash = card.cash;
     for (const std::string &part : card.backRoomMarkers)
     {

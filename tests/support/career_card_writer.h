@@ -3,10 +3,11 @@
 // player's disc (no front end, so no card screen asks anything) and, in its first frame, the
 // career is put into profile 0 through the profile's own calls (a new career, its career cars, the
 // opening races and the rival races of the bins above its bin won, each opening the events its win
-// opens, so the bin's events show and engage from the street as in play, the unlocks of each bin entered
-// down to its own awarded, and each pursuit committed as a pursuit's end commits it), then saved by
-// the card service into slot A of the card folder. The save buffer, its header and the card's file are the game's own, so the
-// card cannot drift from the format. The case-file name and the pursuits' names are the game's
+// opens, so the bin's events show and engage from the street as in play, the events it names won,
+// the unlocks of each bin entered down to its own awarded, and each pursuit committed as a
+// pursuit's end commits it), then saved by the card service into slot A of the card folder. The
+// save buffer, its header and the card's file are the game's own, so the card cannot drift from
+// the format. The case-file name and the pursuits' names are the game's
 // random ones.
 //
 // The rap sheet's career (RapSheetCareer), by the order its pursuits are committed:
@@ -67,6 +68,9 @@ struct CareerCard
     // Back-room reward markers held beyond the career's own, one each, by the part a rival's
     // award names ("bodykit", "rims", "vinyls", "engine").
     std::vector<std::string> backRoomMarkers;
+    // Events won beyond the rivals' races, by their event IDs ("15.1.2"): each must be open on
+    // the career, and its score says it was won, as the win records it.
+    std::vector<std::string> eventsWon;
 };
 
 CareerCard RapSheetCareer(uint8_t bin = 13);

@@ -84,8 +84,10 @@ const std::vector<CareerRivalBin> &CareerLadder()
 float CareerEventStartZ(const CareerRivalBin &rung, int event)
 {
     using C = CityCareerLayout;
-    return rung.bin == C::kFirstRivalBin && rung.eventStreets[event] == C::kEastStreetX ? C::kFirstRivalEastStartZ
-                                                                                         : C::kStartZ;
+    const bool firstRival = rung.bin == C::kFirstRivalBin;
+    if (rung.eventStreets[event] == C::kEastStreetX)
+        return firstRival ? C::kFirstRivalEastStartZ : C::kStartZ;
+    return firstRival ? C::kStartZ : C::kLaterWestStartZ;
 }
 
 std::string CareerBossEventID(int bin)

@@ -9,20 +9,22 @@
 //           "gpcore"). A career sits in bin 16 until they are done; bin 16 has no record, so a new
 //           profile's free roam has no bin, as without a career.
 //   bin 15  rival 15: sprints "15.1.1" (x = -100) and "15.1.2" (x = 100, from z =
-//           kFirstRivalEastStartZ), each against one racer and started at its engage trigger; the boss race "15.3.1" against the rival up the
-//           street x = kBossStreetX, which a sprint won opens (kBin15RacesWon 1)
+//           kFirstRivalEastStartZ), each against one racer and started at its engage trigger; the
+//           boss race "15.3.1" against the rival up the street x = kBossStreetX, which a sprint won
+//           opens (kBin15RacesWon 1)
 //   bin 14  rival 14: the sprint "14.1.1" (x = 100) and the boss race "14.3.1"; kBin14RacesWon races
 //           won, kBin14Challenges milestones met and a bounty of kBin14Bounty open the boss race:
 //           the sprint, one escape from a chase of kBin14ChaseGoal seconds (its milestone pays the
 //           bounty asked) in reach of a heat-1 chase on this small city
 //   bins 13 to 1  the rest of the ladder (CareerLadder()), each a rival with one or two events
-//           "<bin>.1.n" on the streets x = -100 and 100 (from bin 13 to bin 2 a mix of sprints, toll
-//           booths and speed traps, CareerEventKind), a chase milestone and the boss race
-//           "<bin>.3.1"; the races won, the milestone and a bounty growing by one milestone's a bin
-//           open it; the last rival's race is "1.2.3". Beating rival 1 ends the ladder: the photo
-//           finish of the last rival's race reloads the world for the final chase "1.8.1", bin 1's
-//           second boss race, a pursuit at the top heat up the boss races' street; its line ends the
-//           career, whose beaten game the front end shows once the chase's results are left.
+//           "<bin>.1.n" on the streets x = -100 (from z = kLaterWestStartZ) and x = 100, from bin
+//           13 to bin 2 a mix of sprints, toll booths and speed traps (CareerEventKind), a chase
+//           milestone and the boss race "<bin>.3.1"; the races won, the milestone and a bounty
+//           growing by one milestone's a bin open it; the last rival's race is "1.2.3". Beating
+//           rival 1 ends the ladder: the photo finish of the last rival's race reloads the world for
+//           the final chase "1.8.1", bin 1's second boss race, a pursuit at the top heat up the boss
+//           races' street; its line ends the career, whose beaten game the front end shows once the
+//           chase's results are left.
 // The free roam's car lot gate (kCarLotGate, from bin 15 on) leaves for the car lot, its custom
 // shop gate (kCustomShopGate, likewise) for the career's customisation of its current car.
 // The boss races drive the player's car by its AI; the free roam's ladder activity
@@ -80,10 +82,12 @@ struct CityCareerLayout
     static constexpr float kInnerLaneOffset = 1.75f; // the inner northbound lane from a street's centre
     static constexpr float kOuterLaneOffset = 5.25f;
     static constexpr float kStartZ = 40.0f;
-    // The first rival's east sprint starts here instead, north of the crossing at z = 100: one of
-    // its bin's two sprints won opens the rival, so the other stays open in the later bins, whose
-    // east events start at kStartZ, and one start offers one event.
+    // One of the first rival's two sprints won opens the rival, so the other stays open in the
+    // later bins, and one start offers one event: its east sprint starts north of the crossing at
+    // z = 100, where no later event starts, and the later bins' west events start between its west
+    // sprint's start and that crossing, clear of both.
     static constexpr float kFirstRivalEastStartZ = 130.0f;
+    static constexpr float kLaterWestStartZ = 70.0f;
     // An event's racer starts this far behind the player's car, in the outer lane, and passes a
     // car slow off the line on that side.
     static constexpr float kEventRacerBehind = 8.0f;

@@ -1,6 +1,7 @@
 #include "support/career_disc_writer.h"
 
 #include "base/string_hash.h"
+#include "base/umath.h"
 #include "support/city_race_kinds.h"
 #include "support/gameplay_pack_writer.h"
 #include "support/race_writer.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -206,6 +208,67 @@ TEST(CareerLadder, EachRivalBeatenOpensTheNextRivalsEvents)
         for (int e = 1; e <= ladder[i].numEvents; ++e)
             EXPECT_FALSE(HoldsKey(*bin, "BaselineUnlocks", "race_" + Stem(ladder[i].bin, "_1_") + std::to_string(e)));
     }
+}
+
+namespace
+{
+// The place the attribute "Position" was last set to; false when it was not set.
+bool PositionOf(const CollectionDesc &c, UMath::Vector3 &at)
+{
+    bool set = false;
+    for (const CollectionDesc::Setting &s : c.Settings())
+        if (s.attribute == "Position" && s.values.size() == 1 && s.values[0].bytes.size() == sizeof(at))
+        {
+            std::memcpy(&at, s.values[0].bytes.data(), sizeof(at));
+            set = true;
+        }
+    return set;
+}
+} // namespace
+
+// One start offers one event, whatever the ladder leaves open together: no two engage triggers
+// overlap whose races are open at once. A bin's own races are; a bin won on fewer of its events
+// than it has (the first rival's, on one of two sprints) leaves the other open in every bin after
+// it. The later one's offer would replace the other's, which could no longer be entered.
+TEST(CareerLadder, NoStartOffersTwoRacesOpenTogether)
+{
+    CareerPack career;
+    struct Start
+    {
+        std::string race;
+        int bin;
+        bool outlivesItsBin;
+        UMath::Vector3 at;
+        float radius;
+    };
+    std::vector<Start> starts;
+    for (const CareerRivalBin &r : CareerLadder())
+    {
+        std::vector<std::pair<std::string, bool>> races;
+        for (int e = 1; e <= r.numEvents; ++e)
+            races.emplace_back("race_" + Stem(r.bin, "_1_") + std::to_string(e), r.racesWon < r.numEvents);
+        races.emplace_back("race_" + CareerBossStem(r.bin), false);
+        for (const auto &[race, outlives] : races)
+        {
+            const CollectionDesc *trigger = FindIn(career.pack, "career", race + "_engage");
+            ASSERT_NE(trigger, nullptr) << race;
+            Start start{race, r.bin, outlives, {}, FloatOf(*trigger, "Radius")};
+            ASSERT_TRUE(PositionOf(*trigger, start.at)) << race;
+            ASSERT_GT(start.radius, 0.0f) << race;
+            starts.push_back(start);
+        }
+    }
+    // The ladder runs down the bins, so a start's bin is never below a later one's.
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = i + 1; j < starts.size(); ++j)
+        {
+            const Start &a = starts[i], &b = starts[j];
+            if (a.bin != b.bin && !a.outlivesItsBin)
+                continue;
+            // The disc's places are the world's (CityRacePlace): its ground is x and y.
+            const float dx = a.at.x - b.at.x, dy = a.at.y - b.at.y;
+            EXPECT_GT(std::sqrt(dx * dx + dy * dy), a.radius + b.radius) << a.race << " and " << b.race;
+        }
 }
 
 // A bin's chase milestone is met by a chase long enough of its own: the chase's length starts again

@@ -85,7 +85,8 @@
 #                          instead of the career's own with -DCARD_CASH=<c>, with its first n
 #                          cars only with -DCARD_CARS=<n>, its bin's rival race open or won with
 #                          -DCARD_RIVAL=open|won, holding a back-room marker more for each part
-#                          of -DCARD_MARKERS=<part;...>, e.g. bodykit;rims); the runs must
+#                          of -DCARD_MARKERS=<part;...>, e.g. bodykit;rims, each event of
+#                          -DCARD_WON=<event;...> won, e.g. 15.1.2); the runs must
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place; with -DCARD_SAVED=1 the first run saves over it and
 #                          the second must leave what the first saved
@@ -150,6 +151,9 @@ if(CARD)
         endif()
         foreach(part ${CARD_MARKERS})
             list(APPEND card_bin --marker ${part})
+        endforeach()
+        foreach(event ${CARD_WON})
+            list(APPEND card_bin --won ${event})
         endforeach()
         execute_process(COMMAND "${CARD_WRITER}" "${DISC}" "${CARD}" ${card_bin} RESULT_VARIABLE written
                         OUTPUT_VARIABLE writer_out ERROR_VARIABLE writer_out)

@@ -13,29 +13,28 @@ namespace
 using C = CityRaceLayout;
 using Q = QuickRaceLayout;
 
-const char *const kLine = "cr_race/finishline";
-const char *const kHandOver = "cr_race/handover";
 const char *const kRivals[C::kOpponents] = {"cr_rival_1", "cr_rival_2", "cr_rival_3"};
 
-constexpr float kNorth = CityRaceLayout::kNorth, kSouth = CityRaceLayout::kSouth, kWest = CityRaceLayout::kWest;
+constexpr float kNorth = CityRaceLayout::kNorth, kSouth = CityRaceLayout::kSouth, kWest = CityRaceLayout::kWest,
+                kEast = CityRaceLayout::kEast;
 
-RaceDesc Race()
+// A trigger of the race's across the street at the place, in the bin's vault.
+void Gate(GameplayPackWriter &pack, const std::string &name, const RacePlace &at)
 {
-    RaceDesc race(C::kRace, C::kEventID);
-    race.type = "circuit";
-    race.photo = kRacePhoto;
-    race.looping = true;
-    race.numLaps = C::kLaps;
-    race.raceLength = C::kLaps * C::kLapLength + (C::kLineZ - C::kStartZ);
-    race.opponents.assign(std::begin(kRivals), std::end(kRivals));
-    race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
-    race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
-    race.checkpoints = CityRaceCornerGates(C::kWestX, C::kEastX, C::kSouthZ, C::kNorthZ, true);
-    race.children = {kLine, kHandOver};
-    // Open to the quick race: the race-mode menu's circuits.
-    race.initiallyUnlocked = false;
-    race.availableQR = true;
-    return race;
+    pack.Collection(Q::kBinVault, name.c_str(), "trigger")
+        .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
+        .Set("Rotation", at.rotation)
+        .Set("Width", at.width);
+}
+
+// Clockwise: north up the west street, east along the north one, south down the east one and west
+// along the south one back to the avenue. A gate just past its corner gives a racer sent on to it
+// that corner on its route.
+std::vector<RacePlace> CornerGates()
+{
+    const float d = C::kGateFromCorner, w = C::kGateWidth;
+    return {CityRacePlace(C::kWestX + d, C::kNorthZ, kEast, w), CityRacePlace(C::kEastX, C::kNorthZ - d, kSouth, w),
+            CityRacePlace(C::kEastX - d, C::kSouthZ, kWest, w), CityRacePlace(C::kWestX, C::kSouthZ + d, kNorth, w)};
 }
 
 void AddHandlers(GameplayPackWriter &pack)
@@ -62,16 +61,24 @@ RacePlace CityRacePlace(float x, float z, float rotation, float width)
     return place;
 }
 
-// Clockwise: north up the west street, east along the north one, south down the east one and west
-// along the south one back to the avenue. A gate just past its corner gives a racer sent on to it
-// that corner on its route.
-std::vector<RacePlace> CityRaceCornerGates(float westX, float eastX, float southZ, float northZ, bool firstPast)
+RaceDesc CityLoopRace(GameplayPackWriter &pack, const char *name, const char *eventID, const char *type, int laps)
 {
-    const float d = C::kGateFromCorner, w = C::kGateWidth;
-    const RacePlace first = firstPast ? CityRacePlace(westX + d, northZ, C::kEast, w)
-                                      : CityRacePlace(westX, northZ - d, kNorth, w);
-    return {first, CityRacePlace(eastX, northZ - d, kSouth, w), CityRacePlace(eastX - d, southZ, kWest, w),
-            CityRacePlace(westX, southZ + d, kNorth, w)};
+    RaceDesc race(name, eventID);
+    race.type = type;
+    race.photo = kRacePhoto;
+    race.looping = true;
+    race.numLaps = laps;
+    race.raceLength = laps * C::kLapLength + (C::kLineZ - C::kStartZ);
+    race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
+    race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
+    race.checkpoints = CornerGates();
+    race.children = {race.name + "/finishline", race.name + "/handover"};
+    Gate(pack, race.children[0], CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
+    Gate(pack, race.children[1], CityRacePlace(C::kWestX, C::kHandOverZ, kNorth, C::kGateWidth));
+    // Open to the quick race: the race-mode menu's circuits and knockouts.
+    race.initiallyUnlocked = false;
+    race.availableQR = true;
+    return race;
 }
 
 QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
@@ -83,18 +90,10 @@ QuickRaceBinExtra CityRace(const std::vector<std::string> &opponentCarTypes)
             const std::string &car = opponentCarTypes.at(i);
             pack.Collection("gpcore", kRivals[i], "character").Set("CarType", AttribValue::String(car.c_str()));
         }
-        const RacePlace line = CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth);
-        pack.Collection(Q::kBinVault, kLine, "trigger")
-            .Set("Position", AttribValue::Of(UMath::Vector3{line.x, line.y, line.z}))
-            .Set("Rotation", line.rotation)
-            .Set("Width", line.width);
-        const RacePlace handOver = CityRacePlace(C::kWestX, C::kHandOverZ, kNorth, C::kGateWidth);
-        pack.Collection(Q::kBinVault, kHandOver, "trigger")
-            .Set("Position", AttribValue::Of(UMath::Vector3{handOver.x, handOver.y, handOver.z}))
-            .Set("Rotation", handOver.rotation)
-            .Set("Width", handOver.width);
+        RaceDesc race = CityLoopRace(pack, C::kRace, C::kEventID, "circuit", C::kLaps);
+        race.opponents.assign(std::begin(kRivals), std::end(kRivals));
         AddHandlers(pack);
-        bin.races.push_back(Race());
+        bin.races.push_back(race);
         bin.worldRaces.push_back(C::kRace);
     };
 }

@@ -7,7 +7,8 @@
 // finish marker and its gate "cr_race/finishline") lies at z = 258, and a checkpoint gate stands
 // just past each corner, across the whole street. An uncounted trigger across the street before
 // the first corner, "cr_race/handover", hands the player's car to its AI. The streets x = 100 and
-// z = 200 cross the loop's middle and are not the race's. It lives in the quick
+// z = 200 cross the loop's middle and are not the race's. The knockout "ko.1.0"
+// (support/city_race_kinds.h) races the same loop (CityLoopRace). It lives in the quick
 // race's bin and answers in its script states (support/quick_race_pack.h):
 //   "initial"   MStateEnter    cr_setup_enter: the field on the grid and the race's start
 //                              cut-scene (support/arrest_scene_writer.h)
@@ -71,12 +72,15 @@ struct CityRaceLayout
 };
 
 struct RacePlace;
+struct RaceDesc;
+class GameplayPackWriter;
 // A place at simulation (x, z) on the ground, in the stored axes: X is the simulation's z, Y its -x.
 RacePlace CityRacePlace(float x, float z, float rotation, float width = 0.0f);
-// The four corner gates of a clockwise loop round the blocks between the streets x = westX and
-// eastX and z = southZ and northZ, in the order a lap passes them: the first before its corner
-// (the knockout's, where the player's car is handed to its AI) or past it like the others.
-std::vector<RacePlace> CityRaceCornerGates(float westX, float eastX, float southZ, float northZ, bool firstPast);
+// A race of the kind type (EventIconType) round the loop, laps of it: the start, the start line
+// (the finish marker and the trigger name/finishline), the hand-over name/handover and the corner
+// gates as the circuit's, the line's and the hand-over's triggers written in the bin's vault; the
+// caller adds its opponents and handlers.
+RaceDesc CityLoopRace(GameplayPackWriter &pack, const char *name, const char *eventID, const char *type, int laps);
 
 // The race added to the quick race's bin, its opponents driving these car types (one per
 // opponent, kOpponents of them).

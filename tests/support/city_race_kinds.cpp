@@ -123,32 +123,19 @@ RaceDesc Drag(GameplayPackWriter &pack, const std::vector<std::string> &rivalCar
     return race;
 }
 
-// One block, three laps, one racer out after each.
-static_assert(CityRaceKindsLayout::kKnockoutLapLength ==
-                  2.0f * ((CityRaceKindsLayout::kKnockoutEastX - CityRaceLayout::kWestX) +
-                          (CityRaceLayout::kNorthZ - CityRaceKindsLayout::kKnockoutSouthZ)),
-              "the knockout's lap runs round its block");
+// The circuit's loop, three laps, one racer out after each. Its laps are counted as the
+// circuit's, by the circuit's own handler; a racer knocked out drives on round the loop uncounted.
 RaceDesc Knockout(GameplayPackWriter &pack, const std::vector<std::string> &rivalCars)
 {
-    using C = CityRaceLayout;
-    RaceDesc race("ko_race", K::kKnockoutEventID);
-    race.type = "knockout";
-    race.photo = kRacePhoto;
-    race.looping = true;
-    race.numLaps = K::kKnockoutLaps;
+    RaceDesc race = CityLoopRace(pack, "ko_race", K::kKnockoutEventID, "knockout", K::kKnockoutLaps);
     race.knockoutsPerLap = 1;
-    race.raceLength = K::kKnockoutLaps * K::kKnockoutLapLength + (C::kLineZ - C::kStartZ);
     race.opponents = Rivals(pack, "ko_rival", K::kKnockoutOpponents, rivalCars);
-    race.start = CityRacePlace(C::kStartX, C::kStartZ, kNorth);
-    race.finish = CityRacePlace(C::kWestX, C::kLineZ, kNorth);
-    race.checkpoints = CityRaceCornerGates(C::kWestX, K::kKnockoutEastX, K::kKnockoutSouthZ, C::kNorthZ, false);
-    race.initiallyUnlocked = false;
-    race.availableQR = true;
-    Place(pack, "ko_race/finishline", "trigger", CityRacePlace(C::kWestX, C::kLineZ, kNorth, C::kGateWidth));
-    race.children = {"ko_race/finishline"};
     Handlers(pack, race, "ko",
              {{"knocked_out", MNotifyKnockedOut::_GetKind().GetValue()},
-              {"race_over_timer", MNotifyTimer::_GetKind().GetValue()}});
+              {"race_over_timer", MNotifyTimer::_GetKind().GetValue()}},
+             false);
+    pack.Handler(Q::kBinVault, "ko_racing_trigger", Q::kStateRacing, race.name.c_str(),
+                 MTriggerEnter::_GetKind().GetValue(), LuaChunk("cr_racing_trigger"));
     QuickRaceGridRestartHandlers(pack, race.name.c_str(), "ko");
     return race;
 }

@@ -5,10 +5,9 @@
 //                        three rivals abreast of the player, one in each other lane of the street
 //                        (the outer lane first, then the two southbound ones), those in the outer
 //                        lanes on the side of the lane nearer the middle
-//   "ko.1.0" knockout    the block between the streets x = 0 and 100 and z = 200 and 300, the
-//                        north-west quarter of the circuit's loop (support/city_race.h), from the
-//                        circuit's start over its start line; three laps (a custom race's own
-//                        count in their place), three rivals, the last racer out after each lap
+//   "ko.1.0" knockout    the circuit's loop round four blocks (support/city_race.h), its start,
+//                        start line, hand-over and gates; three laps (a custom race's own count
+//                        in their place), three rivals, the last racer out after each lap
 //   "tb.1.0" toll booth  the street x = -100 north to z = 350 against the clock: 8 s, and each of
 //                        the booths at z = 150 and 250 adds 4 s; no rivals
 //   "st.1.0" speed trap  the same street, traps at z = 150 and 250, the line at z = 350, up to
@@ -36,13 +35,15 @@
 // in its bin, so that the race-mode menu's track select and quick play's draw find them; the
 // challenges are open in the challenge series (ChallengeSeriesBin).
 // Their handlers answer in the quick race's script states, all from one chunk
-// (tests/gameplay/lua/city_race_kinds.lua):
+// (tests/gameplay/lua/city_race_kinds.lua) but the knockout's racing trigger, which is the circuit's
+// (tests/gameplay/lua/cr_racing_trigger.lua):
 //   "initial"   MStateEnter    xx_setup_enter: the field on the grid, the start, the countdown
 //               (the sprint ss_: the field on the grid and its start cut-scene)
 //               MNISComplete   ss_scene_done: the sprint's start and countdown once its scene is over
 //   "countdown" MCountdownDone xx_countdown_done: the cars launch towards the race's goal
 //   "racing"    MTriggerEnter  xx_racing_trigger: the kind's gates, booths, traps or bags, the line
-//               (none in the challenge, which its pursuit decides)
+//               (none in the challenge, which its pursuit decides; the knockout's laps as the
+//               circuit's, a racer knocked out driving on round the loop uncounted)
 //               MNotifyRaceTimeExpired  tb_, cp_, cg_time_expired: the clock's end
 //               MNotifyKnockedOut       ko_knocked_out: a racer out counts nothing more; the
 //                                       player out has lost: the race-over message, then
@@ -98,8 +99,6 @@ struct CityRaceKindsLayout
     static constexpr const char *kKnockoutEventID = "ko.1.0";
     static constexpr int kKnockoutLaps = 3;
     static constexpr int kKnockoutOpponents = 3;
-    static constexpr float kKnockoutEastX = 100.0f, kKnockoutSouthZ = 200.0f; // its west and north: the circuit's
-    static constexpr float kKnockoutLapLength = 400.0f; // m along the streets' centre lines
 
     static constexpr const char *kTollboothEventID = "tb.1.0";
     // The toll booth's and the speed trap's trigger templates (the booth's known by key alone).

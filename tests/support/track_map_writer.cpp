@@ -119,14 +119,9 @@ std::vector<TrackMapRoute> CityTrackMapRoutes()
                                             {C::kEastX, C::kNorthZ},
                                             {C::kEastX, C::kSouthZ},
                                             {C::kWestX, C::kSouthZ}};
-    const std::vector<TrackMapPoint> block = {{C::kWestX, C::kStartZ},
-                                              {C::kWestX, C::kNorthZ},
-                                              {K::kKnockoutEastX, C::kNorthZ},
-                                              {K::kKnockoutEastX, K::kKnockoutSouthZ},
-                                              {C::kWestX, K::kKnockoutSouthZ}};
     return {StreetRoute(Q::kEventID, 0.0f, Q::kStartZ, Q::kFinishZ),
             {C::kEventID, lap, true},
-            {K::kKnockoutEventID, block, true},
+            {K::kKnockoutEventID, lap, true},
             StreetRoute(K::kDragEventID, K::kStreetX, K::kStartZ, K::kDragLineZ),
             StreetRoute(K::kTollboothEventID, K::kStreetX, K::kStartZ, K::kTollboothLineZ),
             StreetRoute(K::kSpeedTrapEventID, K::kStreetX, K::kStartZ, K::kSpeedTrapLineZ),

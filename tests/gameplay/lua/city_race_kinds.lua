@@ -147,19 +147,19 @@ function dr_engine_blown(activity, message, vars)
     end
 end
 
--- Knockout: its block's gates in their order round it, the race's laps; the line ends
--- a lap once every gate of it was passed, and the race status knocks the last racers out. A racer
--- knocked out, or through its last lap, counts nothing more: its car, where it stays in the world
--- (the player's, which its AI drives; a rival's is deactivated), drives on round the block gate to gate
--- as the circuit's finishers do, so that it keeps to the race's streets. The results follow once
--- every racer is done, or once the player is out: the race is over for the player, lost, so after
--- the race-over message the results come without a photo.
+-- Knockout: the circuit's loop and its laps, counted by the circuit's own racing trigger
+-- (cr_racing_trigger.lua), with the race status knocking the last racers out after each lap. A
+-- racer knocked out (vars keeps which) counts nothing more: its car, where it stays in the world
+-- (the player's, which its AI drives; a rival's is deactivated), drives on round the loop gate to
+-- gate as the circuit's finishers do, so that it keeps to the race's streets. The results follow
+-- once every racer is done, or once the player is out: the race is over for the player, lost, so
+-- after the race-over message the results come without a photo.
 function ko_setup_enter(activity, message, vars)
     SetUp(activity)
 end
 
 function ko_countdown_done(activity, message, vars)
-    Launch(activity.Checkpoint[2])
+    Launch(activity.Checkpoint[1])
 end
 
 function ko_knocked_out(activity, message, vars)
@@ -175,72 +175,6 @@ function ko_knocked_out(activity, message, vars)
 end
 
 ko_race_over_timer = LostRaceAfterItsMessage(kRaceOverTimer)
-
-local function KnockoutGate(activity, racer, n, i, vars)
-    local gates = activity.Checkpoint
-    local hit = vars["gates" .. n] or 0
-    if i ~= hit + 1 then
-        return
-    end
-    vars["gates" .. n] = i
-    Game.NotifyCheckpointReached(racer, i)
-    if i == 1 then
-        if Game.RacerIsHuman(n) then
-            Game.ForceAIControl(0)
-            Game.SetRacerGoal(n, gates[2])
-        end
-    elseif i < gates.Count then
-        Game.SetRacerGoal(n, gates[i + 1])
-    elseif (vars["laps" .. n] or 0) + 1 < activity.NumLaps then
-        Game.SetRacerGoal(n, gates[2])
-    else
-        Game.SetRacerGoal(n, activity.finishline)
-    end
-end
-
--- A racer out of the race at a gate past a corner goes on to the next one; over the line, to the
--- first past a corner.
-local function RoundTheBlock(activity, n, sender)
-    local gates = activity.Checkpoint
-    if activity.finishline == sender then
-        Game.SetRacerGoal(n, gates[2])
-        return
-    end
-    local i = IndexIn(gates, sender)
-    if i ~= nil and i >= 2 then
-        Game.SetRacerGoal(n, gates[i < gates.Count and i + 1 or 2])
-    end
-end
-
-function ko_racing_trigger(activity, message, vars)
-    local racer, n = RacerOf(message)
-    if racer == nil then
-        return
-    end
-    if vars["out" .. n] or (vars["laps" .. n] or 0) >= activity.NumLaps then
-        RoundTheBlock(activity, n, message.Sender)
-        return
-    end
-    local i = IndexIn(activity.Checkpoint, message.Sender)
-    if i ~= nil then
-        KnockoutGate(activity, racer, n, i, vars)
-        return
-    end
-    if activity.finishline ~= message.Sender or (vars["gates" .. n] or 0) ~= activity.Checkpoint.Count then
-        return
-    end
-    local laps = (vars["laps" .. n] or 0) + 1
-    vars["laps" .. n] = laps
-    vars["gates" .. n] = 0
-    Game.NotifyLapFinished(racer, laps)
-    if laps >= activity.NumLaps then
-        Game.NotifyRaceFinished(racer)
-        Game.SetRacerGoal(n, activity.Checkpoint[2])
-    end
-    if Game.AllRacersDone() then
-        Results()
-    end
-end
 
 -- Toll booth: each booth passed in time adds kBonusTime to the clock; the line finishes the
 -- player; a clock run out ends the race with the player short of the line.

@@ -8,7 +8,8 @@
 -- car goes to its AI. The results follow once every racer is done, so the rivals still driving when the
 -- player finishes race on to the line. A racer that has done its laps drives on round the loop
 -- past the gates uncounted, its goal the next gate as before, so that it keeps to the race's
--- streets.
+-- streets. A knockout's racer knocked out (vars["out" .. n], set by its knocked-out handler) drives
+-- on so too: the knockout's laps are the circuit's.
 --
 -- The laps are the race's own NumLaps: a custom race (the quick race's track options, SkipFE)
 -- writes the chosen count there, which the HUD and the results read too.
@@ -36,7 +37,7 @@ function cr_racing_trigger(activity, message, vars)
     local gates = activity.Checkpoint
     local hit = vars["gates" .. n] or 0
     local laps = vars["laps" .. n] or 0
-    if laps >= raceLaps then
+    if laps >= raceLaps or vars["out" .. n] then
         for i = 1, gates.Count do
             if gates[i] == message.Sender then
                 Game.SetRacerGoal(n, NextGate(gates, i))
@@ -75,3 +76,5 @@ function cr_racing_trigger(activity, message, vars)
         ChangeState("finished")
     end
 end
+
+ko_racing_trigger = cr_racing_trigger

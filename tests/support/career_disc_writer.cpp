@@ -707,19 +707,17 @@ const char *const kBioAkaCaption = "RIVAL_BIO_AKA_CAPTION";
 const char *const kBioCarCaption = "RIVAL_BIO_CAR_CAPTION";
 const char *const kBioStrengthCaption = "RIVAL_BIO_STRENGTH_CAPTION";
 const char *const kBioBioCaption = "RIVAL_BIO_BIO_CAPTION";
-// The pads' prompts: accept in the rival sequence; otherwise back, the rival's car (in the front
-// end) and the rival's movie.
+// The pads' prompts: accept in the rival sequence; otherwise back and the rival's movie. (The
+// front end's X asks for the rival's preset car, "BL<bin>", which this disc does not carry.)
 const char *const kBioContinuePrompt = "RIVAL_BIO_CONTINUE_PROMPT";
 const char *const kBioPrompts = "RIVAL_BIO_PROMPTS";
-const char *const kBioInGamePrompts = "RIVAL_BIO_IN_GAME_PROMPTS";
 const std::pair<const char *, const char *> kBioCaptions[] = {{kBioNameCaption, "NAME"},
                                                               {kBioAkaCaption, "KNOWN AS"},
                                                               {kBioCarCaption, "CAR"},
                                                               {kBioStrengthCaption, "STRENGTH"},
                                                               {kBioBioCaption, "BIOGRAPHY"},
                                                               {kBioContinuePrompt, "A CONTINUE"},
-                                                              {kBioPrompts, "B BACK   X RIVAL CAR   Y MOVIE"},
-                                                              {kBioInGamePrompts, "B BACK   Y MOVIE"}};
+                                                              {kBioPrompts, "B BACK   Y MOVIE"}};
 
 struct MessageText
 {
@@ -932,7 +930,7 @@ void BioPrompt(hudpkg::Builder &b, const char *label, uint32_t shownBy, float x,
 // The biography: its master turns the pads on; the title, the rival's name, alias, car and
 // strength beside the portrait, the biography below and the pads' prompts at the foot, all over
 // the panel.
-std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white, bool inGame)
+std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white)
 {
     static const uint8_t kWhite[3] = {255, 255, 255};
     hudpkg::Builder b;
@@ -975,7 +973,7 @@ std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const c
     LeftText(b, "RIVAL_BIO", 0x27E1D6D8u, left, top + 200 + C::kBioLineStep);
     const float promptY = C::kBioPanelH / 2 - 40;
     BioPrompt(b, kBioContinuePrompt, kBioPostRival, left, promptY);
-    BioPrompt(b, inGame ? kBioInGamePrompts : kBioPrompts, kBioOrdinary, left, promptY);
+    BioPrompt(b, kBioPrompts, kBioOrdinary, left, promptY);
     // Behind the texts and pictures (they lie at depth 1).
     b.Image("BIO_PANEL", 1, C::kBioPanel, 0, 0, C::kBioPanelW, C::kBioPanelH, 0);
     constexpr size_t kPositionZ = 9;
@@ -1003,7 +1001,7 @@ bool WriteCareerDiscFiles(const std::string &dir, std::string *error)
 {
     const std::vector<std::vector<uint8_t>> packages = {
         MovieScreenPackage("FEAnyMovie.fng", kSafeHouseIntroMovie, kMovieObjectHash),
-        RivalBioPackage("SafeHouseRivalBio.fng", kFontName, "FE_WHITE", false)};
+        RivalBioPackage("SafeHouseRivalBio.fng", kFontName, "FE_WHITE")};
     if (!AppendFrontEndPackages(dir, packages, error))
         return false;
     const std::vector<uint8_t> movie = BootMovieFile();

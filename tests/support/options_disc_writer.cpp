@@ -736,7 +736,7 @@ std::vector<std::vector<uint8_t>> InGameRepSheetPackages(const char *fontName, c
                                careerdisc::kInGameOverviewTitleY),
             RivalChallenge("InGameRivalChallenge.fng", fontName, whiteTexture),
             RaceSheet("InGameRaceSheet.fng", fontName, whiteTexture),
-            RivalBioPackage("InGameRivalBio.fng", fontName, whiteTexture, true)};
+            RivalBioPackage("InGameRivalBio.fng", fontName, whiteTexture)};
 }
 
 TextureDesc DefeatedStampTexture()

@@ -666,6 +666,8 @@ void WorldMap::PlaceItem(MapItem &item, float z, float zmax, const bVector2 &p, 
     item.UpdatePos(pos);
     item.UpdateScale(1.0f + 0.5f * (z - 1.0f) / (zmax - 1.0f));
     bVector2 centre = CentreOf(item.pIcon);
+    // A marker beyond the zoomed view is hidden while the legend still lists its kind: the map
+    // centred on a car a few blocks from the safehouse shows none of the shop and car lot it names.
     if (ClampToMapBounds(centre.x, centre.y))
         item.Hide();
     else if (!item.bHidden)

@@ -709,11 +709,17 @@ const char *const kBioAkaCaption = "RIVAL_BIO_AKA_CAPTION";
 const char *const kBioCarCaption = "RIVAL_BIO_CAR_CAPTION";
 const char *const kBioStrengthCaption = "RIVAL_BIO_STRENGTH_CAPTION";
 const char *const kBioBioCaption = "RIVAL_BIO_BIO_CAPTION";
+// The pads' prompts: accept in the rival sequence; otherwise back and the rival's movie. (The
+// front end's X asks for the rival's preset car, "BL<bin>", which this disc does not carry.)
+const char *const kBioContinuePrompt = "RIVAL_BIO_CONTINUE_PROMPT";
+const char *const kBioPrompts = "RIVAL_BIO_PROMPTS";
 const std::pair<const char *, const char *> kBioCaptions[] = {{kBioNameCaption, "NAME"},
                                                               {kBioAkaCaption, "KNOWN AS"},
                                                               {kBioCarCaption, "CAR"},
                                                               {kBioStrengthCaption, "STRENGTH"},
-                                                              {kBioBioCaption, "BIOGRAPHY"}};
+                                                              {kBioBioCaption, "BIOGRAPHY"},
+                                                              {kBioContinuePrompt, "A CONTINUE"},
+                                                              {kBioPrompts, "B BACK   Y MOVIE"}};
 
 struct MessageText
 {
@@ -892,6 +898,9 @@ namespace
 constexpr uint32_t kPadButton0 = 0xC519BFBF; // "PAD_BUTTON0"
 constexpr uint32_t kPadButton4 = 0xC519BFC3; // "PAD_BUTTON4"
 constexpr uint32_t kSheetTitle = 0x242657CE;
+// What the biography tells its package it is: a sheet of the rival sequence, or one opened from
+// the reputation overview.
+constexpr uint32_t kBioPostRival = 0x0B21A45F, kBioOrdinary = 0xAF922178;
 const char *const kFontName = "FE_TITLE";
 const char *const kSafeHouseIntroMovie = "storyfmv_saf25";
 
@@ -911,10 +920,18 @@ void CaptionText(hudpkg::Builder &b, const char *label, float x, float y)
                                      fng::StringFormat(0)};
 }
 
-// The biography: its master turns the pads on; the title, the rival's name, alias, car and
-// strength beside the portrait, the biography below, all over the panel.
+// A prompt along the biography panel's foot, hidden until the screen's word on which sheet it is.
+void BioPrompt(hudpkg::Builder &b, const char *label, uint32_t shownBy, float x, float y)
+{
+    CaptionText(b, label, x, y);
+    b.ShowsBy({"SHOW"}, {}, true);
+    b.AnswerBySetting(shownBy, FEHashUpper("SHOW"));
+}
 } // namespace
 
+// The biography: its master turns the pads on; the title, the rival's name, alias, car and
+// strength beside the portrait, the biography below and the pads' prompts at the foot, all over
+// the panel.
 std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white)
 {
     static const uint8_t kWhite[3] = {255, 255, 255};
@@ -956,6 +973,9 @@ std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const c
     }
     CaptionText(b, kBioBioCaption, left, top + 200);
     LeftText(b, "RIVAL_BIO", 0x27E1D6D8u, left, top + 200 + C::kBioLineStep);
+    const float promptY = C::kBioPanelH / 2 - 40;
+    BioPrompt(b, kBioContinuePrompt, kBioPostRival, left, promptY);
+    BioPrompt(b, kBioPrompts, kBioOrdinary, left, promptY);
     // Behind the texts and pictures (they lie at depth 1).
     b.Image("BIO_PANEL", 1, C::kBioPanel, 0, 0, C::kBioPanelW, C::kBioPanelH, 0);
     constexpr size_t kPositionZ = 9;

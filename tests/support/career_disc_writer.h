@@ -259,7 +259,8 @@ std::vector<TextureDesc> CareerMarkerIcons();
 
 // The rival's biography package `name` (its master turns the pads on; the title, the rival's
 // name, alias, car and strength beside the portrait, the biography below, over the panel), in the
-// given font and white texture.
+// given font and white texture. Its foot prompts the pads the screen answers: accept in the rival
+// sequence, else back and the rival's movie.
 std::vector<uint8_t> RivalBioPackage(const char *name, const char *font, const char *white);
 
 // The front end's career screens, appended to "FRONTEND\FRONTA.BUN" (written before): the movie

@@ -33,6 +33,11 @@ FngTag FngTagText(uint16_t id, const std::string &text);
 FngTag FngTagWide(uint16_t id, const std::u16string &text);
 uint32_t FngFloatBits(float value);
 
+// A backdrop that must cover the whole frame, in the front end's screen units: the view draws
+// 640 x 480 of them in its safe area (640 x 480 leaves the frame's top and bottom rows bare), and
+// the wide-screen option narrows that view to three quarters of the frame's width.
+constexpr float kFngWholeFrameWidth = 960.0f, kFngWholeFrameHeight = 540.0f;
+
 // A script chunk's tags in order, with builders for each kind.
 struct FngScript
 {

@@ -364,13 +364,11 @@ std::vector<TextureDesc> PauseMenuTextures();
 // "InGameBackground.fng": the backdrop that the first screen pushed in a race brings behind it, one
 // image (0x2716CDBF, the object the reputation sheets hide for their tutorial movies) in kRGB at
 // kAlpha (its texture, the race HUD pack's kTexture, blends), which dims the paused world; no pads,
-// no screen. It is larger than the 640 x 480 screen units: the front end's view draws those in its
-// safe area, 640 x 480 would leave the frame's top and bottom rows undimmed; and the wide-screen
-// option narrows that view to three quarters of the frame's width while the world stays full width,
-// so it reaches as far again beyond the sides (720 would stop 50 pixels short of each).
+// no screen. It covers the whole frame (kFngWholeFrameWidth by kFngWholeFrameHeight): the world
+// under it stays full width in wide screen, where 720 would stop 50 pixels short of each side.
 struct InGameBackgroundLayout
 {
-    static constexpr float kWidth = 960.0f, kHeight = 540.0f;
+    static constexpr float kWidth = kFngWholeFrameWidth, kHeight = kFngWholeFrameHeight;
     static constexpr uint32_t kBackdrop = 0x2716CDBF;
     static constexpr const char *kTexture = "INGAME_BACKDROP"; // the race HUD pack's, blended
     static constexpr uint8_t kRGB[3] = {0, 0, 0};

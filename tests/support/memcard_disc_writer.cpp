@@ -363,7 +363,9 @@ std::vector<uint8_t> CardMessageScreen(const std::string &name, const char *font
 {
     DrawnCardPackage p(name, fontName, whiteTexture);
     const uint32_t screen = p.ScreenGroup(FEHashUpper("CARD_SCREEN"));
-    p.Panel(FEHashUpper("MESSAGE_BACKING"), kMemcardPanel, 235, 0, kMemcardPanelY, kMemcardPanelWidth,
+    // Opaque: the menu's texts under it (the main menu's option name in the buttons' row, where a
+    // lone OK leaves room) would otherwise read through it as the message's own.
+    p.Panel(FEHashUpper("MESSAGE_BACKING"), kMemcardPanel, 255, 0, kMemcardPanelY, kMemcardPanelWidth,
             kMemcardPanelHeight, screen);
     p.Text(kMemcardTitleText, kMemcardTitleColour, 0, kMemcardTitleY, 0x01, 0, screen);
     p.Text(FEHashUpper("message_blurb_shadow"), kMemcardShadow, 1, kMemcardMessageY + 1, 0x01, kMemcardMessageWidth,
@@ -453,10 +455,10 @@ std::vector<uint8_t> Keyboard()
     constexpr uint8_t kDisabledKey[3] = {40, 45, 82};
     constexpr float kPlateDepth = 0.4f; // in front of the key and its caption
     DrawnCardPackage p("Keyboard_GC.fng");
-    // The screen it was opened over goes behind a backdrop: its texts beside the panel would
-    // otherwise read as the keyboard's own.
-    p.Panel(FEHashUpper("KEYBOARD_BACKDROP"), kKeyboardBackdrop, 255, 0, 0, 640, 480, 0,
-            DrawnCardPackage::kPanelDepth + 0.5f);
+    // The screen it was opened over goes behind a backdrop across the whole frame: its texts
+    // beside the panel would otherwise read as the keyboard's own.
+    p.Panel(FEHashUpper("KEYBOARD_BACKDROP"), kKeyboardBackdrop, 255, 0, 0, kFngWholeFrameWidth, kFngWholeFrameHeight,
+            0, DrawnCardPackage::kPanelDepth + 0.5f);
     p.Panel(FEHashUpper("KEYBOARD_BACKING"), kMemcardPanel, 245, 0, -70, 520, 300);
     p.Panel(FEHashUpper("INPUT_BACKING"), kMemcardButtonIdle, 255, 0, -143, 240, 24, 0, DrawnCardPackage::kButtonDepth);
     // The typed text runs from the backing's left edge, so that the caret can stand after the

@@ -307,7 +307,7 @@ class MenuPackage
 std::vector<uint8_t> TrackSelect()
 {
     MenuPackage p("Track_Select.fng", {kPadAccept, kPadBack, kPadLeft, kPadRight, kPadLTrigger, kPadRTrigger});
-    p.Image(0u, kTrackSelectBackdrop, 320, 240, 640, 480, 5.0f);
+    p.Image(0u, kTrackSelectBackdrop, 320, 240, kFngWholeFrameWidth, kFngWholeFrameHeight, 5.0f); // over the menu it follows
     p.Text(0xB71B576D, 40, 40)                        // the race mode's title
         .Text("ICON_TITLE", kTrackNameX, kTrackNameY) // the track's name
         .Shadow(0x0DFB7A2E, kTrackNameX, kTrackNameY)
@@ -327,7 +327,7 @@ std::vector<uint8_t> TrackSelect()
 std::vector<uint8_t> TrackOptions()
 {
     MenuPackage p("Track_Options.fng", {kPadAccept, kPadBack, kPadUp, kPadDown, kPadLeft, kPadRight});
-    p.Image(0u, kTrackOptionsBackdrop, 320, 240, 640, 480, 5.0f);
+    p.Image(0u, kTrackOptionsBackdrop, 320, 240, kFngWholeFrameWidth, kFngWholeFrameHeight, 5.0f); // over the menu it follows
     p.Text(0x42ADB44C, 40, 40); // the race kind's options
     // The masters lay the rows out: each title from its column's middle, each value centred in its
     // column; the current row's title and value in the highlight colour.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -456,6 +457,16 @@ void OpenSlot(s32 chan, const std::string &dir, int blocksIfNew)
     {
         OSReport("CARDInit: slot %c: cannot open \"%s\": %s: the slot is empty\n", 'A' + chan, s.path.c_str(),
                  strerror(errno));
+        return;
+    }
+    // Two programs on one image would each write their own directory over the other's saves: an
+    // image another program holds is left alone, as a slot without a card.
+    if (flock(s.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    {
+        OSReport("CARDInit: slot %c: \"%s\" is in use by another program: the slot is empty\n", 'A' + chan,
+                 s.path.c_str());
+        close(s.fd);
+        s.fd = -1;
         return;
     }
     s.present = true;

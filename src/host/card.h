@@ -3,7 +3,8 @@
 // slots (channels 0 and 1); each holds the image file kCardImageName[slot] of that folder, read
 // at CARDInit. Slot A's image is created blank and formatted (HostOptions::cardBlocks blocks) when
 // it is missing; slot B is empty unless its image exists; without --card both slots are empty.
-// Card file names are keys inside the image and never become host paths.
+// Card file names are keys inside the image and never become host paths. An open image is held
+// with an exclusive flock; an image another program holds leaves its slot empty.
 //
 // Image format, version 1 (every integer little-endian), in 8192-byte sectors:
 //   sector 0       header: "citydrive card\0\0", version, sector size (8192), user blocks (1 to

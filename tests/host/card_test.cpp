@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 namespace card_test
 {
@@ -97,6 +100,36 @@ TEST(HostCard, SlotAIsMadeFormattedAndReopeningLeavesItAsItWas)
         EXPECT_EQ(CARDGetStatus(CARD_SLOT_A, i, &stat), CARD_RESULT_NOFILE);
     EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
     EXPECT_EQ(folder.ReadImage(CARD_SLOT_A), made);
+}
+
+// A second program on the same card folder (another copy of the game) holds the image: this one
+// finds the slot empty and writes nothing there; once the other lets go, a restart opens it.
+TEST(HostCard, AnImageAnotherProgramHoldsLeavesTheSlotEmpty)
+{
+    CardFolder folder(8);
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    ASSERT_EQ(CreateWritten(CARD_SLOT_A, "ours", 7), CARD_RESULT_READY);
+    const std::vector<uint8_t> image = folder.ReadImage(CARD_SLOT_A);
+    int other = open(folder.ImagePath(CARD_SLOT_A).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "this program holds its image";
+    const HostOptions saved = HostGetOptions();
+    HostOptions none = saved;
+    none.cardDir.clear();
+    HostSetOptions(none);
+    CARDInit();
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0) << "a restart without the folder lets go of it";
+    HostSetOptions(saved);
+    CARDInit();
+    EXPECT_EQ(CARDProbeEx(CARD_SLOT_A, nullptr, nullptr), CARD_RESULT_NOCARD);
+    EXPECT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_NOCARD);
+    EXPECT_EQ(CreateWritten(CARD_SLOT_A, "theirs", 9), CARD_RESULT_NOCARD);
+    EXPECT_EQ(folder.ReadImage(CARD_SLOT_A), image);
+    close(other);
+    CARDInit();
+    ASSERT_EQ(Mount(CARD_SLOT_A), CARD_RESULT_READY);
+    EXPECT_TRUE(HoldsPattern(CARD_SLOT_A, "ours", 7));
+    EXPECT_EQ(CARDUnmount(CARD_SLOT_A), CARD_RESULT_READY);
 }
 
 // The largest card the console makes: 2043 user blocks, 128 megabits with the system blocks.

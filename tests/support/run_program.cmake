@@ -90,6 +90,8 @@
 #                          leave it as it was, or with -DCARD_FORMATTED=1 leave a formatted card
 #                          image in its place; with -DCARD_SAVED=1 the first run saves over it and
 #                          the second must leave what the first saved
+#   -DCARD_HELD=1          through the first run, slot A's image is held by another program (its
+#                          flock, taken by the flock tool), as a second copy of the game holds it
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/write_disc.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/run_limit.cmake)
@@ -228,7 +230,12 @@ function(run_once prefix options dir expect)
         set(mode --headless)
         set(launcher)
     endif()
-    execute_process(COMMAND ${environment} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} ${frames} ${options}
+    set(holder)
+    if(prefix STREQUAL "first" AND CARD_HELD)
+        find_program(FLOCK flock REQUIRED)
+        set(holder "${FLOCK}" --nonblock --no-fork "${CARD}/slot-a.card")
+    endif()
+    execute_process(COMMAND ${environment} ${holder} ${launcher} "${PROGRAM}" --disc "${DISC}" ${mode} ${frames} ${options}
                     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err ${limit})
     message("${out}${err}")
     if(WINDOW AND "${out}${err}" MATCHES "Xvfb failed to start|no display")

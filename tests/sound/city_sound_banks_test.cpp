@@ -109,7 +109,8 @@ TEST_F(CitySoundBanks, RivalEngineSoundsAtTheFiringFrequencyOfTheRPMItIsSent)
 
     for (int rpm : {1500, 3000, 6000, 9000})
     {
-        car[1] = rpm;
+        // The engine description's value: the engine's RPM over the granular engine's RPM per Hz.
+        car[1] = static_cast<int32_t>(rpm / CitySound::kEngineRPMPerHz);
         Send(engine, car);
         Listen(20); // the module's tick and the voice's pitch settle
         const testsupport::WavSignal s = Signal(Listen(40));

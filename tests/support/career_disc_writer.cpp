@@ -737,7 +737,7 @@ const std::pair<uint32_t, const char *> kMarkerTexts[] = {
     {0x9A375734u, "PICK TWO MARKERS"},
     {0x8098A54Cu, "YOUR MARKERS ARE PICKED"},
     {0x5BB3A130u, "PICKS LEFT: %d"},
-    {0xAE5BC899u, "%d PICKS LEFT FROM THE MARKERS %s HAD"},
+    {0xAE5BC899u, "%d TO PICK FROM THE MARKERS %s HAD"},
     {0x946FD2EFu, "PERFORMANCE"},
     {0x734A54CDu, "A PERFORMANCE PART FOR YOUR CAR"},
     {0x4F7990C7u, "BODY PARTS"},

@@ -373,8 +373,9 @@ class ModuleBuilder
     uint32_t mAt = 0;
 };
 
-// The engine "CAR": the class data's RPM (word 1) scaled onto the pitch of the looped tone, so
-// that it sounds at RPM / rpmPerHz, at the engine's volume (word 4, an attenuation from 0 at full
+// The engine "CAR": the class data's RPM (word 1, the engine description's value, the engine's RPM
+// over kEngineRPMPerHz) scaled onto the pitch of the looped tone, so that it sounds at the engine's
+// RPM / rpmPerHz, at the engine's volume (word 4, an attenuation from 0 at full
 // down to -32767). Every engine bank's module makes an instance for each car; only the one of the
 // car's class (word 0) plays.
 AbkWriter EngineBank(int carClass, float rpmPerHz, double level)
@@ -388,7 +389,8 @@ AbkWriter EngineBank(int carClass, float rpmPerHz, double level)
     m.Template().I32(lift + 4, kFullVolume);
     const uint32_t volume = m.Call(kAdd2, lift, {{lift, ModuleBuilder::kData + 4 * kEngineVolWord, true}});
     const uint32_t scale = m.Field(12);
-    m.Template().U8(scale, 1).F32(scale + 4, kUnityPitch / (rpmPerHz * CitySound::kEngineToneHz));
+    m.Template().U8(scale, 1).F32(scale + 4, kUnityPitch * CitySound::kEngineRPMPerHz /
+                                                   (rpmPerHz * CitySound::kEngineToneHz));
     const uint32_t pitch = m.Call(kScale, scale, {{scale + 8, ModuleBuilder::kData + 4, true}});
     // Plays while 1 - min(|class - carClass|, 1).
     const uint32_t ours = m.Constant(carClass), one = m.Constant(1);
@@ -826,22 +828,19 @@ void AddEngineAudio(VaultSchema &schema, VaultDesc &db)
                                 .Set("MaybeV8", 0)
                                 .Set("CarID", player ? CitySound::kPlayerEngineClass : CitySound::kRivalEngineClass);
         priority -= 0.1f;
-        if (!player)
-        {
-            c.Set("MinRPM", CitySound::kEngineMinRPM)
-                .Set("MaxRPM", CitySound::kEngineMaxRPM)
-                .Set("BankName_auxRAM", AttribValue::Key(CitySound::kRivalEngineBank))
-                .Set("BankName_mainRAM", AttribValue::Key(CitySound::kRivalEngineBank));
-            continue;
-        }
-        // The granular engine alone, at full volume whether the engine pulls or not. No bank beside
-        // it: its "CAR" is sent the synthesiser's pitch x 120, past the module's range here.
+        // Whichever car the player drives plays the granular engine, at full volume whether the
+        // engine pulls or not: every description maps the audio RPM onto the recording's
+        // frequencies, and the rivals' bank reads that value for the racers of its class
+        // (EngineBank). The player's class has no bank: its "CAR" plays nothing beside it.
         c.Set("MinRPM", CitySound::kEngineMinHz)
             .Set("MaxRPM", CitySound::kEngineMaxHz)
             .Set("Filename_MandoloAccel", AttribValue::Key(CitySound::kEngineRecording))
             .Set("MANDOLOAccelVol", 32767);
         for (const char *mix : kSynthMixes)
             c.Set(mix, 1.0f);
+        if (!player)
+            c.Set("BankName_auxRAM", AttribValue::Key(CitySound::kRivalEngineBank))
+                .Set("BankName_mainRAM", AttribValue::Key(CitySound::kRivalEngineBank));
     }
 }
 } // namespace

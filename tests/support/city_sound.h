@@ -3,8 +3,9 @@
 // generated:
 //   - the "audiosystem" collection "kestrune" (AddCitySoundAttributes): the seven event-system
 //     files, the common in-game bank names and the skid banks; an "engineaudio" record per city
-//     car ("<car>_engine", the name its vehicle record gives): the rivals' name their engine bank,
-//     the player's its engine-cycle recording, which its granular engine plays; the effect and the
+//     car ("<car>_engine", the name its vehicle record gives): each names the engine-cycle
+//     recording, which the granular engine of the player's car plays, and the rivals' their engine
+//     bank as well, which the racers of their class play; the effect and the
 //     "audioimpact" of a car's hit on a wall;
 //   - the files (CitySoundFiles): the event systems publishing every class the game's sound
 //     objects create, each under its system; the module banks implementing the few that sound:
@@ -38,9 +39,9 @@ namespace testsupport
 struct CitySound
 {
     // The player's engine is heard at the firing frequency of a twelve-cylinder four-stroke engine
-    // (six firings a turn): its RPM over kEngineRPMPerHz. Its engine description maps the audio RPM
-    // range onto the synthesiser's frequencies kEngineMinHz to kEngineMaxHz, which the recording's
-    // sweep (kEngineCycleLowHz to kEngineCycleHighHz, past a few margin cycles) covers.
+    // (six firings a turn): its RPM over kEngineRPMPerHz. Every car's engine description maps the
+    // audio RPM range onto the synthesiser's frequencies kEngineMinHz to kEngineMaxHz, which the
+    // recording's sweep (kEngineCycleLowHz to kEngineCycleHighHz, past a few margin cycles) covers.
     static constexpr float kEngineRPMPerHz = 10.0f;
     static constexpr float kEngineMinRPM = 1000.0f, kEngineMaxRPM = 10000.0f;
     static constexpr float kEngineMinHz = kEngineMinRPM / kEngineRPMPerHz;

@@ -269,8 +269,8 @@ TEST(AIActionTraffic, ACarOffItsLaneDrivesForTheLaneAhead)
     }
 }
 
-// The car announces to the avoidance grid a look of 10 m, 20 m more by 25 m/s, one step's travel
-// and its own radius.
+// Begun at rest, the drive point goes 30 m up the road. The car announces to the avoidance grid
+// a look of 10 m, 20 m more by 25 m/s and no more beyond, one step's travel and its own radius.
 TEST(AIActionTraffic, TheLookAheadGrowsWithSpeedUpToTwentyFiveMetresASecond)
 {
     AIScenario scenario(StraightMap(Lanes(1, 1)));
@@ -282,14 +282,20 @@ TEST(AIActionTraffic, TheLookAheadGrowsWithSpeedUpToTwentyFiveMetresASecond)
     auto *ai = dynamic_cast<AIVehicle *>(scenario.AI(car));
     ASSERT_NE(ai, nullptr);
     const IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
-    for (float v : {5.0f, 10.0f})
+    EXPECT_NEAR(ai->GetDriveToNav()->GetPosition().z - body->GetPosition().z, 30.0f, 0.5f);
+    // A second-long step at 30 m/s looks further than the two seconds the grid asks for.
+    const struct
     {
-        SetSpeed(scenario, car, v);
-        action->Update(0.1f);
+        float v, dT, weight;
+    } rows[] = {{5.0f, 0.1f, 0.2f}, {10.0f, 0.1f, 0.4f}, {30.0f, 1.0f, 1.0f}};
+    for (const auto &row : rows)
+    {
+        SetSpeed(scenario, car, row.v);
+        action->Update(row.dT);
         UMath::Vector3 position;
         float sweep = 0.0f;
         ASSERT_TRUE(ai->OnUpdateAvoidable(position, sweep));
-        EXPECT_FLOAT_EQ(sweep, 10.0f + 20.0f * v / 25.0f + v * 0.1f + body->GetRadius()) << v;
+        EXPECT_FLOAT_EQ(sweep, 10.0f + 20.0f * row.weight + row.v * row.dT + body->GetRadius()) << row.v;
     }
 }
 
@@ -459,7 +465,56 @@ TEST(AIActionTraffic, TrafficBehindAMovingCarSlowsToItsSpeedByTheGapLeft)
                           2.0f * body->GetRadius();
         const float stop = AIActionTraffic::StoppingDistance(12.0f, body->GetMass(), false);
         ASSERT_LT(gap, stop);
+        // Never faster than the car goes now.
         EXPECT_NEAR(speed, row.speed * std::max(gap, 0.0f) / stop, 1e-4f);
+    }
+}
+
+// A navigator holding an occlusion as the avoidance left it.
+struct OccludedNav : WRoadNav
+{
+    OccludedNav(const UMath::Vector3 &apex, float trailSpeed, int side, bool fromBehind)
+    {
+        bCookieTrail = true;
+        nAvoidableOcclusion = side;
+        bOccludedFromBehind = fromBehind;
+        fApexPosition = apex;
+        fOccludingTrailSpeed = trailSpeed;
+    }
+};
+
+// Behind an occluder the speed follows its speed by the gap left of the stopping distance, never
+// above the limit nor above the car's own speed; an occlusion from behind or none holds nothing back.
+TEST(AIActionTraffic, SpeedBehindAnOccluderIsCappedByTheLimitAndTheCarsSpeed)
+{
+    AIScenario scenario(StraightMap(Lanes(1, 1)));
+    ASSERT_TRUE(scenario.IsReady());
+    const int car = AddOnLane(scenario, 40.0f);
+    ASSERT_GE(car, 0);
+    const IRigidBody &body = *SimableOf(scenario, car)->GetRigidBody();
+    const float stop = AIActionTraffic::StoppingDistance(10.0f, body.GetMass(), false);
+    const float half = 0.5f * stop + 2.0f * body.GetRadius(); // apex metres ahead: half the stop left
+    struct Row
+    {
+        const char *name;
+        float ahead, trailSpeed;
+        int side;
+        bool fromBehind;
+        float limit, expected;
+    };
+    const Row rows[] = {{"slow car ahead", half, 8.0f, 1, false, 30.0f, 4.0f},
+                        {"fast car ahead", half, 40.0f, -1, false, 30.0f, 10.0f},
+                        {"under a low limit", half, 40.0f, 1, false, 6.0f, 6.0f},
+                        {"inside two radii", body.GetRadius(), 8.0f, 1, false, 30.0f, 0.0f},
+                        {"beyond the stop", stop + 2.0f * body.GetRadius() + 1.0f, 8.0f, 1, false, 30.0f, 30.0f},
+                        {"from behind", half, 8.0f, 1, true, 30.0f, 30.0f},
+                        {"no avoidable", half, 8.0f, 0, false, 30.0f, 30.0f}};
+    for (const Row &row : rows)
+    {
+        const UMath::Vector3 &p = body.GetPosition();
+        const OccludedNav nav({p.x, p.y, p.z + row.ahead}, row.trailSpeed, row.side, row.fromBehind);
+        EXPECT_NEAR(AIActionTraffic::SpeedBehindOccluder(nav, body, 10.0f, row.limit, false), row.expected, 1e-3f)
+            << row.name;
     }
 }
 
@@ -510,4 +565,39 @@ TEST(AIActionTraffic, ACarTurnedAwayFromItsDrivePointTakesTheTightestArcThroughI
         else
             EXPECT_GT(speed, tightest + 1.0f);
     }
+}
+
+// While an accident runs the drive point stays where it was however fast the car goes; a car whose
+// navigator has lost the road is asked to stand, its drive target left where it was.
+TEST(AIActionTraffic, AnAccidentOrALostRoadHoldsTheDrivePoint)
+{
+    AIScenario scenario(StraightMap(Lanes(1, 1)));
+    ASSERT_TRUE(scenario.IsReady());
+    const int car = AddOnLane(scenario, 40.0f);
+    const int player = AddOnLane(scenario, 50.0f, DRIVER_HUMAN);
+    ASSERT_GE(player, 0);
+    scenario.Step(1);
+    TrafficAction action(SimableOf(scenario, car));
+    action->BeginAction(0.1f);
+    WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+    const float ahead = nav->GetPosition().z;
+    SetSpeed(scenario, car, 25.0f); // a look of 35 m and more: past the drive point
+    action->OnCollision(Contact(scenario, player, car));
+    ASSERT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_INPROGRESS);
+    for (int i = 0; i < 4; ++i)
+    {
+        action->Update(0.1f);
+        EXPECT_FLOAT_EQ(nav->GetPosition().z, ahead) << i;
+    }
+    ASSERT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_OVER);
+
+    action->BeginAction(0.1f);
+    action->Update(0.1f);
+    const UMath::Vector3 target = scenario.AI(car)->GetDriveTarget();
+    ASSERT_GT(scenario.AI(car)->GetDriveSpeed(), 0.0f);
+    nav->Reset();
+    ASSERT_FALSE(nav->IsValid());
+    action->Update(0.1f);
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().z, target.z);
 }

@@ -21,6 +21,7 @@
 #include "physics/pvehicle.h"
 #include "sim/isimable.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "support/track_writer.h"
 #include "support/traffic_writer.h"
 #include "track/track_path.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,13 @@ using testsupport::TrafficPatternDesc;
 using testsupport::TrafficVehicleDesc;
 
 const char *const kCar = testsupport::kScenarioCar;
+
+// A pursuit running somewhere.
+class Pursuit : public UTL::COM::Object, public testsupport::PursuitFake
+{
+  public:
+    Pursuit() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
+};
 
 // A camera standing or moving at a place, counting while on.
 class Centre : public ITrafficCenter
@@ -240,6 +249,36 @@ TEST_F(TrafficManagerTest, DensityFollowsTheGameMode)
     }
     SkipFE = skip;
     SkipFETrafficDensity = skipDensity;
+
+    // Any pursuit thins the traffic to three quarters.
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    {
+        Pursuit pursuit;
+        EXPECT_FLOAT_EQ(manager->ComputeDensity(), 0.75f);
+    }
+    EXPECT_FLOAT_EQ(manager->ComputeDensity(), 1.0f);
+}
+
+// No car is put out where there is no ground, within 150 m of a traffic centre or within 20 m of an
+// active vehicle (horizontally).
+TEST_F(TrafficManagerTest, SpawnPointsKeepClearOfCentresAndCars)
+{
+    ASSERT_NE(Make(), nullptr);
+    const UMath::Vector3 point = {1.75f, 0.0f, -50.0f}; // on the junction's south arm
+    EXPECT_FALSE(manager->FindCollisions(point));
+    EXPECT_TRUE(manager->FindCollisions({500.0f, 0.0f, 500.0f})) << "no ground";
+    {
+        Centre near({1.75f, 40.0f, -50.0f - 149.0f}, kNorth), far({1.75f, 0.0f, -50.0f - 151.0f}, kNorth);
+        EXPECT_TRUE(manager->FindCollisions(point));
+        near.on = false;
+        EXPECT_FALSE(manager->FindCollisions(point)) << "a centre that does not count";
+    }
+    const int car = scenario->AddVehicle("AIVehicle", {1.75f, 0.5f, -50.0f + 21.0f}, kNorth, DRIVER_RACER);
+    ASSERT_GE(car, 0);
+    ASSERT_TRUE(scenario->Vehicle(car)->IsActive());
+    EXPECT_FALSE(manager->FindCollisions(point));
+    EXPECT_TRUE(manager->FindCollisions({1.75f, 0.0f, -50.0f + 2.0f}));
 }
 
 // A race's own pattern wins while racing; otherwise the zone under the centres names one by its
@@ -262,10 +301,19 @@ TEST_F(TrafficManagerTest, PatternComesFromTheRaceOrTheZoneUnderTheCentres)
     EXPECT_TRUE(manager->ChoosePattern());
     EXPECT_EQ(manager->GetPattern().GetCollection(), Key("stopped"));
 
+    // A race without a pattern of its own takes the zone's.
     race->mTrafficPattern = 0;
-    z->Data[0] = static_cast<int>(bStringHash("nosuchpattern"));
-    EXPECT_FALSE(manager->ChoosePattern());
-    EXPECT_FALSE(manager->GetPattern().IsValid());
+    EXPECT_TRUE(manager->ChoosePattern());
+    EXPECT_EQ(manager->GetPattern().GetCollection(), Key("dozen"));
+
+    // A hash between or below the patterns' hashes names none of them.
+    for (int hash : {static_cast<int>(bStringHash("nosuchpattern")), std::numeric_limits<int>::min()})
+    {
+        manager->SetTrafficPattern(Key("dozen"));
+        z->Data[0] = hash;
+        EXPECT_FALSE(manager->ChoosePattern()) << hash;
+        EXPECT_FALSE(manager->GetPattern().IsValid()) << hash;
+    }
 
     // Outside every zone the pattern stays as it is.
     z->Data[0] = static_cast<int>(bStringHash("default"));
@@ -273,7 +321,8 @@ TEST_F(TrafficManagerTest, PatternComesFromTheRaceOrTheZoneUnderTheCentres)
     EXPECT_FALSE(manager->ChoosePattern());
 }
 
-// Rate 0 never spawns; records take turns; records past the tenth never come up.
+// Timers run at the density's spawn rate; rate 0 never spawns; records take turns; records past
+// the tenth never come up.
 TEST_F(TrafficManagerTest, NextSpawnTakesTurnsAmongTheFirstTenRecords)
 {
     ASSERT_NE(Make(), nullptr);
@@ -282,6 +331,8 @@ TEST_F(TrafficManagerTest, NextSpawnTakesTurnsAmongTheFirstTenRecords)
     manager->SetTrafficPattern(Key("stopped"));
     for (int i = 0; i < 50; ++i)
         manager->Update(1.0f);
+    // At the density's spawn rate.
+    EXPECT_NEAR(manager->GetPatternTimer(1), 50.0f * TrafficDensitySpawnRates.GetValue(1.0f), 1e-3f);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(manager->NextSpawn(), 0u);
 
@@ -405,9 +456,10 @@ TEST_F(TrafficManagerTest, ParksFarCarsAndFlushesThePool)
     // Density 0: timers freeze, yet the far car (the sim has no camera: every car is at 0 m) stays.
     race->mPlayMode = GRaceStatus::kPlayMode_Racing;
     race->mTrafficDensity = 0;
-    const float timer = manager->GetPatternTimer(0);
+    const float timer = manager->GetPatternTimer(0), sinceNew = manager->GetNewInstanceTimer();
     manager->Update(1.0f);
     EXPECT_EQ(manager->GetPatternTimer(0), timer);
+    EXPECT_EQ(manager->GetNewInstanceTimer(), sinceNew);
     EXPECT_TRUE(manager->ValidateVehicle(car, 0.0f));
     EXPECT_FALSE(manager->ValidateVehicle(nullptr, 0.0f));
     // A car off the world is parked whatever the density.

@@ -74,7 +74,8 @@ class Centre : public ITrafficCenter
 };
 
 // "default" puts out the scenario car every second; "stopped" has only records of rate 0;
-// "dozen" has twelve records, the last two of which name a second car type.
+// "dozen" has twelve records, the last two of which name a second car type; "slow" makes a new
+// car at most every 4 s.
 void Patterns(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
 {
     testsupport::AddTrafficPatternClass(schema, vault);
@@ -89,6 +90,7 @@ void Patterns(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
     testsupport::AddTrafficPattern(vault, {"max2", 0.0f, 30.0f, 50.0f, {{kCar, 0.5f, 2, 0}}});
     testsupport::AddTrafficPattern(vault, {"pct5", 0.0f, 30.0f, 50.0f, {{kCar, 0.5f, 0, 5}}});
     testsupport::AddTrafficPattern(vault, {"pct30", 0.0f, 30.0f, 50.0f, {{kCar, 0.5f, 0, 30}}});
+    testsupport::AddTrafficPattern(vault, {"slow", 4.0f, 30.0f, 50.0f, {{kCar, 0.5f}}});
 }
 
 unsigned int Key(const char *name)
@@ -165,7 +167,7 @@ TEST_F(TrafficManagerTest, RegistersAsTheManagerAndACacheWithTheDefaultPattern)
     EXPECT_EQ(manager->GetPattern().GetCollection(), Key("default"));
     // One entry per pattern, sorted by name hash as signed numbers.
     const AITrafficManager::PatternMap &map = manager->GetPatternMap();
-    ASSERT_EQ(map.size(), 6u);
+    ASSERT_EQ(map.size(), 7u);
     for (size_t i = 1; i < map.size(); ++i)
         EXPECT_LE(map[i - 1].BHash, map[i].BHash);
     for (const char *name : {"default", "stopped", "dozen"})
@@ -388,8 +390,16 @@ TEST_F(TrafficManagerTest, StandingCameraGetsOncomingCarsOnTheRoadAhead)
         const size_t before = manager->GetVehicles().size();
         manager->Update(0.5f);
         EXPECT_LE(manager->GetVehicles().size(), before + 1);
+        if (manager->GetVehicles().size() > before)
+        {
+            EXPECT_EQ(manager->GetPatternTimer(0), 0.0f) << "the type's timer restarts";
+            EXPECT_EQ(manager->GetNewInstanceTimer(), 0.0f);
+        }
     }
     ASSERT_GE(manager->GetVehicles().size(), 2u);
+    // Started at three quarters of the slower pattern speed.
+    for (IVehicle *car : manager->GetVehicles())
+        EXPECT_NEAR(car->GetAbsoluteSpeed(), 30.0f * 0.44703f * 0.75f, 1e-3f);
     scenario->Step(1); // the speed messages are delivered
     for (IVehicle *car : manager->GetVehicles())
     {
@@ -416,6 +426,26 @@ TEST_F(TrafficManagerTest, StandingCameraGetsOncomingCarsOnTheRoadAhead)
         // Facing back towards the camera.
         EXPECT_GT(forward.x * (kSouthCamera.x - p.x) + forward.z * (kSouthCamera.z - p.z), 0.0f);
     }
+}
+
+// New cars are made only once SpawnTime has passed since the last was made.
+TEST_F(TrafficManagerTest, NewCarsWaitForTheSpawnTime)
+{
+    ASSERT_NE(Make(), nullptr);
+    Centre camera(kSouthCamera, kNorth);
+    race->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    manager->SetTrafficPattern(Key("slow"));
+    std::vector<float> made;
+    for (int i = 0; i < 60; ++i)
+    {
+        const size_t before = manager->GetVehicles().size();
+        manager->Update(0.5f);
+        if (manager->GetVehicles().size() > before)
+            made.push_back(0.5f * static_cast<float>(i + 1));
+    }
+    ASSERT_GE(made.size(), 3u);
+    for (size_t i = 1; i < made.size(); ++i)
+        EXPECT_GT(made[i] - made[i - 1], 4.0f) << i;
 }
 
 // With ten vehicles not its own in play the manager puts out nothing.

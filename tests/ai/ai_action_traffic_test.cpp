@@ -10,12 +10,17 @@
 #include "ai/ai_vehicle.h"
 #include "ai/ivehicle_ai.h"
 #include "base/message_system.h"
+#include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "gameplay/gmessages.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "render/eview.h"
+#include "sim/sim.h"
 #include "sim/sim_collision.h"
 #include "support/ai_scenario.h"
 #include "support/road_writer.h"
+#include "support/view_fixture.h"
 #include "vehicle/iinput.h"
 #include "vehicle/input_controls.h"
 #include "world/road_nav.h"
@@ -600,4 +605,35 @@ TEST(AIActionTraffic, AnAccidentOrALostRoadHoldsTheDrivePoint)
     action->Update(0.1f);
     EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveSpeed(), 0.0f);
     EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().z, target.z);
+}
+
+// Only a bump within 80 m of the camera starts an accident: farther off the car drives on.
+TEST(AIActionTraffic, OnlyABumpNearTheCameraStartsAnAccident)
+{
+    testsupport::ViewTableState views;
+    views.Save();
+    eViews[EVIEW_PLAYER1].pCamera = &Player1Camera;
+    CameraMover mover(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
+    {
+        std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicle", 20.0f, DRIVER_TRAFFIC);
+        const int player = scenario->AddVehicle("AIVehicle", 30.0f, DRIVER_HUMAN);
+        ASSERT_GE(player, 0);
+        TrafficAction action(SimableOf(*scenario, car));
+        const UMath::Vector3 at = Contact(*scenario, player, car).position;
+        for (float away : {79.0f, 81.0f})
+        {
+            SCOPED_TRACE(away);
+            // Render axes: (x, y, z) of the world is (z, -x, y).
+            *Player1Camera.GetPosition() = bVector3(at.z, -(at.x + away), at.y);
+            scenario->Step(1); // the simulation reads the camera
+            ASSERT_NEAR(Sim::DistanceToCamera(at), away, 0.5f);
+            action->BeginAction(0.1f);
+            action->OnCollision(Contact(*scenario, player, car));
+            EXPECT_EQ(action->GetAccident(),
+                      away < 80.0f ? AIActionTraffic::ACCIDENT_INPROGRESS : AIActionTraffic::ACCIDENT_NONE);
+        }
+    }
+    views.Restore();
 }

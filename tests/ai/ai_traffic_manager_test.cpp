@@ -12,11 +12,15 @@
 #include "base/bmath.h"
 #include "base/message_system.h"
 #include "base/string_hash.h"
+#include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "camera/itraffic_center.h"
 #include "gameplay/g_race_status.h"
 #include "main/config_item.h"
 #include "physics/irigidbody.h"
 #include "police/icop_mgr.h"
+#include "render/eview.h"
+#include "sim/sim.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
 #include "sim/isimable.h"
@@ -24,6 +28,7 @@
 #include "support/pursuit_fake.h"
 #include "support/track_writer.h"
 #include "support/traffic_writer.h"
+#include "support/view_fixture.h"
 #include "track/track_path.h"
 
 #include <gtest/gtest.h>
@@ -446,6 +451,28 @@ TEST_F(TrafficManagerTest, NewCarsWaitForTheSpawnTime)
     ASSERT_GE(made.size(), 3u);
     for (size_t i = 1; i < made.size(); ++i)
         EXPECT_GT(made[i] - made[i - 1], 4.0f) << i;
+}
+
+// A car far from the camera stays out while it has not been off screen long.
+TEST_F(TrafficManagerTest, AFarCarJustOffScreenStaysOut)
+{
+    ASSERT_NE(Make(), nullptr);
+    testsupport::ViewTableState views;
+    views.Save();
+    eViews[EVIEW_PLAYER1].pCamera = &Player1Camera;
+    {
+        CameraMover mover(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
+        const int car = scenario->AddVehicle("AIVehicle", {1.75f, 0.5f, -50.0f}, kNorth, DRIVER_TRAFFIC);
+        ASSERT_GE(car, 0);
+        IVehicle *vehicle = scenario->Vehicle(car);
+        // Render axes: (x, y, z) of the world is (z, -x, y); 200 m west of the car.
+        *Player1Camera.GetPosition() = bVector3(-50.0f, 200.0f, 0.5f);
+        scenario->Step(1);
+        ASSERT_GT(Sim::DistanceToCamera(vehicle->GetPosition()), TrafficOffScreenDistance.GetValue(1.0f));
+        ASSERT_LT(vehicle->GetOffscreenTime(), TrafficOffScreenTime.GetValue(1.0f));
+        EXPECT_TRUE(manager->ValidateVehicle(vehicle, 1.0f));
+    }
+    views.Restore();
 }
 
 // With ten vehicles not its own in play the manager puts out nothing.

@@ -16,9 +16,11 @@
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
 #include "render/eview.h"
+#include "sim/iattachable.h"
 #include "sim/sim.h"
 #include "sim/sim_collision.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "support/road_writer.h"
 #include "support/view_fixture.h"
 #include "vehicle/iinput.h"
@@ -636,4 +638,62 @@ TEST(AIActionTraffic, OnlyABumpNearTheCameraStartsAnAccident)
         }
     }
     views.Restore();
+}
+
+namespace
+{
+// A pursuit the car takes part in, its perpetrator in sight or not.
+class Pursuit : public UTL::COM::Object, public IAttachable, public testsupport::PursuitFake
+{
+  public:
+    Pursuit() : UTL::COM::Object(2), IAttachable(this), testsupport::PursuitFake(this) {}
+    bool Attach(UTL::COM::IUnknown *) override { return true; }
+    bool Detach(UTL::COM::IUnknown *) override { return true; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+    bool IsPerpInSight() const override { return inSight; }
+    bool inSight = false;
+};
+} // namespace
+
+// A car out on the road in a pursuit whose perpetrator is out of sight cruises at the "default"
+// pursuit level's search speeds; with the perpetrator in sight, or before it was ever spawned, it
+// keeps the posted speeds.
+TEST(AIActionTraffic, APursuitOutOfSightBeginsAtTheSearchSpeeds)
+{
+    const Attrib::Gen::pursuitlevels level(Attrib::StringToKey("default"));
+    const float city = level.SearchModeCityMPH() * kMph, highway = level.SearchModeHwyMPH() * kMph;
+    ASSERT_NE(city, 35.0f * kMph);
+    struct Row
+    {
+        const char *name;
+        bool spawned, inSight, search;
+    };
+    const Row rows[] = {{"out of sight", true, false, true},
+                        {"in sight", true, true, false},
+                        {"never spawned", false, false, false}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicleTraffic", 20.0f);
+        ASSERT_GE(car, 0);
+        auto *ai = dynamic_cast<AIVehicle *>(scenario->AI(car));
+        ASSERT_NE(ai, nullptr);
+        if (row.spawned)
+            ai->Update(0.5f);
+        ASSERT_EQ(ai->GetLastSpawnTime() > 0.0f, row.spawned);
+        Pursuit pursuit;
+        pursuit.inSight = row.inSight;
+        ai->OnOwnerAttached(&pursuit);
+        ASSERT_EQ(ai->GetPursuit(), static_cast<IPursuit *>(&pursuit));
+        TrafficAction action(SimableOf(*scenario, car));
+        action->BeginAction(0.1f);
+        EXPECT_FLOAT_EQ(action->GetTargetSpeedDefault(), row.search ? city : 35.0f * kMph);
+        EXPECT_FLOAT_EQ(action->GetTargetSpeedHighway(), row.search ? highway : 55.0f * kMph);
+        ai->OnOwnerDetached(&pursuit);
+    }
 }

@@ -157,6 +157,49 @@ TEST_F(PathFinderTest, FindsAShortestDrivableRouteAcrossTheBlocks)
     EXPECT_EQ(other.GetNodeInd(), 1);
 }
 
+// Which streets a search may take by its path type: cops mind only one-way streets, helicopters
+// and untyped searches nothing; racers, GPS, the player and race routes are kept off one-way
+// streets driven the wrong way and off both kinds of barrier.
+TEST_F(PathFinderTest, EachPathTypeKeepsOffItsOwnStreets)
+{
+    ASSERT_TRUE(Load(grid.roads));
+    WRoadNav nav;
+    PlaceOnGrid(nav, WRoadNav::kPathGPS);
+    AStarSearch *search = Finder().Submit(&nav, V(90, 0, 75), nullptr, nullptr);
+    ASSERT_NE(search, nullptr);
+    WRoadSegment street = WRoadNetwork::GetSegment(grid.NorthStreet(0, 0));
+    ASSERT_FALSE(street.IsShortcut());
+    street.SetFlag(WRoadSegment::kOneWay, false);
+    street.SetFlag(WRoadSegment::kCrossesBarrier, false);
+    street.SetFlag(WRoadSegment::kCrossesDriveThroughBarrier, false);
+    struct Row
+    {
+        WRoadNav::EPathType type;
+        bool wrongWay, barrier, driveThrough; // admissible on each
+    };
+    const Row rows[] = {{WRoadNav::kPathCop, false, true, true},       {WRoadNav::kPathNone, true, true, true},
+                        {WRoadNav::kPathChopper, true, true, true},    {WRoadNav::kPathRacer, false, false, false},
+                        {WRoadNav::kPathGPS, false, false, false},     {WRoadNav::kPathPlayer, false, false, false},
+                        {WRoadNav::kPathRaceRoute, false, false, false}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        EXPECT_TRUE(search->Admissible(street, true, row.type));
+        EXPECT_TRUE(search->Admissible(street, false, row.type));
+        WRoadSegment oneWay = street;
+        oneWay.SetFlag(WRoadSegment::kOneWay, true);
+        EXPECT_TRUE(search->Admissible(oneWay, true, row.type));
+        EXPECT_EQ(search->Admissible(oneWay, false, row.type), row.wrongWay);
+        WRoadSegment barrier = street;
+        barrier.SetFlag(WRoadSegment::kCrossesBarrier, true);
+        EXPECT_EQ(search->Admissible(barrier, true, row.type), row.barrier);
+        WRoadSegment driveThrough = street;
+        driveThrough.SetFlag(WRoadSegment::kCrossesDriveThroughBarrier, true);
+        EXPECT_EQ(search->Admissible(driveThrough, true, row.type), row.driveThrough);
+    }
+    nav.CancelPathFinding();
+}
+
 TEST_F(PathFinderTest, SubmitRefusals)
 {
     ASSERT_TRUE(Load(grid.roads));

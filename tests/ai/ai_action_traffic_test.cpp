@@ -10,12 +10,19 @@
 #include "ai/ai_vehicle.h"
 #include "ai/ivehicle_ai.h"
 #include "base/message_system.h"
+#include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "gameplay/gmessages.h"
 #include "physics/irigidbody.h"
 #include "physics/pvehicle.h"
+#include "render/eview.h"
+#include "sim/iattachable.h"
+#include "sim/sim.h"
 #include "sim/sim_collision.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "support/road_writer.h"
+#include "support/view_fixture.h"
 #include "vehicle/iinput.h"
 #include "vehicle/input_controls.h"
 #include "world/road_nav.h"
@@ -269,8 +276,8 @@ TEST(AIActionTraffic, ACarOffItsLaneDrivesForTheLaneAhead)
     }
 }
 
-// The car announces to the avoidance grid a look of 10 m, 20 m more by 25 m/s, one step's travel
-// and its own radius.
+// Begun at rest, the drive point goes 30 m up the road. The car announces to the avoidance grid
+// a look of 10 m, 20 m more by 25 m/s and no more beyond, one step's travel and its own radius.
 TEST(AIActionTraffic, TheLookAheadGrowsWithSpeedUpToTwentyFiveMetresASecond)
 {
     AIScenario scenario(StraightMap(Lanes(1, 1)));
@@ -282,14 +289,20 @@ TEST(AIActionTraffic, TheLookAheadGrowsWithSpeedUpToTwentyFiveMetresASecond)
     auto *ai = dynamic_cast<AIVehicle *>(scenario.AI(car));
     ASSERT_NE(ai, nullptr);
     const IRigidBody *body = SimableOf(scenario, car)->GetRigidBody();
-    for (float v : {5.0f, 10.0f})
+    EXPECT_NEAR(ai->GetDriveToNav()->GetPosition().z - body->GetPosition().z, 30.0f, 0.5f);
+    // A second-long step at 30 m/s looks further than the two seconds the grid asks for.
+    const struct
     {
-        SetSpeed(scenario, car, v);
-        action->Update(0.1f);
+        float v, dT, weight;
+    } rows[] = {{5.0f, 0.1f, 0.2f}, {10.0f, 0.1f, 0.4f}, {30.0f, 1.0f, 1.0f}};
+    for (const auto &row : rows)
+    {
+        SetSpeed(scenario, car, row.v);
+        action->Update(row.dT);
         UMath::Vector3 position;
         float sweep = 0.0f;
         ASSERT_TRUE(ai->OnUpdateAvoidable(position, sweep));
-        EXPECT_FLOAT_EQ(sweep, 10.0f + 20.0f * v / 25.0f + v * 0.1f + body->GetRadius()) << v;
+        EXPECT_FLOAT_EQ(sweep, 10.0f + 20.0f * row.weight + row.v * row.dT + body->GetRadius()) << row.v;
     }
 }
 
@@ -459,7 +472,56 @@ TEST(AIActionTraffic, TrafficBehindAMovingCarSlowsToItsSpeedByTheGapLeft)
                           2.0f * body->GetRadius();
         const float stop = AIActionTraffic::StoppingDistance(12.0f, body->GetMass(), false);
         ASSERT_LT(gap, stop);
+        // Never faster than the car goes now.
         EXPECT_NEAR(speed, row.speed * std::max(gap, 0.0f) / stop, 1e-4f);
+    }
+}
+
+// A navigator holding an occlusion as the avoidance left it.
+struct OccludedNav : WRoadNav
+{
+    OccludedNav(const UMath::Vector3 &apex, float trailSpeed, int side, bool fromBehind)
+    {
+        bCookieTrail = true;
+        nAvoidableOcclusion = side;
+        bOccludedFromBehind = fromBehind;
+        fApexPosition = apex;
+        fOccludingTrailSpeed = trailSpeed;
+    }
+};
+
+// Behind an occluder the speed follows its speed by the gap left of the stopping distance, never
+// above the limit nor above the car's own speed; an occlusion from behind or none holds nothing back.
+TEST(AIActionTraffic, SpeedBehindAnOccluderIsCappedByTheLimitAndTheCarsSpeed)
+{
+    AIScenario scenario(StraightMap(Lanes(1, 1)));
+    ASSERT_TRUE(scenario.IsReady());
+    const int car = AddOnLane(scenario, 40.0f);
+    ASSERT_GE(car, 0);
+    const IRigidBody &body = *SimableOf(scenario, car)->GetRigidBody();
+    const float stop = AIActionTraffic::StoppingDistance(10.0f, body.GetMass(), false);
+    const float half = 0.5f * stop + 2.0f * body.GetRadius(); // apex metres ahead: half the stop left
+    struct Row
+    {
+        const char *name;
+        float ahead, trailSpeed;
+        int side;
+        bool fromBehind;
+        float limit, expected;
+    };
+    const Row rows[] = {{"slow car ahead", half, 8.0f, 1, false, 30.0f, 4.0f},
+                        {"fast car ahead", half, 40.0f, -1, false, 30.0f, 10.0f},
+                        {"under a low limit", half, 40.0f, 1, false, 6.0f, 6.0f},
+                        {"inside two radii", body.GetRadius(), 8.0f, 1, false, 30.0f, 0.0f},
+                        {"beyond the stop", stop + 2.0f * body.GetRadius() + 1.0f, 8.0f, 1, false, 30.0f, 30.0f},
+                        {"from behind", half, 8.0f, 1, true, 30.0f, 30.0f},
+                        {"no avoidable", half, 8.0f, 0, false, 30.0f, 30.0f}};
+    for (const Row &row : rows)
+    {
+        const UMath::Vector3 &p = body.GetPosition();
+        const OccludedNav nav({p.x, p.y, p.z + row.ahead}, row.trailSpeed, row.side, row.fromBehind);
+        EXPECT_NEAR(AIActionTraffic::SpeedBehindOccluder(nav, body, 10.0f, row.limit, false), row.expected, 1e-3f)
+            << row.name;
     }
 }
 
@@ -509,5 +571,129 @@ TEST(AIActionTraffic, ACarTurnedAwayFromItsDrivePointTakesTheTightestArcThroughI
             EXPECT_FLOAT_EQ(speed, tightest);
         else
             EXPECT_GT(speed, tightest + 1.0f);
+    }
+}
+
+// While an accident runs the drive point stays where it was however fast the car goes; a car whose
+// navigator has lost the road is asked to stand, its drive target left where it was.
+TEST(AIActionTraffic, AnAccidentOrALostRoadHoldsTheDrivePoint)
+{
+    AIScenario scenario(StraightMap(Lanes(1, 1)));
+    ASSERT_TRUE(scenario.IsReady());
+    const int car = AddOnLane(scenario, 40.0f);
+    const int player = AddOnLane(scenario, 50.0f, DRIVER_HUMAN);
+    ASSERT_GE(player, 0);
+    scenario.Step(1);
+    TrafficAction action(SimableOf(scenario, car));
+    action->BeginAction(0.1f);
+    WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+    const float ahead = nav->GetPosition().z;
+    SetSpeed(scenario, car, 25.0f); // a look of 35 m and more: past the drive point
+    action->OnCollision(Contact(scenario, player, car));
+    ASSERT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_INPROGRESS);
+    for (int i = 0; i < 4; ++i)
+    {
+        action->Update(0.1f);
+        EXPECT_FLOAT_EQ(nav->GetPosition().z, ahead) << i;
+    }
+    ASSERT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_OVER);
+
+    action->BeginAction(0.1f);
+    action->Update(0.1f);
+    const UMath::Vector3 target = scenario.AI(car)->GetDriveTarget();
+    ASSERT_GT(scenario.AI(car)->GetDriveSpeed(), 0.0f);
+    nav->Reset();
+    ASSERT_FALSE(nav->IsValid());
+    action->Update(0.1f);
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().z, target.z);
+}
+
+// Only a bump within 80 m of the camera starts an accident: farther off the car drives on.
+TEST(AIActionTraffic, OnlyABumpNearTheCameraStartsAnAccident)
+{
+    testsupport::ViewTableState views;
+    views.Save();
+    eViews[EVIEW_PLAYER1].pCamera = &Player1Camera;
+    CameraMover mover(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
+    {
+        std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicle", 20.0f, DRIVER_TRAFFIC);
+        const int player = scenario->AddVehicle("AIVehicle", 30.0f, DRIVER_HUMAN);
+        ASSERT_GE(player, 0);
+        TrafficAction action(SimableOf(*scenario, car));
+        const UMath::Vector3 at = Contact(*scenario, player, car).position;
+        for (float away : {79.0f, 81.0f})
+        {
+            SCOPED_TRACE(away);
+            // Render axes: (x, y, z) of the world is (z, -x, y).
+            *Player1Camera.GetPosition() = bVector3(at.z, -(at.x + away), at.y);
+            scenario->Step(1); // the simulation reads the camera
+            ASSERT_NEAR(Sim::DistanceToCamera(at), away, 0.5f);
+            action->BeginAction(0.1f);
+            action->OnCollision(Contact(*scenario, player, car));
+            EXPECT_EQ(action->GetAccident(),
+                      away < 80.0f ? AIActionTraffic::ACCIDENT_INPROGRESS : AIActionTraffic::ACCIDENT_NONE);
+        }
+    }
+    views.Restore();
+}
+
+namespace
+{
+// A pursuit the car takes part in, its perpetrator in sight or not.
+class Pursuit : public UTL::COM::Object, public IAttachable, public testsupport::PursuitFake
+{
+  public:
+    Pursuit() : UTL::COM::Object(2), IAttachable(this), testsupport::PursuitFake(this) {}
+    bool Attach(UTL::COM::IUnknown *) override { return true; }
+    bool Detach(UTL::COM::IUnknown *) override { return true; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+    bool IsPerpInSight() const override { return inSight; }
+    bool inSight = false;
+};
+} // namespace
+
+// A car out on the road in a pursuit whose perpetrator is out of sight cruises at the "default"
+// pursuit level's search speeds; with the perpetrator in sight, or before it was ever spawned, it
+// keeps the posted speeds.
+TEST(AIActionTraffic, APursuitOutOfSightBeginsAtTheSearchSpeeds)
+{
+    const Attrib::Gen::pursuitlevels level(Attrib::StringToKey("default"));
+    const float city = level.SearchModeCityMPH() * kMph, highway = level.SearchModeHwyMPH() * kMph;
+    ASSERT_NE(city, 35.0f * kMph);
+    struct Row
+    {
+        const char *name;
+        bool spawned, inSight, search;
+    };
+    const Row rows[] = {{"out of sight", true, false, true},
+                        {"in sight", true, true, false},
+                        {"never spawned", false, false, false}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<AIScenario> scenario = AIScenario::Loop();
+        ASSERT_TRUE(scenario->IsReady());
+        const int car = scenario->AddVehicle("AIVehicleTraffic", 20.0f);
+        ASSERT_GE(car, 0);
+        auto *ai = dynamic_cast<AIVehicle *>(scenario->AI(car));
+        ASSERT_NE(ai, nullptr);
+        if (row.spawned)
+            ai->Update(0.5f);
+        ASSERT_EQ(ai->GetLastSpawnTime() > 0.0f, row.spawned);
+        Pursuit pursuit;
+        pursuit.inSight = row.inSight;
+        ai->OnOwnerAttached(&pursuit);
+        ASSERT_EQ(ai->GetPursuit(), static_cast<IPursuit *>(&pursuit));
+        TrafficAction action(SimableOf(*scenario, car));
+        action->BeginAction(0.1f);
+        EXPECT_FLOAT_EQ(action->GetTargetSpeedDefault(), row.search ? city : 35.0f * kMph);
+        EXPECT_FLOAT_EQ(action->GetTargetSpeedHighway(), row.search ? highway : 55.0f * kMph);
+        ai->OnOwnerDetached(&pursuit);
     }
 }

@@ -12,23 +12,30 @@
 #include "base/bmath.h"
 #include "base/message_system.h"
 #include "base/string_hash.h"
+#include "camera/camera.h"
+#include "camera/camera_mover.h"
 #include "camera/itraffic_center.h"
 #include "gameplay/g_race_status.h"
 #include "main/config_item.h"
 #include "physics/irigidbody.h"
 #include "police/icop_mgr.h"
+#include "render/eview.h"
+#include "sim/sim.h"
 #include "physics/ivehicle.h"
 #include "physics/pvehicle.h"
 #include "sim/isimable.h"
 #include "support/ai_scenario.h"
+#include "support/pursuit_fake.h"
 #include "support/track_writer.h"
 #include "support/traffic_writer.h"
+#include "support/view_fixture.h"
 #include "track/track_path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +50,13 @@ using testsupport::TrafficPatternDesc;
 using testsupport::TrafficVehicleDesc;
 
 const char *const kCar = testsupport::kScenarioCar;
+
+// A pursuit running somewhere.
+class Pursuit : public UTL::COM::Object, public testsupport::PursuitFake
+{
+  public:
+    Pursuit() : UTL::COM::Object(1), testsupport::PursuitFake(this) {}
+};
 
 // A camera standing or moving at a place, counting while on.
 class Centre : public ITrafficCenter
@@ -65,7 +79,8 @@ class Centre : public ITrafficCenter
 };
 
 // "default" puts out the scenario car every second; "stopped" has only records of rate 0;
-// "dozen" has twelve records, the last two of which name a second car type.
+// "dozen" has twelve records, the last two of which name a second car type; "slow" makes a new
+// car at most every 4 s.
 void Patterns(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
 {
     testsupport::AddTrafficPatternClass(schema, vault);
@@ -80,6 +95,7 @@ void Patterns(testsupport::VaultSchema &schema, testsupport::VaultDesc &vault)
     testsupport::AddTrafficPattern(vault, {"max2", 0.0f, 30.0f, 50.0f, {{kCar, 0.5f, 2, 0}}});
     testsupport::AddTrafficPattern(vault, {"pct5", 0.0f, 30.0f, 50.0f, {{kCar, 0.5f, 0, 5}}});
     testsupport::AddTrafficPattern(vault, {"pct30", 0.0f, 30.0f, 50.0f, {{kCar, 0.5f, 0, 30}}});
+    testsupport::AddTrafficPattern(vault, {"slow", 4.0f, 30.0f, 50.0f, {{kCar, 0.5f}}});
 }
 
 unsigned int Key(const char *name)
@@ -156,7 +172,7 @@ TEST_F(TrafficManagerTest, RegistersAsTheManagerAndACacheWithTheDefaultPattern)
     EXPECT_EQ(manager->GetPattern().GetCollection(), Key("default"));
     // One entry per pattern, sorted by name hash as signed numbers.
     const AITrafficManager::PatternMap &map = manager->GetPatternMap();
-    ASSERT_EQ(map.size(), 6u);
+    ASSERT_EQ(map.size(), 7u);
     for (size_t i = 1; i < map.size(); ++i)
         EXPECT_LE(map[i - 1].BHash, map[i].BHash);
     for (const char *name : {"default", "stopped", "dozen"})
@@ -240,6 +256,36 @@ TEST_F(TrafficManagerTest, DensityFollowsTheGameMode)
     }
     SkipFE = skip;
     SkipFETrafficDensity = skipDensity;
+
+    // Any pursuit thins the traffic to three quarters.
+    race = std::make_unique<GRaceStatus>(nullptr);
+    race->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    {
+        Pursuit pursuit;
+        EXPECT_FLOAT_EQ(manager->ComputeDensity(), 0.75f);
+    }
+    EXPECT_FLOAT_EQ(manager->ComputeDensity(), 1.0f);
+}
+
+// No car is put out where there is no ground, within 150 m of a traffic centre or within 20 m of an
+// active vehicle (horizontally).
+TEST_F(TrafficManagerTest, SpawnPointsKeepClearOfCentresAndCars)
+{
+    ASSERT_NE(Make(), nullptr);
+    const UMath::Vector3 point = {1.75f, 0.0f, -50.0f}; // on the junction's south arm
+    EXPECT_FALSE(manager->FindCollisions(point));
+    EXPECT_TRUE(manager->FindCollisions({500.0f, 0.0f, 500.0f})) << "no ground";
+    {
+        Centre near({1.75f, 40.0f, -50.0f - 149.0f}, kNorth), far({1.75f, 0.0f, -50.0f - 151.0f}, kNorth);
+        EXPECT_TRUE(manager->FindCollisions(point));
+        near.on = false;
+        EXPECT_FALSE(manager->FindCollisions(point)) << "a centre that does not count";
+    }
+    const int car = scenario->AddVehicle("AIVehicle", {1.75f, 0.5f, -50.0f + 21.0f}, kNorth, DRIVER_RACER);
+    ASSERT_GE(car, 0);
+    ASSERT_TRUE(scenario->Vehicle(car)->IsActive());
+    EXPECT_FALSE(manager->FindCollisions(point));
+    EXPECT_TRUE(manager->FindCollisions({1.75f, 0.0f, -50.0f + 2.0f}));
 }
 
 // A race's own pattern wins while racing; otherwise the zone under the centres names one by its
@@ -262,10 +308,19 @@ TEST_F(TrafficManagerTest, PatternComesFromTheRaceOrTheZoneUnderTheCentres)
     EXPECT_TRUE(manager->ChoosePattern());
     EXPECT_EQ(manager->GetPattern().GetCollection(), Key("stopped"));
 
+    // A race without a pattern of its own takes the zone's.
     race->mTrafficPattern = 0;
-    z->Data[0] = static_cast<int>(bStringHash("nosuchpattern"));
-    EXPECT_FALSE(manager->ChoosePattern());
-    EXPECT_FALSE(manager->GetPattern().IsValid());
+    EXPECT_TRUE(manager->ChoosePattern());
+    EXPECT_EQ(manager->GetPattern().GetCollection(), Key("dozen"));
+
+    // A hash between or below the patterns' hashes names none of them.
+    for (int hash : {static_cast<int>(bStringHash("nosuchpattern")), std::numeric_limits<int>::min()})
+    {
+        manager->SetTrafficPattern(Key("dozen"));
+        z->Data[0] = hash;
+        EXPECT_FALSE(manager->ChoosePattern()) << hash;
+        EXPECT_FALSE(manager->GetPattern().IsValid()) << hash;
+    }
 
     // Outside every zone the pattern stays as it is.
     z->Data[0] = static_cast<int>(bStringHash("default"));
@@ -273,7 +328,8 @@ TEST_F(TrafficManagerTest, PatternComesFromTheRaceOrTheZoneUnderTheCentres)
     EXPECT_FALSE(manager->ChoosePattern());
 }
 
-// Rate 0 never spawns; records take turns; records past the tenth never come up.
+// Timers run at the density's spawn rate; rate 0 never spawns; records take turns; records past
+// the tenth never come up.
 TEST_F(TrafficManagerTest, NextSpawnTakesTurnsAmongTheFirstTenRecords)
 {
     ASSERT_NE(Make(), nullptr);
@@ -282,6 +338,8 @@ TEST_F(TrafficManagerTest, NextSpawnTakesTurnsAmongTheFirstTenRecords)
     manager->SetTrafficPattern(Key("stopped"));
     for (int i = 0; i < 50; ++i)
         manager->Update(1.0f);
+    // At the density's spawn rate.
+    EXPECT_NEAR(manager->GetPatternTimer(1), 50.0f * TrafficDensitySpawnRates.GetValue(1.0f), 1e-3f);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(manager->NextSpawn(), 0u);
 
@@ -337,8 +395,16 @@ TEST_F(TrafficManagerTest, StandingCameraGetsOncomingCarsOnTheRoadAhead)
         const size_t before = manager->GetVehicles().size();
         manager->Update(0.5f);
         EXPECT_LE(manager->GetVehicles().size(), before + 1);
+        if (manager->GetVehicles().size() > before)
+        {
+            EXPECT_EQ(manager->GetPatternTimer(0), 0.0f) << "the type's timer restarts";
+            EXPECT_EQ(manager->GetNewInstanceTimer(), 0.0f);
+        }
     }
     ASSERT_GE(manager->GetVehicles().size(), 2u);
+    // Started at three quarters of the slower pattern speed.
+    for (IVehicle *car : manager->GetVehicles())
+        EXPECT_NEAR(car->GetAbsoluteSpeed(), 30.0f * 0.44703f * 0.75f, 1e-3f);
     scenario->Step(1); // the speed messages are delivered
     for (IVehicle *car : manager->GetVehicles())
     {
@@ -365,6 +431,48 @@ TEST_F(TrafficManagerTest, StandingCameraGetsOncomingCarsOnTheRoadAhead)
         // Facing back towards the camera.
         EXPECT_GT(forward.x * (kSouthCamera.x - p.x) + forward.z * (kSouthCamera.z - p.z), 0.0f);
     }
+}
+
+// New cars are made only once SpawnTime has passed since the last was made.
+TEST_F(TrafficManagerTest, NewCarsWaitForTheSpawnTime)
+{
+    ASSERT_NE(Make(), nullptr);
+    Centre camera(kSouthCamera, kNorth);
+    race->mPlayMode = GRaceStatus::kPlayMode_Roaming;
+    manager->SetTrafficPattern(Key("slow"));
+    std::vector<float> made;
+    for (int i = 0; i < 60; ++i)
+    {
+        const size_t before = manager->GetVehicles().size();
+        manager->Update(0.5f);
+        if (manager->GetVehicles().size() > before)
+            made.push_back(0.5f * static_cast<float>(i + 1));
+    }
+    ASSERT_GE(made.size(), 3u);
+    for (size_t i = 1; i < made.size(); ++i)
+        EXPECT_GT(made[i] - made[i - 1], 4.0f) << i;
+}
+
+// A car far from the camera stays out while it has not been off screen long.
+TEST_F(TrafficManagerTest, AFarCarJustOffScreenStaysOut)
+{
+    ASSERT_NE(Make(), nullptr);
+    testsupport::ViewTableState views;
+    views.Save();
+    eViews[EVIEW_PLAYER1].pCamera = &Player1Camera;
+    {
+        CameraMover mover(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
+        const int car = scenario->AddVehicle("AIVehicle", {1.75f, 0.5f, -50.0f}, kNorth, DRIVER_TRAFFIC);
+        ASSERT_GE(car, 0);
+        IVehicle *vehicle = scenario->Vehicle(car);
+        // Render axes: (x, y, z) of the world is (z, -x, y); 200 m west of the car.
+        *Player1Camera.GetPosition() = bVector3(-50.0f, 200.0f, 0.5f);
+        scenario->Step(1);
+        ASSERT_GT(Sim::DistanceToCamera(vehicle->GetPosition()), TrafficOffScreenDistance.GetValue(1.0f));
+        ASSERT_LT(vehicle->GetOffscreenTime(), TrafficOffScreenTime.GetValue(1.0f));
+        EXPECT_TRUE(manager->ValidateVehicle(vehicle, 1.0f));
+    }
+    views.Restore();
 }
 
 // With ten vehicles not its own in play the manager puts out nothing.
@@ -405,9 +513,10 @@ TEST_F(TrafficManagerTest, ParksFarCarsAndFlushesThePool)
     // Density 0: timers freeze, yet the far car (the sim has no camera: every car is at 0 m) stays.
     race->mPlayMode = GRaceStatus::kPlayMode_Racing;
     race->mTrafficDensity = 0;
-    const float timer = manager->GetPatternTimer(0);
+    const float timer = manager->GetPatternTimer(0), sinceNew = manager->GetNewInstanceTimer();
     manager->Update(1.0f);
     EXPECT_EQ(manager->GetPatternTimer(0), timer);
+    EXPECT_EQ(manager->GetNewInstanceTimer(), sinceNew);
     EXPECT_TRUE(manager->ValidateVehicle(car, 0.0f));
     EXPECT_FALSE(manager->ValidateVehicle(nullptr, 0.0f));
     // A car off the world is parked whatever the density.

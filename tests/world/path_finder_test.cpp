@@ -157,6 +157,49 @@ TEST_F(PathFinderTest, FindsAShortestDrivableRouteAcrossTheBlocks)
     EXPECT_EQ(other.GetNodeInd(), 1);
 }
 
+// Which streets a search may take by its path type: cops mind only one-way streets, helicopters
+// and untyped searches nothing; racers, GPS, the player and race routes are kept off one-way
+// streets driven the wrong way and off both kinds of barrier.
+TEST_F(PathFinderTest, EachPathTypeKeepsOffItsOwnStreets)
+{
+    ASSERT_TRUE(Load(grid.roads));
+    WRoadNav nav;
+    PlaceOnGrid(nav, WRoadNav::kPathGPS);
+    AStarSearch *search = Finder().Submit(&nav, V(90, 0, 75), nullptr, nullptr);
+    ASSERT_NE(search, nullptr);
+    WRoadSegment street = WRoadNetwork::GetSegment(grid.NorthStreet(0, 0));
+    ASSERT_FALSE(street.IsShortcut());
+    street.SetFlag(WRoadSegment::kOneWay, false);
+    street.SetFlag(WRoadSegment::kCrossesBarrier, false);
+    street.SetFlag(WRoadSegment::kCrossesDriveThroughBarrier, false);
+    struct Row
+    {
+        WRoadNav::EPathType type;
+        bool wrongWay, barrier, driveThrough; // admissible on each
+    };
+    const Row rows[] = {{WRoadNav::kPathCop, false, true, true},       {WRoadNav::kPathNone, true, true, true},
+                        {WRoadNav::kPathChopper, true, true, true},    {WRoadNav::kPathRacer, false, false, false},
+                        {WRoadNav::kPathGPS, false, false, false},     {WRoadNav::kPathPlayer, false, false, false},
+                        {WRoadNav::kPathRaceRoute, false, false, false}};
+    for (const Row &row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        EXPECT_TRUE(search->Admissible(street, true, row.type));
+        EXPECT_TRUE(search->Admissible(street, false, row.type));
+        WRoadSegment oneWay = street;
+        oneWay.SetFlag(WRoadSegment::kOneWay, true);
+        EXPECT_TRUE(search->Admissible(oneWay, true, row.type));
+        EXPECT_EQ(search->Admissible(oneWay, false, row.type), row.wrongWay);
+        WRoadSegment barrier = street;
+        barrier.SetFlag(WRoadSegment::kCrossesBarrier, true);
+        EXPECT_EQ(search->Admissible(barrier, true, row.type), row.barrier);
+        WRoadSegment driveThrough = street;
+        driveThrough.SetFlag(WRoadSegment::kCrossesDriveThroughBarrier, true);
+        EXPECT_EQ(search->Admissible(driveThrough, true, row.type), row.driveThrough);
+    }
+    nav.CancelPathFinding();
+}
+
 TEST_F(PathFinderTest, SubmitRefusals)
 {
     ASSERT_TRUE(Load(grid.roads));
@@ -204,8 +247,9 @@ TEST_F(PathFinderTest, ExhaustedNodesGiveAHalfWayRouteExceptForRaceRoutes)
 {
     ASSERT_TRUE(Load(grid.roads));
     PathFinder &finder = Finder();
-    for (WRoadNav::EPathType type : {WRoadNav::kPathNone, WRoadNav::kPathRaceRoute})
+    for (WRoadNav::EPathType type : {WRoadNav::kPathNone, WRoadNav::kPathGPS, WRoadNav::kPathRaceRoute})
     {
+        SCOPED_TRACE(static_cast<int>(type));
         const unsigned char allowed[4] = {1, 1, 1, 1};
         WRoadNav nav;
         PlaceOnGrid(nav, type);
@@ -227,6 +271,12 @@ TEST_F(PathFinderTest, ExhaustedNodesGiveAHalfWayRouteExceptForRaceRoutes)
             UMath::Vector3 at = WRoadNetwork::GetNode(static_cast<unsigned int>(best->nRoadNode)).fPosition;
             EXPECT_LT(RoadMath::Distance(at, V(90, 0, 75)), RoadMath::Distance(V(-90, 0, -80), V(90, 0, 75)));
         }
+        else if (type == WRoadNav::kPathGPS)
+        {
+            // Guidance shows no route that does not reach the goal.
+            EXPECT_EQ(search->GetState(), ASTAR_HALF_WAY);
+            EXPECT_EQ(nav.GetNumPathSegments(), 0);
+        }
         else
         {
             EXPECT_EQ(search->GetState(), ASTAR_NO_WAY);
@@ -238,6 +288,32 @@ TEST_F(PathFinderTest, ExhaustedNodesGiveAHalfWayRouteExceptForRaceRoutes)
             bFree(PathFinder::AStarNodeSlotPool, n);
         heldNodes.clear();
         EXPECT_EQ(bCountFreeSlots(PathFinder::AStarNodeSlotPool), PathFinder::kNumNodes) << "every node returned";
+    }
+}
+
+// A race route never starts by turning around: a goal just round the corner behind the car is
+// reached the long way round the block ahead, where other searches turn.
+TEST_F(PathFinderTest, ARaceRouteGoesTheLongWayRatherThanTurnAround)
+{
+    ASSERT_TRUE(Load(grid.roads));
+    Finder();
+    const unsigned char allowed[4] = {1, 1, 1, 1};
+    const UMath::Vector3 goal = V(-75, 0, -90); // on row 0 just east of the corner behind
+    struct Row
+    {
+        WRoadNav::EPathType type;
+        bool turns;
+    };
+    for (const Row &row : {Row{WRoadNav::kPathRaceRoute, false}, Row{WRoadNav::kPathNone, true}})
+    {
+        SCOPED_TRACE(static_cast<int>(row.type));
+        WRoadNav nav;
+        PlaceOnGrid(nav, row.type);
+        ASSERT_TRUE(nav.FindPathNow(goal, nullptr, allowed));
+        ExpectDrivable(nav);
+        EXPECT_EQ(nav.GetPathSegment(nav.GetNumPathSegments() - 1), grid.EastStreet(0, 0));
+        // The short way is the street behind and the corner: 10 m and 15 m.
+        EXPECT_EQ(nav.GetPathDistanceRemaining() < 30.0f, row.turns) << nav.GetPathDistanceRemaining();
     }
 }
 

@@ -606,6 +606,8 @@ void CubicCameraMover::Update(float dt)
     TerrainVelocityNoise(&m, pCar, PovVelocityNoiseScale[p], PovTerrainNoiseScale[p]);
     if (outside)
     {
+        // Deliberate: with the car's tail against a wall the eye is pushed in over the car and lifted
+        // clear of its own body (an avoidable too), so the view looks down onto the car until it moves.
         MinGapTopology(&m, &pCar->mGeomPos);
         if (!dipping)
             MinGapCars(&m, &pCar->mGeomPos, &pCar->mVelocity);

@@ -244,11 +244,11 @@ Builder Started(const char *name, std::vector<FngResource> resources)
     return b;
 }
 
-// A backdrop over the whole screen in the package's first resource (the plain texture), added
+// A backdrop over the whole frame in the package's first resource (the plain texture), added
 // last: the first object of a package is drawn on top.
 void Backdrop(Builder &b, const uint8_t (&rgb)[3])
 {
-    b.Image("BACKDROP", 0, rgb, 0, 0, 640, 480, 0);
+    b.Image("BACKDROP", 0, rgb, 0, 0, kFngWholeFrameWidth, kFngWholeFrameHeight, 0);
 }
 
 // "HIDE" moves the last object (at x, y) off the screen, "SHOW" and the tip's appearance bring it

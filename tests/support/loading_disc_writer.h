@@ -57,8 +57,8 @@ constexpr const char *kAcceptPromptText = "PRESS A TO CONTINUE";
 } // namespace loadingdisc
 
 // "FadeScreen.fng", the black that the fade events put over everything (in the global bundle, so
-// that it shows in the front end and in a race): one image "BLACK" across the screen (larger than
-// 640 x 480 screen units, which the view draws in its safe area) in kTexture of the loading
+// that it shows in the front end and in a race): one image "BLACK" across the whole frame
+// (kFngWholeFrameWidth by kFngWholeFrameHeight, wide screen's narrower view included) in kTexture of the loading
 // screens' pack, which blends by the colour's alpha. "INIT" leaves it clear; "APPEAR" puts the
 // black up at once and holds it; the fade with only the loading bar leaves it clear, and "HIDE"
 // clears it at once; the three fade-outs take it from black to clear in kFadeOutTicks (1200 a
@@ -68,7 +68,7 @@ struct FadeScreenLayout
 {
     static constexpr const char *kPackage = "FadeScreen.fng";
     static constexpr const char *kTexture = "FADE_SCREEN_BLACK";
-    static constexpr float kWidth = 720.0f, kHeight = 540.0f;
+    static constexpr float kWidth = kFngWholeFrameWidth, kHeight = kFngWholeFrameHeight;
     static constexpr uint32_t kBlack = 0x027FF2DC;             // "BLACK"
     static constexpr uint32_t kAppear = 0x5079C8F8;            // "APPEAR"
     static constexpr uint32_t kAppearLoadingBar = 0xD42290DD;  // only the loading bar

@@ -528,24 +528,28 @@ std::vector<uint8_t> Keyboard()
 
 // The file list on its panel: the title and its shadow, the profile's name, eight rows of a name
 // and a data text (the selected row in the title colour) with their mouse areas, and the scroll bar.
+// The panel's top stands below the profile menus' title at the screen's top left, which it would
+// otherwise cut through.
 std::vector<uint8_t> FileList()
 {
+    constexpr float kListY = 5; // the middle of the rows and the scroll bar
     DrawnCardPackage p("MC_List.fng");
-    p.Panel(FEHashUpper("LIST_BACKING"), kMemcardPanel, 245, 0, -15, 480, 350);
+    // From above the profile's name to below the last row, clear of the menu's icons beneath.
+    p.Panel(FEHashUpper("LIST_BACKING"), kMemcardPanel, 245, 0, kListY - 10, 480, 330);
     for (int k = 1; k <= 8; ++k)
     {
-        const float y = -120.0f + 30.0f * k;
+        const float y = kListY - 105.0f + 30.0f * k;
         p.Text(FEHashUpper(("option_name_" + std::to_string(k)).c_str()), kMemcardWhite, -200, y - 8, 0)
             .Highlights(kMemcardTitleColour, kMemcardWhite)
             .Text(FEHashUpper(("option_data_" + std::to_string(k)).c_str()), kMemcardWhite, 50, y - 8, 0)
             .Highlights(kMemcardTitleColour, kMemcardWhite)
             .Panel(FEHashUpper(("option_mouse_" + std::to_string(k)).c_str()), kMemcardButtonIdle, 255, 0, y, 400, 28);
     }
-    p.Panel(FEHashUpper("Scrollbar_Backing"), kMemcardButtonIdle, 255, 220, 0, 10, 240)
-        .Panel(FEHashUpper("Scrollbar_Handle"), kMemcardButtonFocus, 255, 220, -100, 10, 30);
-    p.Text(kMemcardProfileNameText, kMemcardWhite, 0, -180, 0x01)
-        .Text(0x426C7B4Du, kMemcardShadow, 1, -149, 0x01, 0, 0, 0, DrawnCardPackage::kShadowDepth)
-        .Text(0x48D4FCAEu, kMemcardTitleColour, 0, -150, 0x01);
+    p.Panel(FEHashUpper("Scrollbar_Backing"), kMemcardButtonIdle, 255, 220, kListY + 15, 10, 240)
+        .Panel(FEHashUpper("Scrollbar_Handle"), kMemcardButtonFocus, 255, 220, kListY - 85, 10, 30);
+    p.Text(kMemcardProfileNameText, kMemcardWhite, 0, kListY - 165, 0x01)
+        .Text(0x426C7B4Du, kMemcardShadow, 1, kListY - 134, 0x01, 0, 0, 0, DrawnCardPackage::kShadowDepth)
+        .Text(0x48D4FCAEu, kMemcardTitleColour, 0, kListY - 135, 0x01);
     return p.Chunk();
 }
 } // namespace

@@ -504,8 +504,8 @@ std::vector<uint8_t> Credits(const char *font)
     b.Image(0x0BF41045, 1, 1, 1, 1, FEOBJ_HIDDEN);
     // After the beaten game the credits roll over a backdrop of their own across the screen, the
     // garage and its car's name out of sight; from the options menu the screen hides it and they
-    // roll over the garage. Behind the lines (at depth 1), past the picture's edges.
-    FngObject &backdrop = b.Image(kCreditsBackdrop, 320, 240, 700, 560);
+    // roll over the garage. Behind the lines (at depth 1), across the whole frame.
+    FngObject &backdrop = b.Image(kCreditsBackdrop, 320, 240, kFngWholeFrameWidth, kFngWholeFrameHeight);
     backdrop.data[0] = kCreditsBackdropColour[2];
     backdrop.data[1] = kCreditsBackdropColour[1];
     backdrop.data[2] = kCreditsBackdropColour[0];

@@ -609,6 +609,40 @@ TEST(AIActionTraffic, AnAccidentOrALostRoadHoldsTheDrivePoint)
     EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().z, target.z);
 }
 
+// A car steering round a parked car ahead aims beside it; once an accident starts it aims at its
+// navigator's own point again.
+TEST(AIActionTraffic, AnAccidentDropsTheAimBesideACarInTheWay)
+{
+    AIScenario scenario(StraightMap(Lanes(0, 2)));
+    ASSERT_TRUE(scenario.IsReady());
+    const int car = AddOnLane(scenario, 40.0f);
+    const int parked = scenario.AddVehicle("AIVehicle", {1.75f, 1.0f, -26.0f}, {0.0f, 0.0f, 1.0f}, DRIVER_TRAFFIC);
+    const int player = AddOnLane(scenario, 10.0f, DRIVER_HUMAN);
+    ASSERT_GE(parked, 0);
+    ASSERT_GE(player, 0);
+    scenario.Step(1);
+    SetSpeed(scenario, car, 12.0f);
+    SetSpeed(scenario, parked, 0.0f);
+    TrafficAction action(SimableOf(scenario, car));
+    action->BeginAction(0.1f);
+    action->Update(1.0f / 6.0f);
+    scenario.AI(parked)->SetAvoidableRadius(5.0f);
+    AIAvoidable::UpdateAllAvoidables(0.25f);
+    action->Update(1.0f / 6.0f);
+    const WRoadNav *nav = scenario.AI(car)->GetDriveToNav();
+    ASSERT_NE(nav->IsOccludedByAvoidable(), 0);
+    const UMath::Vector3 beside = nav->GetOccludedPosition();
+    ASSERT_GT(std::fabs(beside.x - nav->GetPosition().x), 0.2f);
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().x, beside.x);
+
+    action->OnCollision(Contact(scenario, player, car));
+    ASSERT_EQ(action->GetAccident(), AIActionTraffic::ACCIDENT_INPROGRESS);
+    action->Update(0.1f);
+    ASSERT_TRUE(nav->IsOccluded());
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().x, nav->GetPosition().x);
+    EXPECT_FLOAT_EQ(scenario.AI(car)->GetDriveTarget().z, nav->GetPosition().z);
+}
+
 // Only a bump within 80 m of the camera starts an accident: farther off the car drives on.
 TEST(AIActionTraffic, OnlyABumpNearTheCameraStartsAnAccident)
 {

@@ -17,7 +17,9 @@
 #include "camera/itraffic_center.h"
 #include "gameplay/g_race_status.h"
 #include "main/config_item.h"
+#include "physics/behavior.h"
 #include "physics/irigidbody.h"
+#include "police/cop_fakes.h"
 #include "police/icop_mgr.h"
 #include "render/eview.h"
 #include "sim/sim.h"
@@ -25,11 +27,13 @@
 #include "physics/pvehicle.h"
 #include "sim/isimable.h"
 #include "support/ai_scenario.h"
+#include "support/model_fake.h"
 #include "support/pursuit_fake.h"
 #include "support/track_writer.h"
 #include "support/traffic_writer.h"
 #include "support/view_fixture.h"
 #include "track/track_path.h"
+#include "vehicle/irenderable.h"
 
 #include <gtest/gtest.h>
 
@@ -475,6 +479,105 @@ TEST_F(TrafficManagerTest, AFarCarJustOffScreenStaysOut)
     views.Restore();
 }
 
+namespace
+{
+// A model with parts, each in view or not.
+class PartsModel : public testsupport::ModelFake
+{
+  public:
+    bool inView = false;
+    std::vector<IModel *> parts;
+    bool InView() const override { return inView; }
+    void OnProcessFrame(float) override {} // the models are run with the sim's frames
+    bool EnumerateChildren(Enumerator *enumerator) override
+    {
+        for (IModel *part : parts)
+            if (!enumerator->OnModel(part))
+                return false;
+        return true;
+    }
+};
+
+// A traffic car's draw behaviour: drawn, not in view while gTrafficOffScreen is set (so its
+// off-screen time counts), its model gTrafficModel.
+bool gTrafficOffScreen = true;
+IModel *gTrafficModel = nullptr;
+class TrafficDraw : public Behavior, public IRenderable
+{
+  public:
+    explicit TrafficDraw(const BehaviorParams &params) : Behavior(params, 0), IRenderable(params.fowner) {}
+    void Reset() override {}
+    bool InView() const override { return !gTrafficOffScreen; }
+    bool IsRenderable() const override { return true; }
+    HMODEL__ *GetModelHandle() const override { return nullptr; }
+    IModel *GetModel() override { return gTrafficModel; }
+    const IModel *GetModel() const override { return gTrafficModel; }
+    float DistanceToView() const override { return 200.0f; }
+};
+Behavior *MakeTrafficDraw(const BehaviorParams &params)
+{
+    return new TrafficDraw(params);
+}
+Behavior::Prototype gTrafficDraw(UCrc32("TrafficManagerTestDraw"), &MakeTrafficDraw);
+} // namespace
+
+// At density 0 a car is parked once off screen longer than 12 s and farther than 130 m from the
+// camera; nearer, or off screen a shorter while, or with a part of it in view, it stays.
+TEST_F(TrafficManagerTest, ACarLongOffScreenAndFarIsParked)
+{
+    scenario.reset();
+    scenario = std::make_unique<AIScenario>(
+        testsupport::JunctionMap(),
+        std::vector<testsupport::CarDesc>{
+            testsupport::ScenarioCar(kCar).Mechanic("BEHAVIOR_MECHANIC_DRAW", "TrafficManagerTestDraw")},
+        &Patterns);
+    ASSERT_TRUE(scenario->IsReady());
+    ASSERT_NE(Make(), nullptr);
+    testsupport::ViewTableState views;
+    views.Save();
+    eViews[EVIEW_PLAYER1].pCamera = &Player1Camera;
+    PartsModel model, seen, unseen;
+    seen.inView = true;
+    struct Row
+    {
+        float seconds, distance; // off screen; metres from the camera
+        bool partInView, kept;
+    };
+    const Row rows[] = {
+        {12.5f, 135.0f, false, false}, {11.5f, 135.0f, false, true}, {12.5f, 125.0f, false, true},
+        {12.5f, 135.0f, true, true},
+    };
+    {
+        CameraMover mover(EVIEW_PLAYER1, CM_DRIVE_CUBIC);
+        const int index = scenario->AddVehicle("AIVehicle", {1.75f, 0.5f, -50.0f}, kNorth, DRIVER_TRAFFIC);
+        ASSERT_GE(index, 0);
+        IVehicle *car = scenario->Vehicle(index);
+        for (const Row &row : rows)
+        {
+            gTrafficOffScreen = false;
+            scenario->Step(1);
+            ASSERT_EQ(car->GetOffscreenTime(), 0.0f);
+            gTrafficOffScreen = true;
+            scenario->Step(static_cast<int>(row.seconds * 60.0f) - 1); // steps of 1/60 s
+            // Render axes: (x, y, z) of the world is (z, -x, y); the camera west of the car, taken
+            // up by the sim at its next step.
+            const UMath::Vector3 p = car->GetPosition();
+            *Player1Camera.GetPosition() = bVector3(p.z, row.distance - p.x, p.y);
+            scenario->Step(1);
+            ASSERT_NEAR(car->GetOffscreenTime(), row.seconds, 0.05f);
+            ASSERT_NEAR(Sim::DistanceToCamera(car->GetPosition()), row.distance, 0.1f);
+            ASSERT_FALSE(car->IsOffWorld());
+            model.parts = {&unseen, row.partInView ? &seen : &unseen};
+            gTrafficModel = &model; // the model's parts, asked only here
+            EXPECT_EQ(manager->ValidateVehicle(car, 0.0f), row.kept) << row.seconds << " s, " << row.distance << " m";
+            gTrafficModel = nullptr;
+        }
+    }
+    gTrafficModel = nullptr;
+    gTrafficOffScreen = true;
+    views.Restore();
+}
+
 // With ten vehicles not its own in play the manager puts out nothing.
 TEST_F(TrafficManagerTest, TenOtherVehiclesLeaveNoRoomForTraffic)
 {
@@ -491,6 +594,26 @@ TEST_F(TrafficManagerTest, TenOtherVehiclesLeaveNoRoomForTraffic)
     for (int i = 0; i < 10; ++i)
         manager->Update(0.5f);
     EXPECT_TRUE(manager->GetVehicles().empty());
+}
+
+// A car of the pool still loading is wanted by the manager and not counted as parked: it leaves
+// no room for traffic among ten vehicles in play.
+TEST_F(TrafficManagerTest, ALoadingCarIsWantedAndNotParked)
+{
+    ASSERT_NE(Make(), nullptr);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_GE(scenario->AddVehicle("AIVehicle", {-60.0f, 0.5f, -75.0f + 5.0f * static_cast<float>(i)}, kNorth,
+                                       DRIVER_RACER),
+                  0);
+    coptest::LoadingCop loading;
+    ASSERT_TRUE(manager->Attach(&loading.vehicle));
+    ASSERT_EQ(manager->GetVehicles().size(), 1u);
+    EXPECT_EQ(manager->OnQueryVehicleCache(&loading.vehicle, manager), VCR_WANT);
+    EXPECT_FALSE(manager->NeedsTraffic());
+    loading.vehicle.loading = false; // loaded and never put out: parked
+    EXPECT_EQ(manager->OnQueryVehicleCache(&loading.vehicle, manager), VCR_DONTCARE);
+    EXPECT_TRUE(manager->NeedsTraffic());
+    EXPECT_TRUE(manager->Detach(&loading.vehicle));
 }
 
 // Cars park once off screen and far away, also at density 0 (then after 12 s beyond 130 m),

@@ -173,6 +173,59 @@ TEST_F(RoadNavAdvanceTest, TheJunctionChainClosestToTheDirectionWins)
     EXPECT_EQ(path.GetSegmentInd(), 2);
 }
 
+// At a junction a chain of roads is judged over its first 100 m, its first link in full however
+// long: a road straight ahead that turns away within 100 m loses to one 20 degrees off that runs
+// on straight; one that turns away only beyond 100 m wins.
+TEST_F(RoadNavAdvanceTest, AJunctionChainIsJudgedOverItsFirst100Metres)
+{
+    struct Case
+    {
+        const char *name;
+        float x;               // of the road in
+        float junction, ahead; // z of the junction; metres of the link after the straight-on junction segment
+        float first;           // metres of the straight-on junction segment
+        bool straightOnWins;
+    };
+    const Case cases[] = {
+        {"turns away 55 m on", -80.0f, -50.0f, 45.0f, 10.0f, false},
+        {"turns away 105 m on", -40.0f, -80.0f, 95.0f, 10.0f, true},
+        {"a first link of 105 m, then a turn", 0.0f, -80.0f, 0.0f, 105.0f, false},
+    };
+    const float a = 20.0f * 3.14159265f / 180.0f;
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    int straightOn[3], offTo[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const Case &c = cases[k];
+        const float z = c.junction;
+        int j = roads.Node(V(c.x, 0, z), p);
+        roads.Segment(roads.Node(V(c.x, 0, z - 15.0f), p), j);
+        int a0 = roads.Node(V(c.x, 0, z + c.first), p);
+        int b0 = roads.Node(V(c.x + 10.0f * std::sin(a), 0, z + 10.0f * std::cos(a)), p);
+        straightOn[k] = roads.Segment(j, a0, testsupport::kRoadDecision);
+        offTo[k] = roads.Segment(j, b0, testsupport::kRoadDecision);
+        roads.Segment(b0, roads.Node(V(c.x + 10.0f * std::sin(a), 0, 90), p)); // on north past 100 m
+        int a1 = a0;
+        if (c.ahead > 0.0f)
+        {
+            a1 = roads.Node(V(c.x, 0, z + c.first + c.ahead), p);
+            roads.Segment(a0, a1);
+        }
+        roads.Segment(a1, roads.Node(V(c.x + 15.0f, 0, z + c.first + c.ahead), p)); // east
+    }
+    ASSERT_TRUE(Load(roads));
+    for (int k = 0; k < 3; ++k)
+    {
+        const Case &c = cases[k];
+        WRoadNav nav;
+        nav.SetNavType(WRoadNav::kTypeDirection);
+        nav.InitAtPoint(V(c.x, 0, c.junction - 10.0f), kNorth, true, 0.0f);
+        nav.IncNavPosition(15.0f, kNorth, 0.0f);
+        EXPECT_EQ(nav.GetSegmentInd(), c.straightOnWins ? straightOn[k] : offTo[k]) << c.name;
+    }
+}
+
 TEST_F(RoadNavAdvanceTest, TrafficTurnsOntoTheExitNearestItsDirection)
 {
     ASSERT_TRUE(Load(Junction()));
@@ -226,6 +279,7 @@ TEST_F(RoadNavAdvanceTest, CookieCutterMovesTheEdgeOnlyWithinTheBandPlusRadius)
         float x;
         bool passLeft, cut;
         float left, right;
+        bool traffic = false;
     };
     const Case cases[] = {
         {3.01f, false, false, -2.0f, 2.0f}, // just outside the right edge plus the radius
@@ -233,9 +287,11 @@ TEST_F(RoadNavAdvanceTest, CookieCutterMovesTheEdgeOnlyWithinTheBandPlusRadius)
         {-1.5f, false, true, -0.5f, 2.0f},  // the left edge moves to the far side of the point
         {1.5f, true, true, -2.0f, 0.5f},
         {2.5f, false, true, 1.0f, 2.0f},    // never nearer the other edge than the margin
+        {2.5f, false, true, 1.9f, 2.0f, true}, // traffic keeps a margin of 0.1 m
     };
     for (const Case &k : cases)
     {
+        nav.SetNavType(k.traffic ? WRoadNav::kTypeTraffic : WRoadNav::kTypeDirection);
         NavCookie cookie = c;
         EXPECT_EQ(nav.CookieCutter(cookie, bVector2(k.x, 0), 1.0f, k.passLeft, NavCookie::kCutFromBehind), k.cut)
             << k.x;

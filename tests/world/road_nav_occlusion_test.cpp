@@ -211,6 +211,30 @@ TEST_F(RoadNavOcclusionTest, ACarBesideTheBandSeesTheBendAheadFromTheBand)
     }
 }
 
+// A car thrown far wide of the trail beyond the inside of a turn finds the passed cookie looking
+// up to 8 m on, past the cookies of the turn it has not passed; traffic looks 4 m on only and keeps
+// the last one passed before the turn.
+TEST_F(RoadNavOcclusionTest, TrafficLooksFourMetresOnForThePassedCookie)
+{
+    ASSERT_TRUE(LoadRightTurn());
+    for (const bool traffic : {false, true})
+    {
+        car.position = V(0, 0, -80);
+        WRoadNavWithCookies nav;
+        LayTrail(nav, 60.0f);
+        if (traffic)
+            nav.SetNavType(WRoadNav::kTypeTraffic);
+        car.position = V(30, 0, -45);
+        nav.UpdateOccludedPosition(false);
+        const NavCookie &before = nav.GetCookieTrail()->NthOldest(10);
+        ASSERT_NEAR(before.Centre.z, -47.0f, 1e-3f);
+        if (traffic)
+            EXPECT_EQ(nav.GetCookieIndex(), 10);
+        else
+            EXPECT_GT(nav.GetCookieIndex(), 12) << "a cookie after the turn";
+    }
+}
+
 struct AvoidCase
 {
     const char *name;
@@ -254,6 +278,39 @@ TEST_F(RoadNavOcclusionTest, VehiclesAboutToBeInTheWayAreCutIntoTheBand)
         others.clear();
     }
 }
+
+// A car about level with a stopped car ahead counts it as cut from behind only when it is not
+// traffic and drives 20 m/s or faster; slower, or as traffic, only a car past the other's nose does.
+TEST_F(RoadNavOcclusionTest, ACutIsFromBehindForAFastCarLevelWithIt)
+{
+    ASSERT_TRUE(Load(LongRoad()));
+    struct Case
+    {
+        float speed, ahead; // m/s north; metres the stopped car is ahead
+        WRoadNav::ENavType type;
+        bool fromBehind;
+    };
+    const Case cases[] = {
+        {19.0f, 3.0f, WRoadNav::kTypeDirection, false}, {21.0f, 3.0f, WRoadNav::kTypeDirection, true},
+        {21.0f, 3.0f, WRoadNav::kTypeTraffic, false},   {21.0f, 9.0f, WRoadNav::kTypeDirection, false},
+    };
+    for (const Case &k : cases)
+    {
+        car.position = V(0, 0, -80);
+        car.velocity = V(0, 0, k.speed);
+        WRoadNavWithCookies nav;
+        LayTrail(nav, 90.0f);
+        nav.SetNavType(k.type);
+        Other(V(0.5f, 0, -80.0f + k.ahead), V(0, 0, 0));
+        nav.UpdateOccludedPosition(true);
+        EXPECT_NE(nav.IsOccludedByAvoidable(), 0) << k.speed << " " << k.ahead;
+        EXPECT_EQ(nav.IsOccludedFromBehind(), k.fromBehind) << k.speed << " " << k.ahead << " " << k.type;
+        ai->avoidables.clear();
+        avoidables.clear();
+        others.clear();
+    }
+}
+
 // A car just over an edge of the band beside a stopped car ahead, where the band leaves too little
 // room on its own side: already clear of the stopped car across the band, it passes on its own
 // side, its steering point beyond the stopped car on that side, rather than crossing in front of it

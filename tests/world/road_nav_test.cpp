@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace road_nav_test
 {
 
@@ -535,6 +537,39 @@ TEST_F(RoadNavTest, DragDecisionMovesToTheParallelJunctionSegment)
     EXPECT_EQ(nav.GetNodeInd(), 1);
     EXPECT_NEAR(nav.GetLaneOffset(), -1.75f, 1e-2f); // its leftmost drivable lane
     EXPECT_NEAR(nav.GetEndPos().x, 3.0f - 1.75f, 2e-2f);
+}
+
+// A drag car moves only to a junction segment within about 45 degrees of its own (cosine 0.7).
+TEST_F(RoadNavTest, DragDecisionTakesOnlyANearlyParallelSegment)
+{
+    // Two crossings, each with a race junction segment north and one turned right of it.
+    RoadNetworkDesc roads;
+    int p = roads.Profile(TwoLaneProfile());
+    const float turns[] = {42.0f, 48.0f}; // degrees
+    for (int k = 0; k < 2; ++k)
+    {
+        const float x = k == 0 ? -50.0f : 30.0f, a = turns[k] * 3.14159265f / 180.0f;
+        int n = roads.Node(V(x, 0, 0), p), l = roads.Node(V(x, 0, 40), p),
+            r = roads.Node(V(x + 40.0f * std::sin(a), 0, 40.0f * std::cos(a)), p);
+        roads.Segment(n, l, testsupport::kRoadDecision); // 2k
+        roads.Segment(n, r, testsupport::kRoadDecision); // 2k + 1
+    }
+    ASSERT_TRUE(Load(roads));
+    WRoadNav route;
+    route.SetNavType(WRoadNav::kTypePath);
+    const unsigned short path[] = {0, 1, 2, 3};
+    route.SetPath(path, 4);
+    Net().AddRaceSegments(route);
+    for (int k = 0; k < 2; ++k)
+    {
+        WRoadNav nav;
+        nav.SetLaneType(WRoadNav::kLaneDrag);
+        nav.InitAtSegment(static_cast<short>(2 * k), V(k == 0 ? -51.0f : 29.0f, 0, 10), kNorth, true);
+        ASSERT_TRUE(nav.IsValid());
+        const bool takes = turns[k] < 45.0f;
+        EXPECT_EQ(nav.ChangeDragDecision(1), takes) << turns[k];
+        EXPECT_EQ(nav.GetSegmentInd(), 2 * k + (takes ? 1 : 0)) << turns[k];
+    }
 }
 
 TEST_F(RoadNavTest, NavigatorOutlivingTheNetworkAnswersAsOffTheRoad)

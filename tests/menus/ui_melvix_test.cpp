@@ -165,6 +165,8 @@ TEST_F(MelvixTest, ALongerSongListKeepsToTheThirtyPlaylistEntries)
 TEST_F(MelvixTest, AGrabbedSongMovesUpAndTheRowsAreRenumbered)
 {
     Make();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(RowText(kNumber, k), std::to_string(k + 1)) << "numbered from 1";
     Send(FE_MSG_PAD_UP);
     EXPECT_EQ(screen->Tracks.GetNodeIndex(screen->Tracks.GetSelectedDatum()), 1) << "no wrap past the first song";
     Send(FE_MSG_PAD_DOWN, 2);
@@ -191,7 +193,9 @@ TEST_F(MelvixTest, PlayabilityAndPlayOrderRingAndBackRestoresTheCopy)
     EXPECT_EQ(Playlist()[0].PlayabilityField, ePLAY_OFF) << "right from everywhere";
     Send(FE_MSG_PAD_RIGHT);
     EXPECT_EQ(Playlist()[0].PlayabilityField, ePLAY_MENU);
-    Audio().PlayState = 0;
+    Audio().PlayState = 1;
+    Send(kPadLTrigger);
+    EXPECT_EQ(Audio().PlayState, 0) << "the order rings back";
     Send(kPadLTrigger);
     EXPECT_EQ(Audio().PlayState, 1);
     EXPECT_EQ(FEngFindString(kPkg, UIMelvixScreen::kTrackOrder)->GetLabelHash(), 0xA9C9C8F7u);

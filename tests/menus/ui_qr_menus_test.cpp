@@ -511,7 +511,7 @@ TEST_F(QRBriefCars, CandidatesAreStockCarsAvailableNearTheCareersBin)
     {
         int bin;
         std::vector<uint32_t> handles;
-    } rows[] = {{16, {1}}, {17, {1}}, {13, {1}}, {12, {}}, {3, {2}}, {1, {2}}, {6, {}}};
+    } rows[] = {{16, {1}}, {17, {1}}, {18, {}}, {13, {1}}, {12, {}}, {3, {2}}, {4, {}}, {1, {2}}, {6, {}}};
     ScreenConstructorData data{"Quick_Race_Brief.fng", nullptr, 0};
     for (const auto &row : rows)
     {

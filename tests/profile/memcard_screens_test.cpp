@@ -884,17 +884,21 @@ TEST_F(CardScreens, AnEarlierTitlesSaveIsToldInAOneButtonDialog)
 {
     Start(false);
     Opener();
+    CareerSettings &career = FEDatabase->GetUserProfile(0)->TheCareerSettings;
+    const unsigned int cash = career.CurrentCash;
     card->m_bListingOldSaveFiles = true;
     card->m_bOldSaveFileExists = false;
     card->EndListingOldSaveFiles();
     fe.Service();
     EXPECT_EQ(fe.Top(), "MainMenu.fng");
+    EXPECT_EQ(career.CurrentCash, cash) << "no earlier save, no bonus";
 
     card->m_bListingOldSaveFiles = true;
     card->m_bOldSaveFileExists = true;
     log.clear();
     card->EndListingOldSaveFiles();
     Pump();
+    EXPECT_EQ(career.CurrentCash, cash + 10000) << "the earlier title's save brings its bonus";
     EXPECT_TRUE(Logged(kProfileChanged));
     EXPECT_EQ(fe.Top(), "Dialog.fng");
     const feDialogConfig &config = DialogInterface::GetCurrentConfig();

@@ -16,6 +16,7 @@
 #include "profile/save_buffer.h"
 #include "profile/ternmc_gc_interface.h"
 #include "profile/ternmc_iface_impl.h"
+#include "ui/fe_manager.h"
 #include "ui/fe_object.h"
 #include "ui/fengine.h"
 #include "ui/menu_screen.h"
@@ -511,6 +512,58 @@ TEST_F(MemoryCardService, IsBusyWhileTheLibraryCannotResetOrAnAutosaveRuns)
     EXPECT_FALSE(MemoryCard::IsCardBusy());
 }
 
+// While the card shows itself the pads' errors are held back; when it is gone they are given back,
+// except over the photo finish and the post-race pursuit screen, which give them back themselves.
+TEST_F(MemoryCardService, ControllerErrorsComeBackAfterTheCardScreenUnlessAPostRaceScreenIsUp)
+{
+    Start(false);
+    FEManager *manager = FEManager::Get();
+    const bool allow = manager->bAllowControllerError, suppress = manager->bSuppressControllerError;
+    for (const char *under : {static_cast<const char *>(nullptr), "InGamePhotoMaster.fng", "PostRace_Pursuit.fng"})
+    {
+        SCOPED_TRACE(under ? under : "the front end");
+        if (under != nullptr)
+            fe.feng.PushNoControlPackage(under, FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);
+        fe.feng.PushNoControlPackage("MC_Main_GC.fng", FE_PACKAGE_PRIORITY_FIFTH_CLOSEST);
+        fe.Service();
+        ASSERT_TRUE(fe.feng.IsPackagePushed("MC_Main_GC.fng"));
+        manager->bAllowControllerError = true;
+        manager->bSuppressControllerError = false;
+        card->Tick(16);
+        EXPECT_FALSE(manager->bAllowControllerError);
+        EXPECT_TRUE(manager->bSuppressControllerError);
+        fe.feng.PopNoControlPackage("MC_Main_GC.fng");
+        fe.Service();
+        ASSERT_FALSE(fe.feng.IsPackagePushed("MC_Main_GC.fng"));
+        card->Tick(16);
+        EXPECT_EQ(manager->bAllowControllerError, under == nullptr);
+        EXPECT_EQ(manager->bSuppressControllerError, under != nullptr);
+        if (under != nullptr)
+        {
+            fe.feng.PopNoControlPackage(under);
+            fe.Service();
+        }
+    }
+    manager->bAllowControllerError = allow;
+    manager->bSuppressControllerError = suppress;
+}
+
+// An autosave, even a forced one, needs a loaded profile: without one the card is not asked.
+TEST_F(MemoryCardService, AnAutoSaveWithoutALoadedProfileDoesNotStart)
+{
+    Start();
+    ASSERT_TRUE(RunUntilIdle());
+    db.Db().bProfileLoaded = false;
+    card->StartAutoSave(true);
+    EXPECT_FALSE(card->m_bInAutoSave);
+    EXPECT_FALSE(card->m_bCheckingCardForAutoSave);
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_NONE);
+    db.Db().bProfileLoaded = true;
+    card->StartAutoSave(true);
+    EXPECT_TRUE(card->m_bInAutoSave);
+    EXPECT_TRUE(RunUntilIdle());
+}
+
 // The disc-error pass ticks the card while the input recording waits on its own file: the card
 // neither starts its queued request nor calls the library then.
 TEST_F(MemoryCardService, ATickWhileTheRecordingIsPausedDoesNothing)
@@ -675,6 +728,43 @@ TEST_F(MemoryCardLocale, CardImagesOfTheirSizeAreUsed)
     EXPECT_NE(said.find(banner), std::string::npos) << said;
     EXPECT_EQ(said.find("icon1.raw"), std::string::npos) << said;
     DiscReportForget();
+}
+
+// The driver copies a whole frame: a picture file longer than its frame is as foreign as a short one.
+TEST_F(MemoryCardLocale, CardImagesLongerThanTheirFrameAreLeftOut)
+{
+    mem.Put("memcard/icon1.raw", Bytes(MemoryCard::kIconBytes + 1, 0x81));
+    mem.Put("memcard/banner.raw", Bytes(MemoryCard::kBannerBytes + 2, 0x81));
+    DiscReportForget();
+    testing::internal::CaptureStderr();
+    Start(false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(card->m_pRMIcon, nullptr);
+    EXPECT_EQ(card->m_pRMBanner, nullptr);
+    EXPECT_NE(said.find("disc: \"memcard/icon1.raw\": " + std::to_string(MemoryCard::kIconBytes + 1) + " bytes"),
+              std::string::npos)
+        << said;
+    DiscReportForget();
+}
+
+// A table that fills its buffer to the last byte is used.
+TEST_F(MemoryCardLocale, ATableOfTheBuffersOwnSizeLoads)
+{
+    Start(false);
+    Bytes exact;
+    for (size_t strings = 1; strings <= 4 && exact.empty(); ++strings)
+        for (size_t length = 1; length < size_t(MemoryCard::kLocaleTableSize); ++length)
+        {
+            Bytes table = Table(strings, length);
+            if (table.size() == size_t(MemoryCard::kLocaleTableSize))
+                exact = table;
+            if (table.size() >= size_t(MemoryCard::kLocaleTableSize))
+                break;
+        }
+    ASSERT_EQ(exact.size(), size_t(MemoryCard::kLocaleTableSize));
+    mem.Put("memcard/LOCALE_FRENCH.loc", exact);
+    MemoryCard::LoadLocale(eLANGUAGE_FRENCH);
+    EXPECT_TRUE(card->HasLocale());
 }
 
 TEST_F(MemoryCardLocale, AnEmptyCardIconIsSaidAndLeftOut)
@@ -972,6 +1062,51 @@ TEST_F(MemoryCardReplay, ASaveAskedAsTheReplayEndsGoesToTheCard)
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_TRUE(Messages().empty()) << "saved, not failed";
     EXPECT_TRUE(db.Db().bProfileLoaded);
+}
+
+// The disc-error pass holds the replay while it reads the disc: a question answered then is no sign
+// that the recording is over, so the save goes on waiting for its recorded answers.
+TEST_F(MemoryCardReplay, AnAnswerWhileTheRecordingIsPausedLeavesTheSaveWaiting)
+{
+    const char16_t *options[] = {u"Yes", u"No"};
+    EnableJoylog = 1;
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsCapturing());
+    Start(false);
+    card->m_pFEScreen = &screen;
+    card->Save("Rei");
+    card->Tick(16);
+    gMemcardCallbacks.ShowMessage(u"Saving to the Memory Card in Slot A", 2, options);
+    card->Tick(16);
+    card->Tick(16);
+    card->m_pFEScreen = nullptr;
+    Stop();
+    Joylog::Shutdown();
+    fe.rig.ClearLogs();
+
+    bFileFlushCachedFiles();
+    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+    Joylog::Init();
+    ASSERT_TRUE(Joylog::IsReplaying());
+    Start(true);
+    card->m_pFEScreen = &screen;
+    card->Save("Rei");
+    card->Tick(16);
+    card->Tick(16);
+    ASSERT_TRUE(Joylog::IsReplaying());
+    ASSERT_EQ(card->m_MemOp, MemoryCard::MO_Save);
+    card->m_bWaitingForResponse = true;
+    // As the disc-error pass holds the recording.
+    Joylog::ReplayingFlag = false;
+    Joylog::PausedFlag = true;
+    card->MessageDone(TernmcIface::CHOICE_OPTION1);
+    Joylog::PausedFlag = false;
+    Joylog::ReplayingFlag = true;
+    card->m_pFEScreen = nullptr;
+    EXPECT_EQ(card->m_MemOp, MemoryCard::MO_Save);
+    EXPECT_FALSE(Has(Messages(), Msg::kSaveFailed));
+    EXPECT_NE(card->m_SpecialError, TernmcIface::STATUS_CARD_ERROR);
+    Stop();
 }
 
 TEST_F(MemoryCardReplay, OverLongRecordedTextIsBounded)

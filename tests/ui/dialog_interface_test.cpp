@@ -234,6 +234,93 @@ TEST_F(DialogBoxes, TheChosenButtonIsTheAnswerQueuedWhenTheScreenGoes)
     EXPECT_EQ(mFE.Count("Dialog.fng"), 0);
 }
 
+// Up and down walk the buttons there are: up from the second reaches the first only in a
+// three-button dialog.
+TEST_F(DialogBoxes, UpAndDownMoveTheFocusAsTheButtonCountAllows)
+{
+    const struct
+    {
+        int buttons;
+        int from;
+        uint32_t msg;
+        int to;
+    } cases[] = {{3, 1, FE_MSG_PAD_UP, 0},  {2, 1, FE_MSG_PAD_UP, 1},   {3, 2, FE_MSG_PAD_UP, 1},
+                 {3, 0, FE_MSG_PAD_UP, 0},  {3, 0, FE_MSG_PAD_DOWN, 1}, {3, 1, FE_MSG_PAD_DOWN, 2},
+                 {2, 0, FE_MSG_PAD_DOWN, 1}};
+    for (const auto &c : cases)
+    {
+        Show(c.buttons);
+        Build();
+        screen->NotificationMessage(FE_MSG_INIT_COMPLETE, nullptr, 0, 0);
+        FEngSetCurrentButton("Dialog.fng", kButtons[c.from]);
+        screen->NotificationMessage(c.msg, Obj(kButtons[c.from]), 0, 0);
+        EXPECT_EQ(FEngGetCurrentButton("Dialog.fng")->NameHash, kButtons[c.to])
+            << c.buttons << " buttons, from " << c.from << (c.msg == FE_MSG_PAD_UP ? " up" : " down");
+        Close();
+    }
+}
+
+// The header names the title's kind; an alert's is another while racing.
+TEST_F(DialogBoxes, TheHeaderFollowsTheTitleAndWhetherARaceRuns)
+{
+    const struct
+    {
+        eDialogTitle title;
+        bool racing;
+        uint32_t header;
+    } cases[] = {{dialog_info, false, 0xDBE419D4},       {dialog_info, true, 0xDBE419D4},
+                 {dialog_alert, false, 0x6FD91524},      {dialog_alert, true, 0x2BD146D3},
+                 {dialog_fatalerror, false, 0x6FD91524}, {dialog_confirmation, true, 0x60249A74}};
+    for (const auto &c : cases)
+    {
+        TheGameFlowManager.SetState(c.racing ? GAMEFLOW_STATE_RACING : mSavedState);
+        feDialogConfig config;
+        config.ParentPackage = kOpener;
+        config.DialogPackage = "Dialog.fng";
+        config.Title = c.title;
+        config.NumButtons = 1;
+        DialogInterface::ShowDialog(&config);
+        Build();
+        EXPECT_EQ(static_cast<FEString *>(Obj(0x42ADB44C))->LabelHash, c.header)
+            << "title " << int(c.title) << (c.racing ? " racing" : "");
+        Close();
+        DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+        mFE.Service();
+    }
+}
+
+// The dismissable two-button form, whose text comes as a va_list.
+int AskDismissable(const char *parent, ...)
+{
+    va_list args;
+    va_start(args, parent);
+    const int handle = DialogInterface::ShowTwoButtons(parent, nullptr, dialog_confirmation, 1, 2, kYes, kNo, kNo, true,
+                                                       first_dialog_button1, "%s", args);
+    va_end(args);
+    return handle;
+}
+
+// A dismissable two-button question over a package that listens to some pads only is answered
+// from the pad that answers it.
+TEST_F(DialogBoxes, ADismissableQuestionOverAPartOfThePadsDetectsItsController)
+{
+    mFE.rig.AddPackage("OnePad.fng", ScreenPackageBuilder("OnePad.fng").Write());
+    for (const auto &[parent, detect] : {std::pair{kOpener, false}, std::pair{"OnePad.fng", true}})
+    {
+        if (!detect)
+            mFE.Service();
+        else
+        {
+            mFE.feng.QueuePackagePush("OnePad.fng", 0, 0x1, false);
+            mFE.Service();
+        }
+        AskDismissable(parent, "ANSWER?");
+        EXPECT_EQ(DialogInterface::GetCurrentConfig().bDetectController, detect) << parent;
+        DialogInterface::DismissDialog(DialogInterface::GetCurrentConfig().DialogHandle);
+        mFE.Service();
+    }
+}
+
 TEST_F(DialogBoxes, TheShortFormsBackOutAsTheirTableSays)
 {
     DialogInterface::ShowOneButton(kOpener, nullptr, dialog_info, text_hash_ok, kYes, kLabel);

@@ -94,6 +94,7 @@ int CareerCribEntries(const CareerSettings &career, bool memcardEnabled, CareerM
     out[n++] = {CAREER_OPT_FREE_ROAM, 0x12BB5EA2, 0x01BD185C};
     out[n++] = {CAREER_OPT_TOP15, 0x2C14AC23, 0x80B9FF9B};
     out[n++] = {CAREER_OPT_CAR_SELECT, 0xC6A1A6E0, 0x00D5F627};
+    // Only a career granted the rap sheet (bin 13's story or the script) offers it: none in bin 15.
     if (career.HasRapSheet())
         out[n++] = {CAREER_OPT_RAP_SHEET, 0x2FD8B206, 0xAC22F27E};
     if (memcardEnabled)

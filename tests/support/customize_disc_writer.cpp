@@ -488,9 +488,10 @@ std::vector<uint8_t> Cart(const char *name)
 {
     Package p(name);
     // The cart is pushed over the screen that opened it: its panel, behind its own texts, covers
-    // that screen's title, icons and button help so that only the cart's read (past the screen's
-    // edges, which the front end's frame does not reach).
-    p.Panel(kCartPanelRGB, -32, -40, 704, 560);
+    // that screen's title, icons and button help so that only the cart's read, and the garage out
+    // to the frame's edges in wide screen too.
+    constexpr int kCartPanelWidth = static_cast<int>(kFngWholeFrameWidth);
+    p.Panel(kCartPanelRGB, 320 - kCartPanelWidth / 2, -40, kCartPanelWidth, 560);
     // The masters lay the rows out from the first row's place: each name centred on its master,
     // its price beside it.
     p.Image("TITLE_MASTER", kGrey, 180, 130, 1, 20).Image("DATA_MASTER", kGrey, 330, 130, 1, 20);

@@ -842,7 +842,8 @@ std::vector<CarDesc> CityCars()
             .Set("pvehicle", "VerbalType", AttribValue::Of<uint32_t>(kCityVerbalType))
             .SetArray("pvehicle", "engineaudio",
                       std::vector<AttribValue>{AttribValue::Ref("engineaudio", Car(spec, "_engine").c_str())})
-            .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects());
+            .SetArray("pvehicle", "OnHitWorld", CityCarHitEffects())
+            .SetArray("pvehicle", "OnHitObject", CityCarHitObjectEffects());
         SetCityCarHandling(car, spec);
         SetCityCarContacts(car);
         if (std::string(spec.name) == kCityPlayerCar)
@@ -861,8 +862,9 @@ void AddCityVehicleFields(VaultSchema &schema)
         vehicle.Field("RandomOpponent", "bool");
     if (!schema.HasType("EffectLinkageRecord"))
         schema.Type("EffectLinkageRecord", 32);
-    if (vehicle.Find("OnHitWorld") == nullptr)
-        vehicle.Array("OnHitWorld", "EffectLinkageRecord");
+    for (const char *table : {"OnHitWorld", "OnHitObject"})
+        if (vehicle.Find(table) == nullptr)
+            vehicle.Array(table, "EffectLinkageRecord");
     if (!schema.HasType("UpgradeSpecs"))
         schema.Type("UpgradeSpecs", kUpgradeSpecsSize);
     if (vehicle.Find(kTurboSoundsAttribute) == nullptr)

@@ -742,12 +742,27 @@ const char *const kSynthMixes[] = {"MANDOLOMix_S_RPM", "MANDOLOMix_L_RPM", "Mand
 
 // A car's hit on a wall: the effect the cars' "OnHitWorld" table links to the buildings' "wall"
 // surface, whose sound is the impact below (no visuals); any hit from a walking pace on plays it
-// at full strength.
+// at full strength. A car's hit on another car or any object ("OnHitObject", every surface) has
+// an effect and impact of its own, described as a car's, with the same sound.
 const char *const kWallHitEffect = "city_wall_hit";
 const char *const kWallImpact = "city_wall_impact";
+const char *const kObjectHitEffect = "city_object_hit";
+const char *const kObjectImpact = "city_object_impact";
 constexpr float kWallHitLowSpeed = 0.5f, kWallHitFullSpeed = 1.0f;
 // The impact's one strength level plays stitch 0 of the collision stitches, at full volume.
 constexpr int kWallStitch = 0;
+
+void AddHitEffect(VaultDesc &db, const char *effect, const char *impact, std::vector<AttribValue> description)
+{
+    db.Collection("audioimpact", impact)
+        .SetArray("DESCRIPTION", std::move(description))
+        .SetArray("STITCH_LEVEL_0", {kWallStitch})
+        .SetArray("Volumes", {AttribValue::Of(StitchCollisionVol{kFullVolume, kFullVolume, kFullVolume, kFullVolume})});
+    db.Collection("effects", effect)
+        .Set("EmitterQuadratic", AttribValue::Of(UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f}))
+        .Set("AudioCullDist", 1000.0f)
+        .Set("AudioFX_DEFAULT", AttribValue::Ref("audioimpact", impact));
+}
 
 void AddWallHit(VaultSchema &schema, VaultDesc &db)
 {
@@ -765,14 +780,9 @@ void AddWallHit(VaultSchema &schema, VaultDesc &db)
     DeclareOnce(effects, "AudioFX_DEFAULT", "Attrib::RefSpec");
     ExportOnce(db, "audioimpact");
     ExportOnce(db, "effects");
-    db.Collection("audioimpact", kWallImpact)
-        .SetArray("DESCRIPTION", {AttribValue::Key("WALL"), AttribValue::Key("CAR"), AttribValue::Key("FRONT")})
-        .SetArray("STITCH_LEVEL_0", {kWallStitch})
-        .SetArray("Volumes", {AttribValue::Of(StitchCollisionVol{kFullVolume, kFullVolume, kFullVolume, kFullVolume})});
-    db.Collection("effects", kWallHitEffect)
-        .Set("EmitterQuadratic", AttribValue::Of(UMath::Vector4{0.0f, 0.0f, 0.0f, 0.0f}))
-        .Set("AudioCullDist", 1000.0f)
-        .Set("AudioFX_DEFAULT", AttribValue::Ref("audioimpact", kWallImpact));
+    AddHitEffect(db, kWallHitEffect, kWallImpact,
+                 {AttribValue::Key("WALL"), AttribValue::Key("CAR"), AttribValue::Key("FRONT")});
+    AddHitEffect(db, kObjectHitEffect, kObjectImpact, {AttribValue::Key("CAR"), AttribValue::Key("SIDE")});
 }
 
 // The turbo's sound description: the spool at full, a full charge after about a second of boost
@@ -876,6 +886,11 @@ void AddCitySoundAttributes(VaultSchema &schema, VaultDesc &db)
 std::vector<AttribValue> CityCarHitEffects()
 {
     return EffectTableValues({{"wall", kWallHitEffect, kWallHitLowSpeed, kWallHitFullSpeed}});
+}
+
+std::vector<AttribValue> CityCarHitObjectEffects()
+{
+    return EffectTableValues({{"default", kObjectHitEffect, kWallHitLowSpeed, kWallHitFullSpeed}});
 }
 
 std::vector<uint8_t> CityStitchContainer()

@@ -126,7 +126,9 @@ std::vector<uint8_t> CityMixMap();
 
 // What makes a car's hit on a building heard: the cars' "OnHitWorld" table (linking the "wall"
 // surface to the hit's effect, which AddCitySoundAttributes adds with its impact), and the
-// collision stitches' chunk, which the region's bundle carries.
+// collision stitches' chunk, which the region's bundle carries; and on another car or an object:
+// the cars' "OnHitObject" table (every surface, by its "default" link).
 std::vector<AttribValue> CityCarHitEffects();
+std::vector<AttribValue> CityCarHitObjectEffects();
 std::vector<uint8_t> CityStitchContainer();
 } // namespace testsupport

@@ -791,6 +791,46 @@ class MemoryCardReplay : public MemoryCardService
         EnableJoylog = 0;
         MemoryCardService::TearDown();
     }
+    // Ends the capture and replays the recording it left, the service started again (its library
+    // given or not); with clearLogs the capture's front-end messages are dropped first.
+    void ReplayTheCapture(bool withLibrary, bool clearLogs = false)
+    {
+        Stop();
+        Joylog::Shutdown();
+        if (clearLogs)
+            fe.rig.ClearLogs();
+        bFileFlushCachedFiles();
+        mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
+        Joylog::Init();
+        ASSERT_TRUE(Joylog::IsReplaying());
+        Start(withLibrary);
+    }
+    // Captures a save whose recording ends while it waits: its notice (or its question) up, and
+    // with losesStep an entry of another channel after the card's answers; then replays it as far
+    // as the save asked again, the replay still running.
+    void ReplayASaveCutShort(bool question, bool losesStep)
+    {
+        static const char16_t *options[] = {u"Yes", u"No"};
+        EnableJoylog = 1;
+        Joylog::Init();
+        ASSERT_TRUE(Joylog::IsCapturing());
+        Start(false); // the capture's library is never asked: its answers are the test's
+        card->m_pFEScreen = &screen;
+        card->Save("Rei");
+        card->Tick(16);
+        gMemcardCallbacks.ShowMessage(u"Saving to the Memory Card in Slot A", question ? 2 : 0, options);
+        card->Tick(16);
+        if (losesStep)
+            Joylog::AddData(0x610D930F, 32, JOYLOG_CHANNEL_RANDOM);
+        card->Tick(16);
+        card->m_pFEScreen = nullptr;
+        ASSERT_NO_FATAL_FAILURE(ReplayTheCapture(true, true));
+        card->m_pFEScreen = &screen;
+        card->Save("Rei");
+        card->Tick(16);
+        card->Tick(16);
+        ASSERT_TRUE(Joylog::IsReplaying());
+    }
     // The answers a listing gets, as the library gives them in one frame.
     void Answer(const std::u16string &text)
     {
@@ -819,14 +859,7 @@ TEST_F(MemoryCardReplay, RecordedAnswersReplayWithoutTheCard)
     Answer(longText);
     card->Tick(16);
     const std::vector<uint32_t> live = Messages();
-    Stop();
-    Joylog::Shutdown();
-
-    bFileFlushCachedFiles();
-    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsReplaying());
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(ReplayTheCapture(false));
     card->List(nullptr, nullptr);
     card->m_pFEScreen = &screen;
     card->Tick(16);
@@ -853,14 +886,7 @@ TEST_F(MemoryCardReplay, AnAnswerWithinACallReplaysInItsPlace)
     card->SetAutoSaveEnabled(false);
     const unsigned int drawn = Joylog::AddOrGetData(0x610D930Fu, 32, JOYLOG_CHANNEL_RANDOM);
     card->Tick(16);
-    Stop();
-    Joylog::Shutdown();
-
-    bFileFlushCachedFiles();
-    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsReplaying());
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(ReplayTheCapture(true));
     card->SetAutoSaveEnabled(false);
     EXPECT_EQ(Joylog::AddOrGetData(0u, 32, JOYLOG_CHANNEL_RANDOM), drawn);
     card->Tick(16);
@@ -936,14 +962,7 @@ TEST_F(MemoryCardReplay, TheServicesOwnFailureReplaysInItsPlace)
     const std::vector<uint32_t> live = Messages();
     ASSERT_TRUE(Has(live, Msg::kSaveFailed));
     const uint16_t error = card->m_SpecialError;
-    Stop();
-    Joylog::Shutdown();
-
-    bFileFlushCachedFiles();
-    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsReplaying());
-    Start(false);
+    ASSERT_NO_FATAL_FAILURE(ReplayTheCapture(false));
     EXPECT_EQ(saveWithoutDatabase(), drawn);
     EXPECT_EQ(Messages(), live);
     EXPECT_EQ(card->m_SpecialError, error);
@@ -970,34 +989,7 @@ class MemoryCardReplayEnd : public MemoryCardReplay, public ::testing::WithParam
 TEST_P(MemoryCardReplayEnd, ASaveLeftByTheReplayFailsAndTheNextReachesTheCard)
 {
     const ReplayEnd &end = GetParam();
-    const char16_t *options[] = {u"Yes", u"No"};
-    EnableJoylog = 1;
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsCapturing());
-    Start(false); // the capture's library is never asked: its answers are the test's
-    card->m_pFEScreen = &screen;
-    card->Save("Rei");
-    card->Tick(16);
-    gMemcardCallbacks.ShowMessage(u"Saving to the Memory Card in Slot A", end.question ? 2 : 0, options);
-    card->Tick(16);
-    if (end.losesStep)
-        Joylog::AddData(0x610D930F, 32, JOYLOG_CHANNEL_RANDOM);
-    card->Tick(16);
-    card->m_pFEScreen = nullptr;
-    Stop();
-    Joylog::Shutdown();
-    fe.rig.ClearLogs();
-
-    bFileFlushCachedFiles();
-    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsReplaying());
-    Start(true);
-    card->m_pFEScreen = &screen;
-    card->Save("Rei");
-    card->Tick(16);
-    card->Tick(16);
-    ASSERT_TRUE(Joylog::IsReplaying());
+    ASSERT_NO_FATAL_FAILURE(ReplayASaveCutShort(end.question, end.losesStep));
     ASSERT_NE(card->GetPendingMessage(), nullptr);
     EXPECT_EQ(std::u16string(card->GetPendingMessage()->mText), u"Saving to the Memory Card in Slot A");
     EXPECT_EQ(card->m_MemOp, MemoryCard::MO_Save) << "waiting while the recording lasts";
@@ -1048,14 +1040,7 @@ TEST_F(MemoryCardReplay, ASaveAskedAsTheReplayEndsGoesToTheCard)
     ASSERT_TRUE(Joylog::IsCapturing());
     Start(false);
     card->Tick(16);
-    Stop();
-    Joylog::Shutdown();
-
-    bFileFlushCachedFiles();
-    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsReplaying());
-    Start(true);
+    ASSERT_NO_FATAL_FAILURE(ReplayTheCapture(true));
     card->Tick(16);
     ASSERT_FALSE(Joylog::IsReplaying());
     card->Save("Rei");
@@ -1068,32 +1053,7 @@ TEST_F(MemoryCardReplay, ASaveAskedAsTheReplayEndsGoesToTheCard)
 // that the recording is over, so the save goes on waiting for its recorded answers.
 TEST_F(MemoryCardReplay, AnAnswerWhileTheRecordingIsPausedLeavesTheSaveWaiting)
 {
-    const char16_t *options[] = {u"Yes", u"No"};
-    EnableJoylog = 1;
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsCapturing());
-    Start(false);
-    card->m_pFEScreen = &screen;
-    card->Save("Rei");
-    card->Tick(16);
-    gMemcardCallbacks.ShowMessage(u"Saving to the Memory Card in Slot A", 2, options);
-    card->Tick(16);
-    card->Tick(16);
-    card->m_pFEScreen = nullptr;
-    Stop();
-    Joylog::Shutdown();
-    fe.rig.ClearLogs();
-
-    bFileFlushCachedFiles();
-    mem.Put(JOYLOG_REPLAY_FILENAME, mem.Get(JOYLOG_CAPTURE_FILENAME));
-    Joylog::Init();
-    ASSERT_TRUE(Joylog::IsReplaying());
-    Start(true);
-    card->m_pFEScreen = &screen;
-    card->Save("Rei");
-    card->Tick(16);
-    card->Tick(16);
-    ASSERT_TRUE(Joylog::IsReplaying());
+    ASSERT_NO_FATAL_FAILURE(ReplayASaveCutShort(true, false));
     ASSERT_EQ(card->m_MemOp, MemoryCard::MO_Save);
     card->m_bWaitingForResponse = true;
     // As the disc-error pass holds the recording.

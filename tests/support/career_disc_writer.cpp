@@ -126,15 +126,6 @@ std::string Stem(const char *eventID)
     return stem;
 }
 
-CollectionDesc &Place(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
-                      const RacePlace &at)
-{
-    CollectionDesc &c = pack.Collection(vault, name.c_str(), kind)
-                            .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
-                            .Set("Rotation", at.rotation);
-    return at.width > 0.0f ? c.Set("Width", at.width) : c;
-}
-
 // The two kinds of career race, templates under "race" whose handlers answer for every race of
 // the kind: the opening races and the rivals' events.
 const char *const kOpeningTemplate = "career_opening";
@@ -225,7 +216,8 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
     race.initiallyUnlocked = false;
     race.availableQR = false;
     race.neverQR = true;
-    Place(pack, vault, race.name + "/finishline", "trigger", CityRacePlace(streetX, lineZ, kNorth, C::kLineWidth));
+    PlaceCollection(pack, vault, race.name + "/finishline", "trigger",
+                    CityRacePlace(streetX, lineZ, kNorth, C::kLineWidth));
     return race;
 }
 
@@ -235,7 +227,7 @@ RaceDesc Sprint(GameplayPackWriter &pack, const char *vault, const char *kind, c
 void RunOut(GameplayPackWriter &pack, RaceDesc &race, float streetX)
 {
     const std::string marker = race.name + "/runout";
-    Place(pack, kCareerVault, marker, "marker",
+    PlaceCollection(pack, kCareerVault, marker, "marker",
           CityRacePlace(streetX + C::kInnerLaneOffset, C::kSprintLineZ + C::kRunOutPastLine, kNorth));
     race.children.push_back(marker);
 }
@@ -245,7 +237,7 @@ CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::st
                          float streetX, float startZ = C::kStartZ)
 {
     const std::string start = name + "_start";
-    Place(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, startZ, kNorth));
+    PlaceCollection(pack, kCareerVault, start, "marker", CityRacePlace(streetX + C::kOuterLaneOffset, startZ, kNorth));
     CollectionDesc &character = pack.Collection("gpcore", name.c_str(), "character")
                                     .Set("CarType", AttribValue::String(car.c_str()))
                                     .Set("ForceStartPosition", CollectionKey(start.c_str()));
@@ -258,7 +250,7 @@ CollectionDesc &Opponent(GameplayPackWriter &pack, RaceDesc &race, const std::st
 // offer back.
 void EngageTrigger(GameplayPackWriter &pack, const RaceDesc &race, float streetX, float startZ = C::kStartZ)
 {
-    Place(pack, kCareerVault, race.name + "_engage", "engagetrigger", CityRacePlace(streetX, startZ, kNorth))
+    PlaceCollection(pack, kCareerVault, race.name + "_engage", "engagetrigger", CityRacePlace(streetX, startZ, kNorth))
         .Set("Radius", C::kEngageRadius)
         .Set("FireOnExit", 1)
         .Set("TargetActivity", CollectionKey(race.name.c_str()));
@@ -285,7 +277,7 @@ std::vector<RaceDesc> OpeningRaces(GameplayPackWriter &pack)
     last.cash = static_cast<float>(QuickRaceLayout::kStockCarCost);
     last.children.push_back(C::kSafeHouseMarker);
     const RacePlace safehouse = CityRacePlace(C::kStreetX + C::kInnerLaneOffset, C::kSafeHouseZ, kNorth);
-    Place(pack, "gpcore", C::kSafeHouseMarker, "marker", safehouse);
+    PlaceCollection(pack, "gpcore", C::kSafeHouseMarker, "marker", safehouse);
     return races;
 }
 
@@ -359,7 +351,7 @@ void StreetGate(GameplayPackWriter &pack, RaceDesc &race, const char *stem, int 
                 float z)
 {
     const std::string name = race.name + "/" + stem + std::to_string(k);
-    Place(pack, kCareerVault, name, kind, CityRacePlace(streetX, z, kNorth, C::kLineWidth));
+    PlaceCollection(pack, kCareerVault, name, kind, CityRacePlace(streetX, z, kNorth, C::kLineWidth));
     race.children.push_back(name);
 }
 
@@ -595,10 +587,10 @@ void FreeRoam(GameplayPackWriter &pack, const std::vector<RaceBinDesc> &bins, co
 void MenuGate(GameplayPackWriter &pack, const char *gate, const char *kind, float x, float z, const char *exitMarker,
               float exitZ)
 {
-    Place(pack, kCareerVault, gate, kind, CityRacePlace(x, z, kNorth, C::kGateWidth))
+    PlaceCollection(pack, kCareerVault, gate, kind, CityRacePlace(x, z, kNorth, C::kGateWidth))
         .Set("BinIndex", C::kFirstRivalBin)
         .Set("RespawnMarker", CollectionKey(exitMarker));
-    Place(pack, "gpcore", exitMarker, "marker", CityRacePlace(x + C::kInnerLaneOffset, exitZ, kNorth));
+    PlaceCollection(pack, "gpcore", exitMarker, "marker", CityRacePlace(x + C::kInnerLaneOffset, exitZ, kNorth));
 }
 
 void DeclareCareer(GameplayPackWriter &pack)
@@ -686,9 +678,9 @@ QuickRaceBinExtra CityCareer(const std::vector<std::string> &rivalCars, bool scr
         }
         RivalLadder(pack, scripts);
         FreeRoam(pack, bins, opening.back().name, scripts);
-        Place(pack, "gpcore", C::kRegionStartMarker, "marker", CityRacePlace(0.0f, 0.0f, kNorth));
+        PlaceCollection(pack, "gpcore", C::kRegionStartMarker, "marker", CityRacePlace(0.0f, 0.0f, kNorth));
         // The safehouse's gate in free roam, at its marker.
-        Place(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
+        PlaceCollection(pack, kCareerVault, "career_safehouse_gate", kSafeHouseTemplate,
               CityRacePlace(C::kStreetX, C::kSafeHouseZ, kNorth, C::kGateWidth));
         // The car lot's and the custom shop's gates, each with its respawn marker in the street,
         // where free roam resumes after the visit (a marker of the resident vault, as the

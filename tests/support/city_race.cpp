@@ -21,10 +21,7 @@ constexpr float kNorth = CityRaceLayout::kNorth, kSouth = CityRaceLayout::kSouth
 // A trigger of the race's across the street at the place, in the bin's vault.
 void Gate(GameplayPackWriter &pack, const std::string &name, const RacePlace &at)
 {
-    pack.Collection(Q::kBinVault, name.c_str(), "trigger")
-        .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
-        .Set("Rotation", at.rotation)
-        .Set("Width", at.width);
+    PlaceCollection(pack, Q::kBinVault, name, "trigger", at);
 }
 
 // Clockwise: north up the west street, east along the north one, south down the east one and west

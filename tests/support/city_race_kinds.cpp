@@ -42,10 +42,7 @@ RaceDesc StreetRace(const char *name, const char *eventID, const char *type, flo
 // A marker or trigger (kind: its template) at the place, in the bin's vault.
 CollectionDesc &Place(GameplayPackWriter &pack, const std::string &name, const char *kind, const RacePlace &at)
 {
-    CollectionDesc &c = pack.Collection(Q::kBinVault, name.c_str(), kind)
-                            .Set("Position", AttribValue::Of(UMath::Vector3{at.x, at.y, at.z}))
-                            .Set("Rotation", at.rotation);
-    return at.width > 0.0f ? c.Set("Width", at.width) : c;
+    return PlaceCollection(pack, Q::kBinVault, name, kind, at);
 }
 
 // A trigger across the street at z, a child of the race.

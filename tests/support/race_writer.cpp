@@ -92,10 +92,7 @@ AttribValue Position(const RacePlace &place)
 AttribValue Place(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
                   const RacePlace &place)
 {
-    CollectionDesc &c =
-        pack.Collection(vault, name.c_str(), kind).Set("Position", Position(place)).Set("Rotation", place.rotation);
-    if (place.width > 0.0f)
-        c.Set("Width", place.width);
+    PlaceCollection(pack, vault, name, kind, place);
     return CollectionKey(name.c_str());
 }
 
@@ -260,6 +257,14 @@ void AddRace(GameplayPackWriter &pack, const RaceBinDesc &bin, const RaceDesc &r
         c.SetArray(name, values);
 }
 } // namespace
+
+CollectionDesc &PlaceCollection(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
+                                const RacePlace &at)
+{
+    CollectionDesc &c =
+        pack.Collection(vault, name.c_str(), kind).Set("Position", Position(at)).Set("Rotation", at.rotation);
+    return at.width > 0.0f ? c.Set("Width", at.width) : c;
+}
 
 void DeclareRaceFields(GameplayPackWriter &pack)
 {

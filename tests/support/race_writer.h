@@ -115,6 +115,11 @@ struct RaceBinDesc
 
 // Declares every race and bin attribute in the pack's gameplay class (once per pack) and the
 // character "character_smart".
+// A marker or trigger collection (kind: its template) named name in the vault, at the place: its
+// position, rotation and, where the place has one, width.
+CollectionDesc &PlaceCollection(GameplayPackWriter &pack, const char *vault, const std::string &name, const char *kind,
+                                const RacePlace &at);
+
 void DeclareRaceFields(GameplayPackWriter &pack);
 // Adds the bin, its races, their markers and their characters.
 void AddRaceBin(GameplayPackWriter &pack, const RaceBinDesc &bin);

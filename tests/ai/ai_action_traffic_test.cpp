@@ -677,16 +677,10 @@ TEST(AIActionTraffic, OnlyABumpNearTheCameraStartsAnAccident)
 namespace
 {
 // A pursuit the car takes part in, its perpetrator in sight or not.
-class Pursuit : public UTL::COM::Object, public IAttachable, public testsupport::PursuitFake
+class Pursuit : public testsupport::AttachablePursuitFake
 {
   public:
-    Pursuit() : UTL::COM::Object(2), IAttachable(this), testsupport::PursuitFake(this) {}
-    bool Attach(UTL::COM::IUnknown *) override { return true; }
-    bool Detach(UTL::COM::IUnknown *) override { return true; }
-    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
-    void OnAttached(IAttachable *) override {}
-    void OnDetached(IAttachable *) override {}
-    Sim::Attachments *GetAttachments() const override { return nullptr; }
+    Pursuit() { attaches = true; }
     bool IsPerpInSight() const override { return inSight; }
     bool inSight = false;
 };

@@ -130,21 +130,12 @@ class Player : public simtest::TestEntity, public simtest::FakeIPlayer
 };
 
 // The helicopter's pursuit: sight, skid hits and the last known place as the test sets them.
-class FakePursuit : public UTL::COM::Object, public IAttachable, public testsupport::PursuitFake
+class FakePursuit : public testsupport::AttachablePursuitFake
 {
   public:
-    FakePursuit() : UTL::COM::Object(2), IAttachable(this), testsupport::PursuitFake(this) {}
-
     bool inSight = true;
     bool skidHits = false;
     UMath::Vector3 lastKnown = {0.0f, 0.0f, 0.0f};
-
-    bool Attach(UTL::COM::IUnknown *) override { return false; }
-    bool Detach(UTL::COM::IUnknown *) override { return false; }
-    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
-    void OnAttached(IAttachable *) override {}
-    void OnDetached(IAttachable *) override {}
-    Sim::Attachments *GetAttachments() const override { return nullptr; }
 
     bool IsPerpInSight() const override { return inSight; }
     bool SkidHitEnabled() const override { return skidHits; }

@@ -90,25 +90,15 @@ Behavior *MakeTestPerp(const BehaviorParams &params)
 Behavior::Prototype gTestPerp(UCrc32("CopCarTestPerp"), &MakeTestPerp);
 
 // A pursuit the cops are attached to, answering what the cop AI asks of it.
-class FakePursuit : public UTL::COM::Object, public IAttachable, public testsupport::PursuitFake
+class FakePursuit : public testsupport::AttachablePursuitFake
 {
   public:
-    FakePursuit() : UTL::COM::Object(2), IAttachable(this), testsupport::PursuitFake(this) {}
-
     bool playerPursuit = true;
     bool collapse = false;
     bool finisher = false;
     bool meterCanShowBusted = true;
     const Attrib::Gen::pursuitlevels *level = nullptr;
     UMath::Vector3 lastKnown = {0.0f, 0.0f, 0.0f};
-
-    // IAttachable
-    bool Attach(UTL::COM::IUnknown *) override { return false; }
-    bool Detach(UTL::COM::IUnknown *) override { return false; }
-    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
-    void OnAttached(IAttachable *) override {}
-    void OnDetached(IAttachable *) override {}
-    Sim::Attachments *GetAttachments() const override { return nullptr; }
 
     // IPursuit
     bool IsCollapseActive() const override { return collapse; }

@@ -2,7 +2,7 @@
 // PursuitFake: an IPursuit that answers every question with the neutral value (no cops, no time,
 // nothing in sight, no target, road block or level, the follow formation, the initial chase) and
 // ignores whatever it is told. Test pursuits derive from it beside their owner object and override
-// only what they set or count:
+// only what they set or count (AttachablePursuitFake, below, for a pursuit cars attach to):
 //
 //   class Pursuit : public UTL::COM::Object, public testsupport::PursuitFake
 //   {
@@ -14,6 +14,7 @@
 #include "base/string_hash.h"
 #include "base/umath.h"
 #include "police/ipursuit.h"
+#include "sim/iattachable.h"
 
 namespace testsupport
 {
@@ -105,5 +106,22 @@ class PursuitFake : public IPursuit
 
   private:
     UMath::Vector3 mNowhere{0.0f, 0.0f, 0.0f};
+};
+
+// A PursuitFake that is its own owner and an attachable that keeps nothing: what the cop and traffic
+// AIs attach themselves to. An attach is refused unless the test says otherwise.
+class AttachablePursuitFake : public UTL::COM::Object, public IAttachable, public PursuitFake
+{
+  public:
+    AttachablePursuitFake() : UTL::COM::Object(2), IAttachable(this), PursuitFake(this) {}
+
+    bool Attach(UTL::COM::IUnknown *) override { return attaches; }
+    bool Detach(UTL::COM::IUnknown *) override { return attaches; }
+    bool IsAttached(const UTL::COM::IUnknown *) const override { return false; }
+    void OnAttached(IAttachable *) override {}
+    void OnDetached(IAttachable *) override {}
+    Sim::Attachments *GetAttachments() const override { return nullptr; }
+
+    bool attaches = false;
 };
 } // namespace testsupport
